@@ -1,0 +1,26 @@
+# Entry points for users and CI. `make test` installs what is missing,
+# configures the sanitizer build, builds everything and runs the tests.
+
+JOBS ?= $(shell nproc)
+
+.PHONY: deps test build release bench clean
+
+deps:
+	bash tools/install-deps.sh
+
+build: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+
+test: build
+	ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+bench: release
+	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

@@ -1,0 +1,60 @@
+# Small helpers shared by the CMakeLists files of the source and test folders.
+
+# Adds every immediate sub-folder that holds a CMakeLists.txt, in name order.
+# A folder's sources are listed in its own CMakeLists.txt; this only saves the
+# parent from naming each child.
+function(vardolin_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Common environment of every test process: the test date and no Open MPI
+# refusal as root.
+set(VARDOLIN_TEST_ENV
+    "OMPI_ALLOW_RUN_AS_ROOT=1"
+    "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"
+    "OMPI_MCA_btl_vader_single_copy_mechanism=none"
+    "OMPI_MCA_rmaps_base_oversubscribe=1"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+
+# vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program; each TEST becomes its own CTest case so that ctest
+# runs them in parallel. Tests that write files use a fresh temporary folder
+# (tests/support/temp_dir.hpp), so parallel cases never share a file.
+function(vardolin_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${VARDOLIN_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# vardolin_add_mpi_test(NAME <name> NP <count> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest program run under mpirun with NP processes. The program brings
+# its own main (it must start and end MPI); the whole run is one CTest case
+# with a timeout, so a hang fails instead of waiting.
+function(vardolin_add_mpi_test)
+  cmake_parse_arguments(T "" "NAME;NP;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock MPI::MPI_CXX)
+  add_test(NAME ${T_NAME}
+    COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "${VARDOLIN_TEST_ENV}" TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_NP})
+endfunction()

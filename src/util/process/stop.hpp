@@ -1,0 +1,37 @@
+// The one routine that ends the process, and the hooks around it.
+//
+// Exit status policy: 0 for a normal end (and help/version answers), 1 for
+// the error ending and every fatal stop, 2 for an abort ending. Code that must
+// run before the process goes (writing trace files, aborting the other MPI
+// processes) registers itself here; tests replace the final exit with a throw.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+namespace vardolin {
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitAbort = 2;
+
+// Thrown by stop_process when tests have switched the exit into a throw.
+struct ProcessStopped : std::runtime_error {
+  explicit ProcessStopped(int code)
+      : std::runtime_error("process stopped with exit status " + std::to_string(code)), exit_code(code) {}
+  int exit_code;
+};
+
+// Ends the process with `exit_code`. Before exiting it runs the registered
+// stop hook once (for example MPI_Abort in a parallel run when the code is
+// non-zero). Never returns: in tests it throws ProcessStopped instead.
+[[noreturn]] void stop_process(int exit_code);
+
+// The hook runs inside stop_process just before the exit; it receives the
+// exit code. Only one hook is kept; set an empty function to clear it.
+void set_stop_hook(std::function<void(int)> hook);
+
+// Tests: make stop_process throw ProcessStopped instead of exiting.
+void set_stop_throws(bool throws);
+
+}  // namespace vardolin
