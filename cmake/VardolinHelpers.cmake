@@ -58,3 +58,21 @@ function(vardolin_add_mpi_test)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "${VARDOLIN_TEST_ENV}" TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_NP})
 endfunction()
+
+# vardolin_library(<name> [DEPS <targets...>])
+# The static library of one top-level source folder. Its files are listed by
+# the sub-folders (target_sources), so the library is made only once some
+# sub-folder exists; until then the folder adds nothing.
+function(vardolin_library name)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  if(NOT lists)
+    return()
+  endif()
+  add_library(${name} STATIC)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(L_DEPS)
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  endif()
+  vardolin_add_subdirs()
+endfunction()
