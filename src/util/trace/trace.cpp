@@ -1,0 +1,235 @@
+// Error and warning lists of the process, their trace files, ERMSG, ABJOB.
+#include "util/trace/trace.hpp"
+
+#include <mpi.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "util/console/console_mode.hpp"
+#include "util/process/stop.hpp"
+#include "util/trace/message_record.hpp"
+
+namespace vardolin {
+namespace {
+
+// The trace state of the process (owner: this file; reset by trace_init).
+struct TraceState {
+  MessageList warnings;
+  MessageList errors;
+  std::int32_t last_error = 0;
+  std::optional<int> process_number;  // set by the MPI start-up
+};
+
+TraceState& state() {
+  static TraceState s;
+  return s;
+}
+
+bool mpi_running() {
+  int initialised = 0;
+  int finalised = 0;
+  MPI_Initialized(&initialised);
+  MPI_Finalized(&finalised);
+  return initialised != 0 && finalised == 0;
+}
+
+// Code in 5 positions, "*****" when it does not fit.
+void append_code5(std::string& out, std::int32_t code) {
+  const std::string digits = std::to_string(code);
+  if (digits.size() > 5) {
+    out.append(5, '*');
+    return;
+  }
+  out.append(5 - digits.size(), ' ');
+  out += digits;
+}
+
+std::string cut(std::string_view text, std::size_t width) {
+  return std::string(text.substr(0, width));
+}
+
+// Writes the lines of `list` to `out`; false when a write failed.
+bool write_lines(const MessageList& list, std::FILE* out) {
+  bool ok = true;
+  std::string line;
+  for (int i = 1; i <= list.count(); ++i) {
+    line = trace_line(list.code(i), list.text(i));
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) ok = false;
+  }
+  return ok;
+}
+
+// Replaces `name` by a file holding the lines of `list` (or no lines). The
+// file is written under a temporary name in the same folder and renamed, so
+// a reader (or another process) never sees a half-written file. False when
+// the file could not be written.
+bool replace_file(const std::string& name, const MessageList& list, bool with_lines) {
+  const std::string temp = name + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = !with_lines || write_lines(list, f);
+  if (std::fclose(f) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(temp, name, ec);
+    if (!ec) return true;
+  }
+  std::filesystem::remove(temp, ec);
+  return false;
+}
+
+}  // namespace
+
+void MessageList::add(std::int32_t code, std::string_view text) {
+  codes_.push_back(code);
+  texts_.push_back(cut(text, kTraceTextLength));
+}
+
+void MessageList::clear() {
+  codes_.clear();
+  texts_.clear();
+  codes_.shrink_to_fit();
+  texts_.shrink_to_fit();
+}
+
+void trace_init() {
+  TraceState& s = state();
+  s.warnings.clear();
+  s.errors.clear();
+  s.last_error = 0;
+}
+
+void trace_add_warning(std::int32_t code, std::string_view text) { state().warnings.add(code, text); }
+
+void trace_add_error(std::int32_t code, std::string_view text) {
+  state().last_error = code;
+  state().errors.add(code, text);
+}
+
+void trace_add_message(MessageList& list, std::int32_t code, std::string_view text) { list.add(code, text); }
+
+bool trace_has_messages() { return state().warnings.count() > 0 || state().last_error != 0; }
+
+bool trace_has_error() { return state().last_error != 0; }
+
+std::int32_t trace_error_code() { return state().last_error; }
+
+const MessageList& trace_warnings() { return state().warnings; }
+
+const MessageList& trace_errors() { return state().errors; }
+
+void trace_free() {
+  state().warnings.clear();
+  state().errors.clear();
+}
+
+int trace_process_number() {
+  const TraceState& s = state();
+  if (s.process_number) return *s.process_number;
+  if (mpi_running()) {
+    int rank = 0;
+    if (MPI_Comm_rank(MPI_COMM_WORLD, &rank) == MPI_SUCCESS) return rank;
+  }
+  return 0;
+}
+
+void set_trace_process_number(int process_number) { state().process_number = process_number; }
+
+void reset_trace_process_number() { state().process_number.reset(); }
+
+std::string trace_file_name(int process_number, std::string_view extension) {
+  std::string name = "kwo_trace";
+  name += std::to_string(process_number);
+  name += extension;
+  return name;
+}
+
+std::string trace_line(std::int32_t code, std::string_view text) {
+  std::string line;
+  line.reserve(10 + kTraceTextLength);
+  append_code5(line, code);
+  line.append(5, ' ');
+  const std::string_view t = text.substr(0, kTraceTextLength);
+  line += t;
+  line.append(kTraceTextLength - t.size(), ' ');
+  return line;
+}
+
+void trace_write_list(const MessageList& list, std::string_view extension, int& mode,
+                      std::optional<int> process_number) {
+  std::string_view ext = extension.substr(0, 5);
+  while (!ext.empty() && static_cast<unsigned char>(ext.back()) <= 32) ext.remove_suffix(1);
+  const int number = process_number ? *process_number : trace_process_number();
+  const std::string name = trace_file_name(number, ext);
+  if (!replace_file(name, list, mode == 1)) mode = 0;
+  if (mode == 0) {
+    std::fflush(stdout);
+    (void)write_lines(list, stdout);
+    std::fflush(stdout);
+  }
+}
+
+void trace_write_warnings(std::optional<int> process_number, int mode) {
+  trace_write_list(state().warnings, ".warn", mode, process_number);
+}
+
+void trace_write_errors(std::optional<int> process_number, int mode) {
+  trace_write_list(state().errors, ".err", mode, process_number);
+}
+
+void trace_finish(bool write_files, int mode, std::optional<int> process_number, bool finalise_mpi,
+                  TraceStop stop) {
+  TraceState& s = state();
+  const bool failed = stop == TraceStop::Fatal || s.errors.count() > 0 || s.last_error != 0;
+  if (write_files) {
+    int warn_mode = mode;
+    trace_write_list(s.warnings, ".warn", warn_mode, process_number);
+    int err_mode = mode;
+    trace_write_list(s.errors, ".err", err_mode, process_number);
+  }
+  trace_free();
+  if (!failed) {
+    // A normal end leaves MPI finalised so that mpirun sees a clean exit;
+    // an error end leaves MPI to the stop hook, which aborts the others.
+    if ((finalise_mpi || mpi_running()) && mpi_running()) (void)MPI_Finalize();
+    stop_process(kExitNormal);
+  }
+  stop_process(kExitError);
+}
+
+void trace_finish_fatal(bool write_files, int mode, std::optional<int> process_number) {
+  trace_finish(write_files, mode, process_number, false, TraceStop::Fatal);
+}
+
+void ERMSG(std::int32_t code) {
+  std::string line = " ERROR fra ERMSG - kalt med kode = ";
+  const std::string digits = std::to_string(code);
+  if (digits.size() > 7) line.append(7, '*');
+  else line.append(7 - digits.size(), ' ').append(digits);
+  line += '\n';
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+
+  static Meldingspost record;  // ERMSG's own message record
+  record.code = 4000;
+  record.long_texts[0] = " Error from ERMSG, code: " + digits;
+  send_message(record);
+}
+
+void ABJOB() {
+  std::fputs("\n\n", stdout);
+  std::fputs(" Avsluttet programkj|ring i ABJOB.\n", stdout);
+  std::fputs(" Dette er en feil som ikke skal oppstaa.\n", stdout);
+  std::fputs(" Ta kontakt med programvare leverandooren.\n", stdout);
+  std::fputs(" Avbryt programutfoorelsen ved aa lukke CMD-vinduet.\n", stdout);
+  std::fputs("\n\n", stdout);
+  std::fflush(stdout);
+  PAUSE_LINES(1);
+}
+
+}  // namespace vardolin
