@@ -1,0 +1,71 @@
+// The process-wide unit table: unit number -> open file.
+//
+// A unit is connected to a sequential text file, a direct-access binary
+// file of fixed-length records, or one of the standard streams (unit 5 =
+// standard input, unit 6 = standard output; both are connected at start and
+// again after they are closed). Owner: this module; reset_units() (or
+// reset_files()) restores the start state for tests.
+//
+// Sequential text units: write_line adds "\n"; read_line returns a line
+// without its line end (a "\r" before it is dropped). Writing into a file
+// that was opened without positioning at its end cuts the file at the point
+// of the first write after an open or a read (Fortran sequential rule), so a
+// rewritten file never keeps stale tail lines.
+//
+// Writes to a unit that is not connected are dropped (status 0) and never
+// create a file; reads from it return kIoNotConnected.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vardolin {
+
+enum class UnitAccess { Sequential, Direct };
+
+struct UnitOpen {
+  UnitAccess access = UnitAccess::Sequential;
+  std::string_view status = "UNKNOWN";  // OLD, NEW, UNKNOWN, REPLACE, SCRATCH
+  bool read_only = false;
+  bool append = false;                  // sequential: position at the end
+  int record_bytes = 0;                 // direct: stride of one record (bytes)
+};
+
+// Opens `os_name` (already an operating-system path; empty = a scratch file)
+// on `unit`, closing the unit first when it is open. No range check, no
+// retry, no closing of other units holding the file: opeseq/opedir do those.
+// Returns 0 or the status of files.hpp; errno_out gets the errno of a failed
+// open (0 otherwise).
+[[nodiscard]] int open_unit(int unit, const std::string& os_name, const UnitOpen& how, int& errno_out);
+
+// Closes the unit ("DELETE" removes the file; scratch files always go).
+// Closing a unit that is not open is status 0.
+[[nodiscard]] int close_unit(int unit, std::string_view status_word = {});
+
+bool unit_is_open(int unit);
+// The unit on which the file is open (same device and inode), 0 when none.
+int unit_of_file(const std::string& os_name);
+// The name the unit was opened with ("" when not open or scratch).
+std::string unit_name(int unit);
+
+// Sequential text I/O.
+[[nodiscard]] int write_line(int unit, std::string_view line);
+[[nodiscard]] int read_line(int unit, std::string& line);
+// Flushes the unit's buffered output (all units when unit is 0).
+void flush_unit(int unit);
+// Back to the start of a sequential file.
+[[nodiscard]] int rewind_unit(int unit);
+
+// Direct-access record I/O at byte offset (record-1)*record_bytes: see
+// write_record_*/read_record_* in files.hpp for the checked forms.
+[[nodiscard]] int unit_pwrite(int unit, std::int64_t offset, std::span<const std::byte> data);
+[[nodiscard]] int unit_pread(int unit, std::int64_t offset, std::span<std::byte> data);
+// Stride of one record of a direct-access unit (0 when none).
+int unit_record_bytes(int unit);
+
+// Closes every unit and connects 5 and 6 again.
+void reset_units();
+
+}  // namespace vardolin
