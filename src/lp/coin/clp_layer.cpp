@@ -1,0 +1,340 @@
+// The COIN-OR LP layer: lp_solver_open, lp_solve and lp_solver_close over
+// Clp through its Osi interface. One solver object per problem index keeps
+// its problem and basis between solves, so a re-solve after new cut rows or
+// new right-hand sides starts from the last basis.
+#include <ClpSimplex.hpp>
+#include <CoinError.hpp>
+#include <CoinPackedMatrix.hpp>
+#include <OsiClpSolverInterface.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "lp/bridge/solver_layer.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "lp/coin/osi_common.hpp"
+#include "lp/files/solver_files.hpp"
+
+namespace vardolin {
+
+namespace {
+
+constexpr int kMaxIterations = 10000000;
+
+// Process-wide state of the layer, owned here; reset_clp_layer() for tests.
+struct ClpLayer {
+  std::map<int, std::unique_ptr<OsiClpSolverInterface>> solvers;
+  OsiClpSolverInterface* current = nullptr;
+  double infinity = COIN_DBL_MAX;
+  bool set_up = false;  // the first-load settings have been made since open
+  long loads = 0;
+  long updates = 0;
+  int dumps = 0;
+  coin::RowBlock block;
+  std::vector<int> deleted;
+  std::vector<double> lower;
+  std::vector<double> upper;
+};
+
+ClpLayer& layer() {
+  static ClpLayer l;
+  return l;
+}
+
+void invalid_type_message(int type) { std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", type); }
+
+void build_failure_message(const coin::BuildResult& r) {
+  if (r.bad_column) {
+    std::fputs("\n LP layer: a coefficient names a column outside the problem\n", stderr);
+  } else {
+    invalid_type_message(r.bad_type);
+  }
+}
+
+// Settings made at the first load since the solver was opened.
+void first_load_setup(OsiClpSolverInterface& s, int banner) {
+  ClpLayer& L = layer();
+  if (L.set_up) return;
+  L.set_up = true;
+  s.messageHandler()->setLogLevel(0);
+  s.setIntParam(OsiMaxNumIteration, kMaxIterations);
+  s.setHintParam(OsiDoPresolveInInitial, true, OsiHintDo);
+  s.setHintParam(OsiDoPresolveInResolve, false, OsiHintTry);
+  s.setHintParam(OsiDoDualInResolve, true, OsiHintTry);
+  s.setHintParam(OsiDoCrash, true, OsiHintTry);
+  s.setHintParam(OsiDoScale, false, OsiHintTry);
+  L.infinity = s.getInfinity();
+  if (banner == 1) {
+    std::string name;
+    s.getStrParam(OsiSolverName, name);
+    std::printf("\n LP solver: %s\n %s can be downloaded at https://github.com/coin-or/Clp \n\n\n",
+                name.c_str(), name.c_str());
+    std::fflush(stdout);
+  }
+}
+
+int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
+  ClpLayer& L = layer();
+  const int nrow = *a.nrow;
+  const int ncol = *a.ncol;
+  const coin::BuildResult r = coin::build_rows(a, 1, nrow, L.infinity, L.block);
+  if (r.status != 0) {
+    build_failure_message(r);
+    return r.status;
+  }
+  const coin::RowBlock& b = L.block;
+  CoinPackedMatrix m(false, ncol, nrow, static_cast<CoinBigIndex>(b.cols.size()), b.values.data(),
+                     b.cols.data(), b.starts.data(), b.lengths.data());
+  s.setObjSense(1.0);
+  s.loadProblem(m, a.col_lower, a.col_upper, a.obj, b.lower.data(), b.upper.data());
+  return 0;
+}
+
+// Incremental steps; `type` tells how the first solve attempt treats errors.
+int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
+  ClpLayer& L = layer();
+  const int nrow = *a.nrow;
+  const int ncol = *a.ncol;
+  type = 0;
+  if (*a.ndelete > 0) {
+    const int held = nrow - *a.new_rows + *a.ndelete;
+    L.deleted.clear();
+    for (int i = 1; i <= held; ++i) {
+      if (a.delete_flag[i - 1] != 0) L.deleted.push_back(i - 1);
+    }
+    if (!L.deleted.empty()) s.deleteRows(static_cast<int>(L.deleted.size()), L.deleted.data());
+    *a.ndelete = 0;
+    type = 1;
+  }
+  if (*a.new_rows > 0) {
+    const coin::BuildResult r = coin::build_rows(a, nrow - *a.new_rows + 1, nrow, L.infinity, L.block);
+    if (r.status != 0) {
+      build_failure_message(r);
+      return r.status;
+    }
+    const coin::RowBlock& b = L.block;
+    s.addRows(b.nrows, b.starts.data(), b.cols.data(), b.values.data(), b.lower.data(), b.upper.data());
+    type = 2;
+  }
+  if (*a.upper_changed) {
+    for (int j = 0; j < ncol; ++j) s.setColUpper(j, a.col_upper[j]);
+    type = 2;
+  }
+  if (*a.lower_changed) {
+    for (int j = 0; j < ncol; ++j) s.setColLower(j, a.col_lower[j]);
+    type = 2;
+  }
+  if (*a.obj_changed) {
+    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
+    type = 1;
+  }
+  if (*a.nchanged > 0) {
+    for (int k = 0; k < *a.nchanged; ++k) {
+      const int p = a.changed_list[k];
+      if (p < 1 || p > *a.nz) continue;
+      s.modifyCoefficient(a.nz_row[p - 1] - 1, a.nz_col[p - 1] - 1, a.nz_value[p - 1]);
+    }
+    type = 1;
+  }
+  if (*a.rows_changed) {
+    L.lower.resize(static_cast<std::size_t>(std::max(nrow, 0)));
+    L.upper.resize(static_cast<std::size_t>(std::max(nrow, 0)));
+    for (int i = 0; i < nrow; ++i) {
+      const int t = a.row_type[i];
+      if (!coin::row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, L.infinity, L.lower[static_cast<std::size_t>(i)],
+                            L.upper[static_cast<std::size_t>(i)])) {
+        invalid_type_message(t);
+        return kLpError;
+      }
+    }
+    if (s.getNumRows() == nrow) {
+      for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
+    }
+    type = 2;
+  }
+  if (s.getNumRows() != nrow || s.getNumCols() != ncol) {
+    std::fprintf(stderr, "\n LP layer: the solver holds %d rows and %d columns, the problem %d and %d\n",
+                 s.getNumRows(), s.getNumCols(), nrow, ncol);
+    return kLpError;
+  }
+  return 0;
+}
+
+// Runs one solve attempt; returns the attempt's result (1 = ran, 4 = error,
+// 5 = "CoinIndexedVector" error).
+template <class Solve>
+int attempt(Solve&& solve, bool classify) {
+  try {
+    solve();
+  } catch (CoinError& e) {
+    if (classify && e.className() == "CoinIndexedVector") return kLpIndexedVectorError;
+    e.print();
+    return kLpError;
+  }
+  return 1;
+}
+
+int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
+  ClpLayer& L = layer();
+  if (*a.dump) {
+    ++L.dumps;
+    coin::lp_write_named(s, lp_dump_stem(a.name_parts, *a.nname_parts, L.dumps, dump_process_number()), a);
+  }
+  ClpSimplex* m = s.getModelPtr();
+  m->setLogLevel(0);
+  m->setMaximumIterations(kMaxIterations);
+  m->scaling(0);
+
+  int result = attempt([m] { m->dual(0, 0); }, type != 1);
+  int status = kLpError;
+  bool optimal = s.isProvenOptimal();
+  if (!optimal) {
+    if (type == 2) {
+      s.setHintParam(OsiDoScale, false, OsiHintTry);
+      s.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+      const int r2 = attempt([&s] { s.initialSolve(); }, true);
+      if (r2 != 1) result = r2;
+    } else {
+      s.setIntParam(OsiMaxNumIteration, kMaxIterations);
+      s.setHintParam(OsiDoScale, false, OsiHintTry);
+      const int r2 = attempt([&s] { s.initialSolve(); }, false);
+      if (r2 != 1) result = r2;
+    }
+    s.setIntParam(OsiMaxNumIteration, kMaxIterations);
+    optimal = s.isProvenOptimal();
+    if (optimal) s.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+  }
+  if (optimal) {
+    status = kLpSolved;
+  } else {
+    status = result == kLpIndexedVectorError ? kLpIndexedVectorError : kLpError;
+    if (s.isProvenPrimalInfeasible()) {
+      std::printf("\nProblem primal infeasible\n");
+      status = kLpInfeasible;
+    } else if (s.isProvenDualInfeasible()) {
+      std::printf("\nProblem dual infeasible\n");
+      status = kLpInfeasible;
+    } else if (s.isPrimalObjectiveLimitReached()) {
+      std::printf("\n Problem primal unbounded\n");
+      status = kLpUnbounded;
+    } else if (s.isDualObjectiveLimitReached()) {
+      std::printf("\nProblem dual unbounded\n");
+      status = kLpUnbounded;
+    } else if (s.isIterationLimitReached()) {
+      std::printf("\n Problem iteration limit %d reached\n", kMaxIterations);
+      status = kLpUnbounded;
+    } else if (s.isAbandoned() && result != kLpIndexedVectorError) {
+      std::printf("\n Problem abandoned, numerical difficulties.\n");
+      status = kLpError;
+    }
+  }
+  if (status == kLpSolved) {
+    if (s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol) {
+      std::fputs("\n LP layer: solution sizes differ from the problem\n", stderr);
+      return kLpError;
+    }
+    const auto nr = static_cast<std::size_t>(*a.nrow);
+    const auto nc = static_cast<std::size_t>(*a.ncol);
+    std::copy_n(s.getRowPrice(), nr, a.row_dual);
+    std::copy_n(s.getRowActivity(), nr, a.row_activity);
+    std::copy_n(s.getColSolution(), nc, a.x);
+    std::copy_n(s.getReducedCost(), nc, a.reduced_cost);
+    *a.iterations = s.getIterationCount();
+    *a.obj_value = s.getObjValue();
+    return kLpSolved;
+  }
+  if (result == kLpIndexedVectorError) {
+    std::fflush(stdout);
+    return status;
+  }
+  // A failure the stage solve must handle: dump the problem and hand the
+  // status back (the process goes on; the caller retries or ends the run).
+  std::printf("\nAn error occured while trying to solve the problem\n");
+  std::fflush(stdout);
+  try {
+    coin::lp_write_named(s, numbered_dump_stem("coin_model_", static_cast<int>(L.loads + L.updates),
+                                               dump_process_number()),
+                         a);
+  } catch (CoinError& e) {
+    e.print();
+  }
+  return status;
+}
+
+int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a) {
+  ClpLayer& L = layer();
+  int type = 1;
+  const bool load = *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0;
+  if (load) {
+    first_load_setup(s, *a.banner);
+    ++L.loads;
+    const int st = load_problem(s, a);
+    if (st != 0) return st;
+    // The deletions recorded so far are part of the loaded problem.
+    *a.ndelete = 0;
+  } else {
+    ++L.updates;
+    const int st = update_problem(s, a, type);
+    if (st != 0) return st;
+  }
+  const int status = optimize(s, a, type);
+  if (status != kLpSolved) return status;
+  *a.new_rows = 0;
+  *a.new_cols = 0;
+  *a.rows_changed = 0;
+  *a.obj_changed = 0;
+  *a.upper_changed = 0;
+  *a.lower_changed = 0;
+  *a.nchanged = 0;
+  *a.dump = 0;
+  *a.rebuild = 0;
+  return kLpSolved;
+}
+
+}  // namespace
+
+int lp_solver_open(std::string_view /*name*/) { return 0; }
+
+int lp_solve(lp_solve_args& a) {
+  ClpLayer& L = layer();
+  try {
+    auto& slot = L.solvers[*a.problem_index];
+    if (!slot) slot = std::make_unique<OsiClpSolverInterface>();
+    L.current = slot.get();
+    return update_and_solve(*L.current, a);
+  } catch (const std::bad_alloc&) {
+    std::fputs("\n LP layer: out of memory\n", stderr);
+  } catch (CoinError& e) {
+    e.print();
+  }
+  std::printf("\nAn error occured while trying to solve the problem\n");
+  std::fflush(stdout);
+  return kLpError;
+}
+
+void lp_solver_close() {
+  ClpLayer& L = layer();
+  L.solvers.clear();
+  L.current = nullptr;
+  L.set_up = false;
+}
+
+ClpLayerCounts clp_layer_counts() {
+  const ClpLayer& L = layer();
+  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size())};
+}
+
+void reset_clp_layer() {
+  ClpLayer& L = layer();
+  lp_solver_close();
+  L.loads = 0;
+  L.updates = 0;
+  L.dumps = 0;
+  L.infinity = COIN_DBL_MAX;
+}
+
+}  // namespace vardolin

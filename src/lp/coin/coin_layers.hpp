@@ -1,0 +1,30 @@
+// What the COIN-OR layers show besides the solver entry points: their
+// counters (for messages, dump numbers and tests) and a reset for tests.
+#pragma once
+
+namespace vardolin {
+
+// COIN-OR LP layer (vardolin_lp_coin).
+struct ClpLayerCounts {
+  long loads = 0;     // problems loaded anew, all keys
+  long updates = 0;   // incremental updates, all keys
+  int dumps = 0;      // requested dumps
+  int objects = 0;    // solver objects alive
+};
+ClpLayerCounts clp_layer_counts();
+// Tests: forgets every solver object and zeroes the counters.
+void reset_clp_layer();
+
+// Mixed-integer layer (vardolin_lp_cbc).
+struct CbcLayerCounts {
+  long loads = 0;
+  long updates = 0;
+  int dumps = 0;
+  long solved = 0;  // successful solves
+};
+CbcLayerCounts cbc_layer_counts();
+// Tests: drops the LP object, zeroes the counters and makes the next solve
+// read "Cbc.env" again.
+void reset_cbc_layer();
+
+}  // namespace vardolin

@@ -1,0 +1,120 @@
+// Row bounds, row blocks and named dumps shared by the COIN-OR layers.
+#include "lp/coin/osi_common.hpp"
+
+#include <OsiSolverInterface.hpp>
+
+#include "lp/files/solver_files.hpp"
+
+namespace vardolin::coin {
+
+bool row_bounds(int type, double rhs, double range, double inf, double& lower, double& upper) {
+  switch (type) {
+    case 1: lower = rhs; upper = inf; return true;
+    case 2: lower = rhs; upper = rhs; return true;
+    case 3: lower = -inf; upper = rhs; return true;
+    case 4:
+      if (range > 0.0) {
+        lower = rhs;
+        upper = rhs + range;
+      } else {
+        lower = rhs + range;
+        upper = rhs;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+BuildResult build_rows(const lp_solve_args& a, int first, int last, double inf, RowBlock& b) {
+  BuildResult r;
+  const int ncol = *a.ncol;
+  if (static_cast<int>(b.slot.size()) < ncol) b.slot.resize(static_cast<std::size_t>(ncol), -1);
+  b.starts.clear();
+  b.lengths.clear();
+  b.cols.clear();
+  b.values.clear();
+  b.lower.clear();
+  b.upper.clear();
+  b.nrows = 0;
+  b.starts.push_back(0);
+  for (int i = first; i <= last; ++i) {
+    const int type = a.row_type[i - 1];
+    double lo = 0.0;
+    double up = 0.0;
+    const double range = type == 4 ? a.row_range[i - 1] : 0.0;
+    if (!row_bounds(type, a.rhs[i - 1], range, inf, lo, up)) {
+      r.status = kLpError;
+      r.bad_type = type;
+      break;
+    }
+    const std::size_t row_first = b.cols.size();
+    for (int p = a.row_start[i - 1]; p < a.row_start[i]; ++p) {
+      const int c = a.nz_col[p - 1] - 1;
+      if (c < 0 || c >= ncol) {
+        r.status = kLpError;
+        r.bad_column = true;
+        break;
+      }
+      const int s = b.slot[static_cast<std::size_t>(c)];
+      if (s >= 0) {
+        b.values[static_cast<std::size_t>(s)] += a.nz_value[p - 1];
+      } else {
+        b.slot[static_cast<std::size_t>(c)] = static_cast<int>(b.cols.size());
+        b.cols.push_back(c);
+        b.values.push_back(a.nz_value[p - 1]);
+      }
+    }
+    for (std::size_t q = row_first; q < b.cols.size(); ++q) b.slot[static_cast<std::size_t>(b.cols[q])] = -1;
+    if (r.status != 0) break;
+    b.lower.push_back(lo);
+    b.upper.push_back(up);
+    b.lengths.push_back(static_cast<int>(b.cols.size() - row_first));
+    b.starts.push_back(static_cast<int>(b.cols.size()));
+    ++b.nrows;
+  }
+  return r;
+}
+
+namespace {
+
+void name_columns(OsiSolverInterface& s, const LpTags& tags, const int* col_tag, int ncol) {
+  if (col_tag == nullptr) return;
+  s.setIntParam(OsiNameDiscipline, 2);
+  TagNamer namer(tags.col_prefixes);
+  for (int i = 0; i < s.getNumCols(); ++i) {
+    const auto name = i < ncol ? namer.next(col_tag[i]) : std::nullopt;
+    s.setColName(i, name ? *name : s.dfltRowColName('c', i));
+  }
+}
+
+void name_rows(OsiSolverInterface& s, const LpTags& tags, const int* row_tag, int nrow) {
+  if (row_tag == nullptr) return;
+  s.setIntParam(OsiNameDiscipline, 2);
+  TagNamer namer(tags.row_prefixes);
+  for (int i = 0; i < s.getNumRows(); ++i) {
+    const auto name = i < nrow ? namer.next(row_tag[i]) : std::nullopt;
+    s.setRowName(i, name ? *name : s.dfltRowColName('r', i));
+  }
+}
+
+}  // namespace
+
+void lp_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a) {
+  const LpTags tags = read_lptags_file("LPtags");
+  if (!tags.col_prefixes.empty()) name_columns(solver, tags, a.col_tag, *a.ncol);
+  if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
+  solver.writeLp(stem.c_str(), "lp", 0.001, 10, 6, 1.0, true);
+}
+
+void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a,
+                     bool error_dump) {
+  const LpTags tags = read_lptags_file("LPtags");
+  if (!tags.col_prefixes.empty()) {
+    name_columns(solver, tags, a.col_tag, *a.ncol);
+    if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
+  }
+  solver.writeLp(stem.c_str(), "lp", 1e-6, 10, 8, 1.0, true);
+  if (error_dump) solver.writeMps(stem.c_str(), "mps", solver.getObjSense());
+}
+
+}  // namespace vardolin::coin

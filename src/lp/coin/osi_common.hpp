@@ -1,0 +1,57 @@
+// What the COIN-OR LP layer and the mixed-integer layer share: row bounds
+// from row types, blocks of rows in 0-based form with duplicate columns
+// merged, and the named problem dumps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lp/bridge/solver_layer.hpp"
+
+class OsiSolverInterface;
+
+namespace vardolin::coin {
+
+// Row bounds of a row type (1 >=, 2 =, 3 <=, 4 ranged); false for any other
+// type.
+bool row_bounds(int type, double rhs, double range, double inf, double& lower, double& upper);
+
+// A block of rows in 0-based compressed row form, kept between solves so
+// that building a block allocates nothing once the buffers have grown.
+struct RowBlock {
+  std::vector<int> starts;     // nrows + 1 entries
+  std::vector<int> lengths;    // nrows entries
+  std::vector<int> cols;       // 0-based columns
+  std::vector<double> values;
+  std::vector<double> lower;   // row bounds
+  std::vector<double> upper;
+  std::vector<int> slot;       // per column: position in the current row, or -1
+  int nrows = 0;
+};
+
+// Outcome of build_rows.
+struct BuildResult {
+  int status = 0;    // 0, or 4 for an invalid row type or column
+  int bad_type = 0;  // the invalid type when one was found
+  bool bad_column = false;
+};
+
+// Builds rows first..last (1-based record numbers) of the item list into the
+// block: columns made 0-based, a column that appears twice in a row summed
+// into one coefficient, and the bounds of each row by its type. A row type
+// outside 1..4 or a column outside 1..ncol stops the build with status 4.
+BuildResult build_rows(const lp_solve_args& a, int first, int last, double inf, RowBlock& b);
+
+// Writes the solver's problem as "<stem>.lp" with names from "LPtags" (LP
+// layer settings: values below 0.001 as 0, 6 decimals). Columns are named
+// when "LPtags" has column prefixes, rows when it has row prefixes; a tag
+// without a prefix keeps the solver's default name.
+void lp_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a);
+
+// The same for the mixed-integer layer (values below 1e-6 as 0, 8
+// decimals; nothing is named without column prefixes); with error_dump the
+// problem is also written as "<stem>.mps".
+void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a,
+                     bool error_dump);
+
+}  // namespace vardolin::coin
