@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "util/console/console_mode.hpp"
+#include "util/format/format.hpp"
 #include "util/process/stop.hpp"
 #include "util/trace/message_record.hpp"
 
@@ -35,17 +36,6 @@ bool mpi_running() {
   MPI_Initialized(&initialised);
   MPI_Finalized(&finalised);
   return initialised != 0 && finalised == 0;
-}
-
-// Code in 5 positions, "*****" when it does not fit.
-void append_code5(std::string& out, std::int32_t code) {
-  const std::string digits = std::to_string(code);
-  if (digits.size() > 5) {
-    out.append(5, '*');
-    return;
-  }
-  out.append(5 - digits.size(), ' ');
-  out += digits;
 }
 
 std::string cut(std::string_view text, std::size_t width) {
@@ -152,7 +142,7 @@ std::string trace_file_name(int process_number, std::string_view extension) {
 std::string trace_line(std::int32_t code, std::string_view text) {
   std::string line;
   line.reserve(10 + kTraceTextLength);
-  append_code5(line, code);
+  append_i(line, code, 5);
   line.append(5, ' ');
   const std::string_view t = text.substr(0, kTraceTextLength);
   line += t;
@@ -208,16 +198,14 @@ void trace_finish_fatal(bool write_files, int mode, std::optional<int> process_n
 
 void ERMSG(std::int32_t code) {
   std::string line = " ERROR fra ERMSG - kalt med kode = ";
-  const std::string digits = std::to_string(code);
-  if (digits.size() > 7) line.append(7, '*');
-  else line.append(7 - digits.size(), ' ').append(digits);
+  append_i(line, code, 7);
   line += '\n';
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 
   static Meldingspost record;  // ERMSG's own message record
   record.code = 4000;
-  record.long_texts[0] = " Error from ERMSG, code: " + digits;
+  record.long_texts[0] = list_line("Error from ERMSG, code:", code);
   send_message(record);
 }
 
