@@ -184,9 +184,12 @@ void trace_finish(bool write_files, int mode, std::optional<int> process_number,
   }
   trace_free();
   if (!failed) {
-    // A normal end leaves MPI finalised so that mpirun sees a clean exit;
-    // an error end leaves MPI to the stop hook, which aborts the others.
-    if ((finalise_mpi || mpi_running()) && mpi_running()) (void)MPI_Finalize();
+    // A normal end leaves MPI finalised so that mpirun sees a clean exit,
+    // also when the caller did not ask for it (a process that leaves
+    // without finalising fails the whole mpirun). An error end leaves MPI to
+    // the stop hook, which aborts the other processes.
+    (void)finalise_mpi;
+    if (mpi_running()) (void)MPI_Finalize();
     stop_process(kExitNormal);
   }
   stop_process(kExitError);
