@@ -72,6 +72,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace vardolin {
 
@@ -169,9 +170,9 @@ class ListReader {
   // int64_t, float, double, std::string (a text; the whole value), bool
   // (logical), and std::span<T> of those (each element one item).
   template <class... T>
-  [[nodiscard]] int read(T&... items) {
+  [[nodiscard]] int read(T&&... items) {
     begin();
-    (item(items), ...);
+    (item(std::forward<T>(items)), ...);
     return finish();
   }
 
