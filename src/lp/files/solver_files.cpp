@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "util/trace/trace.hpp"
+
 namespace vardolin {
 
 namespace {
@@ -80,6 +82,8 @@ std::optional<std::string> TagNamer::next(int tag) {
   return name;
 }
 
+int dump_process_number() { return trace_process_number(); }
+
 std::string three_digits(int value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%3.3d", value);
@@ -133,8 +137,10 @@ CbcSettings parse_cbc_env(std::string_view text, std::string_view file_name) {
         default: s.time_limit = convertString_real(value); break;
       }
     } catch (const BadConversion& e) {
-      std::cerr << " Warning: " << file_name << ": " << e.what() << " for " << label
-                << " is not a number; the default is kept\n";
+      const std::string text = std::string(file_name) + ": " + e.what() + " for " + label +
+                               " is not a number; the default is kept";
+      std::cerr << " Warning: " << text << '\n';
+      trace_add_warning(0, text);
     }
   }
   return s;

@@ -38,8 +38,8 @@ class TagNamer {
   std::vector<long> counters_;
 };
 
-// The process number put into dump names: the MPI rank when MPI is
-// running, else 0.
+// The process number put into dump names: the process's own number (the
+// MPI rank when MPI is running, else 0), as its trace files use it.
 int dump_process_number();
 
 // "%3.3d": at least three digits, zero-padded (negative numbers keep the
@@ -76,7 +76,8 @@ struct CbcSettings {
 
 // Reads "Cbc.env" text: four label/value pairs; labels are ignored. A
 // value that is not a number is reported (one warning line on standard
-// error naming the file and the label) and that setting keeps its default;
+// error and in the warning list, naming the file and the label) and that
+// setting keeps its default;
 // missing pairs keep their defaults.
 CbcSettings parse_cbc_env(std::string_view text, std::string_view file_name = "Cbc.env");
 

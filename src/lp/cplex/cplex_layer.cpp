@@ -1,0 +1,704 @@
+// The CPLEX LP layer: lp_solver_open, lp_solve and lp_solver_close over our
+// callable LP library (platform/cplex/cpx_library.hpp).
+//
+// One environment per process and one loaded problem per problem index. A
+// solve loads the record in full (first solve of an index, a reload
+// request, a problem made only of new rows, or a loaded problem that no
+// longer matches the record) or applies the recorded changes in place:
+// deleted rows, added rows, right-hand sides, bounds, objective and listed
+// coefficients. Any failure after the loaded problem was touched empties
+// the slot, so the next solve of that index loads the record in full and
+// never applies a change twice.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "lp/bridge/solver_layer.hpp"
+#include "lp/cplex/cplex_layer.hpp"
+#include "platform/cplex/cpx_library.hpp"
+#include "util/process/stop.hpp"
+
+namespace vardolin {
+
+namespace {
+
+constexpr std::size_t kLogNameMax = 100;
+constexpr int kMaxNameNumbers = 6;
+
+// Process-wide state of the layer, owned here; reset_cplex_layer() for tests.
+struct CplexLayer {
+  CpxEnvHandle env;
+  CpxFileHandle log_file;  // lives for the process once opened
+  std::vector<CpxProbHandle> slots;  // slot k: problem index k + 1
+  int current_slot = 0;
+  int full_loads_without_basis = 0;
+  int dump_counter = 0;
+  std::size_t buffer_limit = 0;  // tests only; 0 = none
+  // Work buffers: they live between solves and only grow.
+  std::vector<int> ramp;  // 0, 1, 2, ... (kept filled)
+  std::size_t ramp_filled = 0;
+  std::vector<char> upper_marks;  // all 'U' (kept filled)
+  std::size_t upper_filled = 0;
+  std::vector<char> lower_marks;  // all 'L' (kept filled)
+  std::size_t lower_filled = 0;
+  std::vector<char> senses;  // senses of a full load or of a row update
+  ColumnMajor matrix;        // column-major arrays of a full load
+  std::vector<char> new_senses;
+  std::vector<int> new_starts;
+  std::vector<int> new_cols;
+  std::vector<double> coef_values;
+  std::vector<int> coef_rows;
+  std::vector<int> coef_cols;
+  std::vector<int> delete_marks;
+};
+
+CplexLayer& layer() {
+  static CplexLayer l;
+  return l;
+}
+
+// The items of one solve: scalars copied in, written back by lp_solve.
+struct SolveRequest {
+  const lp_solve_args& a;
+  int nrow = 0;
+  int ncol = 0;
+  int nz = 0;
+  int maximise = 0;
+  int rebuild = 0;
+  int new_rows = 0;
+  int new_cols = 0;
+  int rows_changed = 0;
+  int obj_changed = 0;
+  int upper_changed = 0;
+  int lower_changed = 0;
+  int nchanged = 0;
+  int ndelete = 0;
+  int dump = 0;
+  int problem_index = 0;
+  int keep_basis = 0;
+  int basis_present = 0;
+  int banner = 0;
+  int nname_parts = 0;
+  double obj_value = 0.0;
+  int iterations = 0;
+};
+
+// Grows a buffer to twice the need when it holds fewer than `needed`
+// elements, keeping its contents; false when the room cannot be had.
+template <class T>
+[[nodiscard]] bool grow_buffer(std::vector<T>& buffer, std::int64_t needed) {
+  if (needed <= static_cast<std::int64_t>(buffer.size())) return true;
+  const std::int64_t want = 2 * needed;
+  const std::size_t limit = layer().buffer_limit;
+  if (want > std::numeric_limits<int>::max() || (limit != 0 && static_cast<std::size_t>(want) > limit)) {
+    return false;
+  }
+  try {
+    buffer.resize(static_cast<std::size_t>(want));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+void cplex_free_buffers(std::vector<T>& buffer) {
+  buffer.clear();
+  buffer.shrink_to_fit();
+}
+
+void free_all_buffers() {
+  CplexLayer& L = layer();
+  cplex_free_buffers(L.ramp);
+  L.ramp_filled = 0;
+  cplex_free_buffers(L.upper_marks);
+  L.upper_filled = 0;
+  cplex_free_buffers(L.lower_marks);
+  L.lower_filled = 0;
+  cplex_free_buffers(L.senses);
+  cplex_free_buffers(L.matrix.order);
+  cplex_free_buffers(L.matrix.values);
+  cplex_free_buffers(L.matrix.rows);
+  cplex_free_buffers(L.matrix.starts);
+  cplex_free_buffers(L.matrix.counts);
+  cplex_free_buffers(L.new_senses);
+  cplex_free_buffers(L.new_starts);
+  cplex_free_buffers(L.new_cols);
+  cplex_free_buffers(L.coef_values);
+  cplex_free_buffers(L.coef_rows);
+  cplex_free_buffers(L.coef_cols);
+  cplex_free_buffers(L.delete_marks);
+}
+
+void free_all_problems() {
+  CplexLayer& L = layer();
+  for (CpxProbHandle& p : L.slots) {
+    if (p) (void)CPXfreeprob(L.env.get(), p);
+    p.reset();
+  }
+}
+
+// A kept-filled buffer: grown as needed, only its new tail is filled.
+template <class T>
+[[nodiscard]] bool kept_filled(std::vector<T>& buffer, std::size_t& filled, int needed, bool ramp, T mark) {
+  if (!grow_buffer(buffer, needed)) return false;
+  for (std::size_t k = filled; k < static_cast<std::size_t>(needed); ++k) {
+    buffer[k] = ramp ? static_cast<T>(k) : mark;
+  }
+  filled = std::max(filled, static_cast<std::size_t>(needed));
+  return true;
+}
+
+// Interrupt: only what is safe inside a handler.
+extern "C" void on_sigint(int /*sig*/) {
+  static constexpr char kLine[] = "Signal interrupt\n";
+  const ssize_t written = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+  (void)written;
+  _exit(2);
+}
+
+void install_signal_handlers() {
+  struct sigaction action = {};
+  action.sa_handler = on_sigint;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void invalid_type_message(int type) { std::fprintf(stderr, "Ugyldig restriksjonstype %d\n", type); }
+
+// Sense of one row type; 0 for an invalid type.
+char sense_of(int type) {
+  switch (type) {
+    case 1:
+      return 'G';
+    case 2:
+      return 'E';
+    case 3:
+      return 'L';
+    case 4:
+      return 'R';
+    default:
+      return 0;
+  }
+}
+
+// Senses of `count` rows from `first` (0-based) into `out`; 4 and the
+// message for an invalid type, 0 otherwise.
+int senses_from_types(const int* types, int first, int count, std::vector<char>& out) {
+  if (!grow_buffer(out, count)) return kLpError;
+  for (int i = 0; i < count; ++i) {
+    const int t = types[first + i];
+    const char s = sense_of(t);
+    if (s == 0) {
+      invalid_type_message(t);
+      return kLpError;
+    }
+    out[static_cast<std::size_t>(i)] = s;
+  }
+  return 0;
+}
+
+int cplex_row_senses(const SolveRequest& r) {
+  return senses_from_types(r.a.row_type, 0, r.nrow, layer().senses);
+}
+
+CpxProbHandle cplex_create_problem(const SolveRequest& r, CpxEnvironment* env, int& status) {
+  CplexLayer& L = layer();
+  int cpx_status = 0;
+  CpxProbHandle lp = CPXcreateprob(env, cpx_status, "SDDP");
+  if (!lp) {
+    std::fprintf(stderr, "Opening lp object failed,  errorcode %d\n Prgram aborted.", cpx_status);
+    std::fflush(stderr);
+    status = kLpError;
+    return nullptr;
+  }
+  const auto nr = static_cast<std::size_t>(r.nrow);
+  const auto nc = static_cast<std::size_t>(r.ncol);
+  const auto nzu = static_cast<std::size_t>(r.nz);
+  const ColumnMajor& m = L.matrix;
+  const int rc = CPXcopylp(env, lp.get(), r.ncol, r.nrow, r.maximise != 0 ? CPX_MAX : CPX_MIN,
+                           {r.a.obj, nc}, {r.a.rhs, nr}, {L.senses.data(), nr}, {m.starts.data(), nc},
+                           {m.counts.data(), nc}, {m.rows.data(), nzu}, {m.values.data(), nzu},
+                           {r.a.col_lower, nc}, {r.a.col_upper, nc}, {r.a.row_range, nr});
+  if (rc != 0) {
+    std::fprintf(stderr, "CPXcopylp failed error code  %d\n", rc);
+    status = kLpError;
+    (void)CPXfreeprob(env, lp);
+    return nullptr;
+  }
+  status = 0;
+  return lp;
+}
+
+int cplex_delete_rows(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  CplexLayer& L = layer();
+  const int held = CPXgetnumrows(env, lp);
+  if (!grow_buffer(L.delete_marks, held)) return kLpError;
+  // The library writes each row's new position into the marks; it works on
+  // a copy, so the record keeps its own 1/0 marks.
+  for (int i = 0; i < held; ++i) L.delete_marks[static_cast<std::size_t>(i)] = r.a.delete_flag[i] != 0 ? 1 : 0;
+  return CPXdelsetrows(env, lp, {L.delete_marks.data(), static_cast<std::size_t>(held)}) == 0 ? 0 : kLpError;
+}
+
+// The block of new rows taken from the tail of the record's arrays.
+struct RowBlock {
+  int first = 0;   // 0-based row of the first new row
+  int count = 0;
+  int nnz = 0;     // new non-zeros
+  int offset = 0;  // 0-based position of the first new non-zero
+};
+
+int cplex_new_rows_block(const SolveRequest& r, RowBlock& block) {
+  CplexLayer& L = layer();
+  block.count = r.new_rows;
+  block.first = r.nrow - r.new_rows;
+  const int s = r.a.row_start[block.first];  // position (from 1) of the first new non-zero
+  block.offset = s - 1;
+  block.nnz = r.nz - (s - 1);
+  if (s < 1 || block.nnz < 0) return kLpError;
+  if (!grow_buffer(L.new_starts, block.count) || !grow_buffer(L.new_cols, block.nnz)) return kLpError;
+  for (int i = 0; i < block.count; ++i) {
+    L.new_starts[static_cast<std::size_t>(i)] = r.a.row_start[block.first + i] - s;
+  }
+  for (int k = 0; k < block.nnz; ++k) L.new_cols[static_cast<std::size_t>(k)] = r.a.nz_col[block.offset + k] - 1;
+  return senses_from_types(r.a.row_type, block.first, block.count, L.new_senses);
+}
+
+int geive_new_rows_to_cplex(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, const RowBlock& b) {
+  CplexLayer& L = layer();
+  const auto n = static_cast<std::size_t>(b.count);
+  const auto nnz = static_cast<std::size_t>(b.nnz);
+  const int r0 = CPXgetnumrows(env, lp);
+  const int rc = CPXaddrows(env, lp, 0, b.count, b.nnz, {r.a.rhs + b.first, n}, {L.new_senses.data(), n},
+                            {L.new_starts.data(), n}, {L.new_cols.data(), nnz}, {r.a.nz_value + b.offset, nnz});
+  for (int i = 0; i < b.count; ++i) {
+    if (L.new_senses[static_cast<std::size_t>(i)] != 'R') continue;
+    if (CPXchgcoef(env, lp, r0 + i, -2, r.a.row_range[b.first + i]) != 0) {
+      std::printf(" geive_new_rows_to_cplex, feil i range \n");
+    }
+  }
+  return rc == 0 ? 0 : kLpError;
+}
+
+// Right-hand sides with the senses and ranges of every row: a row update
+// may change any of the three.
+int cplex_change_rhs(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (const int st = cplex_row_senses(r); st != 0) return st;
+  if (!kept_filled(L.ramp, L.ramp_filled, r.nrow, true, 0)) return kLpError;
+  const auto n = static_cast<std::size_t>(r.nrow);
+  const std::span<const int> ind(L.ramp.data(), n);
+  if (CPXchgsense(env, lp, ind, {L.senses.data(), n}) != 0) return kLpError;
+  if (CPXchgrngval(env, lp, ind, {r.a.row_range, n}) != 0) return kLpError;
+  return CPXchgrhs(env, lp, ind, {r.a.rhs, n}) == 0 ? 0 : kLpError;
+}
+
+enum class ColumnChange { Upper, Lower, Objective };
+
+// Upper bounds, lower bounds or objective of every column.
+int cplex_change_columns(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, ColumnChange what) {
+  CplexLayer& L = layer();
+  if (!kept_filled(L.ramp, L.ramp_filled, r.ncol, true, 0)) return kLpError;
+  const auto n = static_cast<std::size_t>(r.ncol);
+  const std::span<const int> ind(L.ramp.data(), n);
+  int rc = 0;
+  switch (what) {
+    case ColumnChange::Upper:
+      if (!kept_filled(L.upper_marks, L.upper_filled, r.ncol, false, 'U')) return kLpError;
+      rc = CPXchgbds(env, lp, ind, {L.upper_marks.data(), n}, {r.a.col_upper, n});
+      break;
+    case ColumnChange::Lower:
+      if (!kept_filled(L.lower_marks, L.lower_filled, r.ncol, false, 'L')) return kLpError;
+      rc = CPXchgbds(env, lp, ind, {L.lower_marks.data(), n}, {r.a.col_lower, n});
+      break;
+    case ColumnChange::Objective:
+      rc = CPXchgobj(env, lp, ind, {r.a.obj, n});
+      break;
+  }
+  return rc == 0 ? 0 : kLpError;
+}
+
+int cplex_change_upper_bounds(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  return cplex_change_columns(env, lp, r, ColumnChange::Upper);
+}
+int cplex_change_lower_bounds(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  return cplex_change_columns(env, lp, r, ColumnChange::Lower);
+}
+int cplex_change_objective(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  return cplex_change_columns(env, lp, r, ColumnChange::Objective);
+}
+
+int cplex_change_coefficients(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  CplexLayer& L = layer();
+  const int n = r.nchanged;
+  if (!grow_buffer(L.coef_values, n) || !grow_buffer(L.coef_rows, n) || !grow_buffer(L.coef_cols, n)) {
+    return kLpError;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int k = r.a.changed_list[i];
+    if (k < 1 || k > r.nz) return kLpError;
+    const auto ui = static_cast<std::size_t>(i);
+    L.coef_rows[ui] = r.a.nz_row[k - 1] - 1;
+    L.coef_cols[ui] = r.a.nz_col[k - 1] - 1;
+    L.coef_values[ui] = r.a.nz_value[k - 1];
+  }
+  const auto un = static_cast<std::size_t>(n);
+  return CPXchgcoeflist(env, lp, {L.coef_rows.data(), un}, {L.coef_cols.data(), un}, {L.coef_values.data(), un}) == 0
+             ? 0
+             : kLpError;
+}
+
+// Writes the problem and its solution to the two error dumps.
+void write_error_dumps(CpxEnvironment* env, CpxProblem* lp) {
+  (void)CPXwriteprob(env, lp, kCplexErrorModelFile);
+  (void)CPXwritesol(env, lp, kCplexErrorSolutionFile);
+}
+
+int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (r.dump != 0) {
+    ++L.dump_counter;
+    const int parts = std::clamp(r.nname_parts, 0, kMaxNameNumbers);
+    const std::string name =
+        cplex_dump_file_name({r.a.name_parts, static_cast<std::size_t>(parts)}, L.dump_counter);
+    if (const int rc = CPXlpwrite(env, lp, name); rc != 0) return rc;
+  }
+  const int opt = CPXdualopt(env, lp);
+  r.iterations = CPXgetitcnt(env, lp);
+  if (opt != 0) {
+    if (opt == CPXERR_PRESLV_INForUNBD) {
+      std::fputs("CPLEX presolver did not like the Lp, unbounded or infeasable\n", stderr);
+      return kLpDualFailed1101;
+    }
+    std::fputs("Lp something is wrong\n", stderr);
+    return kLpError;
+  }
+  int lpstat = 0;
+  const auto nr = static_cast<std::size_t>(r.nrow);
+  const auto nc = static_cast<std::size_t>(r.ncol);
+  (void)CPXsolution(env, lp, &lpstat, &r.obj_value, {r.a.x, nc}, {r.a.row_dual, nr}, {r.a.row_activity, nr},
+                    {r.a.reduced_cost, nc});
+  if (lpstat != CPX_STAT_OPTIMAL) {
+    std::array<char, kCpxMessageBufSize> text{};
+    if (const char* t = CPXgeterrorstring(env, lpstat, text); t != nullptr) std::printf("%s\n", t);
+  }
+  switch (lpstat) {
+    case CPX_STAT_OPTIMAL:
+    case CPX_STAT_OPTIMAL_INFEAS:
+      return kLpSolved;
+    case CPX_STAT_UNBOUNDED:
+      std::printf("Problem unbounded\n");
+      std::fflush(stdout);
+      write_error_dumps(env, lp);
+      return kLpUnbounded;
+    case CPX_STAT_INFEASIBLE:
+      return kLpInfeasible;
+    default:
+      write_error_dumps(env, lp);
+      std::printf("Unknown error in cplex! Error code %d\n", lpstat);
+      std::fflush(stdout);
+      return kLpError;
+  }
+}
+
+// In-place changes, in the order of the request's items; the first failure
+// ends the update with its status.
+int update_in_place(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
+  if (r.ndelete != 0) {
+    if (const int st = cplex_delete_rows(env, lp, r); st != 0) return st;
+    r.ndelete = 0;
+  }
+  if (r.new_rows != 0) {
+    RowBlock block;
+    if (const int st = cplex_new_rows_block(r, block); st != 0) return st;
+    if (const int st = geive_new_rows_to_cplex(env, lp, r, block); st != 0) return st;
+  }
+  if (r.rows_changed != 0) {
+    if (const int st = cplex_change_rhs(env, lp, r); st != 0) return st;
+  }
+  if (r.upper_changed != 0) {
+    if (const int st = cplex_change_upper_bounds(env, lp, r); st != 0) return st;
+  }
+  if (r.lower_changed != 0) {
+    if (const int st = cplex_change_lower_bounds(env, lp, r); st != 0) return st;
+  }
+  if (r.obj_changed != 0) {
+    if (const int st = cplex_change_objective(env, lp, r); st != 0) return st;
+  }
+  if (r.nchanged != 0) {
+    if (const int st = cplex_change_coefficients(env, lp, r); st != 0) return st;
+  }
+  return 0;
+}
+
+// Full load of the record into the current slot (left empty on failure).
+int load_in_full(CpxEnvironment* env, SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (r.keep_basis == 0 || r.basis_present == 0) ++L.full_loads_without_basis;
+  CpxProbHandle& slot = L.slots[static_cast<std::size_t>(L.current_slot)];
+  if (slot) (void)CPXfreeprob(env, slot);
+  if (const int st = cplex_row_senses(r); st != 0) return st;
+  const auto nzu = static_cast<std::size_t>(r.nz);
+  ColumnMajor& m = L.matrix;
+  if (!grow_buffer(m.order, r.nz) || !grow_buffer(m.values, r.nz) || !grow_buffer(m.rows, r.nz) ||
+      !grow_buffer(m.starts, r.ncol) || !grow_buffer(m.counts, r.ncol)) {
+    return kLpError;
+  }
+  if (!cplex_column_major({r.a.nz_value, nzu}, {r.a.nz_row, nzu}, {r.a.nz_col, nzu}, r.ncol, m)) {
+    std::fputs("CPLEX layer: a coefficient names a column outside the problem\n", stderr);
+    return kLpError;
+  }
+  int status = 0;
+  slot = cplex_create_problem(r, env, status);
+  if (status == 0) r.ndelete = 0;  // the record's deletions are part of the load
+  return status;
+}
+
+int lp_update_and_solve(SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (r.banner != 0 && L.full_loads_without_basis == 0) {
+    std::printf("\n\n(C) Powered by ILOG\n");
+    std::fflush(stdout);
+  }
+  if (r.problem_index < 1) {
+    std::fprintf(stderr, "CPLEX layer: problem index %d is not positive\n", r.problem_index);
+    return kLpError;
+  }
+  L.current_slot = r.problem_index - 1;
+  if (static_cast<std::size_t>(r.problem_index) > L.slots.size() && !grow_buffer(L.slots, r.problem_index)) {
+    return kLpError;
+  }
+  if (!L.env) {
+    std::printf("CPLEX LP solver er ikkje aapna!\n");
+    std::fflush(stdout);
+    return kLpNotOpen;
+  }
+  CpxEnvironment* env = L.env.get();
+  CpxProbHandle& slot = L.slots[static_cast<std::size_t>(L.current_slot)];
+
+  // In place only when the loaded problem is the record's problem before
+  // its recorded changes.
+  const int held = r.nrow - r.new_rows + std::max(r.ndelete, 0);
+  const bool in_place = slot && r.rebuild == 0 && r.new_rows < r.nrow && CPXgetnumrows(env, slot.get()) == held &&
+                        CPXgetnumcols(env, slot.get()) == r.ncol;
+  int status = in_place ? update_in_place(env, slot.get(), r) : load_in_full(env, r);
+  if (status == 0 && r.keep_basis != 0 && r.basis_present != 0) {
+    (void)CPXcopybase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
+                      {r.a.row_status, static_cast<std::size_t>(r.nrow)});
+  }
+  if (status == 0) status = lp_optimize(env, slot.get(), r);
+  if (status != 0) {
+    // The problem may hold part of the changes while the requests still ask
+    // for all of them: load it in full next time.
+    if (slot) (void)CPXfreeprob(env, slot);
+    return status;
+  }
+  r.new_rows = 0;
+  r.new_cols = 0;
+  r.rows_changed = 0;
+  r.obj_changed = 0;
+  r.upper_changed = 0;
+  r.lower_changed = 0;
+  r.nchanged = 0;
+  r.dump = 0;
+  r.rebuild = 0;
+  if (r.keep_basis != 0) {
+    r.basis_present = 1;
+    return CPXgetbase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
+                      {r.a.row_status, static_cast<std::size_t>(r.nrow)});
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- Entry points -----------------------------------------------------------
+
+int lp_solver_open(std::string_view name) { return cplex_open_env(cplex_log_file_name(name)); }
+
+void lp_solver_close() { cplex_close_all(); }
+
+int lp_solve(lp_solve_args& args) {
+  SolveRequest r{args};
+  r.nrow = *args.nrow;
+  r.ncol = *args.ncol;
+  r.nz = *args.nz;
+  r.maximise = *args.maximise;
+  r.rebuild = *args.rebuild;
+  r.new_rows = *args.new_rows;
+  r.new_cols = *args.new_cols;
+  r.rows_changed = *args.rows_changed;
+  r.obj_changed = *args.obj_changed;
+  r.upper_changed = *args.upper_changed;
+  r.lower_changed = *args.lower_changed;
+  r.nchanged = *args.nchanged;
+  r.ndelete = *args.ndelete;
+  r.dump = *args.dump;
+  r.problem_index = *args.problem_index;
+  r.keep_basis = *args.keep_basis;
+  r.basis_present = *args.basis_present;
+  r.banner = *args.banner;
+  r.nname_parts = *args.nname_parts;
+  r.obj_value = *args.obj_value;
+  r.iterations = 0;
+  const int status = lp_update_and_solve(r);
+  *args.rebuild = r.rebuild;
+  *args.new_rows = r.new_rows;
+  *args.new_cols = r.new_cols;
+  *args.rows_changed = r.rows_changed;
+  *args.obj_changed = r.obj_changed;
+  *args.upper_changed = r.upper_changed;
+  *args.lower_changed = r.lower_changed;
+  *args.nchanged = r.nchanged;
+  *args.ndelete = r.ndelete;
+  *args.dump = r.dump;
+  *args.obj_value = r.obj_value;
+  *args.iterations = r.iterations;
+  *args.basis_present = *args.keep_basis != 0 ? r.basis_present : 0;
+  return status;
+}
+
+// --- Environment, state and names -------------------------------------------
+
+int cplex_open_env(std::string_view name) {
+  CplexLayer& L = layer();
+  if (L.env) {
+    free_all_problems();
+    (void)CPXcloseCPLEX(L.env);
+  }
+  int status = 0;
+  L.env = CPXopenCPLEX(status);
+  if (!L.env) {
+    std::fprintf(stderr, "Aapning av cplex feila, feilkode %d\n", status);
+  } else {
+    if (!name.empty()) {
+      CpxFileHandle file = CPXfopen(name, "w");
+      if (!file || CPXsetlogfile(L.env.get(), file.get()) != 0) {
+        std::fputs("Warning : Opening of logfile failed \n", stderr);
+        (void)CPXsetlogfile(L.env.get(), nullptr);
+      } else {
+        L.log_file = std::move(file);
+      }
+    }
+    (void)CPXsetintparam(L.env.get(), CPX_PARAM_PREIND, CPX_ON);
+  }
+  install_signal_handlers();
+  return L.env ? 0 : kLpNotOpen;
+}
+
+void cplex_close_all() {
+  CplexLayer& L = layer();
+  free_all_buffers();
+  free_all_problems();
+  if (L.env) (void)CPXcloseCPLEX(L.env);
+}
+
+void lp_fatal_exit(int exit_code) {
+  cplex_close_all();
+  stop_process(exit_code == 0 ? kExitError : exit_code);
+}
+
+std::string cplex_log_file_name(std::string_view name) {
+  name = name.substr(0, std::min(name.size(), kLogNameMax));
+  const std::size_t blank = name.find(' ');
+  return std::string(blank == std::string_view::npos ? name : name.substr(0, blank));
+}
+
+std::string cplex_dump_file_name(std::span<const int> name_numbers, int dump_counter) {
+  std::array<char, 16> num{};
+  std::string name;
+  if (name_numbers.empty()) {
+    std::snprintf(num.data(), num.size(), "%3.3d", dump_counter);
+    return "tind_rel_mode_" + std::string(num.data()) + ".lp";
+  }
+  name = "lpfil";
+  const std::size_t n = std::min(name_numbers.size(), static_cast<std::size_t>(kMaxNameNumbers));
+  for (std::size_t k = 0; k < n; ++k) {
+    std::snprintf(num.data(), num.size(), "_%3.3d", name_numbers[k]);
+    name += num.data();
+  }
+  return name + ".lp";
+}
+
+bool cplex_column_major(std::span<const double> values, std::span<const int> rows, std::span<const int> cols,
+                        int ncol, ColumnMajor& out) {
+  const std::size_t nz = std::min({values.size(), rows.size(), cols.size()});
+  for (std::size_t k = 0; k < nz; ++k) {
+    if (cols[k] < 1 || cols[k] > ncol) return false;
+  }
+  const auto nc = static_cast<std::size_t>(std::max(ncol, 0));
+  if (out.order.size() < nz) out.order.resize(nz);
+  if (out.values.size() < nz) out.values.resize(nz);
+  if (out.rows.size() < nz) out.rows.resize(nz);
+  if (out.starts.size() < nc) out.starts.resize(nc);
+  if (out.counts.size() < nc) out.counts.resize(nc);
+  // Sort order of the positions: by column, then by row (set_sort_keys and
+  // compare_nonzeros of the full load); the pair decides the order.
+  for (std::size_t k = 0; k < nz; ++k) out.order[k] = static_cast<int>(k);
+  const auto compare_nonzeros = [&](int p, int q) {
+    const auto up = static_cast<std::size_t>(p);
+    const auto uq = static_cast<std::size_t>(q);
+    return cols[up] != cols[uq] ? cols[up] < cols[uq] : rows[up] < rows[uq];
+  };
+  std::sort(out.order.begin(), out.order.begin() + static_cast<std::ptrdiff_t>(nz), compare_nonzeros);
+  std::fill(out.counts.begin(), out.counts.begin() + static_cast<std::ptrdiff_t>(nc), 0);
+  for (std::size_t k = 0; k < nz; ++k) {
+    const auto p = static_cast<std::size_t>(out.order[k]);
+    out.values[k] = values[p];
+    out.rows[k] = rows[p] - 1;
+    ++out.counts[static_cast<std::size_t>(cols[p] - 1)];
+  }
+  int start = 0;
+  for (std::size_t j = 0; j < nc; ++j) {
+    out.starts[j] = start;
+    start += out.counts[j];
+  }
+  return true;
+}
+
+CplexLayerState cplex_layer_state() {
+  const CplexLayer& L = layer();
+  CplexLayerState s;
+  s.environment_open = static_cast<bool>(L.env);
+  s.slot_capacity = static_cast<int>(L.slots.size());
+  for (std::size_t k = 0; k < L.slots.size(); ++k) {
+    if (L.slots[k]) s.loaded_slots.push_back(static_cast<int>(k) + 1);
+  }
+  s.full_loads_without_basis = L.full_loads_without_basis;
+  s.dump_counter = L.dump_counter;
+  s.log_file_open = static_cast<bool>(L.log_file);
+  return s;
+}
+
+CplexLoadedShape cplex_loaded_shape(int problem_index) {
+  const CplexLayer& L = layer();
+  if (problem_index < 1 || static_cast<std::size_t>(problem_index) > L.slots.size()) return {};
+  const CpxProbHandle& p = L.slots[static_cast<std::size_t>(problem_index - 1)];
+  if (!p) return {};
+  return {CPXgetnumrows(L.env.get(), p.get()), CPXgetnumcols(L.env.get(), p.get())};
+}
+
+void reset_cplex_layer() {
+  CplexLayer& L = layer();
+  cplex_close_all();
+  L.slots.clear();
+  L.slots.shrink_to_fit();
+  L.log_file.reset();
+  L.current_slot = 0;
+  L.full_loads_without_basis = 0;
+  L.dump_counter = 0;
+  L.buffer_limit = 0;
+}
+
+void set_cplex_buffer_limit(std::size_t max_elements) { layer().buffer_limit = max_elements; }
+
+}  // namespace vardolin

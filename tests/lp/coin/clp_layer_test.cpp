@@ -1,0 +1,286 @@
+// The COIN-OR LP layer through the bridge: incremental edits against fresh
+// solves, failure statuses (returned, never an exit), invalid rows,
+// duplicate columns, solver objects per problem index, close and reopen,
+// and named dumps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "lp/model/lp_modell.hpp"
+#include "lp/cases/incremental_cases.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace lc = test::lpcases;
+
+class ClpLayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_clp_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+  }
+};
+
+// The shared table of incremental edits, solved through LOS_LP.
+TEST_F(ClpLayerTest, IncrementalEditsMatchFreshSolve) {
+  for (const auto& c : lc::incremental_cases()) {
+    lc::run_incremental_case(c, [](LPModell& lp) { return LOS_LP(lp); });
+  }
+}
+
+TEST_F(ClpLayerTest, IncrementalSolvesReuseTheLoadedProblem) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_NEAR(lp.x(1), 5.0, 1e-9);
+  EXPECT_NEAR(lp.x(2), 3.0, 1e-9);
+  EXPECT_NEAR(lp.x(3), 4.0, 1e-9);
+  EXPECT_NEAR(lp.row_dual(1), 3.0, 1e-9);
+  EXPECT_NEAR(lp.row_dual(2), -1.0, 1e-9);
+  EXPECT_NEAR(lp.row_dual(3), -1.0, 1e-9);
+  EXPECT_NEAR(lp.row_activity(3), 8.0, 1e-9);
+  const auto before = clp_layer_counts();
+  const lc::Row cut = lc::cut1();
+  LEGG_TIL_RAD(lp, cut.cols, cut.values, cut.rhs, 0.0, cut.type, 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  // Nothing changed at all: the problem is solved again as it stands.
+  ASSERT_EQ(LOS_LP(lp), 0);
+  const auto after = clp_layer_counts();
+  EXPECT_EQ(after.loads, before.loads);
+  EXPECT_EQ(after.updates, before.updates + 2);
+  EXPECT_EQ(lp.nrow, 4);
+}
+
+TEST_F(ClpLayerTest, AllRowsNewIsLoadedWithoutRebuild) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.rebuild = false;  // every row is new
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().loads, 1);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+}
+
+// Failures come back as statuses; the process goes on and the problem is
+// dumped under "coin_model_" with the process number.
+TEST_F(ClpLayerTest, FailuresReturnTheirStatus) {
+  struct Case {
+    const char* name;
+    lc::Problem p;
+    int status;
+    const char* message;
+  };
+  lc::Problem infeasible = lc::base_problem();
+  infeasible.rows.push_back({{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowGreater});
+  lc::Problem unbounded;
+  unbounded.lower = {0, 0};
+  unbounded.upper = {1e40, 1e40};
+  unbounded.obj = {-1.0, 1.0};
+  unbounded.rows = {{{1, 2}, {1.0, -1.0}, 0.0, kRowGreater}};
+  const Case cases[] = {
+      {"infeasible", infeasible, kLpInfeasible, "Problem primal infeasible"},
+      {"unbounded", unbounded, kLpInfeasible, "Problem dual infeasible"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir(true);
+    reset_clp_layer();
+    LPModell lp;
+    lc::load_record(lp, c.p, 1);
+    lp.rows_changed = true;
+    testing::internal::CaptureStdout();
+    const int status = LOS_LP(lp);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("An error occured while trying to solve the problem"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("coin_model_001_p000.lp")));
+    // The requests stay; the bridge turns the kept row request into a rebuild.
+    EXPECT_TRUE(lp.rebuild);
+    EXPECT_TRUE(lp.rows_changed);
+    EXPECT_EQ(lp.new_rows, lp.nrow);
+  }
+}
+
+TEST_F(ClpLayerTest, InvalidRowTypeGivesStatusFour) {
+  struct Case {
+    const char* name;
+    bool at_load;
+  };
+  for (const Case c : {Case{"at a load", true}, Case{"in a row update", false}}) {
+    SCOPED_TRACE(c.name);
+    reset_clp_layer();
+    LPModell lp;
+    lc::load_record(lp, lc::base_problem(), 1);
+    if (!c.at_load) {
+      ASSERT_EQ(LOS_LP(lp), 0);
+      lp.rows_changed = true;
+    }
+    lp.row_type(2) = 5;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LOS_LP(lp), kLpError);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\nUgyldig restriksjonstype 5\n"), std::string::npos);
+    lp.row_type(2) = kRowLess;
+    lp.rebuild = true;
+    EXPECT_EQ(LOS_LP(lp), 0);
+    EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+  }
+}
+
+// A row naming a column twice is solved as the row with the summed
+// coefficient, both in a load and in an added row.
+TEST_F(ClpLayerTest, DuplicateColumnsInARowAreMerged) {
+  const lc::Row twice{{3, 4, 3}, {0.5, 0.3, 0.5}, 2.5, kRowLess};
+  for (bool added : {false, true}) {
+    SCOPED_TRACE(added ? "added row" : "loaded row");
+    reset_clp_layer();
+    LPModell lp;
+    lc::Problem p = lc::base_problem();
+    if (!added) p.rows.push_back(twice);
+    lc::load_record(lp, p, 1);
+    if (added) {
+      ASSERT_EQ(LOS_LP(lp), 0);
+      LEGG_TIL_RAD(lp, twice.cols, twice.values, twice.rhs, 0.0, twice.type, 1);
+    }
+    ASSERT_EQ(LOS_LP(lp), 0);
+    LPModell ref;
+    lc::Problem q = lc::base_problem();
+    q.rows.push_back(lc::cut1());
+    lc::load_record(ref, q, 2);
+    ASSERT_EQ(LOS_LP(ref), 0);
+    EXPECT_NEAR(lp.obj_value, ref.obj_value, 1e-9);
+    for (int j = 1; j <= 4; ++j) EXPECT_NEAR(lp.x(j), ref.x(j), 1e-9);
+  }
+}
+
+TEST_F(ClpLayerTest, ColumnOutsideTheProblemIsRefused) {
+  LPModell lp;
+  lc::Problem p = lc::base_problem();
+  p.rows.push_back({{2, 9}, {1.0, 1.0}, 1.0, kRowGreater});
+  lc::load_record(lp, p, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LOS_LP(lp), kLpError);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(ClpLayerTest, ProblemIndicesKeepTheirOwnObjects) {
+  LPModell a;
+  LPModell b;
+  lc::load_record(a, lc::base_problem(), 1);
+  lc::Problem pb = lc::base_problem();
+  pb.obj = {4.0, 3.0, 2.0, 1.0};
+  lc::load_record(b, pb, 2);
+  ASSERT_EQ(LOS_LP(a), 0);
+  ASSERT_EQ(LOS_LP(b), 0);
+  EXPECT_EQ(clp_layer_counts().objects, 2);
+  const long loads = clp_layer_counts().loads;
+  const lc::Row cut = lc::cut2();
+  LEGG_TIL_RAD(a, cut.cols, cut.values, cut.rhs, 0.0, cut.type, 1);
+  ASSERT_EQ(LOS_LP(a), 0);
+  ASSERT_EQ(LOS_LP(b), 0);
+  EXPECT_EQ(clp_layer_counts().loads, loads);
+  EXPECT_NEAR(b.obj_value, 14.0, 1e-9);  // x4 = 10, x3 = 2
+}
+
+// Closing forgets the solver objects; after a new open a solve starts from
+// a fresh object (an update without a load is refused, a rebuild works).
+TEST_F(ClpLayerTest, CloseForgetsObjectsAndReopenStartsFresh) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  LUKK_LPLOSER();
+  EXPECT_TRUE(solver_is_closed());
+  EXPECT_EQ(clp_layer_counts().objects, 0);
+  EXPECT_EQ(AAPNE_LPLOSER(""), 0);
+  EXPECT_FALSE(solver_is_closed());
+  EXPECT_EQ(AAPNE_LPLOSER("again"), 0);  // already open: nothing happens
+  lp.rows_changed = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LOS_LP(lp), kLpError);
+  testing::internal::GetCapturedStderr();
+  lp.rebuild = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+}
+
+TEST_F(ClpLayerTest, BannerAtTheFirstLoadWhenAsked) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.banner = 1;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LOS_LP(lp), 0);
+  lp.rebuild = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("\n LP solver: clp\n clp can be downloaded at ", 0), 0u) << out;
+  EXPECT_EQ(out.find("LP solver", 5), std::string::npos);  // once only
+}
+
+TEST_F(ClpLayerTest, BridgeFlagsAfterASolve) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.keep_basis = true;
+  lp.maximise = true;  // the COIN-OR layer always minimises
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_FALSE(lp.keep_basis);
+  EXPECT_FALSE(lp.rebuild);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+  EXPECT_GT(lp.iterations, 0);
+  EXPECT_EQ(C_TIL_LOGISK(7), -1);
+  EXPECT_EQ(C_TIL_LOGISK(0), 0);
+  EXPECT_EQ(LOGISK_TIL_C(-1), 1);
+  EXPECT_EQ(LOGISK_TIL_C(2), 0);
+}
+
+TEST_F(ClpLayerTest, RecordWhoseCountsExceedItsArraysIsRefused) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.ncol = lp.col_cap + 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LOS_LP(lp), kLpError);
+  testing::internal::GetCapturedStderr();
+}
+
+// Requested dumps: names from "LPtags" (an unknown tag keeps the default
+// name), the file name from the name parts or the dump counter, with the
+// process number; the request is consumed by the solve.
+TEST_F(ClpLayerTest, RequestedDumpsAreNamed) {
+  test::TempDir dir(true);
+  test::write_file(dir.file("LPtags"), "# tags\nVAR q\nVAR p\nCON bal\n");
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.col_tag(1) = 1;
+  lp.col_tag(2) = 2;
+  lp.col_tag(3) = 1;
+  lp.col_tag(4) = 9;  // no such prefix
+  lp.dump = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_FALSE(lp.dump);
+  const std::string text = test::read_file(dir.file("Osi_model_001_p000.lp"));
+  ASSERT_FALSE(text.empty());
+  for (const char* name : {"q0", "p0", "q1", "bal0", "bal1", "bal2"}) {
+    EXPECT_NE(text.find(name), std::string::npos) << name;
+  }
+  EXPECT_EQ(text.find("q2"), std::string::npos);
+
+  SETT_FILNAVNDEL(lp, 1, 12);
+  SETT_FILNAVNDEL(lp, 2, 5);
+  SETT_FILNAVNDEL(lp, 3, 2017);
+  lp.dump = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("lpfil_012_005_2017_p000.lp")));
+  EXPECT_EQ(clp_layer_counts().dumps, 2);
+}
+
+}  // namespace
+}  // namespace vardolin
