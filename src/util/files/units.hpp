@@ -40,6 +40,10 @@ struct UnitOpen {
 // open (0 otherwise).
 [[nodiscard]] int open_unit(int unit, const std::string& os_name, const UnitOpen& how, int& errno_out);
 
+// The status of files.hpp for an errno of a failed open: ENOENT 29, no
+// permission 9, file exists 10, bad name or a folder 43, anything else 30.
+int io_status_of_errno(int err);
+
 // Closes the unit ("DELETE" removes the file; scratch files always go).
 // Closing a unit that is not open is status 0.
 [[nodiscard]] int close_unit(int unit, std::string_view status_word = {});
