@@ -31,6 +31,7 @@ struct CbcLayer {
   long updates = 0;
   int dumps = 0;
   long solved = 0;
+  long limit_stops = 0;
   CbcSettings settings;
   bool cbc_env_pending = true;
   coin::RowBlock block;
@@ -203,6 +204,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, std::span<const int> in
     return kLpError;
   }
   ++L.solved;
+  if (!model.isProvenOptimal() && (model.isNodeLimitReached() || model.isSecondsLimitReached())) ++L.limit_stops;
   if (L.settings.print_solved == 1) {
     std::printf(" Solved problem %ld\n", L.solved);
     std::fflush(stdout);
@@ -266,7 +268,7 @@ int mip_solve(lp_solve_args& a, std::span<const int> intmarks) {
 
 CbcLayerCounts cbc_layer_counts() {
   const CbcLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, L.solved};
+  return {L.loads, L.updates, L.dumps, L.solved, L.limit_stops};
 }
 
 void reset_cbc_layer() {
@@ -277,6 +279,7 @@ void reset_cbc_layer() {
   L.updates = 0;
   L.dumps = 0;
   L.solved = 0;
+  L.limit_stops = 0;
   L.settings = CbcSettings{};
   L.cbc_env_pending = true;
 }

@@ -20,7 +20,8 @@ struct CbcLayerCounts {
   long loads = 0;
   long updates = 0;
   int dumps = 0;
-  long solved = 0;  // successful solves
+  long solved = 0;       // successful solves
+  long limit_stops = 0;  // of these, searches ended by the node or time limit
 };
 CbcLayerCounts cbc_layer_counts();
 // Tests: drops the LP object, zeroes the counters and makes the next solve

@@ -1,6 +1,7 @@
 // Row bounds, row blocks and named dumps shared by the COIN-OR layers.
 #include "lp/coin/osi_common.hpp"
 
+#include <CoinMpsIO.hpp>
 #include <OsiSolverInterface.hpp>
 
 #include "lp/files/solver_files.hpp"
@@ -114,7 +115,30 @@ void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const 
     if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
   }
   solver.writeLp(stem.c_str(), "lp", 1e-6, 10, 8, 1.0, true);
-  if (error_dump) solver.writeMps(stem.c_str(), "mps", solver.getObjSense());
+  if (error_dump) {
+    // Plain text: the interface's own MPS writers compress the file.
+    std::vector<std::string> rows;
+    std::vector<std::string> cols;
+    std::vector<char> integrality;
+    for (int i = 0; i < solver.getNumRows(); ++i) rows.push_back(solver.getRowName(i));
+    for (int j = 0; j < solver.getNumCols(); ++j) {
+      cols.push_back(solver.getColName(j));
+      integrality.push_back(solver.isInteger(j) ? 1 : 0);
+    }
+    std::vector<double> obj(solver.getObjCoefficients(), solver.getObjCoefficients() + solver.getNumCols());
+    if (solver.getObjSense() < 0.0) {
+      for (double& v : obj) v = -v;
+    }
+    std::vector<const char*> row_ptrs;
+    std::vector<const char*> col_ptrs;
+    for (const auto& r : rows) row_ptrs.push_back(r.c_str());
+    for (const auto& c : cols) col_ptrs.push_back(c.c_str());
+    CoinMpsIO writer;
+    writer.setMpsData(*solver.getMatrixByCol(), solver.getInfinity(), solver.getColLower(), solver.getColUpper(),
+                      obj.data(), integrality.data(), solver.getRowLower(), solver.getRowUpper(), col_ptrs.data(),
+                      row_ptrs.data());
+    writer.writeMps((stem + ".mps").c_str(), 0, 0, 2);
+  }
 }
 
 }  // namespace vardolin::coin

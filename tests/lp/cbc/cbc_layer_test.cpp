@@ -1,0 +1,234 @@
+// The mixed-integer layer through LOS_MIP: optimal solves, node limits with
+// and without an integer solution, integer marks, incremental updates,
+// unsupported changes, "Cbc.env" and the dumps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "lp/model/lp_modell.hpp"
+#include "support/temp_dir.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+// min -(10 x1 + 6 x2 + 4 x3), 5 x1 + 4 x2 + 3 x3 <= 8, x in [0, 1]. The LP
+// relaxation is fractional (x2 = 0.75, -14.5); the integer optimum is
+// x = (1, 0, 1), -14.
+void knapsack3(LPModell& lp) {
+  INIT_LPMODELL(lp, 1, 3, 3, 0);
+  const double value[] = {10.0, 6.0, 4.0};
+  for (int j = 1; j <= 3; ++j) {
+    lp.col_lower(j) = 0.0;
+    lp.col_upper(j) = 1.0;
+    lp.obj(j) = -value[j - 1];
+  }
+  lp.ncol = 3;
+  LEGG_TIL_RAD(lp, std::vector<int>{1, 2, 3}, std::vector<double>{5, 4, 3}, 8.0, 0.0, kRowLess, 1);
+  lp.rebuild = true;
+}
+
+// A knapsack of n items whose search needs many nodes.
+void knapsack_n(LPModell& lp, int n) {
+  INIT_LPMODELL(lp, 1, n, n, 0);
+  std::vector<int> cols;
+  std::vector<double> w;
+  double total = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    const double weight = 1000.0 + std::fmod(j * 7919.0, 997.0);
+    lp.col_lower(j) = 0.0;
+    lp.col_upper(j) = 1.0;
+    lp.obj(j) = -(weight + std::fmod(j * 104729.0, 89.0));
+    cols.push_back(j);
+    w.push_back(weight);
+    total += weight;
+  }
+  lp.ncol = n;
+  LEGG_TIL_RAD(lp, cols, w, std::floor(total / 2.0) + 0.5, 0.0, kRowLess, 1);
+  lp.rebuild = true;
+}
+
+class CbcLayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_cbc_layer();
+    trace_init();
+  }
+  void TearDown() override { reset_cbc_layer(); }
+  // Runs the test inside its own folder, where "Cbc.env" may be written.
+  test::TempDir dir_{true};
+};
+
+TEST_F(CbcLayerTest, SolvesToTheIntegerOptimum) {
+  LPModell lp;
+  knapsack3(lp);
+  const std::vector<int> marks{1, 1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_NEAR(lp.obj_value, -14.0, 1e-6);
+  EXPECT_NEAR(lp.x(1), 1.0, 1e-6);
+  EXPECT_NEAR(lp.x(2), 0.0, 1e-6);
+  EXPECT_NEAR(lp.x(3), 1.0, 1e-6);
+  EXPECT_NEAR(lp.row_activity(1), 8.0, 1e-6);
+  EXPECT_FALSE(lp.rebuild);
+  EXPECT_EQ(cbc_layer_counts().solved, 1);
+}
+
+// Only a mark of exactly 1 declares a column integer; -1 (a stored logical
+// true) leaves it continuous.
+TEST_F(CbcLayerTest, OnlyMarkOneDeclaresInteger) {
+  LPModell lp;
+  knapsack3(lp);
+  const std::vector<int> marks{1, -1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_NEAR(lp.obj_value, -14.5, 1e-6);
+  EXPECT_NEAR(lp.x(2), 0.75, 1e-6);
+}
+
+// A search stopped by its node limit: success with the best integer
+// solution when there is one, status 4 with the error dump when there is
+// none.
+TEST_F(CbcLayerTest, NodeLimitWithAndWithoutIncumbent) {
+  struct Case {
+    const char* name;
+    int items;
+    int nodes;
+    int status;
+  };
+  const Case cases[] = {
+      {"no integer solution at the root", 3, 0, kLpError},
+      {"incumbent found before the limit", 40, 25, kLpSolved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_cbc_layer();
+    test::write_file(dir_.file("Cbc.env"), "LOG 0\nPRINT 0\nNODES " + std::to_string(c.nodes) + "\nSECONDS 30\n");
+    LPModell lp;
+    if (c.items == 3) {
+      knapsack3(lp);
+    } else {
+      knapsack_n(lp, c.items);
+    }
+    const std::vector<int> marks(static_cast<std::size_t>(lp.ncol), 1);
+    testing::internal::CaptureStdout();
+    const int status = LOS_MIP(lp, marks);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, c.status) << out;
+    if (c.status == kLpSolved) {
+      double weight = 0.0;
+      for (int j = 1; j <= lp.ncol; ++j) {
+        EXPECT_NEAR(lp.x(j), std::round(lp.x(j)), 1e-6) << "column " << j;
+        weight += lp.nz_value(j) * lp.x(j);
+      }
+      EXPECT_LE(weight, lp.rhs(1) + 1e-6);
+      EXPECT_LT(lp.obj_value, 0.0);
+      EXPECT_EQ(cbc_layer_counts().limit_stops, 1);  // stopped by the limit, not proven optimal
+    } else {
+      EXPECT_NE(out.find(" An error occured while trying to solve the MIP problem "), std::string::npos);
+      EXPECT_NE(out.find(" MIP model dumped to file: Cbc_mip_err_001_p000"), std::string::npos);
+      EXPECT_TRUE(std::filesystem::exists(dir_.file("Cbc_mip_err_001_p000.lp")));
+      EXPECT_TRUE(std::filesystem::exists(dir_.file("Cbc_mip_err_001_p000.mps")));
+      EXPECT_EQ(lp.new_rows, 1);  // requests stay for the retry
+      EXPECT_NE(test::read_file(dir_.file("Cbc_mip_err_001_p000.mps")).find("ROWS"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CbcLayerTest, InfeasibleProblemIsAnError) {
+  LPModell lp;
+  knapsack3(lp);
+  LEGG_TIL_RAD(lp, std::vector<int>{1, 2}, std::vector<double>{1, 1}, 3.0, 0.0, kRowGreater, 1);
+  const std::vector<int> marks{1, 1, 1};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(lp, marks), kLpError);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("An error occured"), std::string::npos);
+}
+
+// New cut rows reach the kept LP object without a load; coefficient changes
+// and rows appended together with columns are refused.
+TEST_F(CbcLayerTest, IncrementalUpdatesAndRefusedChanges) {
+  LPModell lp;
+  knapsack3(lp);
+  const std::vector<int> marks{1, 1, 1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  LEGG_TIL_RAD(lp, std::vector<int>{1}, std::vector<double>{1.0}, 0.0, 0.0, kRowLess, 1);  // x1 <= 0
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_EQ(cbc_layer_counts().loads, 1);
+  EXPECT_EQ(cbc_layer_counts().updates, 1);
+  EXPECT_NEAR(lp.obj_value, -10.0, 1e-6);  // x2 + x3
+
+  lp.rhs(2) = 1.0;
+  lp.rows_changed = true;
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_NEAR(lp.obj_value, -14.0, 1e-6);
+
+  lp.nz_value(1) = 6.0;
+  lp.nchanged = 1;
+  lp.changed_list(1) = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(lp, marks), kLpError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "updateMatrix() not implemented \n");
+
+  LPModell both;
+  knapsack3(both);
+  ASSERT_EQ(LOS_MIP(both, marks), 0);
+  LEGG_TIL_KOLONNE(both, 0.0, 1.0, -1.0);
+  LEGG_TIL_RAD(both, std::vector<int>{4}, std::vector<double>{1.0}, 1.0, 0.0, kRowLess, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(both, marks), kLpError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reimplement !\n");
+}
+
+TEST_F(CbcLayerTest, InvalidRowTypeAtLoad) {
+  LPModell lp;
+  knapsack3(lp);
+  lp.row_type(1) = 7;
+  const std::vector<int> marks{1, 1, 1};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(lp, marks), kLpError);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Illegal constraint type 7\n");
+}
+
+TEST_F(CbcLayerTest, CbcEnvSettingsAndBadValue) {
+  test::write_file(dir_.file("Cbc.env"), "LOG 0\nPRINT 1\nNODES lots\nSECONDS 5\n");
+  LPModell lp;
+  knapsack3(lp);
+  const std::vector<int> marks{1, 1, 1};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);  // the bad node limit keeps its default
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" ... using Cbc parameter file\n"), std::string::npos);
+  EXPECT_NE(out.find(" Solved problem 1\n"), std::string::npos);
+  EXPECT_NE(err.find("convertString(\"lots\")"), std::string::npos);
+  EXPECT_EQ(trace_warnings().count(), 1);
+  // Read once per process: a changed file is not read again.
+  test::write_file(dir_.file("Cbc.env"), "LOG 0\nPRINT 0\nNODES 0\nSECONDS 5\n");
+  lp.rebuild = true;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Solved problem 2\n");
+}
+
+TEST_F(CbcLayerTest, RequestedDumpIsNumberedWithProcess) {
+  test::write_file(dir_.file("LPtags"), "VAR item CON cap\n");
+  LPModell lp;
+  knapsack3(lp);
+  for (int j = 1; j <= 3; ++j) lp.col_tag(j) = 1;
+  lp.dump = true;
+  const std::vector<int> marks{1, 1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_FALSE(lp.dump);
+  const std::string text = test::read_file(dir_.file("Cbc_mip_001_p000.lp"));
+  EXPECT_NE(text.find("item2"), std::string::npos);
+  EXPECT_NE(text.find("cap0"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("Cbc_mip_001_p000.mps")));
+}
+
+}  // namespace
+}  // namespace vardolin
