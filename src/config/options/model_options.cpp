@@ -1,0 +1,211 @@
+// LesOpsjoner: the model program's option declarations, hidden groups,
+// help and version, conflicts and the run code.
+#include "config/options/model_options.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/options/option_package.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/trace/trace.hpp"
+
+#ifndef VARDOLIN_ACCESS_CODE_A
+#define VARDOLIN_ACCESS_CODE_A "DEV"
+#endif
+#ifndef VARDOLIN_ACCESS_CODE_B
+#define VARDOLIN_ACCESS_CODE_B "HPC"
+#endif
+#ifndef VARDOLIN_BUILD_LABEL
+#define VARDOLIN_BUILD_LABEL "linux"
+#endif
+
+namespace vardolin {
+
+ProgramvalgRecord Programvalg;
+std::optional<std::vector<std::int32_t>> TavokuttUker;
+std::optional<std::vector<std::int32_t>> PrintIteraListe;
+
+namespace {
+
+constexpr std::string_view kVerb = "vardolin";
+constexpr std::string_view kBaseDefaults =
+    " -forts .f. -sim .f. -newhead .f. -nohead .f. -tavokutt 0 -printall .f. -simconvex .f. -kalib .f."
+    " -sekv .f. -bruv .f. -nocutsave .f. -startcut .f.";
+constexpr std::string_view kGroupADefaults =
+    " -printitera 0 -strategi .f. -coldstart .f. -nomaster .f. -fixedorder .f. -printlp .f.";
+constexpr std::string_view kGroupBDefaults = " -nytrekk .f. -nomaster .f. -fixedorder .f. -job .f.";
+constexpr std::string_view kHelpDefaults = " -h .f. -help .f. -v .f. -version .f. ";
+constexpr std::string_view kHelpText =
+    "Please consult the provided documentation or contact Talvex Energy Research.";
+
+struct Groups {
+  bool a = false;
+  bool b = false;
+};
+
+Groups& groups() {
+  static Groups g;
+  return g;
+}
+
+std::string upper3(std::string_view code) {
+  std::string s(code.substr(0, 3));
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string lower3(std::string_view code) {
+  std::string s(code.substr(0, 3));
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// True when the first three characters of VARDOPTS equal the code, all in
+// upper case or all in lower case.
+bool unlocked(std::string_view vardopts, std::string_view code) {
+  if (vardopts.size() < 3) return false;
+  const std::string_view first = vardopts.substr(0, 3);
+  return first == upper3(code) || first == lower3(code);
+}
+
+std::string key(std::string_view keyword) { return std::string(kVerb) + "_" + std::string(keyword); }
+
+std::string_view without_blanks_around(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+bool on(std::int32_t flag) { return (flag & 1) != 0; }
+
+}  // namespace
+
+std::string vardolin_version_text() { return std::string("10.2.0/") + VARDOLIN_BUILD_LABEL; }
+
+bool option_group_a_active() { return groups().a; }
+bool option_group_b_active() { return groups().b; }
+
+void reset_model_options() {
+  Programvalg = ProgramvalgRecord{};
+  TavokuttUker.reset();
+  PrintIteraListe.reset();
+  groups() = Groups{};
+}
+
+KjorekontrollRecord Kjorekontroll_mal() { return KjorekontrollRecord{}; }
+
+void options_with_help(std::string_view verb, std::string_view defaults) {
+  const std::string all = std::string(defaults) + std::string(kHelpDefaults);
+  options(verb, all);
+}
+
+bool help_and_version(std::string_view verb, std::string_view help1, std::string_view help2,
+                      std::string_view help3) {
+  const std::string v(verb);
+  const bool help = on(lget(v + "_h")) || on(lget(v + "_help"));
+  const bool version = on(lget(v + "_v")) || on(lget(v + "_version"));
+  if (is_master()) {
+    if (version) {
+      std::printf(" %s-%s :: %s\n", v.c_str(), std::string(without_blanks_around(vardolin_version_text())).c_str(),
+                  kVardolinBuildDate);
+    }
+    if (help) {
+      for (std::string_view text : {help1, help2, help3}) {
+        const std::string_view t = without_blanks_around(text);
+        if (!t.empty()) std::printf(" %.*s\n", static_cast<int>(t.size()), t.data());
+      }
+      std::printf("\n");
+    }
+    std::fflush(stdout);
+  }
+  return help || version;
+}
+
+void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
+  ProgramvalgRecord& pv = Programvalg;
+  pv.forts = pv.sim = pv.newhead = pv.nohead = pv.coldstart = pv.nomaster = 0;
+  pv.master_sluttsim = pv.printlp = pv.fixedorder = pv.strategi = pv.job = pv.nytrekk = 0;
+  pv.AntTavokuttUker = 0;
+  pv.hogdekorreksjon = -1;
+  groups() = Groups{};
+
+  const char* env = std::getenv("VARDOPTS");
+  std::string vardopts = env == nullptr ? std::string() : std::string(env);
+  if (vardopts.size() > 16) vardopts.resize(16);
+  groups().a = unlocked(vardopts, VARDOLIN_ACCESS_CODE_A);
+  groups().b = unlocked(vardopts, VARDOLIN_ACCESS_CODE_B);
+
+  std::string defaults(kBaseDefaults);
+  if (groups().a) defaults += kGroupADefaults;
+  if (groups().b) defaults += kGroupBDefaults;
+
+  options_with_help(kVerb, defaults);
+  if (help_and_version(kVerb, kHelpText)) trace_finish();
+
+  lget_into(key("forts"), pv.forts);
+  lget_into(key("sim"), pv.sim);
+  lget_into(key("newhead"), pv.newhead);
+  lget_into(key("nohead"), pv.nohead);
+  lget_into(key("printall"), kjorekontroll.PrintAll);
+  lget_into(key("simconvex"), kjorekontroll.SimKonveks);
+  lget_into(key("kalib"), kjorekontroll.Kalibrering);
+  lget_into(key("sekv"), kjorekontroll.Sekvensiell);
+  lget_into(key("bruv"), kjorekontroll.BruvKobling);
+  lget_into(key("nocutsave"), kjorekontroll.IkkeLagreKutt);
+  lget_into(key("startcut"), kjorekontroll.StartKutt);
+  if (groups().b) {
+    lget_into(key("job"), pv.job);
+    lget_into(key("nytrekk"), pv.nytrekk);
+    lget_into(key("fixedorder"), pv.fixedorder);
+    lget_into(key("nomaster"), pv.nomaster);
+  }
+  if (groups().a) {
+    lget_into(key("coldstart"), pv.coldstart);
+    lget_into(key("strategi"), pv.strategi);
+    lget_into(key("fixedorder"), pv.fixedorder);
+    lget_into(key("nomaster"), pv.nomaster);
+    lget_into(key("printlp"), pv.printlp);
+    get_int_list(pv.AntPrintIteraListe, PrintIteraListe, key("printitera"));
+  }
+  get_int_list(pv.AntTavokuttUker, TavokuttUker, key("tavokutt"));
+
+  if (on(pv.nohead)) pv.hogdekorreksjon = 0;
+  if (on(pv.sim) && on(pv.forts)) {
+    pv.forts = 0;
+    trace_add_warning(100, "incompatible options: SIM and FORT - FORT reset to .FALSE.");
+  }
+  if (on(pv.sim) && on(pv.strategi)) {
+    pv.strategi = 0;
+    trace_add_warning(100, "incompatible options: SIM and STRATEGI - STRATEGI reset to .FALSE., running ONLY SIM");
+  }
+  if (on(pv.newhead) && on(pv.nohead)) {
+    pv.nohead = 0;
+    pv.hogdekorreksjon = -1;
+    trace_add_warning(100, "incompatible options: NEWHEAD and NOHEAD - NOHEAD reset to .FALSE.");
+  }
+  if (on(pv.forts) && on(pv.newhead)) {
+    pv.newhead = 0;
+    trace_add_warning(100, "incompatible options: FORT and NEWHEAD - NEWHEAD reset to .FALSE.");
+  }
+
+  if (on(pv.sim)) {
+    pv.kjorekode = 10;
+    kjorekontroll.NyeKutt = -1;
+    kjorekontroll.IkkeLagreKutt = -1;
+    kjorekontroll.FraLagredeKutt = -1;
+  } else if (on(pv.forts)) {
+    pv.kjorekode = 1;
+    kjorekontroll.NyeKutt = -1;
+    kjorekontroll.FraLagredeKutt = -1;
+  } else {
+    pv.kjorekode = 0;
+    kjorekontroll.FraLagredeKutt = 0;
+  }
+  if (on(kjorekontroll.StartKutt)) kjorekontroll.BrukGamleKutt = 1;
+}
+
+}  // namespace vardolin

@@ -1,0 +1,457 @@
+// The option dictionary, the parser and the getters.
+#include "config/options/option_package.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "util/format/format.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/text/fixed_text.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+const std::string kBlankName(kOptionNameLength, ' ');
+
+struct Entry {
+  std::string name = kBlankName;  // always 20 characters, blank-padded
+  std::string value;              // without trailing blanks
+};
+
+struct Dictionary {
+  std::array<Entry, kOptionEntries + 1> entries;  // 1-based; [0] unused
+  std::optional<std::vector<std::string>> arguments;
+};
+
+Dictionary& dictionary() {
+  static Dictionary d;
+  return d;
+}
+
+Entry& entry(int position) { return dictionary().entries[static_cast<std::size_t>(position)]; }
+
+bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view used(std::string_view text) { return text.substr(0, static_cast<std::size_t>(TRIMLEN(text))); }
+
+std::string_view trimmed_both(std::string_view text) {
+  text = used(text);
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// The name as stored: cut or blank-padded to 20 characters.
+std::string padded_name(std::string_view name) {
+  std::string padded(name.substr(0, std::min(name.size(), kOptionNameLength)));
+  padded.resize(kOptionNameLength, ' ');
+  return padded;
+}
+
+void lower_ascii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+void upper_ascii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+[[noreturn]] void end_run() { trace_finish_fatal(); }
+
+// The process's own arguments, from the operating system.
+std::vector<std::string> system_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = all.find('\0', start);
+    args.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!args.empty()) args.erase(args.begin());  // the program name
+  return args;
+}
+
+// Joins the arguments with one blank between them; ends the run on the
+// three argument errors.
+std::string command_text() {
+  const std::vector<std::string> args =
+      dictionary().arguments.has_value() ? *dictionary().arguments : system_arguments();
+  std::string text;
+  for (const std::string& arg : args) {
+    if (arg.size() > kOptionValueLength) {
+      send_message("*get_command_arguments* argument too big");
+      end_run();
+    }
+    const std::size_t needed = text.size() + arg.size();
+    if (needed > kCommandLength) {
+      send_message("*get_command_arguments* output too long, command trimmed");
+      end_run();
+    }
+    text += arg;
+    if (text.size() < kCommandLength) text += ' ';
+  }
+  return text;
+}
+
+void store_value(Entry& e, std::string_view value) {
+  e.value = std::string(used(value.substr(0, std::min(value.size(), kOptionValueLength))));
+}
+
+// The option list of an unknown name: every entry whose name begins with the
+// name's part up to and including its first "_".
+void list_options(std::string_view name) {
+  const std::size_t underscore = name.find('_');
+  const std::string_view before = underscore == std::string_view::npos ? name : name.substr(0, underscore);
+  send_message(std::string(before) + " parameters are");
+  if (underscore == std::string_view::npos) return;
+  const std::string_view prefix = name.substr(0, underscore + 1);
+  for (int p = 1; p <= kOptionEntries; ++p) {
+    const std::string_view n = used(entry(p).name);
+    if (n.size() < prefix.size() || n.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view rest = n.substr(prefix.size());
+    if (!rest.empty() && rest.front() == '_') {
+      send_message(" --" + std::string(rest.substr(1)));
+    } else {
+      send_message(" -" + std::string(rest));
+    }
+  }
+}
+
+}  // namespace
+
+void set_command_arguments(std::vector<std::string> arguments) { dictionary().arguments = std::move(arguments); }
+
+void reset_options() { dictionary() = Dictionary{}; }
+
+void send_message(std::string_view text) {
+  if (!is_master()) return;
+  std::printf(" #options>:%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(stdout);
+}
+
+int option_entry_count() {
+  int n = 0;
+  for (int p = 1; p <= kOptionEntries; ++p) {
+    if (entry(p).name != kBlankName) ++n;
+  }
+  return n;
+}
+
+std::string option_name(int position) {
+  if (position < 1 || position > kOptionEntries) return {};
+  return std::string(used(entry(position).name));
+}
+
+void bounce(std::string_view name, int& position, int& status, std::string& message) {
+  const std::string key = padded_name(name);
+  status = 0;
+  message.clear();
+  int probe = kOptionEntries / 2;
+  if (key == entry(probe).name) {
+    position = probe;
+    return;
+  }
+  int low = 1;
+  int high = kOptionEntries;
+  int probes = 1;
+  while (true) {
+    if (key > entry(probe).name) high = probe - 1;
+    else low = probe + 1;
+    if (low > high) {
+      if (low > kOptionEntries) {
+        status = 3;
+        message = "error 03 in bounce";
+        position = 0;
+        return;
+      }
+      position = -low;
+      return;
+    }
+    probe = (low + high) / 2;
+    if (++probes > 9) {
+      status = 2;
+      message = "error 02 in bounce";
+      position = 0;
+      return;
+    }
+    if (probe < 1 || probe > kOptionEntries) {
+      status = 1;
+      message = "error 01 in bounce";
+      position = 0;
+      return;
+    }
+    if (key == entry(probe).name) {
+      position = probe;
+      return;
+    }
+  }
+}
+
+void store(std::string_view name, std::string_view value, std::string_view mode, int& status) {
+  int position = 0;
+  int lookup = 0;
+  std::string message;
+  bounce(name, position, lookup, message);
+  if (lookup != 0) {
+    send_message("error occurred in *store*");
+    send_message(message);
+    status = -1;
+    return;
+  }
+  if (position > 0) {
+    store_value(entry(position), value);
+    return;
+  }
+  if (mode == "add") {
+    const int insert = -position;
+    if (entry(kOptionEntries).name != kBlankName) {
+      send_message("*add_string* no room left to add more string variable names");
+      send_message("*store* could not add " + std::string(used(padded_name(name))));
+      status = -1;
+      return;
+    }
+    for (int p = kOptionEntries; p > insert; --p) entry(p) = entry(p - 1);
+    entry(insert) = Entry{padded_name(name), {}};
+    store_value(entry(insert), value);
+    return;
+  }
+  const std::string full(used(padded_name(name)));
+  send_message("ERROR: unknown option " + full);
+  list_options(full);
+  status = -10;
+}
+
+void parse(std::string_view verb, std::string_view text, std::string_view mode, int* status, bool reject) {
+  if (status != nullptr) *status = 0;
+  const std::string_view s = used(text);
+  std::string keyword = "oo";
+  std::string value;
+  // Text before the first option is the value of the reserved keyword "oo".
+  bool in_keyword = false;
+  bool quoting = false;
+  char previous = ' ';
+
+  auto complete = [&] {
+    std::string v(trimmed_both(value));
+    if (v.empty()) v = " ";
+    if (keyword == "oo") {
+      if (reject && v != " ") {
+        send_message("*parse* please use - or -- to specify options, " + v + " not accepted");
+        if (status != nullptr) *status = -1;
+      }
+      return;
+    }
+    int pair_status = 0;
+    store(std::string(verb) + "_" + keyword, v, mode, pair_status);
+    if (pair_status != 0 && status != nullptr) *status = pair_status;
+  };
+
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size()) {
+      complete();
+      break;
+    }
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : ' ';
+    if (c == '-' && previous == ' ' && !quoting && std::strchr("0123456789.", next) == nullptr) {
+      complete();
+      keyword.clear();
+      value.clear();
+      in_keyword = true;
+      previous = c;
+      if (next == '-') ++i;  // "--keyword" is "-keyword"
+      continue;
+    }
+    if (c == '#' && !quoting) {
+      complete();
+      break;
+    }
+    if (in_keyword) {
+      if (c == ' ') in_keyword = false;
+      else keyword += c;
+    } else if (c == '"') {
+      if (previous == '"') {
+        value += '"';
+        quoting = true;
+      } else {
+        quoting = !quoting;
+      }
+    } else {
+      value += c;
+    }
+    previous = c;
+  }
+}
+
+void options(std::string_view verb, std::string_view defaults, int* status) {
+  if (status != nullptr) *status = 0;
+  std::string command = command_text();
+  lower_ascii(command);
+  int parse_status = 0;
+  options_from_text(verb, defaults, command, parse_status);
+  if (status != nullptr) {
+    *status = parse_status;
+    return;
+  }
+  if (parse_status != 0) {
+    send_message("*options* STOPPING: error parsing arguments");
+    end_run();
+  }
+}
+
+void options_from_text(std::string_view verb, std::string_view defaults, std::string_view command, int& status) {
+  const std::string copy = "_" + std::string(verb);
+  parse(verb, defaults, "add");
+  parse(copy, defaults, "add");
+  const std::string env_name = "DEFAULT_" + std::string(verb);
+  const char* env = std::getenv(env_name.c_str());
+  std::string env_text = env == nullptr ? std::string() : std::string(env);
+  if (env_text.size() > kOptionValueLength) env_text.resize(kOptionValueLength);
+  parse(copy, used(env_text), "no_add");
+  if (TRIMLEN(env_text) > 0) parse(verb, used(env_text), "no_add");
+  parse(verb, used(command), "no_add", &status, true);
+}
+
+int igets(std::string_view name) {
+  int position = 0;
+  int status = 0;
+  std::string message;
+  bounce(name, position, status, message);
+  if (status == 0 && position > 0) return position;
+  send_message("*igets* variable " + std::string(used(padded_name(name))) + " undefined");
+  return -1;
+}
+
+void get_text(std::string_view name, std::string& value, int& length, int& status) {
+  const int position = igets(name);
+  if (position < 0) {
+    value.clear();
+    length = 0;
+    status = -1;
+    return;
+  }
+  value = entry(position).value;
+  length = static_cast<int>(value.size());
+  status = 0;
+}
+
+std::int32_t lget(std::string_view name) {
+  std::string value;
+  int length = 0;
+  int status = 0;
+  get_text(name, value, length, status);
+  std::string upper = value;
+  upper_ascii(upper);
+  const std::string_view v = trimmed_both(upper);
+  if (v == "#N#") return 0;
+  const char first = v.empty() ? ' ' : v.front();
+  if (first == 'T' || first == 'Y' || first == ' ') return -1;
+  if (first == 'F' || first == 'N') return 0;
+  if (first == '.' && v.size() >= 2) {
+    if (v[1] == 'T') return -1;
+    if (v[1] == 'F') return 0;
+  }
+  std::string lower = value;
+  lower_ascii(lower);
+  send_message("*lget* bad logical expression for " + std::string(used(padded_name(name))) + ": " +
+               std::string(trimmed_both(lower)));
+  send_message("*lget* STOPPING: error parsing arguments");
+  end_run();
+}
+
+void lget_into(std::string_view name, std::int32_t& flag) { flag = lget(name); }
+
+double string_to_dble(std::string_view text, int& status) {
+  double value = 0.0;
+  status = read_real_field(text, value, 0);
+  if (status == 0) return value;
+  send_message("*string_to_dble* - cannot produce number from this string[" + std::string(trimmed_both(text)) + "]");
+  send_message("*string_to_dble* STOPPING: error parsing arguments");
+  end_run();
+}
+
+float string_to_real(std::string_view text, int& status) { return static_cast<float>(string_to_dble(text, status)); }
+
+std::int32_t string_to_int(std::string_view text, int& status) {
+  const double value = string_to_dble(text, status);
+  if (!(value > -2147483649.0 && value < 2147483648.0)) {
+    status = kIoErrRead;
+    send_message("*string_to_dble* - cannot produce number from this string[" + std::string(trimmed_both(text)) + "]");
+    send_message("*string_to_dble* STOPPING: error parsing arguments");
+    end_run();
+  }
+  return static_cast<std::int32_t>(value);  // truncates toward zero
+}
+
+DelimResult delim(std::string_view line, int max_n, std::string_view delimiters) {
+  DelimResult result;
+  std::string_view text = used(line);
+  if (text.size() > kCommandLength) {
+    send_message("*delim* input line too long");
+    text = text.substr(0, kCommandLength);
+  }
+  result.length = static_cast<int>(text.size());
+  std::string_view set = delimiters;
+  if (set.size() > 5) {
+    set = used(set);
+    if (set.empty()) set = " ";
+  }
+  if (text.empty() || max_n < 1) return result;
+  auto is_delimiter = [&](char c) { return set.find(c) != std::string_view::npos; };
+  std::size_t column = 0;  // 0-based
+  for (int index = 1; index <= max_n; ++index) {
+    result.count = index;
+    result.fields.emplace_back();
+    result.first.push_back(0);
+    result.last.push_back(0);
+    if (is_delimiter(text[column])) {
+      ++column;
+    } else {
+      std::size_t end = column;
+      while (end < text.size() && !is_delimiter(text[end])) ++end;
+      result.fields.back() = std::string(text.substr(column, end - column));
+      result.first.back() = static_cast<int>(column) + 1;
+      result.last.back() = static_cast<int>(end);
+      if (end >= text.size()) break;
+      column = end + 1;
+    }
+    if (column >= text.size()) break;
+  }
+  return result;
+}
+
+void get_int_list(std::int32_t& count, std::optional<std::vector<std::int32_t>>& list, std::string_view name) {
+  std::string value;
+  int length = 0;
+  int status = 0;
+  get_text(name, value, length, status);
+  if (value.size() > 255) value.resize(255);
+  const DelimResult split = delim(value, 132, " ,:");
+  std::vector<std::string> numbers;
+  for (int i = 0; i < split.count; ++i) {
+    if (split.first[static_cast<std::size_t>(i)] > 0) numbers.push_back(split.fields[static_cast<std::size_t>(i)]);
+  }
+  if (static_cast<std::int32_t>(numbers.size()) <= count) return;
+  std::vector<std::int32_t> values;
+  values.reserve(numbers.size());
+  for (const std::string& field : numbers) {
+    int convert = 0;
+    values.push_back(string_to_int(field, convert));
+  }
+  list = std::move(values);
+  count = static_cast<std::int32_t>(list->size());
+}
+
+}  // namespace vardolin

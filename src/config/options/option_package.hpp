@@ -1,0 +1,110 @@
+// General option package: one dictionary of named text values per process,
+// filled from a verb's default string, the environment variable
+// "DEFAULT_" + verb and the command line, with getters that read a value as
+// a logical, a number, a text or a list of integers.
+//
+// Dictionary: 400 entries of (name of 20 characters, value, value length),
+// kept sorted by name in descending order of character codes (names
+// compared blank-padded); free entries have a blank name and stand last.
+// A name is verb + "_" + keyword cut to 20 characters.
+//
+// Messages go to standard output as " #options>:" + text, on the master
+// process only; every process takes the same decisions. Errors in the
+// command line end the run through trace_finish with exit status 1, every
+// process writing its own trace files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardolin {
+
+inline constexpr int kOptionEntries = 400;
+inline constexpr std::size_t kOptionNameLength = 20;
+inline constexpr std::size_t kOptionValueLength = 4096;
+inline constexpr std::size_t kCommandLength = 32768;
+
+// The program's command-line arguments (without the program name). Until
+// set, the process's own arguments are taken from the operating system.
+void set_command_arguments(std::vector<std::string> arguments);
+
+// Fills the dictionary for `verb` from `defaults`, applies "DEFAULT_" + verb
+// and then the lower-cased command line. Without `status` any error of the
+// command line ends the run; with it, the status of the command-line parse
+// is returned and the run goes on.
+void options(std::string_view verb, std::string_view defaults, int* status = nullptr);
+
+// As options, but the command text is given (not lower-cased) and the status
+// is always returned.
+void options_from_text(std::string_view verb, std::string_view defaults, std::string_view command, int& status);
+
+// Tokenises `text` and stores each keyword/value pair under verb_keyword.
+// mode "add" inserts new names; any other mode reports unknown names
+// (status -10). With reject, text before the first option is an error
+// (status -1). status gets the last non-zero status of a pair, else 0.
+void parse(std::string_view verb, std::string_view text, std::string_view mode, int* status = nullptr,
+           bool reject = false);
+
+// Stores or updates one entry (see parse for the modes). status is set only
+// on failure (-1 no room or lookup error, -10 unknown name).
+void store(std::string_view name, std::string_view value, std::string_view mode, int& status);
+
+// Bisection lookup over the 400 entries: position (1-based) of the name, or
+// minus its insertion position when absent. status 0, or 1/2/3 for the
+// errors "error 01/02/03 in bounce" (message gets the text).
+void bounce(std::string_view name, int& position, int& status, std::string& message);
+
+// Position of the name, or -1 after "*igets* variable <name> undefined".
+int igets(std::string_view name);
+
+// Value of a name, its length and status 0; an undefined name gives a blank
+// value, length 0 and status -1.
+void get_text(std::string_view name, std::string& value, int& length, int& status);
+
+// Logical value of a name (-1 true, 0 false): "#N#" false; first character
+// (upper-cased, leading blanks removed) T, Y or blank true; F or N false;
+// ".T"/".F" true/false; anything else ends the run with the bad-logical
+// messages.
+std::int32_t lget(std::string_view name);
+void lget_into(std::string_view name, std::int32_t& flag);
+
+// Reads the whole text as one number (blanks ignored, optional sign, point,
+// E or D exponent; blanks alone give 0). A text that is no number ends the
+// run with the "*string_to_dble*" messages.
+double string_to_dble(std::string_view text, int& status);
+float string_to_real(std::string_view text, int& status);
+std::int32_t string_to_int(std::string_view text, int& status);
+
+// Fields of a line split at a set of delimiter characters.
+struct DelimResult {
+  int count = 0;                    // last field index used
+  int length = 0;                   // used length of the line
+  std::vector<std::string> fields;  // 1..count at [0..count-1]; empty when skipped
+  std::vector<int> first;           // first and last positions (1-based), 0 when skipped
+  std::vector<int> last;
+};
+// Splits `line` at the characters of `delimiters` into at most max_n fields.
+// A delimiter takes a field index without producing a field.
+DelimResult delim(std::string_view line, int max_n, std::string_view delimiters);
+
+// Reads the value of `name` as a list of integers separated by blanks,
+// commas or colons (at most 132 fields). When it holds more numbers than
+// `count`, the list is replaced by them and count set; otherwise both stay.
+// Empty fields (two separators in a row) are skipped. A field that is no
+// number ends the run.
+void get_int_list(std::int32_t& count, std::optional<std::vector<std::int32_t>>& list, std::string_view name);
+
+// Writes " #options>:" + text on the master process.
+void send_message(std::string_view text);
+
+// Number of used entries and the name (without padding) at a position.
+int option_entry_count();
+std::string option_name(int position);
+
+// Tests: empty dictionary, arguments taken from the operating system again.
+void reset_options();
+
+}  // namespace vardolin

@@ -1,0 +1,55 @@
+// MPI start-up and the stop hook of a parallel run.
+#include "run/process/start_mpi.hpp"
+
+#include <cstdio>
+
+#include "util/process/stop.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+void print_failure(const char* text) {
+  std::printf("\n %s\n\n", text);
+  std::fflush(stdout);
+}
+
+void stop_hook(int exit_code) {
+  if (exit_code != 0 && is_parallel()) {
+    std::fflush(nullptr);
+    mpi_abort_all(exit_code);
+  }
+  if (exit_code == 0) (void)mpi_finalize_if_active();
+}
+
+}  // namespace
+
+void StartMPI(int& own, int& count, int& status) {
+  own = 0;
+  count = 1;
+  status = mpi_start();
+  if (status != 0 && status != kMpiNoMpi) {
+    print_failure("Feil ved initialisering av MPI");
+    return;
+  }
+  const int start_status = status;
+  if (const int rc = mpi_world_rank(own); rc != 0) {
+    print_failure("Feil med rank i MPI");
+    status = rc;
+    return;
+  }
+  if (const int rc = mpi_world_size(count); rc != 0) {
+    // The Norwegian letter is written in its 8-bit Latin-1 form.
+    print_failure("Feil med gruppest\xf8rrelse i MPI");
+    status = rc;
+    return;
+  }
+  status = start_status;
+  MPIProsess.ProsessNr = own;
+  MPIProsess.AntProsesser = count;
+  MPIProsess.Master = own == 0 ? -1 : 0;
+  set_trace_process_number(own);
+  set_stop_hook(stop_hook);
+}
+
+}  // namespace vardolin

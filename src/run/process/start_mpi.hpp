@@ -1,0 +1,23 @@
+// MPI start of the model program and the process identity MPIProsess.
+#pragma once
+
+#include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+
+namespace vardolin {
+
+// Starts MPI (a one-process run without mpirun) and asks for the own
+// process number and the number of processes of the world communicator.
+// status: 0 on success; kMpiNoMpi (running without MPI) is returned
+// unchanged and counts as success; any other failure prints
+// "Feil ved initialisering av MPI", "Feil med rank i MPI" or
+// "Feil med gruppestørrelse i MPI" (an empty line, the text after one blank,
+// an empty line) and returns that status at once.
+// On success it also fills MPIProsess (ProsessNr, AntProsesser, Master),
+// gives the trace lists the own number for their file names, and registers
+// the stop hook: a non-zero stop of a parallel run aborts every process
+// (MPI_Abort with the exit code); a normal stop finalises MPI.
+// Pass the status on to kwo_mpi_run_mode right away.
+void StartMPI(int& own, int& count, int& status);
+
+}  // namespace vardolin

@@ -1,0 +1,41 @@
+// Thin layer over the MPI library: start, identity, wall clock, abort and
+// finalisation, safe to call whether or not MPI is running.
+//
+// Without mpirun the program still starts MPI (a singleton run of one
+// process), so code that uses the world communicator works the same in a
+// one-process run. The status kMpiNoMpi is returned only when MPI can no
+// longer be started in this process (it has already been finalised).
+#pragma once
+
+namespace vardolin {
+
+// Start status meaning "running without MPI"; counts as success.
+inline constexpr int kMpiNoMpi = 10298490;
+
+// Starts MPI unless it is running already. Returns 0 on success, kMpiNoMpi
+// when MPI was finalised before, or the MPI error code of the start.
+[[nodiscard]] int mpi_start();
+
+// True while MPI is initialised and not yet finalised.
+bool mpi_active();
+
+// Own rank and size in the world communicator. Return the MPI error code
+// (0 on success); without active MPI they give 0 and 1 and return 0.
+[[nodiscard]] int mpi_world_rank(int& rank);
+[[nodiscard]] int mpi_world_size(int& size);
+
+// Largest message tag the MPI library accepts (32767 without MPI).
+long mpi_tag_upper_bound();
+
+// Wall-clock seconds (MPI_Wtime while active, else a monotonic clock).
+double mpi_wall_time();
+
+// Finalises MPI when it is active; returns the MPI status (0 when nothing to
+// do).
+int mpi_finalize_if_active();
+
+// Aborts every process of the world communicator with `code` when MPI is
+// active; returns when it is not.
+void mpi_abort_all(int code);
+
+}  // namespace vardolin

@@ -1,0 +1,255 @@
+// LesOpsjoner: defaults, hidden groups, conflicts and their warnings, the
+// run code, help and version.
+#include "config/options/model_options.hpp"
+
+#include <gtest/gtest.h>
+
+#include "config/options/option_package.hpp"
+#include "support/temp_dir.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/process/stop.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+class ModelOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_options();
+    reset_model_options();
+    reset_mpi_prosess();
+    trace_init();
+    set_stop_throws(true);
+  }
+  void TearDown() override {
+    set_stop_throws(false);
+    reset_options();
+    reset_model_options();
+    trace_init();
+  }
+  // Runs LesOpsjoner on the arguments with the driver's template record.
+  KjorekontrollRecord run(std::vector<std::string> args) {
+    set_command_arguments(std::move(args));
+    KjorekontrollRecord k = Kjorekontroll_mal();
+    LesOpsjoner(k);
+    return k;
+  }
+  ScopedEnv no_defaults_{"DEFAULT_vardolin", nullptr};
+  ScopedEnv no_vardopts_{"VARDOPTS", nullptr};
+};
+
+std::vector<std::string> warnings() {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= trace_warnings().count(); ++i) {
+    EXPECT_EQ(trace_warnings().code(i), 100);
+    texts.push_back(trace_warnings().text(i));
+  }
+  return texts;
+}
+
+TEST_F(ModelOptions, NoOptions) {
+  const KjorekontrollRecord k = run({});
+  EXPECT_EQ(Programvalg.kjorekode, 0);
+  EXPECT_EQ(k.FraLagredeKutt, 0);
+  EXPECT_EQ(k.NyeKutt, -1);
+  EXPECT_EQ(k.BrukGamleKutt, 0);
+  EXPECT_EQ(Programvalg.hogdekorreksjon, -1);
+  ASSERT_TRUE(TavokuttUker.has_value());
+  EXPECT_EQ(*TavokuttUker, std::vector<std::int32_t>{0});
+  EXPECT_EQ(Programvalg.AntTavokuttUker, 1);
+  EXPECT_FALSE(PrintIteraListe.has_value());
+  EXPECT_EQ(Programvalg.AntPrintIteraListe, 0);
+  EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(ModelOptions, ConflictsAndRunCode) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* vardopts;
+    std::int32_t kjorekode;
+    std::int32_t forts, newhead, nohead, strategi, hogdekorreksjon;
+    std::int32_t nocutsave, fra_lagrede;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {{"-sim", "-forts"}, nullptr, 10, 0, 0, 0, 0, -1, -1, -1,
+       {"incompatible options: SIM and FORT - FORT reset to .FALSE."}},
+      {{"-sim", "-nocutsave", ".f."}, nullptr, 10, 0, 0, 0, 0, -1, -1, -1, {}},
+      {{"-forts", "-newhead"}, nullptr, 1, -1, 0, 0, 0, -1, 0, -1,
+       {"incompatible options: FORT and NEWHEAD - NEWHEAD reset to .FALSE."}},
+      {{"-newhead", "-nohead"}, nullptr, 0, 0, -1, 0, 0, -1, 0, 0,
+       {"incompatible options: NEWHEAD and NOHEAD - NOHEAD reset to .FALSE."}},
+      {{"-nohead"}, nullptr, 0, 0, 0, -1, 0, 0, 0, 0, {}},
+      {{"-sim", "-strategi"}, "DEV", 10, 0, 0, 0, 0, -1, -1, -1,
+       {"incompatible options: SIM and STRATEGI - STRATEGI reset to .FALSE., running ONLY SIM"}},
+      {{"-forts", "-newhead", "-nohead"}, nullptr, 1, -1, 0, 0, 0, -1, 0, -1,
+       {"incompatible options: NEWHEAD and NOHEAD - NOHEAD reset to .FALSE.",
+        "incompatible options: FORT and NEWHEAD - NEWHEAD reset to .FALSE."}},
+      {{"-sim", "-forts", "-newhead"}, nullptr, 10, 0, -1, 0, 0, -1, -1, -1,
+       {"incompatible options: SIM and FORT - FORT reset to .FALSE."}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScopedEnv vardopts("VARDOPTS", c.vardopts);
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    const KjorekontrollRecord k = run(c.args);
+    EXPECT_EQ(Programvalg.kjorekode, c.kjorekode) << label;
+    EXPECT_EQ(Programvalg.forts, c.forts) << label;
+    EXPECT_EQ(Programvalg.newhead, c.newhead) << label;
+    EXPECT_EQ(Programvalg.nohead, c.nohead) << label;
+    EXPECT_EQ(Programvalg.strategi, c.strategi) << label;
+    EXPECT_EQ(Programvalg.hogdekorreksjon, c.hogdekorreksjon) << label;
+    EXPECT_EQ(k.IkkeLagreKutt, c.nocutsave) << label;
+    EXPECT_EQ(k.FraLagredeKutt, c.fra_lagrede) << label;
+    EXPECT_EQ(k.NyeKutt, -1) << label;
+    EXPECT_EQ(warnings(), c.warnings) << label;
+  }
+}
+
+TEST_F(ModelOptions, OptionFieldsOfTheRunControlRecord) {
+  const KjorekontrollRecord k =
+      run({"-printall", "-simconvex", "yes", "-kalib", "t", "-sekv", "-bruv", "-startcut", "-tavokutt", "10,20"});
+  EXPECT_EQ(k.PrintAll, -1);
+  EXPECT_EQ(k.SimKonveks, -1);
+  EXPECT_EQ(k.Kalibrering, -1);
+  EXPECT_EQ(k.Sekvensiell, -1);
+  EXPECT_EQ(k.BruvKobling, -1);
+  EXPECT_EQ(k.StartKutt, -1);
+  EXPECT_EQ(k.BrukGamleKutt, 1);
+  EXPECT_EQ(k.IkkeLagreKutt, 0);
+  EXPECT_EQ(k.SerieSimulering, 0);
+  EXPECT_EQ(k.KuttForsteUke, 100000);
+  EXPECT_EQ(*TavokuttUker, (std::vector<std::int32_t>{10, 20}));
+  EXPECT_EQ(Programvalg.AntTavokuttUker, 2);
+}
+
+TEST_F(ModelOptions, TavokuttWithoutValueLeavesTheListUnset) {
+  run({"-tavokutt"});
+  EXPECT_FALSE(TavokuttUker.has_value());
+  EXPECT_EQ(Programvalg.AntTavokuttUker, 0);
+}
+
+// Which hidden options VARDOPTS unlocks.
+TEST_F(ModelOptions, HiddenGroupsOnlyWithTheAccessCode) {
+  struct Case {
+    const char* vardopts;
+    const char* option;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {nullptr, "-nomaster", false}, {"DEV", "-nomaster", true},  {"dev", "-nomaster", true},
+      {"Dev", "-nomaster", false},   {"HPC", "-nomaster", true},  {"hpc-more", "-job", true},
+      {"hPc", "-job", false},        {"DEV", "-job", false},      {"HPC", "-strategi", false},
+      {"DEV", "-printitera", true},  {"XDEV", "-coldstart", false}, {"", "-fixedorder", false},
+      {"DE", "-printlp", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScopedEnv vardopts("VARDOPTS", c.vardopts);
+    TempDir dir(true);
+    testing::internal::CaptureStdout();
+    bool accepted = true;
+    try {
+      run({c.option});
+    } catch (const ProcessStopped& stop) {
+      EXPECT_EQ(stop.exit_code, kExitError);
+      accepted = false;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(accepted, c.accepted) << (c.vardopts ? c.vardopts : "unset") << " " << c.option << "\n" << out;
+    if (!c.accepted) {
+      EXPECT_NE(out.find("ERROR: unknown option vardolin_"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ModelOptions, GroupBOptionsReachProgramvalg) {
+  ScopedEnv vardopts("VARDOPTS", "HPC");
+  run({"-job", "-nytrekk", "-nomaster", "-fixedorder"});
+  EXPECT_EQ(Programvalg.job, -1);
+  EXPECT_EQ(Programvalg.nytrekk, -1);
+  EXPECT_EQ(Programvalg.nomaster, -1);
+  EXPECT_EQ(Programvalg.fixedorder, -1);
+  EXPECT_EQ(Programvalg.master_sluttsim, 0);
+  EXPECT_TRUE(option_group_b_active());
+  EXPECT_FALSE(option_group_a_active());
+}
+
+TEST_F(ModelOptions, GroupAListsDefaultToIterationZero) {
+  ScopedEnv vardopts("VARDOPTS", "DEV");
+  run({"-coldstart", "-printlp"});
+  EXPECT_EQ(Programvalg.coldstart, -1);
+  EXPECT_EQ(Programvalg.printlp, -1);
+  ASSERT_TRUE(PrintIteraListe.has_value());
+  EXPECT_EQ(*PrintIteraListe, std::vector<std::int32_t>{0});
+  reset_options();
+  run({"-printitera", "3:5"});
+  EXPECT_EQ(*PrintIteraListe, (std::vector<std::int32_t>{3, 5}));
+  EXPECT_EQ(Programvalg.AntPrintIteraListe, 2);
+}
+
+TEST_F(ModelOptions, HelpAndVersionEndTheRunNormally) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const std::string version = " vardolin-" + vardolin_version_text() + " :: 2021-11-10\n";
+  const std::string help =
+      " Please consult the provided documentation or contact Talvex Energy Research.\n\n";
+  const Case cases[] = {
+      {{"-v"}, version},
+      {{"--version"}, version},
+      {{"-h"}, help},
+      {{"-help"}, help},
+      {{"-h", "-v"}, version + help},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    TempDir dir(true);
+    testing::internal::CaptureStdout();
+    try {
+      run(c.args);
+      ADD_FAILURE() << "the run went on after " << c.args[0];
+    } catch (const ProcessStopped& stop) {
+      EXPECT_EQ(stop.exit_code, kExitNormal);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.args[0];
+  }
+}
+
+TEST_F(ModelOptions, VersionOnAWorkerEndsSilently) {
+  MPIProsess.Master = 0;
+  MPIProsess.ProsessNr = 2;
+  TempDir dir(true);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(run({"-v"}), ProcessStopped);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(ModelOptions, BadValueEndsTheRunWithAnErrorStatus) {
+  TempDir dir(true);
+  testing::internal::CaptureStdout();
+  try {
+    run({"-forts", "1"});
+    FAIL() << "the run went on";
+  } catch (const ProcessStopped& stop) {
+    EXPECT_EQ(stop.exit_code, kExitError);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("*lget* bad logical expression for vardolin_forts: 1"),
+            std::string::npos);
+}
+
+TEST_F(ModelOptions, DefaultVariableAppliesBeforeTheCommandLine) {
+  ScopedEnv defaults("DEFAULT_vardolin", "-sim .t. -printall");
+  run({"-sim", "no"});
+  EXPECT_EQ(Programvalg.sim, 0);
+  EXPECT_EQ(Programvalg.kjorekode, 0);
+}
+
+}  // namespace
+}  // namespace vardolin

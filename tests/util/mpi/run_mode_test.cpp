@@ -1,0 +1,133 @@
+// Run mode after the MPI start, job progress reports and the list helpers.
+#include "util/mpi/run_mode.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.hpp"
+#include "util/mpi/job_progress.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+TEST(KwoMpiRunMode, StatusTable) {
+  struct Case {
+    int status;
+    int processes;
+    int want_status;
+    std::int32_t want_parallel;
+    bool error;
+  };
+  const Case cases[] = {
+      {kMpiNoMpi, 4, 0, 0, false}, {0, 1, 0, 0, false}, {0, 2, 0, -1, false}, {17, 4, 17, 0, true},
+  };
+  for (const Case& c : cases) {
+    reset_mpi_prosess();
+    trace_init();
+    MPIProsess.AntProsesser = c.processes;
+    int status = c.status;
+    kwo_mpi_run_mode(status, 0);
+    EXPECT_EQ(status, c.want_status) << c.status;
+    EXPECT_EQ(MPIProsess.Parallell, c.want_parallel) << c.status;
+    EXPECT_EQ(trace_has_error(), c.error) << c.status;
+    if (c.error) {
+      EXPECT_EQ(trace_errors().code(1), 100);
+      EXPECT_EQ(trace_errors().text(1), "kwo_mpi: cannot determine run mode (mpi/no mpi)");
+    }
+  }
+  trace_init();
+  reset_mpi_prosess();
+}
+
+TEST(FlytteMatrise, OneProcessReturnsAtOnce) {
+  std::vector<double> m{1, 2, 3};
+  const std::int32_t bounds[] = {1, 4};
+  EXPECT_EQ(flytte_matrise(0, 1, m, 1, bounds), kFlytteOk);
+  EXPECT_EQ(m, (std::vector<double>{1, 2, 3}));
+}
+
+TEST(FlytteMatrise, BadBoundsAreRefusedBeforeAnythingMoves) {
+  std::vector<double> m(10, 0.0);
+  struct Case {
+    std::vector<std::int32_t> bounds;
+  };
+  const Case cases[] = {
+      {{1, 3}},           // too few entries for 2 processes
+      {{0, 3, 5}},        // below column 1
+      {{1, 4, 3}},        // descending
+      {{1, 3, 7}},        // 6 columns of 2 rows do not fit in 10 values
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(flytte_matrise(0, 2, m, 2, c.bounds), kFlytteBadArguments);
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+TEST(HpcJobProgress, CommandAndClamping) {
+  ScopedEnv id("CCP_JOBID", "42");
+  reset_hpc_job_command();
+  const std::pair<int, const char*> cases[] = {{250, "/progress:100"}, {-5, "/progress:0"}, {7, "/progress:7"}};
+  for (const auto& [value, last] : cases) {
+    EXPECT_EQ(hpc_job_progress_command(value), (std::vector<std::string>{"job", "modify", "42", last}));
+  }
+}
+
+TEST(HpcJobProgress, SkippedWithoutAJobId) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", "  "}) {
+    ScopedEnv id("CCP_JOBID", value);
+    EXPECT_TRUE(hpc_job_progress_command(50).empty());
+  }
+}
+
+// The job id reaches the command as one argument, never through a shell.
+TEST(HpcJobProgress, RunsTheCommandWithAnArgumentVector) {
+  TempDir dir;
+  const std::string script = dir.file("fake-job");
+  const std::string record = dir.file("args.txt");
+  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record + "\"\n");
+  ::chmod(script.c_str(), 0755);
+  ScopedEnv id("CCP_JOBID", "7; touch injected");
+  set_hpc_job_command({script});
+  hpc_job_progress(33);
+  reset_hpc_job_command();
+  EXPECT_EQ(test::read_file(record), "modify\n7; touch injected\n/progress:33\n");
+  EXPECT_FALSE(std::filesystem::exists("injected"));
+}
+
+TEST(HpcJobProgress, MissingCommandIsIgnored) {
+  ScopedEnv id("CCP_JOBID", "1");
+  set_hpc_job_command({"/nonexistent/job-command"});
+  hpc_job_progress(10);
+  reset_hpc_job_command();
+}
+
+TEST(ListHelpers, CountersAndSearches) {
+  std::int32_t counter = 4;
+  EXPECT_EQ(list_count_up(counter), 5);
+  EXPECT_EQ(list_count_up(counter, 3), 8);
+  EXPECT_EQ(list_count_down(counter), 7);
+  const std::vector<std::string> names{"ALFA", "BETA  ", "beta", "BETA"};
+  EXPECT_EQ(list_find_name(names, "BETA"), 2);
+  EXPECT_EQ(list_find_name(names, "GAMMA"), -1);
+  EXPECT_EQ(list_find_name({}, "A"), -1);
+  std::vector<std::int32_t> list{3, 0, 0};
+  int status = 5;
+  list_put_int(list, 9, status);
+  EXPECT_EQ(list, (std::vector<std::int32_t>{3, 9, 0}));
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(list_find_int(list, 9), 2);
+  EXPECT_EQ(list_find_int(list, 4), -1);
+  list_put_int(list, 1, status);
+  list_put_int(list, 2, status);
+  EXPECT_EQ(status, -1);
+}
+
+}  // namespace
+}  // namespace vardolin

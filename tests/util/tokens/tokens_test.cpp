@@ -1,0 +1,119 @@
+// Token reader with separators from the environment settings.
+#include "util/tokens/tokens.hpp"
+
+#include <gtest/gtest.h>
+
+#include "config/environment/environment.hpp"
+#include "market/separators/separators.hpp"
+#include "support/temp_dir.hpp"
+#include "util/files/files.hpp"
+
+namespace vardolin {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+// Reads the environment with the given separators.
+class Separators {
+ public:
+  Separators(const char* decimal, const char* column)
+      : decimal_("KWO_DESIMALTEGN", decimal), column_("KWO_KOLONNETEGN", column) {
+    reset_environment();
+    LesMiljo("Vardolin");
+  }
+  ~Separators() { reset_environment(); }
+
+ private:
+  ScopedEnv decimal_;
+  ScopedEnv column_;
+};
+
+// Opens a file with the given bytes on a free unit.
+int open_text(TempDir& dir, const std::string& bytes) {
+  const std::string name = dir.file("tokens.txt");
+  test::write_file(name, bytes);
+  const int unit = FREE_UNIT();
+  EXPECT_EQ(opeseq(unit, name, "OLD", "READ"), 0);
+  return unit;
+}
+
+TEST(DesimalOgKolonnetegn, FromTheEnvironment) {
+  const struct {
+    const char* decimal;
+    const char* column;
+    char want_decimal;
+    char want_column;
+  } cases[] = {{nullptr, nullptr, '.', ';'}, {",", ";", ',', ';'}, {",", ",", ',', ';'}, {".", ",", '.', ','}};
+  for (const auto& c : cases) {
+    Separators env(c.decimal, c.column);
+    char decimal = 0;
+    char column = 0;
+    DesimalOgKolonnetegn(decimal, column);
+    EXPECT_EQ(decimal, c.want_decimal);
+    EXPECT_EQ(column, c.want_column);
+    token_separators(decimal, column);
+    EXPECT_EQ(decimal, c.want_decimal);
+    EXPECT_EQ(column, c.want_column);
+  }
+}
+
+TEST(TokenReader, DecimalCommaAndSkippedLines) {
+  Separators env(",", ";");
+  TempDir dir;
+  const int unit = open_text(dir, "# comment\n\n   \n!skip me\n  1,5;2\r\nlast;x;\n");
+  std::string line;
+  int eof = -1;
+  TOKEN_READ_LINE(unit, line, eof, "!");
+  ASSERT_EQ(eof, 0);
+  EXPECT_EQ(line, "1,5;2;");
+  int status = -1;
+  EXPECT_FLOAT_EQ(TOKEN_NEXT_REAL(line, &status), 1.5F);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(TOKEN_NEXT_INT(line, &status), 2);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(TOKEN_NEXT_INT(line, &status), -2);
+  EXPECT_EQ(status, 2);
+  TOKEN_READ_LINE(unit, line, eof);
+  EXPECT_EQ(line, "last;x;");
+  TOKEN_READ_LINE(unit, line, eof);
+  EXPECT_EQ(eof, 1);
+  (void)CLOSE_UNIT(unit);
+}
+
+TEST(TokenReader, EmptyAndBadFields) {
+  Separators env(nullptr, nullptr);
+  std::string line = "a;;3;x1;";
+  TOKEN_PREPARE_LINE(line);
+  std::string text;
+  int length = 0;
+  TOKEN_NEXT_TEXT(line, text, length);
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(length, 1);
+  TOKEN_NEXT_TEXT(line, text, length);  // empty: the cursor stays
+  EXPECT_EQ(length, 0);
+  TOKEN_NEXT_TEXT(line, text, length);
+  EXPECT_EQ(length, 0);
+  EXPECT_FLOAT_EQ(TOKEN_NEXT_REAL(line), 0.0F);  // without status: skips the empty field
+  int status = 0;
+  EXPECT_FLOAT_EQ(TOKEN_NEXT_REAL(line, &status), 3.0F);
+  EXPECT_FLOAT_EQ(TOKEN_NEXT_REAL(line, &status), 0.0F);
+  EXPECT_EQ(status, 1);  // letters: status 1, cursor stays
+  EXPECT_EQ(TOKEN_NEXT_INT(line, &status), -1);
+  EXPECT_NE(status, 0);
+  TOKEN_NEXT_TEXT(line, text, length);
+  EXPECT_EQ(length, -1);
+}
+
+TEST(TokenReader, Keywords) {
+  Separators env(nullptr, nullptr);
+  std::string line = "kutt;Indvv;KUTTX;;";
+  TOKEN_PREPARE_LINE(line);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 1);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 0);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
+}
+
+}  // namespace
+}  // namespace vardolin
