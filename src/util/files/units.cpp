@@ -243,6 +243,10 @@ int read_line(int unit, std::string& line) {
   return 0;
 }
 
+std::function<int(std::string& line)> unit_lines(int unit) {
+  return [unit](std::string& line) { return read_line(unit, line); };
+}
+
 void flush_unit(int unit) {
   if (unit == 0) {
     for (auto& [u, e] : table())

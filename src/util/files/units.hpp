@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +58,9 @@ std::string unit_name(int unit);
 // Sequential text I/O.
 [[nodiscard]] int write_line(int unit, std::string_view line);
 [[nodiscard]] int read_line(int unit, std::string& line);
+// A line source over a sequential unit for the list-directed reader of
+// util/format/format.hpp: ListReader reader(unit_lines(u), unit_name(u)).
+std::function<int(std::string& line)> unit_lines(int unit);
 // Flushes the unit's buffered output (all units when unit is 0).
 void flush_unit(int unit);
 // Back to the start of a sequential file.

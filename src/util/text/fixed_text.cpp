@@ -245,7 +245,7 @@ void READ_NUMBER_PREFIX(int kind, int& ok, std::span<char> text, int& length, st
     if (c == ' ' || c == ',') break;
     if (c >= '0' && c <= '9') {
       // always accepted
-    } else if (c == '.' && real && !seen_dot && !seen_e) {
+    } else if (c == '.' && real && !seen_dot) {
       seen_dot = true;
     } else if (c == 'E' && real && !seen_e) {
       seen_e = true;

@@ -160,6 +160,24 @@ TEST_F(Units, ReadLinesEndOfFileAndCarriageReturn) {
   EXPECT_EQ(read_line(999, line), kIoNotConnected);
 }
 
+TEST_F(Units, ListDirectedReadFromAUnit) {
+  test::write_file(dir.file("straff.CPAR"), "'STRAFF' 2*1.5\n3 /\nbad\n");
+  ASSERT_EQ(opeseq(129, "straff.CPAR", "OLD", "READ"), 0);
+  ListReader reader(unit_lines(129), unit_name(129));
+  std::string key;
+  double a = 0, b = 0;
+  int n = 0, m = -1;
+  ASSERT_EQ(reader.read(key, a, b), 0);
+  EXPECT_EQ(key, "STRAFF");
+  EXPECT_EQ(a, 1.5);
+  EXPECT_EQ(b, 1.5);
+  ASSERT_EQ(reader.read(n, m), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(m, -1);
+  EXPECT_EQ(reader.read(n), kIoErrRead);
+  EXPECT_NE(reader.message().find("straff.CPAR: line 3"), std::string::npos) << reader.message();
+}
+
 int attempts = 0;
 int busy_three_times(int attempt) {
   attempts = attempt;
