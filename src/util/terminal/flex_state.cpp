@@ -1,0 +1,117 @@
+// Terminal-input state, question-spec parser and the short number form.
+#include "util/terminal/flex_state.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "util/screen/shared_adapters.hpp"
+
+namespace vardolin {
+namespace {
+
+FlexState*& state_slot() {
+  static FlexState* s = new FlexState();  // lives for the whole run
+  return s;
+}
+
+// Fortran-style Ew.d with d = 4: "0.dddd" then "E+xx".
+std::string exponent_form(float v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3e", static_cast<double>(std::fabs(v)));
+  // buf: d.ddde+xx
+  const std::string s(buf);
+  const std::size_t e = s.find('e');
+  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+  int exponent = std::atoi(s.c_str() + e + 1) + 1;
+  if (v == 0.0F) exponent = 0;
+  char out[64];
+  std::snprintf(out, sizeof out, "%s0.%sE%c%02d", v < 0 ? "-" : "", digits.c_str(), exponent < 0 ? '-' : '+',
+                std::abs(exponent));
+  return out;
+}
+
+}  // namespace
+
+FlexState& flex_state() { return *state_slot(); }
+
+void reset_flex_state() {
+  FlexState*& s = state_slot();
+  if (s->journal.is_open()) s->journal.close();
+  *s = FlexState();
+}
+
+void FLEX_PARSE_SPEC(std::string_view spec, int capacity) {
+  FlexState& s = flex_state();
+  if (capacity < 0) capacity = 1;
+  s.count_given = false;
+  s.spec_count = 0;
+  s.items = 1;
+  s.keyword_start = 1;
+  s.range_marker.clear();
+  s.spec_length = console_adapters::trimlen(spec);
+  std::size_t p = 0;
+  while (p < 2 && p < spec.size() && spec[p] == ' ') ++p;
+  const std::size_t digits_start = p;
+  while (p < spec.size() && spec[p] >= '0' && spec[p] <= '9') ++p;
+  const bool digits = p > digits_start;
+  if (p >= spec.size() || spec[p] != ',') return;  // all keywords
+  const std::size_t comma = p;                     // 0-based
+  const bool marker = spec.substr(comma + 1, 2) == "<>";
+  if (!digits && !marker) return;  // a leading "," is the keyword ","
+  if (digits) {
+    s.count_given = true;
+    s.spec_count = std::atoi(std::string(spec.substr(digits_start, p - digits_start)).c_str());
+    int wanted = s.spec_count == 0 ? 1 : s.spec_count;
+    s.items = wanted < capacity ? wanted : capacity;
+    s.keyword_start = static_cast<int>(comma) + 2;
+  }
+  if (marker) {
+    s.range_marker = "<>";
+    s.keyword_start = static_cast<int>(comma) + 4;
+  }
+}
+
+std::string NUMBER_TEXT(float v, int length) {
+  const float m = std::fabs(v) * 1.00001F;
+  float l = 0.0F;
+  if (v != 0.0F && m >= 1e-15F) l = std::log10(m);
+  std::string text;
+  if (l > 7.0F || l < -4.0F) {
+    text = exponent_form(v);
+  } else {
+    int d = static_cast<int>(5.0F - l);
+    if (d < 0) d = 0;
+    if (l == 0.0F) d = 0;
+    int w = static_cast<int>(static_cast<float>(d) + 2.0F + (l > 0.0F ? l : 0.0F));
+    if (v < 0.0F) w += 1;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f", w, d, static_cast<double>(v));
+    text = buf;
+    // Fortran F output drops the leading zero when the field has no room.
+    if (static_cast<int>(text.size()) == w + 1) {
+      if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+      else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+    }
+    if (static_cast<int>(text.size()) > w) text.assign(static_cast<std::size_t>(w), '*');
+    // A field without decimals still ends in a point, as formatted output has it.
+    if (text.find('.') == std::string::npos && text.find('*') == std::string::npos) text += '.';
+    if (text.find('*') == std::string::npos) {
+      if (v != 0.0F) {
+        while (!text.empty() && text.back() == '0') text.pop_back();
+      }
+      if (!text.empty() && text.back() == '.') text.pop_back();  // "0." shows as "0" too
+    }
+  }
+  std::size_t k = 0;
+  while (k < text.size() && text[k] == ' ') ++k;
+  text.erase(0, k);
+  if (length >= 0 && static_cast<int>(text.size()) > length) text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+void FLEX_HOOK() {}
+void FLEX_FORCE_HOOK() {}
+
+}  // namespace vardolin

@@ -1,0 +1,364 @@
+// Scripted question sessions through redirected standard input: codes,
+// limits and the error dialogue, type-ahead, escapes and exit words, the
+// end-of-input rule, answer journals and the prompt layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session.hpp"
+#include "support/temp_dir.hpp"
+#include "util/terminal/answer_reader.hpp"
+#include "util/terminal/flex.hpp"
+#include "util/terminal/flex_state.hpp"
+#include "util/terminal/prompts.hpp"
+
+namespace vardolin {
+namespace {
+
+using test::Input;
+using test::run_session;
+
+// One integer question with limits 1..52; "code:value" or "code".
+std::string ask_int(const char* spec, int& value, int low = 1, int high = 52) {
+  int values[1] = {value};
+  int count = 1;
+  const int code = FLEX_INT(values, "Uke", spec, count, low, high);
+  value = values[0];
+  return std::to_string(code) + ":" + std::to_string(value) + " ";
+}
+
+TEST(FlexQuestions, ValueKeywordKeepAndEscapeCodes) {
+  // ",<> VALG ,": VALG 1, keep 2, escape 3, typed value 4.
+  const auto s = run_session(Input::kFile, "VALG\n\n^\n12\n60\n7\nval\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int v = 5;
+    for (int k = 0; k < 6; ++k) r += ask_int(",<> VALG ,", v);
+    return r;
+  });
+  EXPECT_EQ(s.exit_code, 0) << s.output;
+  EXPECT_EQ(s.result, "1:5 2:5 3:5 4:12 4:7 1:7 ");
+  EXPECT_NE(s.output.find(" Feil verdi : 60\n"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find("Tast integer  mellom  1 og 52"), std::string::npos) << s.output;
+}
+
+TEST(FlexQuestions, PromptLayoutInBatch) {
+  const auto s = run_session(Input::kFile, "7\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 5;
+    return ask_int(",<> , ?", v);
+  });
+  EXPECT_EQ(s.result, "3:7 ");
+  // Prompt, current value, dots up to the answer column 43, the answer echo.
+  EXPECT_EQ(s.output, "Uke (5)  " + std::string(31, '.') + " : 7\n");
+  EXPECT_EQ(s.output.find(" : "), 40U);
+}
+
+TEST(FlexQuestions, LongPromptWrapsAtTheLastBlank) {
+  const auto s = run_session(Input::kFile, "\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int values[1] = {3};
+    int count = 1;
+    return std::to_string(
+        FLEX_INT(values, "Antall uker som skal simuleres i hver eneste serie", ",<> ,", count, 1, 52));
+  });
+  EXPECT_EQ(s.result, "1");
+  EXPECT_EQ(s.output, "Antall uker som skal simuleres i hver\n eneste serie (3)  " + std::string(21, '.') + " : \n");
+}
+
+TEST(FlexQuestions, CountedItemsLeaveTheRestPending) {
+  const auto s = run_session(Input::kFile, "1 2 3 4\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int values[5] = {0, 0, 0, 0, 0};
+    int count = 5;
+    const int code = FLEX_INT(values, "Tall", "3,<> ,", count, 0, 100);
+    std::ostringstream r;
+    r << code << " n=" << count << " " << values[0] << values[1] << values[2] << values[3]
+      << " pending=" << FLEX_EXIT_CODE('?');
+    int next[1] = {0};
+    int one = 1;
+    const int code2 = FLEX_INT(next, "Neste", ",<> ,", one, 0, 100);
+    r << " next=" << code2 << ":" << next[0];
+    return r.str();
+  });
+  EXPECT_EQ(s.result, "3 n=3 1230 pending=1 next=3:4");
+  // The pending answer is taken without a new prompt.
+  EXPECT_EQ(s.output.find("Neste"), std::string::npos) << s.output;
+}
+
+TEST(FlexQuestions, TypeAheadWithCommasAndEmptyAnswers) {
+  const auto s = run_session(Input::kFile, "7,,9 , 11 <<kommentar\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int v = 1;
+    for (int k = 0; k < 3; ++k) r += ask_int(",<> ,", v);
+    return r;
+  });
+  EXPECT_EQ(s.result, "3:7 1:7 3:9 ");
+}
+
+TEST(FlexQuestions, EscapeAndExitWords) {
+  const struct {
+    const char* answer;
+    int exit_code;  // FLEX_EXIT_CODE('E') after the escape
+  } cases[] = {{"^", 1}, {"EXIT", 2}, {"EX", 2}, {"exi", 2}};
+  for (const auto& c : cases) {
+    const auto s = run_session(Input::kFile, std::string(c.answer) + "\n", [] {
+      FLEX_CONTROL(0, 0, 1);
+      int v = 1;
+      std::string r = ask_int(",<> ,", v);
+      r += std::to_string(FLEX_EXIT_CODE('E'));
+      return r;
+    });
+    EXPECT_EQ(s.result, "2:1 " + std::to_string(c.exit_code)) << c.answer;
+  }
+}
+
+TEST(FlexQuestions, ExitWordQueuesTwentyEscapes) {
+  const auto s = run_session(Input::kFile, "EXIT\n5\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int escapes = 0;
+    int v = 1;
+    for (int k = 0; k < 21; ++k) {
+      if (ask_int(",<> ,", v) == "2:1 ") ++escapes;
+    }
+    r = std::to_string(escapes) + " " + std::to_string(v);
+    return r;
+  });
+  EXPECT_EQ(s.result, "21 1");  // the first answer and twenty queued escapes
+  const auto s2 = run_session(Input::kFile, "EXIT\n5\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    for (int k = 0; k < 21; ++k) (void)ask_int(",<> ,", v);
+    return ask_int(",<> ,", v);  // a 22nd question is really asked
+  });
+  EXPECT_EQ(s2.result, "3:5 ");
+  EXPECT_NE(s2.output.find(" * * Kom desverre ikke ut, bare hit * *\n"), std::string::npos) << s2.output;
+}
+
+TEST(FlexQuestions, EndOfInputGivesFiveEmptyAnswersOnceThenExit) {
+  for (Input kind : {Input::kFile, Input::kPipe}) {
+    const auto s = run_session(kind, "8\n", [] {
+      FLEX_CONTROL(0, 0, 1);
+      std::string r;
+      int v = 3;
+      r += ask_int(",<> ,", v);  // 8
+      r += ask_int(",<> ,", v);  // end of input: five empty answers, keep
+      for (int k = 0; k < 4; ++k) r += ask_int(",<> ,", v);  // the rest of them
+      r += ask_int(",<> ,", v);  // EXIT
+      r += std::to_string(FLEX_EXIT_CODE('E'));
+      return r;
+    });
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_EQ(s.result, "3:8 1:8 1:8 1:8 1:8 1:8 2:8 2") << static_cast<int>(kind) << s.output;
+    EXPECT_NE(s.output.find("***EOF fra standard input, 5 kommaer gies 1 gang\n"), std::string::npos);
+    EXPECT_NE(s.output.find("\n***EOF fra standard input andre gang, aborterer\n"), std::string::npos);
+  }
+}
+
+TEST(FlexQuestions, EndlessQuestionLoopEndsAtEndOfInput) {
+  // A caller that asks again until it gets a value still ends: the exit word
+  // after the end of input queues escapes, never a hang or a busy loop.
+  for (Input kind : {Input::kFile, Input::kPipe}) {
+    const auto s = run_session(kind, "", [] {
+      FLEX_CONTROL(0, 0, 1);
+      int values[1] = {0};
+      int count = 1;
+      int code = 0;
+      int rounds = 0;
+      do {
+        code = FLEX_INT(values, "Tall", ",<>", count, 1, 9);  // no "," keyword
+        ++rounds;
+      } while (code != 1 && rounds < 1000);
+      return std::to_string(code) + " " + std::to_string(rounds);
+    }, 20);
+    EXPECT_EQ(s.exit_code, 0);
+    EXPECT_EQ(s.result, "1 1") << s.output;  // NKW = 0: escape is code 1
+  }
+}
+
+TEST(FlexQuestions, EmptyAnswerWithoutKeepKeyword) {
+  const auto s = run_session(Input::kFile, "\n\n4\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    return ask_int(",<> VALG", v);
+  });
+  EXPECT_EQ(s.result, "3:4 ");
+  // First empty answer: asked again silently; second: the legal answers.
+  const std::size_t first = s.output.find("Lovlige koder:");
+  ASSERT_NE(first, std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("Lovlige koder:", first + 1), std::string::npos);
+  EXPECT_NE(s.output.find("\nLovlige koder: VALG\n"), std::string::npos) << s.output;
+}
+
+TEST(FlexQuestions, HelpListsLegalAnswersAndLimits) {
+  const auto s = run_session(Input::kFile, "?\n3\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    return ask_int(",<> VALG , ?", v);
+  });
+  EXPECT_EQ(s.result, "4:3 ");
+  EXPECT_NE(s.output.find("\nTast integer  mellom  1 og 52\n\nLovlige koder: VALG ,\n\n"), std::string::npos)
+      << s.output;
+}
+
+TEST(FlexQuestions, HelpModeTwoSkipsQuestionsWithoutHelpMark) {
+  const auto s = run_session(Input::kFile, "?2\n6\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    std::string r = ask_int(",<> , ?", v);     // ?2 asks again, then 6
+    r += ask_int(",<> ,", v);                  // skipped: code 0
+    r += ask_int(",<> , ?", v);                // has "?": asked (end of input keeps)
+    return r;
+  });
+  EXPECT_EQ(s.result, "3:6 0:6 1:6 ");
+}
+
+TEST(FlexQuestions, LimitsTheWrongWayRoundRejectEveryValue) {
+  const auto s = run_session(Input::kFile, "5\n1\n^\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 0;
+    return ask_int(",<> ,", v, 10, 1);
+  });
+  EXPECT_EQ(s.result, "2:0 ");
+  EXPECT_EQ(s.output.find("Tast integer"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find(" Feil verdi : 5\n"), std::string::npos);
+  EXPECT_NE(s.output.find(" Feil verdi : 1\n"), std::string::npos);
+}
+
+TEST(FlexQuestions, SeveralItemsAskForNewInputAfterABadOne) {
+  const auto s = run_session(Input::kFile, "1 99\n2\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int values[2] = {0, 0};
+    int count = 2;
+    const int code = FLEX_INT(values, "To tall", "2,<> ,", count, 0, 50);
+    return std::to_string(code) + " " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " n=" +
+           std::to_string(count);
+  });
+  EXPECT_EQ(s.result, "3 1 2 n=2");
+  EXPECT_NE(s.output.find(" Feil ved input nr.      2\n Feil verdi : 99\n\nGi ny input ...: "), std::string::npos)
+      << s.output;
+}
+
+TEST(FlexQuestions, DollarZeroQuestionsReportInsteadOfExplaining) {
+  const auto s = run_session(Input::kFile, "77\n:1\nabc\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int values[1] = {0};
+    for (int k = 0; k < 3; ++k) {
+      int count = 1;
+      r += std::to_string(FLEX_INT(values, "$0", ",<> ,", count, 1, 52)) + " ";
+    }
+    return r;
+  });
+  // NKW = 1: out of range 4, a control answer 5, unreadable 4; nothing shown.
+  EXPECT_EQ(s.result, "4 5 4 ");
+  EXPECT_EQ(s.output, "77\n:1\nabc\n");
+}
+
+TEST(FlexQuestions, TextItemTakesAbbreviationsAsText) {
+  const auto s = run_session(Input::kFile, "SL\nSLETT\n,\naltforlangtekst\nkort\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    std::string texts[1] = {"gammel"};
+    for (int k = 0; k < 4; ++k) {
+      int count = 1;
+      const int code = FLEX_TEXT(texts, "Navn", ", NY SLETT", count, 8);
+      r += std::to_string(code) + ":" + texts[0] + " ";
+    }
+    return r;
+  });
+  // NKW = 3: "SL" is text (5), SLETT the keyword (3), "," blanks the item (5).
+  EXPECT_EQ(s.result, "5:SL 3:SL 5: 5:kort ");
+  EXPECT_NE(s.output.find("\n Teksten er for lang.\n\n Du mistet: ngtekst\n"), std::string::npos) << s.output;
+}
+
+TEST(FlexQuestions, JournalRecordsAndReplays) {
+  const auto s = run_session(Input::kFile, ":Wsvar.jou\n12\n13\n:EW\n14\n:Rsvar.jou\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int v = 1;
+    for (int k = 0; k < 3; ++k) r += ask_int(",<> ,", v);
+    std::ifstream in("svar.jou");
+    std::string line;
+    r += "|";
+    while (std::getline(in, line)) r += line + ";";
+    r += "| ";
+    for (int k = 0; k < 3; ++k) r += ask_int(",<> ,", v);
+    return r;
+  });
+  // Recorded 12 and 13; after :EW the line 14 is recorded as ":ER", which
+  // ends the replay there and hands over to the keyboard (end of input).
+  EXPECT_EQ(s.result, "3:12 3:13 3:14 |12;13;:ER;| 3:12 3:13 1:13 ") << s.output;
+}
+
+TEST(FlexQuestions, ReplayDoesNotPrintTheQuestions) {
+  const auto s = run_session(Input::kFile, ":Rsvar.jou\n", [] {
+    { std::ofstream("svar.jou") << "21\n<<kommentar\n22\n"; }
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int v = 1;
+    r += ask_int(",<> ,", v);
+    r += ask_int(",<> , ?", v);
+    return r;
+  });
+  EXPECT_EQ(s.result, "3:21 3:22 ");
+  const std::size_t after = s.output.find(":Rsvar.jou\n");
+  ASSERT_NE(after, std::string::npos);
+  EXPECT_EQ(s.output.substr(after), ":Rsvar.jou\n21\n22\n");
+}
+
+TEST(FlexQuestions, MissingReplayFileReportsAndStaysOnStandardInput) {
+  const auto s = run_session(Input::kFile, ":Rfinnes.ikke\n9\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    return ask_int(",<> ,", v);
+  });
+  EXPECT_EQ(s.result, "3:9 ");
+  EXPECT_NE(s.output.find("finnes.ikke"), std::string::npos);
+}
+
+TEST(FlexQuestions, CommandAnswersAreRefusedOutsideAnInteractiveConsole) {
+  for (Input kind : {Input::kFile, Input::kPipe}) {
+    const auto s = run_session(kind, "@touch laget\n4\n", [] {
+      FLEX_CONTROL(0, 0, 1);
+      int v = 1;
+      std::string r = ask_int(",<> ,", v);
+      r += std::ifstream("laget").is_open() ? "ran" : "refused";
+      return r;
+    });
+    EXPECT_EQ(s.result, "3:4 refused") << s.output;
+  }
+  // Pushed type-ahead is never run either.
+  const auto s = run_session(Input::kFile, "", [] {
+    FLEX_CONTROL(0, 0, 1);
+    FLEX_PUSH("@touch laget");
+    int v = 1;
+    std::string r = ask_int(",<> ,", v);
+    return r + (std::ifstream("laget").is_open() ? "ran" : "refused");
+  });
+  EXPECT_EQ(s.result, "1:1 refused");
+}
+
+TEST(FlexQuestions, EchoModeFollowsTheLiveSetting) {
+  const auto s = run_session(Input::kFile, "3\n4\n", [] {
+    ::unsetenv("KWO_FLEX_MODE");
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    std::string r = ask_int(",<> ,", v);
+    ::setenv("KWO_FLEX_MODE", "PARAL", 1);  // switched on after the set-up
+    r += ask_int(",<> ,", v);
+    return r;
+  });
+  EXPECT_EQ(s.result, "3:3 3:4 ");
+  const std::string dots(31, '.');
+  EXPECT_EQ(s.output, "Uke (1)  " + dots + " : 3\nUke (3)  " + dots + " : \n4\n");
+}
+
+}  // namespace
+}  // namespace vardolin
