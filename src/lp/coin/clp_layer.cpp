@@ -24,6 +24,12 @@ namespace vardolin {
 namespace {
 
 constexpr int kMaxIterations = 10000000;
+// Start options of the dual simplex on the model: keep the work areas and
+// the factorization after the solve (1) and, at the next solve, rebuild only
+// what the model's change marks say has changed (4). Together with the kept
+// basis this makes a re-solve after a few new rows cost a few iterations and
+// no set-up from scratch.
+constexpr int kStartFinish = 1 | 4;
 
 // Process-wide state of the layer, owned here; reset_clp_layer() for tests.
 struct ClpLayer {
@@ -189,7 +195,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   m->setMaximumIterations(kMaxIterations);
   m->scaling(0);
 
-  int result = attempt([m] { m->dual(0, 0); }, type != 1);
+  int result = attempt([m] { m->dual(0, kStartFinish); }, type != 1);
   int status = kLpError;
   bool optimal = s.isProvenOptimal();
   if (!optimal) {

@@ -175,7 +175,7 @@ void LEGG_TIL_KOLONNE(LPModell& lp, double lower, double upper, double objective
 void LEGG_TIL_KOLONNER(LPModell& lp, int n, std::span<const double> lower, std::span<const double> upper,
                        std::span<const double> objective, std::span<const int> tags) {
   if (n <= 0) return;
-  const auto un = static_cast<std::size_t>(n);
+  [[maybe_unused]] const auto un = static_cast<std::size_t>(n);
   assert(lower.size() >= un && upper.size() >= un && objective.size() >= un);
   if (lp.ncol + n > lp.col_cap) grow_cols(lp, 2 * (lp.ncol + n));
   for (int j = 0; j < n; ++j) {

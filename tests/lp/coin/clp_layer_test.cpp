@@ -4,7 +4,9 @@
 // and named dumps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,69 @@ class ClpLayerTest : public testing::Test {
 TEST_F(ClpLayerTest, IncrementalEditsMatchFreshSolve) {
   for (const auto& c : lc::incremental_cases()) {
     lc::run_incremental_case(c, [](LPModell& lp) { return LOS_LP(lp); });
+  }
+}
+
+// A long random sequence of edits (rows added and deleted, right-hand
+// sides, bounds and costs changed) on one kept solver object: after every
+// solve the objective equals that of a fresh load of the same problem.
+TEST_F(ClpLayerTest, RandomEditSequenceMatchesFreshSolves) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  constexpr int ncol = 12;
+  lc::Problem p;
+  for (int j = 0; j < ncol; ++j) {
+    p.lower.push_back(0.0);
+    p.upper.push_back(5.0 + 5.0 * u(rng));
+    p.obj.push_back(1.0 + 3.0 * u(rng));
+  }
+  auto random_row = [&](int type) {
+    lc::Row r;
+    for (int j = 1; j <= ncol; ++j) {
+      if (u(rng) < 0.4) {
+        r.cols.push_back(j);
+        r.values.push_back(0.2 + u(rng));
+      }
+    }
+    r.cols.push_back(1 + static_cast<int>(u(rng) * ncol) % ncol);
+    r.values.push_back(0.5);
+    r.type = type;
+    r.rhs = type == kRowGreater ? 2.0 + 4.0 * u(rng) : 20.0 + 10.0 * u(rng);
+    return r;
+  };
+  for (int k = 0; k < 6; ++k) p.rows.push_back(random_row(kRowGreater));
+  LPModell lp;
+  lc::load_record(lp, p, 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  std::vector<int> rowmap;
+  for (int i = 1; i <= lp.nrow; ++i) rowmap.push_back(i);
+  for (int step = 1; step <= 60; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const double pick = u(rng);
+    if (pick < 0.35) {
+      lc::apply(lp, lc::add(random_row(u(rng) < 0.5 ? kRowGreater : kRowLess)), rowmap);
+    } else if (pick < 0.5 && lp.nrow > 8) {
+      lc::apply(lp, lc::del({3 + static_cast<int>(u(rng) * (lp.nrow - 3))}), rowmap);
+    } else if (pick < 0.65) {
+      lc::apply(lp, lc::set(lc::Edit::SetRhs, 1 + static_cast<int>(u(rng) * lp.nrow) % lp.nrow,
+                            lp.row_type(1) == kRowGreater ? 2.0 + 3.0 * u(rng) : 25.0), rowmap);
+    } else if (pick < 0.8) {
+      lc::apply(lp, lc::set(lc::Edit::SetUpper, 1 + static_cast<int>(u(rng) * ncol) % ncol, 3.0 + 7.0 * u(rng)),
+                rowmap);
+    } else {
+      lc::apply(lp, lc::set(lc::Edit::SetObj, 1 + static_cast<int>(u(rng) * ncol) % ncol, 0.5 + 3.0 * u(rng)),
+                rowmap);
+    }
+    const int status = LOS_LP(lp);
+    LPModell fresh;
+    lc::copy_problem(lp, fresh, 2);
+    const int fresh_status = LOS_LP(fresh);
+    ASSERT_EQ(status, fresh_status);
+    if (status == 0) {
+      EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-7 * (1.0 + std::abs(fresh.obj_value)));
+    } else {
+      lp.rebuild = true;  // as the stage solve does after a failure
+    }
   }
 }
 

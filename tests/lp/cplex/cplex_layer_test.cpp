@@ -1,0 +1,507 @@
+// Tests of the CPLEX LP layer through the solver bridge: the shared table
+// of incremental edits, the library's sign conventions, slots, open and
+// close, statuses, dumps, the basis, the interrupt handler and the mended
+// failure paths.
+#include "lp/cplex/cplex_layer.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/cases/incremental_cases.hpp"
+#include "platform/cplex/cpx_library.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::lpcases::load_record;
+using test::lpcases::Problem;
+using test::lpcases::Row;
+
+constexpr double kTol = 1e-7;
+
+class CplexLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_cplex_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_cplex_layer();
+    reset_solver_bridge();
+  }
+};
+
+// min x1 + 2 x2, x in [0, 10]: r1 x1 + x2 >= 4, r2 x1 <= 3, r3 x2 <= 9.
+// Optimum x = (3, 1), objective 5, d objective / d rhs = (2, -1, 0).
+Problem two_columns() {
+  Problem p;
+  p.lower = {0, 0};
+  p.upper = {10, 10};
+  p.obj = {1, 2};
+  p.rows = {{{1, 2}, {1, 1}, 4, kRowGreater}, {{1}, {1}, 3, kRowLess}, {{2}, {1}, 9, kRowLess}};
+  return p;
+}
+
+// One column x in [-100, 100] and one row x (type, rhs 5, range 2).
+Problem one_row(int type, double obj) {
+  Problem p;
+  p.lower = {-100};
+  p.upper = {100};
+  p.obj = {obj};
+  p.rows = {{{1}, {1}, 5, type, 2}};
+  return p;
+}
+
+int solve(LPModell& lp) { return LOS_LP(lp); }
+
+std::string captured_stdout() {
+  std::fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// The edits of the COIN-OR layer's table give the same objective, primal
+// values and duals as a fresh load. Row results are slacks here, so they
+// are checked separately below.
+TEST_F(CplexLayerTest, SharedIncrementalCasesMatchFreshLoads) {
+  for (const auto& c : test::lpcases::incremental_cases()) {
+    test::lpcases::run_incremental_case(c, solve, 1, 2, /*compare_activity=*/false);
+  }
+}
+
+// Duals are d objective / d rhs and item 18 holds rhs - activity, for
+// minimise and (CPLEX layer only) maximise.
+TEST_F(CplexLayerTest, SlacksAndDualsFollowTheLibraryConventions) {
+  for (const bool maximise : {false, true}) {
+    SCOPED_TRACE(maximise);
+    Problem p = two_columns();
+    if (maximise) p.obj = {-1, -2};
+    LPModell lp;
+    load_record(lp, p, 1);
+    lp.maximise = maximise;
+    ASSERT_EQ(solve(lp), 0);
+    const double s = maximise ? -1 : 1;
+    EXPECT_NEAR(lp.obj_value, 5 * s, kTol);
+    EXPECT_NEAR(lp.x(1), 3, kTol);
+    EXPECT_NEAR(lp.x(2), 1, kTol);
+    const double duals[] = {2 * s, -1 * s, 0};
+    const double slacks[] = {0, 0, 8};
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_NEAR(lp.row_dual(i), duals[i - 1], kTol) << i;
+      EXPECT_NEAR(lp.row_activity(i), slacks[i - 1], kTol) << i;
+    }
+    EXPECT_NEAR(lp.reduced_cost(1), 0, kTol);
+    EXPECT_NEAR(lp.reduced_cost(2), 0, kTol);
+  }
+}
+
+TEST_F(CplexLayerTest, RowTypesGiveTheirSensesAndABadTypeGivesStatus4) {
+  struct Case {
+    int type;
+    double min_x, max_x;
+  };
+  const Case cases[] = {{1, 5, 100}, {2, 5, 5}, {3, -100, 5}, {4, 5, 7}};
+  int index = 0;
+  for (const Case& c : cases) {
+    for (const double obj : {1.0, -1.0}) {
+      SCOPED_TRACE(c.type);
+      LPModell lp;
+      load_record(lp, one_row(c.type, obj), ++index);
+      ASSERT_EQ(solve(lp), 0);
+      EXPECT_NEAR(lp.x(1), obj > 0 ? c.min_x : c.max_x, kTol);
+    }
+  }
+  LPModell lp;
+  load_record(lp, one_row(5, 1), 20);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(solve(lp), 4);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Ugyldig restriksjonstype 5\n"), std::string::npos);
+  EXPECT_EQ(cplex_loaded_shape(20).rows, -1);
+  lp.row_type(1) = 1;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.x(1), 5, kTol);
+}
+
+// Five columns, non-zeros in columns 1 (p = 2) and 4 (q = 3) only.
+TEST(CplexColumnMajor, EmptyColumnsGetCountZero) {
+  const std::vector<double> values = {11, 14, 21, 24, 34};
+  const std::vector<int> rows = {1, 1, 2, 2, 3};
+  const std::vector<int> cols = {1, 4, 1, 4, 4};
+  ColumnMajor m;
+  ASSERT_TRUE(cplex_column_major(values, rows, cols, 5, m));
+  EXPECT_EQ(std::vector<int>(m.starts.begin(), m.starts.begin() + 5), (std::vector<int>{0, 2, 2, 2, 5}));
+  EXPECT_EQ(std::vector<int>(m.counts.begin(), m.counts.begin() + 5), (std::vector<int>{2, 0, 0, 3, 0}));
+  EXPECT_EQ(std::vector<double>(m.values.begin(), m.values.begin() + 5), (std::vector<double>{11, 21, 14, 24, 34}));
+  EXPECT_EQ(std::vector<int>(m.rows.begin(), m.rows.begin() + 5), (std::vector<int>{0, 1, 0, 1, 2}));
+  const std::vector<int> outside = {1, 6, 1, 4, 4};
+  EXPECT_FALSE(cplex_column_major(values, rows, outside, 5, m));
+}
+
+TEST_F(CplexLayerTest, AddedRangedRowWithNegativeRange) {
+  Problem p;
+  p.lower = {0};
+  p.upper = {20};
+  p.obj = {1};
+  p.rows = {{{1}, {1}, 0, kRowGreater}};
+  LPModell lp;
+  load_record(lp, p, 1);
+  ASSERT_EQ(solve(lp), 0);
+  const std::vector<int> cols = {1};
+  const std::vector<double> vals = {1};
+  LEGG_TIL_RAD(lp, cols, vals, 10, -2, kRowRanged);
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.x(1), 8, kTol);
+  lp.obj(1) = -1;
+  lp.obj_changed = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.x(1), 10, kTol);
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 1);
+}
+
+TEST_F(CplexLayerTest, OnlyObjectiveChangedIsAppliedInPlaceAndCleared) {
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  ASSERT_EQ(solve(lp), 0);
+  lp.obj(2) = 0.5;  // x2 now cheaper than x1
+  lp.obj_changed = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.obj_value, 2, kTol);  // x = (0, 4)
+  EXPECT_FALSE(lp.rebuild || lp.rows_changed || lp.obj_changed || lp.upper_changed || lp.lower_changed || lp.dump);
+  EXPECT_EQ(lp.new_rows + lp.new_cols + lp.nchanged + lp.ndelete, 0);
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 1);
+}
+
+TEST_F(CplexLayerTest, ProblemIndicesKeepTheirOwnProblems) {
+  LPModell a, b;
+  load_record(a, two_columns(), 1);
+  load_record(b, one_row(1, 1), 2);
+  ASSERT_EQ(solve(a), 0);
+  ASSERT_EQ(solve(b), 0);
+  b.rhs(1) = 7;
+  b.rows_changed = true;
+  ASSERT_EQ(solve(b), 0);
+  EXPECT_NEAR(b.x(1), 7, kTol);
+  ASSERT_EQ(solve(a), 0);
+  EXPECT_NEAR(a.obj_value, 5, kTol);
+  EXPECT_EQ(a.iterations, 0);  // index 1 untouched: its basis is still optimal
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 2);
+}
+
+TEST_F(CplexLayerTest, SlotTableGrowsToTwiceTheIndex) {
+  struct Step {
+    int index;
+    int capacity;
+    std::vector<int> loaded;
+  };
+  const Step steps[] = {{5, 10, {5}}, {3, 10, {3, 5}}, {11, 22, {3, 5, 11}}};
+  for (const Step& s : steps) {
+    LPModell lp;
+    load_record(lp, one_row(1, 1), s.index);
+    ASSERT_EQ(solve(lp), 0);
+    const CplexLayerState st = cplex_layer_state();
+    EXPECT_EQ(st.slot_capacity, s.capacity) << s.index;
+    EXPECT_EQ(st.loaded_slots, s.loaded) << s.index;
+  }
+}
+
+// Reopening frees every problem; the next solve of each index loads it in
+// full even without a reload request.
+TEST_F(CplexLayerTest, ReopenFreesEveryProblem) {
+  LPModell a, b;
+  load_record(a, two_columns(), 1);
+  load_record(b, one_row(3, -1), 2);
+  ASSERT_EQ(solve(a), 0);
+  ASSERT_EQ(solve(b), 0);
+  ASSERT_EQ(lp_solver_open(""), 0);
+  CplexLayerState st = cplex_layer_state();
+  EXPECT_TRUE(st.environment_open);
+  EXPECT_TRUE(st.loaded_slots.empty());
+  EXPECT_EQ(st.slot_capacity, 4);
+  ASSERT_FALSE(a.rebuild);
+  ASSERT_EQ(solve(a), 0);
+  ASSERT_EQ(solve(b), 0);
+  EXPECT_NEAR(a.obj_value, 5, kTol);
+  EXPECT_NEAR(b.x(1), 5, kTol);
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 4);
+}
+
+TEST_F(CplexLayerTest, SolveAfterCloseReportsNotOpen) {
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  ASSERT_EQ(solve(lp), 0);
+  LUKK_LPLOSER();
+  lp_solver_close();  // a second close finds no environment and does nothing
+  EXPECT_FALSE(cplex_layer_state().environment_open);
+  EXPECT_TRUE(cplex_layer_state().loaded_slots.empty());
+  lp.rebuild = true;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(solve(lp), kLpNotOpen);
+  EXPECT_EQ(captured_stdout(), "CPLEX LP solver er ikkje aapna!\n");
+  EXPECT_TRUE(lp.rebuild);
+  ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  EXPECT_EQ(solve(lp), 0);
+}
+
+TEST(CplexNames, LogFileNameIsCutAndEndsAtABlank) {
+  const std::string long_name(150, 'a');
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {{"", ""},
+                        {"solver.log", "solver.log"},
+                        {"solver.log   ", "solver.log"},
+                        {"my log.txt", "my"},
+                        {" lead", ""},
+                        {long_name, long_name.substr(0, 100)},
+                        {std::string(99, 'b') + " c", std::string(99, 'b')}};
+  for (const Case& c : cases) EXPECT_EQ(cplex_log_file_name(c.in), c.out) << c.in;
+}
+
+TEST(CplexNames, DumpFileNames) {
+  struct Case {
+    std::vector<int> numbers;
+    int counter;
+    std::string name;
+  };
+  const Case cases[] = {{{}, 7, "tind_rel_mode_007.lp"},
+                        {{}, 1234, "tind_rel_mode_1234.lp"},
+                        {{5}, 1, "lpfil_005.lp"},
+                        {{12, 4, 101}, 1, "lpfil_012_004_101.lp"},
+                        {{1, 2, 3, 4, 5, 6}, 1, "lpfil_001_002_003_004_005_006.lp"},
+                        {{1, 2, 3, 4, 5, 6, 7}, 1, "lpfil_001_002_003_004_005_006.lp"}};
+  for (const Case& c : cases) EXPECT_EQ(cplex_dump_file_name(c.numbers, c.counter), c.name);
+}
+
+TEST_F(CplexLayerTest, LogFileOpenedUnderTheCutName) {
+  test::TempDir dir(true);
+  ASSERT_EQ(lp_solver_open("solver.log and the rest"), 0);
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_TRUE(cplex_layer_state().log_file_open);
+  EXPECT_NE(test::read_file(dir.path() / "solver.log").find("Dual simplex"), std::string::npos);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(lp_solver_open("missing/solver.log"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Warning : Opening of logfile failed \n");
+  EXPECT_TRUE(cplex_layer_state().environment_open);
+}
+
+// Dumps are written before the solve and named after the dump counter when
+// there are no name numbers.
+TEST_F(CplexLayerTest, DumpsAreNamedByNumbersOrCounter) {
+  test::TempDir dir(true);
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  SETT_FILNAVNDEL(lp, 1, 12);
+  SETT_FILNAVNDEL(lp, 2, 4);
+  SETT_FILNAVNDEL(lp, 3, 101);
+  const int parts[] = {0, 0, 3, 0};
+  for (const int n : parts) {
+    lp.nname_parts = n;
+    lp.dump = true;
+    ASSERT_EQ(solve(lp), 0);
+    EXPECT_FALSE(lp.dump);
+  }
+  for (const char* name : {"tind_rel_mode_001.lp", "tind_rel_mode_002.lp", "lpfil_012_004_101.lp",
+                           "tind_rel_mode_004.lp"}) {
+    EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+  }
+  EXPECT_NE(test::read_file(dir.path() / "tind_rel_mode_001.lp").find("Subject To"), std::string::npos);
+  EXPECT_EQ(cplex_layer_state().dump_counter, 4);
+}
+
+TEST_F(CplexLayerTest, FailedDumpReturnsTheLibraryCodeWithoutSolving) {
+  test::TempDir dir(true);
+  fs::create_directory(dir.path() / "gone");
+  fs::current_path(dir.path() / "gone");
+  fs::remove(dir.path() / "gone");
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  lp.dump = true;
+  lp.obj_value = -1;
+  const int status = solve(lp);
+  fs::current_path(dir.path());
+  EXPECT_EQ(status, kCpxErrFileIo);
+  EXPECT_EQ(lp.obj_value, -1);
+  EXPECT_EQ(lp.iterations, 0);
+  EXPECT_TRUE(lp.dump && lp.rebuild);
+  EXPECT_EQ(solve(lp), 0);  // the next attempt dumps and solves
+}
+
+TEST_F(CplexLayerTest, InfeasibleAndUnboundedOutcomes) {
+  test::TempDir dir(true);
+  // Presolve of a fresh load: status 3 and the message.
+  Problem p = two_columns();
+  p.rows.push_back({{1, 2}, {1, 1}, 2, kRowLess});  // x1 + x2 <= 2 against >= 4
+  LPModell bad;
+  load_record(bad, p, 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(solve(bad), kLpDualFailed1101);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "CPLEX presolver did not like the Lp, unbounded or infeasable\n");
+
+  // The simplex from a kept basis: status 1, no error dumps.
+  LPModell lp;
+  load_record(lp, two_columns(), 2);
+  ASSERT_EQ(solve(lp), 0);
+  const std::vector<int> cols = {1, 2};
+  const std::vector<double> vals = {1, 1};
+  LEGG_TIL_RAD(lp, cols, vals, 2, 0, kRowLess);
+  EXPECT_EQ(solve(lp), kLpInfeasible);
+  EXPECT_FALSE(fs::exists(dir.path() / kCplexErrorModelFile));
+
+  // Unbounded from a kept basis: message, both error dumps, status 2.
+  Problem u;
+  u.lower = {0};
+  u.upper = {10};
+  u.obj = {-1};
+  u.rows = {{{1}, {1}, 0, kRowGreater}};
+  LPModell ub;
+  load_record(ub, u, 3);
+  ASSERT_EQ(solve(ub), 0);
+  ub.col_upper(1) = CPX_INFBOUND;
+  ub.upper_changed = true;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(solve(ub), kLpUnbounded);
+  EXPECT_NE(captured_stdout().find("Problem unbounded\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir.path() / kCplexErrorModelFile));
+  EXPECT_TRUE(fs::exists(dir.path() / kCplexErrorSolutionFile));
+}
+
+// A failed update leaves the problem half changed while the requests still
+// ask for every change: the next solve loads in full instead of adding the
+// same rows again.
+TEST_F(CplexLayerTest, FailedUpdateNeverAddsRowsTwice) {
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  ASSERT_EQ(solve(lp), 0);
+  const std::vector<int> cols = {1, 2};
+  const std::vector<double> vals = {1, 1};
+  LEGG_TIL_RAD(lp, cols, vals, 2, 0, kRowLess);  // infeasible with x1 + x2 >= 4
+  EXPECT_EQ(solve(lp), kLpInfeasible);
+  EXPECT_EQ(lp.new_rows, 1);
+  lp.rhs(4) = 6;
+  lp.rows_changed = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_EQ(cplex_loaded_shape(1).rows, 4);
+  EXPECT_NEAR(lp.obj_value, 5, kTol);
+
+  // A failure after the rows were added (a changed coefficient outside the
+  // problem) does the same.
+  LEGG_TIL_RAD(lp, cols, vals, 3.5, 0, kRowLess);
+  lp.nchanged = 1;
+  lp.changed_list(1) = lp.nz + 5;
+  EXPECT_EQ(solve(lp), kLpError);
+  lp.nchanged = 0;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_EQ(cplex_loaded_shape(1).rows, 5);
+  EXPECT_NEAR(lp.obj_value, 5.5, kTol);  // x = (3, 0.5)... bounded by x1 + x2 <= 3.5
+}
+
+TEST_F(CplexLayerTest, KeptBasisIsReadBackAndInstalled) {
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  lp.keep_basis = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_TRUE(lp.basis_present);
+  EXPECT_FALSE(lp.keep_basis);
+  ASSERT_GE(lp.col_status.size(), 2);
+  ASSERT_GE(lp.row_status.size(), 3);
+  EXPECT_EQ(lp.col_status(1), CPX_BASIC);
+  EXPECT_EQ(lp.col_status(2), CPX_BASIC);
+  EXPECT_EQ(lp.row_status(3), CPX_BASIC);
+
+  // A reload with the kept basis starts at the optimum.
+  lp.rebuild = true;
+  lp.keep_basis = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_EQ(lp.iterations, 0);
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 1);
+  // Without keep_basis the flag comes back clear.
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_FALSE(lp.basis_present);
+}
+
+TEST_F(CplexLayerTest, BannerOnlyBeforeTheFirstLoadWithoutBasis) {
+  LPModell lp;
+  load_record(lp, two_columns(), 1);
+  lp.banner = 1;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(solve(lp), 0);
+  lp.rebuild = true;
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_EQ(captured_stdout(), "\n\n(C) Powered by ILOG\n");
+}
+
+// An allocation that fails ends the solve with status 4 (not the process);
+// the slot stays empty and a later solve loads in full.
+TEST_F(CplexLayerTest, FailedAllocationReturnsStatus4) {
+  LPModell lp;
+  load_record(lp, two_columns(), 5);
+  set_cplex_buffer_limit(8);  // the slot table needs 10
+  EXPECT_EQ(solve(lp), kLpError);
+  EXPECT_EQ(cplex_layer_state().slot_capacity, 0);
+  lp.problem_index = 1;  // slots fit; the load's 4 non-zeros need 8 each: fit
+  ASSERT_EQ(solve(lp), 0);
+  const std::vector<int> cols = {1, 2};
+  const std::vector<double> vals = {1, 1};
+  for (int k = 0; k < 3; ++k) LEGG_TIL_RAD(lp, cols, vals, 50, 0, kRowLess);
+  lp.rebuild = true;  // 10 non-zeros: the column-major buffers need 20
+  EXPECT_EQ(solve(lp), kLpError);
+  EXPECT_EQ(cplex_loaded_shape(1).rows, -1);
+  set_cplex_buffer_limit(0);
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_EQ(cplex_loaded_shape(1).rows, 6);
+}
+
+TEST(CplexSignals, InterruptPrintsItsLineAndEndsWithStatus2) {
+  test::TempDir dir;
+  const std::string out = dir.file("stdout.txt");
+  EXPECT_EXIT(
+      {
+        reset_cplex_layer();
+        if (cplex_open_env("") != 0) std::_Exit(99);
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        raise(SIGINT);
+        std::_Exit(98);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(test::read_file(out), "Signal interrupt\n");
+}
+
+TEST(CplexSignals, SegmentationAndFloatingPointSignalsAreLeftAlone) {
+  struct sigaction before_segv = {}, before_fpe = {}, after = {};
+  sigaction(SIGSEGV, nullptr, &before_segv);
+  sigaction(SIGFPE, nullptr, &before_fpe);
+  reset_cplex_layer();
+  ASSERT_EQ(cplex_open_env(""), 0);
+  sigaction(SIGSEGV, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before_segv.sa_handler);
+  sigaction(SIGFPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before_fpe.sa_handler);
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_NE(after.sa_handler, SIG_DFL);
+  reset_cplex_layer();
+  signal(SIGINT, SIG_DFL);
+}
+
+TEST(CplexFatalExit, EndsWithANonZeroStatus) {
+  EXPECT_EXIT(lp_fatal_exit(0), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(lp_fatal_exit(2), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace
+}  // namespace vardolin
