@@ -31,40 +31,16 @@ bool special(std::string& out, double v, int w) {
   return true;
 }
 
-// Rounds the decimal digit string `digits` to `keep` digits, half away from
-// zero (the digits beyond are the exact expansion, so a tie is exact).
-// Returns true when the rounding carried out of the first digit (the result
-// then has keep+1 digits, "100...").
-bool round_digits(std::string& digits, std::size_t keep) {
-  if (digits.size() <= keep) {
-    digits.append(keep - digits.size(), '0');
-    return false;
-  }
-  const bool up = digits[keep] >= '5';
-  digits.resize(keep);
-  if (!up) return false;
-  for (std::size_t i = keep; i-- > 0;) {
-    if (digits[i] == '9') {
-      digits[i] = '0';
-    } else {
-      ++digits[i];
-      return false;
-    }
-  }
-  digits.insert(digits.begin(), '1');
-  return true;
-}
-
-// Exact-enough decimal expansion of |v| with `frac` fractional digits more
-// than needed: integer part and fractional part.
+// Decimal digits of |v| with d fractional digits, correctly rounded (an
+// exact tie goes to the even digit, as the C library and gfortran print):
+// integer part without leading zeros ("0" when none) and fractional part.
 void fixed_digits(double a, int d, std::string& ipart, std::string& fpart) {
-  char buf[512];
-  const int extra = 25;
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d + extra, a);
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", d, a);
   std::string s;
   if (n < 0 || n >= static_cast<int>(sizeof buf)) {
     s.resize(static_cast<std::size_t>(std::max(n, 0)) + 1);
-    n = std::snprintf(s.data(), s.size(), "%.*f", d + extra, a);
+    n = std::snprintf(s.data(), s.size(), "%.*f", d, a);
     s.resize(static_cast<std::size_t>(std::max(n, 0)));
   } else {
     s.assign(buf, static_cast<std::size_t>(n));
@@ -72,22 +48,13 @@ void fixed_digits(double a, int d, std::string& ipart, std::string& fpart) {
   const auto dot = s.find('.');
   ipart = s.substr(0, dot);
   fpart = (dot == std::string::npos) ? std::string() : s.substr(dot + 1);
-  // Round the fractional part to d digits, carrying into the integer part.
-  std::string all = ipart + fpart;
-  const std::size_t keep = ipart.size() + static_cast<std::size_t>(d);
-  round_digits(all, keep);  // a carry makes `all` one digit longer
-  ipart = all.substr(0, all.size() - static_cast<std::size_t>(d));
-  fpart = all.substr(all.size() - static_cast<std::size_t>(d));
-  const auto nz = ipart.find_first_not_of('0');
-  ipart = (nz == std::string::npos) ? std::string("0") : ipart.substr(nz);
 }
 
-// Significant digits of |v| (a > 0): `count` digits rounded half away from
-// zero and the decimal exponent x with |v| ~ 0.d1d2... * 10^x.
+// `count` significant digits of |v| (a > 0), correctly rounded, and the
+// decimal exponent x with |v| ~ 0.d1d2... * 10^x.
 void sig_digits(double a, int count, std::string& digits, int& x) {
   char buf[128];
-  const int extra = 25;
-  const int n = std::snprintf(buf, sizeof buf, "%.*e", count + extra, a);
+  const int n = std::snprintf(buf, sizeof buf, "%.*e", std::max(count, 1) - 1, a);
   const std::string_view s(buf, static_cast<std::size_t>(std::max(n, 0)));
   const auto epos = s.find('e');
   digits.clear();
@@ -96,10 +63,6 @@ void sig_digits(double a, int count, std::string& digits, int& x) {
   int e10 = 0;
   std::from_chars(s.data() + epos + 1 + (s[epos + 1] == '+' ? 1 : 0), s.data() + s.size(), e10);
   x = e10 + 1;
-  if (round_digits(digits, static_cast<std::size_t>(count))) {
-    digits.resize(static_cast<std::size_t>(count));
-    ++x;
-  }
 }
 
 template <class T>
@@ -267,8 +230,9 @@ void append_e(std::string& out, double value, int w, int d, char letter) {
   if (a == 0.0) {
     digits.assign(static_cast<std::size_t>(d), '0');
   } else if (d == 0) {
+    // No digits after the point: the value rounds to 0.E+x or to 0.E+(x+1).
     sig_digits(a, 1, digits, x);
-    ++x;
+    if (digits[0] >= '5') ++x;
     digits.clear();
   } else {
     sig_digits(a, d, digits, x);
@@ -288,7 +252,7 @@ void append_e(std::string& out, double value, int w, int d, char letter) {
     return;
   }
   std::string s;
-  if (std::signbit(value) && a != 0.0) s.push_back('-');
+  if (std::signbit(value)) s.push_back('-');
   s += "0.";
   s += digits;
   s += expo;

@@ -5,10 +5,12 @@
 // (no allocation once `out` has capacity); the format_* forms return it.
 //   Iw    integer right-aligned in w positions, "-" before negatives.
 //   Iw.m  at least m digits (leading zeros); I w.0 of 0 gives w blanks.
-//   Fw.d  fixed point with d decimals, rounded half away from zero; the
+// Values are rounded to nearest; an exact tie (a binary value exactly half
+// way) goes to the even digit, as the C library and gfortran print.
+//   Fw.d  fixed point with d decimals; the
 //         leading "0" before the point is dropped when w has no room for it
 //         (F4.3 of 0.5 gives ".500"); a negative value rounding to zero
-//         keeps its "-" ("-0.00").
+//         keeps its "-" ("-0.00"), and so does -0.0 (also in Ew.d).
 //   Ew.d  0.ddddE+ee: mantissa in [0.1, 1) with d digits, exponent with sign
 //         and two digits (three digits without the letter, "+ddd", when the
 //         exponent exceeds 99). A positive value gets the blank in the sign
@@ -24,17 +26,18 @@
 // "Infinity"/"-Infinity" (or "Inf"/"-Inf" when narrower), right-aligned.
 //
 // LIST-DIRECTED OUTPUT (ListWriter). A record starts with one blank. Items
-// follow in order; a blank is written before every item except the first
+// follow in order (no padding, unlike the fixed-width list layout of some
+// compilers); a blank is written before every item except the first
 // and except a text item that directly follows another text item. Items:
 //   integers  the digits with "-" for negatives, no padding ("120");
 //   float     9 significant digits; double 17 significant digits. Fixed
-//             notation when 0.1 <= |x| < 10^digits: the digits with the point
+//             notation when 0.1 <= |x| < 10^digits after rounding: the digits with the point
 //             placed by the magnitude (1.0f -> "1.00000000", 1500.0f ->
 //             "1500.00000", 0.5 -> "0.500000000"); 0 -> "0.00000000"
 //             ("0.0000000000000000" for double); else exponent notation with
 //             one digit before the point, E, sign and at least two exponent
-//             digits (1.5e10f -> "1.50000000E+10", 1e-300 ->
-//             "1.0000000000000001E-300"). Values are rounded to the digits.
+//             digits (1e10f -> "1.00000000E+10", 1e-300 ->
+//             "1.0000000000000000E-300"). Values are rounded to the digits.
 //   logicals  "T" or "F";
 //   texts     as they are, without quotes.
 // Example: ListWriter w; w.text("File number:").i(120); w.str() ==
