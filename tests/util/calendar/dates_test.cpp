@@ -32,7 +32,7 @@ void ref_iso(int y, int m, int d, int& iso_year, int& week) {
   week = static_cast<int>((thursday - ref_days(iso_year, 1, 1)) / 7 + 1);
 }
 
-TEST(Dates, DayNumberCycle) {
+TEST(CalendarDates, DayNumberCycle) {
   struct Case {
     DateRecord date;
     std::int32_t number, weekday, day_of_year;
@@ -51,7 +51,7 @@ TEST(Dates, DayNumberCycle) {
   }
 }
 
-TEST(Dates, DayNumbersKeepTheWeekdayAndCount) {
+TEST(CalendarDates, DayNumbersKeepTheWeekdayAndCount) {
   for (int y = 1900; y <= 2100; ++y) {
     for (int m = 1; m <= 12; ++m) {
       for (int d = 1; d <= month_length(y, m); ++d) {
@@ -82,7 +82,7 @@ TEST(Dates, DayNumbersKeepTheWeekdayAndCount) {
 Meldingspost g_sent;
 void capture_message(Meldingspost& record, bool /*hold_end*/) { g_sent = record; }
 
-TEST(Dates, InvalidDateIsReportedAndTheRunGoesOn) {
+TEST(CalendarDates, InvalidDateIsReportedAndTheRunGoesOn) {
   std::int32_t wd = 9, doy = 9, n = 1234;
   set_message_writer(&capture_message);
   testing::internal::CaptureStdout();
@@ -111,7 +111,7 @@ TEST(Dates, InvalidDateIsReportedAndTheRunGoesOn) {
   }
 }
 
-TEST(Dates, DaysSince1900Statuses) {
+TEST(CalendarDates, DaysSince1900Statuses) {
   struct Case {
     DateRecord date;
     std::int32_t status, number;
@@ -133,7 +133,7 @@ TEST(Dates, DaysSince1900Statuses) {
   EXPECT_EQ(d, (DateRecord{7, 7, 7}));
 }
 
-TEST(Dates, DayDiffIsExactUpTo75YearsAcrossTheWrap) {
+TEST(CalendarDates, DayDiffIsExactUpTo75YearsAcrossTheWrap) {
   std::int32_t days = 0;
   DAY_DIFF(2056, 1, 1, 2055, 12, 31, days);
   EXPECT_EQ(days, 1);
@@ -155,7 +155,7 @@ TEST(Dates, DayDiffIsExactUpTo75YearsAcrossTheWrap) {
   }
 }
 
-TEST(Dates, AddHoursKeepsHoursOneToTwentyFour) {
+TEST(CalendarDates, AddHoursKeepsHoursOneToTwentyFour) {
   struct Case {
     DateRecord date;
     std::int32_t hour;
@@ -187,7 +187,7 @@ TEST(Dates, AddHoursKeepsHoursOneToTwentyFour) {
   EXPECT_EQ(h, 6);
 }
 
-TEST(Dates, AddHoursAndDaysAgreeWithDayCounts) {
+TEST(CalendarDates, AddHoursAndDaysAgreeWithDayCounts) {
   std::mt19937 gen(3);
   std::uniform_int_distribution<std::int64_t> pick(ref_days(1900, 1, 1), ref_days(2100, 12, 31));
   std::uniform_int_distribution<std::int32_t> hours(-24 * 800, 24 * 800);
@@ -207,7 +207,7 @@ TEST(Dates, AddHoursAndDaysAgreeWithDayCounts) {
   }
 }
 
-TEST(Dates, IsoWeekCases) {
+TEST(CalendarDates, IsoWeekCases) {
   struct Case {
     DateRecord date;
     std::int32_t weekday, week, flag;
@@ -228,7 +228,7 @@ TEST(Dates, IsoWeekCases) {
   EXPECT_EQ(ISO_YEAR({2024, 12, 31}), 2025);
 }
 
-TEST(Dates, WeekToDateCases) {
+TEST(CalendarDates, WeekToDateCases) {
   struct Case {
     std::int32_t weekday, week, year;
     DateRecord want;  // (year, month, day); month 0 = no such week
@@ -245,7 +245,7 @@ TEST(Dates, WeekToDateCases) {
   }
 }
 
-TEST(Dates, IsoWeeksRoundTripFrom1900To2100) {
+TEST(CalendarDates, IsoWeeksRoundTripFrom1900To2100) {
   int week53_years = 0;
   for (int y = 1900; y <= 2100; ++y) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -271,7 +271,7 @@ TEST(Dates, IsoWeeksRoundTripFrom1900To2100) {
   EXPECT_EQ(week53_years, 36);
 }
 
-TEST(Dates, SmallHelpers) {
+TEST(CalendarDates, SmallHelpers) {
   std::int32_t d = 0, m = 0;
   struct Case {
     std::int32_t doy, year, day, month;
@@ -293,7 +293,7 @@ TEST(Dates, SmallHelpers) {
   EXPECT_EQ(LAST_FULL_YEAR({2020, 12, 31}, 0), 2020);
 }
 
-TEST(Dates, SundayWeeksSince1900) {
+TEST(CalendarDates, SundayWeeksSince1900) {
   struct Case {
     std::array<std::int32_t, 3> record;  // year, week, weekday (1 = Sunday)
     std::int32_t status;

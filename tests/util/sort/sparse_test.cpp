@@ -38,7 +38,7 @@ const Dense kDense = {
     {5, 0, 6, 0, 7},
 };
 
-TEST(Sparse, TransposeMatchesTheDenseTranspose) {
+TEST(SparseRows, TransposeMatchesTheDenseTranspose) {
   Csr m = to_csr(kDense);
   // Shuffle row 4's entries: (5,7) then (1,5) then (3,6).
   m.ja = {1, 4, 3, 5, 5, 1, 3};
@@ -61,7 +61,7 @@ TEST(Sparse, TransposeMatchesTheDenseTranspose) {
   for (int r : ri) EXPECT_NE(r, 3);  // empty row 3 is absent
 }
 
-TEST(Sparse, ProductsMatchTheDenseProducts) {
+TEST(SparseRows, ProductsMatchTheDenseProducts) {
   const Csr m = to_csr(kDense);
   const std::vector<double> v{1, 2, 3, 4, 5};
   std::vector<double> y{10, 20, 30, 40};
@@ -82,7 +82,7 @@ TEST(Sparse, ProductsMatchTheDenseProducts) {
   EXPECT_EQ(z[1], 0.0);  // empty column cleared
 }
 
-TEST(Sparse, CopyAppendsRowsAfterExistingOnes) {
+TEST(SparseRows, CopyAppendsRowsAfterExistingOnes) {
   const Csr a = to_csr(kDense);
   // B already has one row with two entries.
   std::vector<std::int32_t> ib{1, 3, 0, 0, 0}, jb{9, 8, 0, 0, 0, 0, 0};
@@ -100,7 +100,7 @@ TEST(Sparse, CopyAppendsRowsAfterExistingOnes) {
   EXPECT_EQ(ib[4], 8);
 }
 
-TEST(Sparse, CopyWithDecreasingRowStartsReportsAndCopiesNothing) {
+TEST(SparseRows, CopyWithDecreasingRowStartsReportsAndCopiesNothing) {
   const std::vector<std::int32_t> ia{3, 4, 1};
   const std::vector<std::int32_t> ja{1, 2, 3};
   const std::vector<double> a{1, 2, 3};
