@@ -14,10 +14,15 @@
 
 #include "util/files/files.hpp"
 #include "util/format/format.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
 namespace vardolin {
 namespace {
+
+// Longest line taken from standard input; the rest of a longer line is
+// dropped by the console sink.
+constexpr std::size_t kStdinLineLimit = 1 << 20;
 
 struct Entry {
   UnitAccess access = UnitAccess::Sequential;
@@ -198,8 +203,13 @@ int write_line(int unit, std::string_view line) {
   if (e == nullptr) return 0;  // not connected: dropped, never a file
   if (e->access != UnitAccess::Sequential) return kIoErrWrite;
   if (e->read_only) return kIoReadOnly;
+  if (e->standard) {
+    // Standard output goes through the console sink (UTF-8 at a terminal).
+    console_write_line(line);
+    return 0;
+  }
   std::FILE* fp = e->fp;
-  if (!e->writing && !e->standard) {
+  if (!e->writing) {
     // First write after the open or after reading: the file ends here.
     if (std::fseek(fp, 0, SEEK_CUR) != 0) return kIoErrWrite;
     const long at = std::ftell(fp);
@@ -215,6 +225,11 @@ int read_line(int unit, std::string& line) {
   Entry* e = find(unit);
   if (e == nullptr) return kIoNotConnected;
   if (e->access != UnitAccess::Sequential) return kIoErrRead;
+  if (e->standard) {
+    int err = 0;
+    const ConsoleRead r = console_read_line(line, kStdinLineLimit, err);
+    return r == ConsoleRead::kLine ? 0 : (r == ConsoleRead::kEnd ? kIoEnd : kIoErrRead);
+  }
   std::FILE* fp = e->fp;
   if (e->writing) {
     std::fflush(fp);

@@ -3,7 +3,9 @@
 // A unit is connected to a sequential text file, a direct-access binary
 // file of fixed-length records, or one of the standard streams (unit 5 =
 // standard input, unit 6 = standard output; both are connected at start and
-// again after they are closed). Owner: this module; reset_units() (or
+// again after they are closed). The standard streams go through the console
+// sink (util/screen/console_sink.hpp), which turns the Norwegian letters into
+// UTF-8 at a terminal and passes bytes unchanged elsewhere. Owner: this module; reset_units() (or
 // reset_files()) restores the start state for tests.
 //
 // Sequential text units: write_line adds "\n"; read_line returns a line

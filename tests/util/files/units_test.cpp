@@ -2,6 +2,9 @@
 // direct-access record layout and block transfers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -158,6 +161,37 @@ TEST_F(Units, ReadLinesEndOfFileAndCarriageReturn) {
   EXPECT_EQ(st, kIoEnd);
   EXPECT_EQ(got, (std::vector<std::string>{"a b", "", "last"}));
   EXPECT_EQ(read_line(999, line), kIoNotConnected);
+}
+
+TEST_F(Units, StandardUnitsAndTheirReplacement) {
+  test::write_file(dir.file("answers.txt"), "first answer\r\nsecond\n");
+  const int saved = ::dup(0);
+  const int in = ::open(dir.file("answers.txt").c_str(), O_RDONLY);
+  ASSERT_GE(in, 0);
+  ::dup2(in, 0);
+  ::close(in);
+  std::string line;
+  const int st1 = read_line(5, line);
+  const std::string got1 = line;
+  const int st2 = read_line(5, line);
+  const std::string got2 = line;
+  const int st3 = read_line(5, line);
+  ::dup2(saved, 0);
+  ::close(saved);
+  EXPECT_EQ(st1, 0);
+  EXPECT_EQ(got1, "first answer");
+  EXPECT_EQ(st2, 0);
+  EXPECT_EQ(got2, "second");
+  EXPECT_EQ(st3, kIoEnd);
+
+  // Unit 6 opened on a file writes there; closed, it is standard output again.
+  ASSERT_EQ(opeseq_rw(6, "six.txt", "REPLACE"), 0);
+  ASSERT_EQ(write_line(6, "to the file"), 0);
+  ASSERT_EQ(CLOSE_UNIT(6), 0);
+  EXPECT_EQ(test::read_file(dir.file("six.txt")), "to the file\n");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(write_line(6, " to the console"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " to the console\n");
 }
 
 TEST_F(Units, ListDirectedReadFromAUnit) {
