@@ -133,6 +133,10 @@ void list_options(std::string_view name) {
 
 void set_command_arguments(std::vector<std::string> arguments) { dictionary().arguments = std::move(arguments); }
 
+std::vector<std::string> command_arguments() {
+  return dictionary().arguments.has_value() ? *dictionary().arguments : system_arguments();
+}
+
 void reset_options() { dictionary() = Dictionary{}; }
 
 void send_message(std::string_view text) {
@@ -393,6 +397,26 @@ std::int32_t string_to_int(std::string_view text, int& status) {
     end_run();
   }
   return static_cast<std::int32_t>(value);  // truncates toward zero
+}
+
+double get_double(std::string_view name) {
+  std::string value;
+  int length = 0;
+  int status = 0;
+  get_text(name, value, length, status);
+  if (status != 0) return 0.0;
+  return string_to_dble(value, status);
+}
+
+float get_real(std::string_view name) { return static_cast<float>(get_double(name)); }
+
+std::int32_t get_int(std::string_view name) {
+  std::string value;
+  int length = 0;
+  int status = 0;
+  get_text(name, value, length, status);
+  if (status != 0) return 0;
+  return string_to_int(value, status);
 }
 
 DelimResult delim(std::string_view line, int max_n, std::string_view delimiters) {

@@ -30,6 +30,8 @@ inline constexpr std::size_t kCommandLength = 32768;
 // The program's command-line arguments (without the program name). Until
 // set, the process's own arguments are taken from the operating system.
 void set_command_arguments(std::vector<std::string> arguments);
+// The arguments as set, or the process's own.
+std::vector<std::string> command_arguments();
 
 // Fills the dictionary for `verb` from `defaults`, applies "DEFAULT_" + verb
 // and then the lower-cased command line. Without `status` any error of the
@@ -77,6 +79,13 @@ void lget_into(std::string_view name, std::int32_t& flag);
 double string_to_dble(std::string_view text, int& status);
 float string_to_real(std::string_view text, int& status);
 std::int32_t string_to_int(std::string_view text, int& status);
+
+// A named value read as one number as string_to_dble reads it (a value that
+// is no number ends the run). An undefined name gives 0 after the igets
+// message; an empty value reads as 0.
+double get_double(std::string_view name);
+float get_real(std::string_view name);
+std::int32_t get_int(std::string_view name);
 
 // Fields of a line split at a set of delimiter characters.
 struct DelimResult {
