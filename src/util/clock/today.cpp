@@ -6,10 +6,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace vardolin {
 
+namespace {
+
+// The level handed over by the environment settings (owner: this file).
+std::optional<int>& handed_over_level() {
+  static std::optional<int> level;
+  return level;
+}
+
+}  // namespace
+
+void set_test_mode_level(int level) { handed_over_level() = level; }
+
+void reset_test_mode_level() { handed_over_level().reset(); }
+
 int test_mode_level() {
+  if (const std::optional<int>& level = handed_over_level()) return *level;
   // KWO_TEST: exactly one digit 0..5 (trailing blanks ignored); unset is 0,
   // anything else -1.
   const char* value = std::getenv("KWO_TEST");

@@ -24,11 +24,18 @@ struct ClockReading {
   int millisecond = 0;
 };
 
-// The level of the run mode KWO_TEST: 0..5 when the variable holds exactly
-// one digit 0..5, 0 when it is unset, -1 for any other value. This is the one
-// place that answers "are we in test mode"; it will read the environment
-// settings record once that exists.
+// The level of the run mode KWO_TEST: the level the environment settings
+// handed over with set_test_mode_level; before that, read from the variable
+// by the same rule (0..5 when it holds exactly one digit 0..5, trailing
+// blanks ignored; 0 when unset; -1 for any other value). This is the one
+// place that answers "are we in test mode".
 int test_mode_level();
+
+// The environment settings (which read KWO_TEST once at start) hand their
+// level over here, so that every later answer is the run's setting.
+void set_test_mode_level(int level);
+// Tests: forget a handed-over level (the variable is read again).
+void reset_test_mode_level();
 
 // Reads the system clock and splits it into six integers (local time).
 void DATE_TIME_NOW(int& year, int& month, int& day, int& hour, int& minute, int& second);

@@ -25,6 +25,18 @@ TEST(TestModeLevel, OnlyASingleDigitUpToFiveCounts) {
   }
 }
 
+TEST(TestModeLevel, AHandedOverLevelWinsOverTheVariable) {
+  test::ScopedEnv env("KWO_TEST", "0");
+  set_test_mode_level(2);
+  DateTimeRecord record{};
+  TODAY(record);
+  EXPECT_EQ(record, (DateTimeRecord{0, 0, 0, 0, 1, 1, 2020}));
+  set_test_mode_level(-1);
+  EXPECT_EQ(test_mode_level(), -1);
+  reset_test_mode_level();
+  EXPECT_EQ(test_mode_level(), 0);
+}
+
 TEST(Today, TestLevelsGiveTheFixedDate) {
   for (const char* level : {"1", "2", "3", "4", "5"}) {
     test::ScopedEnv env("KWO_TEST", level);
