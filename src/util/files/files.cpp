@@ -34,6 +34,8 @@ constexpr int kOpenMessage = 4011;
 
 std::array<int, kMaxDirectUnit + 1> recl_table{};  // index 1..499
 int (*open_attempt_hook)(int) = nullptr;
+constexpr int kDefaultRetryPauseUs = 100;  // grows to 10 x this per attempt
+int retry_pause_us = kDefaultRetryPauseUs;
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
@@ -78,7 +80,8 @@ int open_with_retry(int unit, const std::string& os_name, const UnitOpen& how, s
     if (!transient(err)) return st;
     if (attempt == kMessageAttempt)
       send_4011(shown_name, list_line(std::string(routine) + ">10k, iunit:", unit));
-    std::this_thread::sleep_for(std::chrono::microseconds(100 * std::min(attempt, 10)));
+    if (retry_pause_us > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(retry_pause_us * std::min(attempt, 10)));
   }
   return kIoRefused;
 }
@@ -467,8 +470,11 @@ void reset_files() {
   reset_units();
   recl_table.fill(0);
   open_attempt_hook = nullptr;
+  retry_pause_us = kDefaultRetryPauseUs;
 }
 
 void set_open_attempt_hook(int (*hook)(int attempt)) { open_attempt_hook = hook; }
+
+void set_open_retry_pause(int microseconds) { retry_pause_us = std::max(microseconds, 0); }
 
 }  // namespace vardolin

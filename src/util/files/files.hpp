@@ -176,12 +176,15 @@ int MAKE_DIR(std::string& directory);
 bool RUN_COMMAND(std::span<const std::string> argv);
 
 // --------------------------------------------------------------- testing
-// Closes every unit, clears UNIT_RECL_TABLE and the open hook.
+// Closes every unit, clears UNIT_RECL_TABLE, the open hook and the pause.
 void reset_files();
 
 // Tests: an open hook called before each open attempt with the attempt
 // number (1-based); a non-zero return is taken as the errno of a failed
 // attempt. Empty function clears it.
 void set_open_attempt_hook(int (*hook)(int attempt));
+// Tests: the base pause between refused attempts (100 microseconds; the
+// pause grows to ten times that); 0 retries without pausing.
+void set_open_retry_pause(int microseconds);
 
 }  // namespace vardolin

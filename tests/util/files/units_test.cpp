@@ -14,6 +14,7 @@
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
+#include "util/trace/message_record.hpp"
 
 namespace vardolin {
 namespace {
@@ -253,6 +254,29 @@ TEST_F(Units, RetryOnlyTransientRefusals) {
   }
   set_open_attempt_hook(nullptr);
   EXPECT_EQ(MAP_IOSTAT(opeseq(127, "missing.txt", "old", "READ")), 46);
+}
+
+int always_busy(int attempt) {
+  attempts = attempt;
+  return EAGAIN;
+}
+std::vector<Meldingspost> sent;
+void keep_message(Meldingspost& record, bool) { sent.push_back(record); }
+
+TEST_F(Units, LongRefusalReportsOnceAndGivesUp) {
+  sent.clear();
+  set_message_writer(keep_message);
+  set_open_retry_pause(0);
+  set_open_attempt_hook(always_busy);
+  const int st = opeseq_rw(135, "held.txt", "UNKNOWN");
+  set_message_writer(nullptr);
+  EXPECT_EQ(st, kIoRefused);
+  EXPECT_EQ(attempts, 1'000'000);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].code, 4011);
+  EXPECT_EQ(sent[0].texts[0], "held.txt");
+  EXPECT_EQ(sent[0].long_texts[0], " opeseq>10k, iunit: 135");
+  EXPECT_FALSE(unit_is_open(135));
 }
 
 TEST_F(Units, UnitRangesAndFreeUnits) {
