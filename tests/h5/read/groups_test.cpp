@@ -1,4 +1,5 @@
 // Group paths, objects, attributes and group listings.
+#include "h5/read/h5_read_dataset.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "h5/read/h5_read_group.hpp"
 #include "h5_read_test.hpp"
@@ -175,6 +176,40 @@ TEST_F(H5ReadGroups, ListingSeparatesGroupsAndDatasets) {
   EXPECT_TRUE(h5r_list_group(name, "area/none").groups.empty());
   EXPECT_TRUE(h5r_list_group(file("none.h5"), "/").datasets.empty());
   EXPECT_EQ(h5r_list_group(name, "/").groups, std::vector<std::string>{"area"});
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+TEST_F(H5ReadGroups, MembersOfAGroupByCountAndIndex) {
+  const std::string name = file("members.h5");
+  {
+    test::H5FixtureFile f(name);
+    f.ints("run/series/b_second", {1}, {2});
+    f.ints("run/series/a_first", {1}, {1});
+    f.group("run/series/c_group");
+  }
+  int count = -1;
+  ASSERT_EQ(h5r_count_group_members(name, "run", "series", count), 0);
+  EXPECT_EQ(count, 3);
+  std::vector<std::string> names;
+  for (int i = 0; i <= count; ++i) {
+    std::string member = "old";
+    const int status = h5r_group_member_name(name, "run", "series", i, member);
+    if (i < count) {
+      EXPECT_EQ(status, 0);
+      names.push_back(member);
+    } else {
+      EXPECT_NE(status, 0);  // index equal to the count
+      EXPECT_EQ(member, "");
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a_first", "b_second", "c_group"}));
+  EXPECT_NE(h5r_count_group_members(name, "run", "none", count), 0);
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace
