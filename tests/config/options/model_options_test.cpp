@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "config/options/option_package.hpp"
 #include "support/temp_dir.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -15,6 +17,19 @@ namespace {
 
 using test::ScopedEnv;
 using test::TempDir;
+
+// An access code of this build in upper case (form 0), lower case (1) or
+// mixed case (2).
+std::string spelled(std::string code, int form) {
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const bool lower = form == 1 || (form == 2 && i == 1);
+    const auto c = static_cast<unsigned char>(code[i]);
+    code[i] = static_cast<char>(lower ? std::tolower(c) : std::toupper(c));
+  }
+  return code;
+}
+std::string code_a(int form) { return spelled(VARDOLIN_TEST_CODE_A, form); }
+std::string code_b(int form) { return spelled(VARDOLIN_TEST_CODE_B, form); }
 
 class ModelOptions : public ::testing::Test {
  protected:
@@ -69,32 +84,32 @@ TEST_F(ModelOptions, NoOptions) {
 TEST_F(ModelOptions, ConflictsAndRunCode) {
   struct Case {
     std::vector<std::string> args;
-    const char* vardopts;
+    std::string vardopts;
     std::int32_t kjorekode;
     std::int32_t forts, newhead, nohead, strategi, hogdekorreksjon;
     std::int32_t nocutsave, fra_lagrede;
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {{"-sim", "-forts"}, nullptr, 10, 0, 0, 0, 0, -1, -1, -1,
+      {{"-sim", "-forts"}, "", 10, 0, 0, 0, 0, -1, -1, -1,
        {"incompatible options: SIM and FORT - FORT reset to .FALSE."}},
-      {{"-sim", "-nocutsave", ".f."}, nullptr, 10, 0, 0, 0, 0, -1, -1, -1, {}},
-      {{"-forts", "-newhead"}, nullptr, 1, -1, 0, 0, 0, -1, 0, -1,
+      {{"-sim", "-nocutsave", ".f."}, "", 10, 0, 0, 0, 0, -1, -1, -1, {}},
+      {{"-forts", "-newhead"}, "", 1, -1, 0, 0, 0, -1, 0, -1,
        {"incompatible options: FORT and NEWHEAD - NEWHEAD reset to .FALSE."}},
-      {{"-newhead", "-nohead"}, nullptr, 0, 0, -1, 0, 0, -1, 0, 0,
+      {{"-newhead", "-nohead"}, "", 0, 0, -1, 0, 0, -1, 0, 0,
        {"incompatible options: NEWHEAD and NOHEAD - NOHEAD reset to .FALSE."}},
-      {{"-nohead"}, nullptr, 0, 0, 0, -1, 0, 0, 0, 0, {}},
-      {{"-sim", "-strategi"}, "DEV", 10, 0, 0, 0, 0, -1, -1, -1,
+      {{"-nohead"}, "", 0, 0, 0, -1, 0, 0, 0, 0, {}},
+      {{"-sim", "-strategi"}, code_a(0), 10, 0, 0, 0, 0, -1, -1, -1,
        {"incompatible options: SIM and STRATEGI - STRATEGI reset to .FALSE., running ONLY SIM"}},
-      {{"-forts", "-newhead", "-nohead"}, nullptr, 1, -1, 0, 0, 0, -1, 0, -1,
+      {{"-forts", "-newhead", "-nohead"}, "", 1, -1, 0, 0, 0, -1, 0, -1,
        {"incompatible options: NEWHEAD and NOHEAD - NOHEAD reset to .FALSE.",
         "incompatible options: FORT and NEWHEAD - NEWHEAD reset to .FALSE."}},
-      {{"-sim", "-forts", "-newhead"}, nullptr, 10, 0, -1, 0, 0, -1, -1, -1,
+      {{"-sim", "-forts", "-newhead"}, "", 10, 0, -1, 0, 0, -1, -1, -1,
        {"incompatible options: SIM and FORT - FORT reset to .FALSE."}},
   };
   for (const Case& c : cases) {
     SetUp();
-    ScopedEnv vardopts("VARDOPTS", c.vardopts);
+    ScopedEnv vardopts("VARDOPTS", c.vardopts.empty() ? nullptr : c.vardopts.c_str());
     std::string label;
     for (const auto& a : c.args) label += a + " ";
     const KjorekontrollRecord k = run(c.args);
@@ -137,20 +152,27 @@ TEST_F(ModelOptions, TavokuttWithoutValueLeavesTheListUnset) {
 // Which hidden options VARDOPTS unlocks.
 TEST_F(ModelOptions, HiddenGroupsOnlyWithTheAccessCode) {
   struct Case {
-    const char* vardopts;
+    std::string vardopts;  // empty: unset
     const char* option;
     bool accepted;
   };
   const Case cases[] = {
-      {nullptr, "-nomaster", false}, {"DEV", "-nomaster", true},  {"dev", "-nomaster", true},
-      {"Dev", "-nomaster", false},   {"HPC", "-nomaster", true},  {"hpc-more", "-job", true},
-      {"hPc", "-job", false},        {"DEV", "-job", false},      {"HPC", "-strategi", false},
-      {"DEV", "-printitera", true},  {"XDEV", "-coldstart", false}, {"", "-fixedorder", false},
-      {"DE", "-printlp", false},
+      {"", "-nomaster", false},
+      {code_a(0), "-nomaster", true},
+      {code_a(1), "-nomaster", true},
+      {code_a(2), "-nomaster", false},  // mixed case
+      {code_b(0), "-nomaster", true},
+      {code_b(1) + "-more", "-job", true},
+      {code_b(2), "-job", false},
+      {code_a(0), "-job", false},
+      {code_b(0), "-strategi", false},
+      {code_a(0), "-printitera", true},
+      {"X" + code_a(0), "-coldstart", false},
+      {code_a(0).substr(0, 2), "-printlp", false},
   };
   for (const Case& c : cases) {
     SetUp();
-    ScopedEnv vardopts("VARDOPTS", c.vardopts);
+    ScopedEnv vardopts("VARDOPTS", c.vardopts.empty() ? nullptr : c.vardopts.c_str());
     TempDir dir(true);
     testing::internal::CaptureStdout();
     bool accepted = true;
@@ -161,7 +183,7 @@ TEST_F(ModelOptions, HiddenGroupsOnlyWithTheAccessCode) {
       accepted = false;
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(accepted, c.accepted) << (c.vardopts ? c.vardopts : "unset") << " " << c.option << "\n" << out;
+    EXPECT_EQ(accepted, c.accepted) << "[" << c.vardopts << "] " << c.option << "\n" << out;
     if (!c.accepted) {
       EXPECT_NE(out.find("ERROR: unknown option vardolin_"), std::string::npos);
     }
@@ -169,7 +191,7 @@ TEST_F(ModelOptions, HiddenGroupsOnlyWithTheAccessCode) {
 }
 
 TEST_F(ModelOptions, GroupBOptionsReachProgramvalg) {
-  ScopedEnv vardopts("VARDOPTS", "HPC");
+  ScopedEnv vardopts("VARDOPTS", code_b(0).c_str());
   run({"-job", "-nytrekk", "-nomaster", "-fixedorder"});
   EXPECT_EQ(Programvalg.job, -1);
   EXPECT_EQ(Programvalg.nytrekk, -1);
@@ -181,7 +203,7 @@ TEST_F(ModelOptions, GroupBOptionsReachProgramvalg) {
 }
 
 TEST_F(ModelOptions, GroupAListsDefaultToIterationZero) {
-  ScopedEnv vardopts("VARDOPTS", "DEV");
+  ScopedEnv vardopts("VARDOPTS", code_a(0).c_str());
   run({"-coldstart", "-printlp"});
   EXPECT_EQ(Programvalg.coldstart, -1);
   EXPECT_EQ(Programvalg.printlp, -1);

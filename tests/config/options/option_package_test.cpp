@@ -292,6 +292,17 @@ TEST_F(OptionPackage, ArgumentTooLongEndsTheRun) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " #options>:*get_command_arguments* argument too big\n");
 }
 
+TEST_F(OptionPackage, NumbersFromNamedValues) {
+  int status = 0;
+  parse("vardolin", " -rate 2.5D1 -weeks -7.9 -empty -spaced \"1 2\"", "add", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(get_double("vardolin_rate"), 25.0);
+  EXPECT_FLOAT_EQ(get_real("vardolin_rate"), 25.0F);
+  EXPECT_EQ(get_int("vardolin_weeks"), -7);
+  EXPECT_EQ(get_int("vardolin_empty"), 0);
+  EXPECT_EQ(get_int("vardolin_spaced"), 12);  // blanks inside a numeric field are ignored
+}
+
 TEST_F(OptionPackage, DelimCountsLeadingAndDoubleDelimiters) {
   const DelimResult r = delim(",a,,b", 10, ",");
   ASSERT_EQ(r.count, 4);

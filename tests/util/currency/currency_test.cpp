@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
 #include "support/temp_dir.hpp"
 #include "util/trace/trace.hpp"
@@ -80,6 +81,14 @@ TEST(ReadCurrency, DirectoryFromThePathSetting) {
   EXPECT_EQ(Valutaenhet.currency, "SEK");
   read_currency("   ");
   EXPECT_EQ(Valutaenhet.currency, "SEK");
+  for (const auto& [setting, expected] : {std::pair{"units", "EUR"}, std::pair{"locale", "SEK"}}) {
+    ScopedEnv path("KWO_CURRENCY_PATH", setting);
+    reset_environment();
+    LesMiljo("Vardolin");
+    read_currency();
+    EXPECT_EQ(Valutaenhet.currency, expected) << setting;
+  }
+  reset_environment();
   reset_currency();
 }
 
