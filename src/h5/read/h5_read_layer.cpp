@@ -1,7 +1,7 @@
 // Process-wide state of the HDF5 reading layer.
 #include "h5/read/h5_read_layer.hpp"
 
-#include <cstdio>
+#include "util/screen/console_sink.hpp"
 
 namespace vardolin {
 
@@ -32,11 +32,7 @@ bool h5r_failed() {
   return failed;
 }
 
-void h5r_print(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
+void h5r_print(std::string_view line) { console_write_line(line); }
 
 std::string h5_c_name(std::string_view name) { return std::string(h5_trim(name)); }
 

@@ -70,7 +70,8 @@ void reset_h5_read_layer();
 // True when the error flag is non-zero; the flag is cleared.
 [[nodiscard]] bool h5r_failed();
 
-// One console line of the layer (list-directed lines carry their leading blank).
+// One console line of the layer through the console sink (list-directed
+// lines carry their leading blank).
 void h5r_print(std::string_view line);
 
 // Name handed to the HDF5 library: without trailing blanks, NUL-terminated.
