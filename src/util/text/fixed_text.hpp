@@ -5,8 +5,9 @@
 // with blanks. In memory the program keeps texts as std::string without
 // padding; these routines work on a field where the width matters:
 //   - read-only routines take std::string_view (pass a std::string, or
-//     std::string_view(ptr, width) for a char array: never a bare char array,
-//     which would stop at the first NUL);
+//     std::string_view(ptr, width) for a char array: never a bare pointer,
+//     which would stop at the first NUL; TRIMLEN also takes a char array
+//     and measures its whole width);
 //   - in-place routines take std::span<char> (a std::string or a char array
 //     converts implicitly); the width is the span's size.
 // Positions in the comments are 1-based, as the callers count them.
@@ -47,6 +48,11 @@ void blank_fill(std::span<char> field);
 // Used length: position of the last byte whose code is above 32 (0 when the
 // whole text is blank).
 int TRIMLEN(std::string_view text);
+// A char array is measured over its whole width (not up to a NUL).
+template <std::size_t N>
+int TRIMLEN(const char (&text)[N]) {
+  return TRIMLEN(std::string_view(text, N));
+}
 
 // last = position of the last byte above 32 (0 when none); first = position
 // of the first byte above 32 (width + 1 when none). A text of width 0 gives

@@ -30,6 +30,8 @@ TEST(Trimlen, EveryCodeUpTo32IsBlank) {
       {" ~", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(TRIMLEN(c.text), c.used) << c.text;
+  char field[8] = {'a', '\0', 'b', ' ', ' ', ' ', ' ', ' '};
+  EXPECT_EQ(TRIMLEN(field), 3);  // the whole width, past the NUL
 }
 
 TEST(TextBounds, FirstAndLastUsedPositions) {
