@@ -17,6 +17,7 @@
 #include "lp/coin/coin_layers.hpp"
 #include "lp/coin/osi_common.hpp"
 #include "lp/files/solver_files.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 
@@ -201,6 +202,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, std::span<const int> in
     }
     std::printf(" MIP model dumped to file: %s\n", stem.c_str());
     std::fflush(stdout);
+    trace_add_warning(0, "MIP solve failed; problem written to " + stem + ".lp and " + stem + ".mps");
     return kLpError;
   }
   ++L.solved;

@@ -18,6 +18,7 @@
 #include "lp/coin/coin_layers.hpp"
 #include "lp/coin/osi_common.hpp"
 #include "lp/files/solver_files.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 
@@ -261,13 +262,15 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   // status back (the process goes on; the caller retries or ends the run).
   std::printf("\nAn error occured while trying to solve the problem\n");
   std::fflush(stdout);
+  const std::string stem =
+      numbered_dump_stem("coin_model_", static_cast<int>(L.loads + L.updates), dump_process_number());
   try {
-    coin::lp_write_named(s, numbered_dump_stem("coin_model_", static_cast<int>(L.loads + L.updates),
-                                               dump_process_number()),
-                         a);
+    coin::lp_write_named(s, stem, a);
   } catch (CoinError& e) {
     e.print();
   }
+  trace_add_warning(0, "LP solve failed with status " + std::to_string(status) + "; problem written to " + stem +
+                           ".lp");
   return status;
 }
 

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/format/format.hpp"
+
 namespace vardolin {
 
 namespace {
@@ -74,7 +76,7 @@ void grow_nz(LPModell& lp, int n) {
 }
 
 // List-directed line of a text and an integer.
-void say(const char* text, int value) { std::printf(" %s%12d\n", text, value); }
+void say(const char* text, int value) { std::printf("%s\n", list_line(text, value).c_str()); }
 
 // Closes the coefficient gap of rows first..last (a block of deleted rows
 // in the current numbering) and renumbers everything after it.
@@ -272,7 +274,7 @@ void FJERN_RADER(LPModell& lp, std::span<int> rowmap) {
   if (nrow2 != ledig - 1) {
     // ndelete disagrees with the flags: the flags decide, so the record keeps
     // every unflagged row and the solver layer deletes exactly the flagged ones.
-    std::printf(" fjern-rader nrow2,ledig,kandidat%12d%12d%12d\n", nrow2, ledig, kandidat);
+    std::printf("%s\n", list_line("fjern-rader nrow2,ledig,kandidat", nrow2, ledig, kandidat).c_str());
     lp.ndelete = nrow_old - (ledig - 1);
   }
   lp.nrow = ledig - 1;

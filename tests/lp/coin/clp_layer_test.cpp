@@ -15,6 +15,7 @@
 #include "lp/model/lp_modell.hpp"
 #include "lp/cases/incremental_cases.hpp"
 #include "support/temp_dir.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
@@ -160,6 +161,7 @@ TEST_F(ClpLayerTest, FailuresReturnTheirStatus) {
     SCOPED_TRACE(c.name);
     test::TempDir dir(true);
     reset_clp_layer();
+    trace_init();
     LPModell lp;
     lc::load_record(lp, c.p, 1);
     lp.rows_changed = true;
@@ -170,6 +172,8 @@ TEST_F(ClpLayerTest, FailuresReturnTheirStatus) {
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("An error occured while trying to solve the problem"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.file("coin_model_001_p000.lp")));
+    ASSERT_EQ(trace_warnings().count(), 1);
+    EXPECT_NE(trace_warnings().text(1).find("coin_model_001_p000.lp"), std::string::npos);
     // The requests stay; the bridge turns the kept row request into a rebuild.
     EXPECT_TRUE(lp.rebuild);
     EXPECT_TRUE(lp.rows_changed);

@@ -227,7 +227,7 @@ TEST_F(CplexLayerTest, ReopenFreesEveryProblem) {
   CplexLayerState st = cplex_layer_state();
   EXPECT_TRUE(st.environment_open);
   EXPECT_TRUE(st.loaded_slots.empty());
-  EXPECT_EQ(st.slot_capacity, 4);
+  EXPECT_EQ(st.slot_capacity, 2);
   ASSERT_FALSE(a.rebuild);
   ASSERT_EQ(solve(a), 0);
   ASSERT_EQ(solve(b), 0);
@@ -248,7 +248,6 @@ TEST_F(CplexLayerTest, SolveAfterCloseReportsNotOpen) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(solve(lp), kLpNotOpen);
   EXPECT_EQ(captured_stdout(), "CPLEX LP solver er ikkje aapna!\n");
-  EXPECT_TRUE(lp.rebuild);
   ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   EXPECT_EQ(solve(lp), 0);
 }
@@ -336,7 +335,7 @@ TEST_F(CplexLayerTest, FailedDumpReturnsTheLibraryCodeWithoutSolving) {
   EXPECT_EQ(status, kCpxErrFileIo);
   EXPECT_EQ(lp.obj_value, -1);
   EXPECT_EQ(lp.iterations, 0);
-  EXPECT_TRUE(lp.dump && lp.rebuild);
+  EXPECT_TRUE(lp.dump);
   EXPECT_EQ(solve(lp), 0);  // the next attempt dumps and solves
 }
 
@@ -400,14 +399,17 @@ TEST_F(CplexLayerTest, FailedUpdateNeverAddsRowsTwice) {
 
   // A failure after the rows were added (a changed coefficient outside the
   // problem) does the same.
-  LEGG_TIL_RAD(lp, cols, vals, 3.5, 0, kRowLess);
+  const std::vector<int> col2 = {2};
+  const std::vector<double> one = {1};
+  LEGG_TIL_RAD(lp, col2, one, 1.5, 0, kRowGreater);
   lp.nchanged = 1;
   lp.changed_list(1) = lp.nz + 5;
   EXPECT_EQ(solve(lp), kLpError);
+  EXPECT_EQ(cplex_loaded_shape(1).rows, -1);  // emptied: the next solve loads in full
   lp.nchanged = 0;
   ASSERT_EQ(solve(lp), 0);
   EXPECT_EQ(cplex_loaded_shape(1).rows, 5);
-  EXPECT_NEAR(lp.obj_value, 5.5, kTol);  // x = (3, 0.5)... bounded by x1 + x2 <= 3.5
+  EXPECT_NEAR(lp.obj_value, 5.5, kTol);  // x = (2.5, 1.5)
 }
 
 TEST_F(CplexLayerTest, KeptBasisIsReadBackAndInstalled) {

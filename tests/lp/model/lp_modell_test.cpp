@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lp/model/lp_modell.hpp"
+#include "util/format/format.hpp"
 
 namespace vardolin {
 namespace {
@@ -245,7 +246,7 @@ TEST(LpModellDelete, EmptyRowsAreReportedAndNothingChangesWithoutDeletions) {
   testing::internal::CaptureStdout();
   FJERN_RADER(lp, rowmap);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, " BANZAI 1           1\n");
+  EXPECT_EQ(out, list_line("BANZAI 1", 1) + "\n");  // one list-directed record
   EXPECT_EQ(lp.nrow, 4);
   EXPECT_EQ(lp.nz, nz);
   EXPECT_EQ(fjern_rader_calls(), 1);
