@@ -139,8 +139,8 @@ void WRITE_TEXT_LINES(int unit, int letter_mode, std::span<std::string> lines, i
     if (!line.empty() && line[0] == '\0') break;
     std::string text = line;
     ad::codepage_letters(text, letter_mode);
-    std::string_view shown = ad::trimmed(text);
-    if (shown.empty()) shown = std::string_view(text.empty() ? " " : text).substr(0, 1);
+    std::string shown(ad::trimmed(text));
+    if (shown.empty()) shown = text.empty() ? std::string(" ") : text.substr(0, 1);
     if (unit == 0) {
       console_write_line(shown);
     } else {

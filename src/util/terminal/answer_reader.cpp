@@ -134,7 +134,10 @@ ConsoleRead edit_line(std::string& out, int type_code, int& error_code) {
     }
     if ((c >= 32 && c <= 126) || FLEX_IS_NATIONAL_LETTER(c)) {
       int code = c;
-      if (type_code > -2 && ((code >= 'a' && code <= 'z') || code == '{' || code == '|' || code == '}')) {
+      // A command line ("@" first) keeps the case it was typed in.
+      const bool command = !buf.empty() && buf[0] == '@';
+      if (type_code > -2 && !command &&
+          ((code >= 'a' && code <= 'z') || code == '{' || code == '|' || code == '}')) {
         FLEX_UPCASE_CHAR(code);
       }
       buf += static_cast<char>(code);
@@ -365,6 +368,7 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
   FlexState& s = flex_state();
   line.clear();
   bool typed = false;
+  std::string as_typed;
   if (s.input_source == 91 || s.line_read_mode == 1) {
     for (;;) {
       if (s.input_source == 91) {
@@ -392,6 +396,7 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
         }
         if (line.rfind("<<", 0) == 0) continue;
         typed = console_input_is_terminal();
+        as_typed = line;
       }
       console_write_line(is_blank_text(line) ? std::string_view() : std::string_view(line));
       ad::codepage_letters(line, s.letter_mode);
@@ -406,10 +411,12 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
       read_error(line, err);
     } else {
       typed = console_input_is_terminal();
+      as_typed = line;
       ad::codepage_letters(line, s.letter_mode);
     }
   }
   s.console_typed = typed;
+  s.typed_line = typed ? as_typed : std::string();
   // Journal step.
   if (s.journal_state == -1) s.input_source = 91;
   if (s.journal_state == 1 && s.journal.is_open()) {

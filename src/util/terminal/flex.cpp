@@ -91,6 +91,11 @@ class Writer {
       while (i < text.size() && text[i] != ' ') ++i;
       std::string_view blanks = text.substr(b, w - b);
       const std::string_view word = text.substr(w, i - w);
+      if (word == "/" && i < text.size()) {  // "/ " ends the line here
+        if (col_ > 0) newline();
+        if (i < text.size()) ++i;
+        continue;
+      }
       if (word.empty()) {
         piece(blanks);
         continue;
@@ -599,7 +604,10 @@ bool Question::control_answer(Step& next) {
     const bool typed_here = s.console_typed && s.input_source == 1 && console_input_is_terminal();
     clear_typeahead();
     if (typed_here) {
-      run_user_command(ans_.substr(1));
+      // The whole typed line from the "@" on is the command.
+      std::string line = left_trimmed(s.typed_line);
+      if (line.rfind(ans_, 0) != 0) line = ans_;
+      run_user_command(console_bytes_to_utf8(line.substr(1)));  // back to the terminal's UTF-8
     } else {
       console_write_line(" Kommandoer (@) godtas bare fra tastaturet");
     }

@@ -65,6 +65,7 @@ struct FlexState {
   int wrap_flag = 1;
   bool insert_mode = false;
   bool console_typed = false;  // the pending answers were typed at a terminal
+  std::string typed_line;      // that line as typed (for a command answer)
   int menu_next = 0;           // next entry of a paged module list (0 = none)
   // Journal (unit 91): recording or replay file.
   std::fstream journal;
