@@ -609,6 +609,38 @@ int CPXchgrhs(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
   return 0;
 }
 
+int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices, std::span<const char> senses) {
+  if (const int rc = check_objects(env, lp); rc != 0) return rc;
+  if (senses.size() != indices.size()) return kCpxErrBadArgument;
+  const int m = rows_of(*lp);
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    if (indices[k] < 0 || indices[k] >= m) return kCpxErrIndexRange;
+    if (!valid_sense(senses[k])) return kCpxErrBadSense;
+  }
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    lp->sense[static_cast<std::size_t>(indices[k])] = senses[k];
+    apply_row_bounds(*lp, indices[k]);
+  }
+  if (!indices.empty()) changed(*lp);
+  return 0;
+}
+
+int CPXchgrngval(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+                 std::span<const double> values) {
+  if (const int rc = check_objects(env, lp); rc != 0) return rc;
+  if (values.size() != indices.size()) return kCpxErrBadArgument;
+  const int m = rows_of(*lp);
+  for (const int i : indices) {
+    if (i < 0 || i >= m) return kCpxErrIndexRange;
+  }
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    lp->range[static_cast<std::size_t>(indices[k])] = values[k];
+    apply_row_bounds(*lp, indices[k]);
+  }
+  if (!indices.empty()) changed(*lp);
+  return 0;
+}
+
 int CPXchgbds(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices, std::span<const char> lu,
               std::span<const double> bounds) {
   if (const int rc = check_objects(env, lp); rc != 0) return rc;

@@ -150,6 +150,12 @@ int CPXchgcoeflist(CpxEnvironment* env, CpxProblem* lp, std::span<const int> row
 // Right-hand sides of the listed rows (the bounds of 'R' rows follow).
 int CPXchgrhs(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
               std::span<const double> values);
+// Senses of the listed rows ('L', 'G', 'E', 'R'); rhs and range stay.
+int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+                std::span<const char> senses);
+// Ranges of the listed rows (read for 'R' rows only).
+int CPXchgrngval(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+                 std::span<const double> values);
 // Column bounds: lu[k] is 'U' (upper), 'L' (lower) or 'B' (both).
 int CPXchgbds(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
               std::span<const char> lu, std::span<const double> bounds);
