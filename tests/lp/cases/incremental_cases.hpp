@@ -71,6 +71,23 @@ inline Problem base_problem() {
   return p;
 }
 
+// The base problem with a demand no column set can meet.
+inline Problem infeasible_problem() {
+  Problem p = base_problem();
+  p.rows.push_back({{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowGreater});
+  return p;
+}
+
+// min -x1 + x2 with x1 >= x2 and no upper bounds: unbounded below.
+inline Problem unbounded_problem() {
+  Problem p;
+  p.lower = {0, 0};
+  p.upper = {1e40, 1e40};
+  p.obj = {-1.0, 1.0};
+  p.rows = {{{1, 2}, {1.0, -1.0}, 0.0, kRowGreater}};
+  return p;
+}
+
 inline Edit add(Row r) {
   Edit e;
   e.kind = Edit::AddRow;

@@ -11,11 +11,14 @@
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
+#include "lp/cases/incremental_cases.hpp"
 #include "support/temp_dir.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
+
+namespace lc = test::lpcases;
 
 // min -(10 x1 + 6 x2 + 4 x3), 5 x1 + 4 x2 + 3 x3 <= 8, x in [0, 1]. The LP
 // relaxation is fractional (x2 = 0.75, -14.5); the integer optimum is
@@ -63,6 +66,17 @@ class CbcLayerTest : public testing::Test {
   // Runs the test inside its own folder, where "Cbc.env" may be written.
   test::TempDir dir_{true};
 };
+
+// With no integer column the layer solves LPs: the shared table of
+// incremental edits (without coefficient changes, which it refuses) gives
+// the same results as fresh loads.
+TEST_F(CbcLayerTest, IncrementalEditsMatchFreshSolve) {
+  const std::vector<int> no_marks(16, 0);
+  for (const auto& c : lc::incremental_cases()) {
+    if (c.uses_coefficient_change) continue;
+    lc::run_incremental_case(c, [&](LPModell& lp) { return LOS_MIP(lp, no_marks); });
+  }
+}
 
 TEST_F(CbcLayerTest, SolvesToTheIntegerOptimum) {
   LPModell lp;

@@ -146,16 +146,10 @@ TEST_F(ClpLayerTest, FailuresReturnTheirStatus) {
     int status;
     const char* message;
   };
-  lc::Problem infeasible = lc::base_problem();
-  infeasible.rows.push_back({{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowGreater});
-  lc::Problem unbounded;
-  unbounded.lower = {0, 0};
-  unbounded.upper = {1e40, 1e40};
-  unbounded.obj = {-1.0, 1.0};
-  unbounded.rows = {{{1, 2}, {1.0, -1.0}, 0.0, kRowGreater}};
   const Case cases[] = {
-      {"infeasible", infeasible, kLpInfeasible, "Problem primal infeasible"},
-      {"unbounded", unbounded, kLpInfeasible, "Problem dual infeasible"},
+      {"infeasible", lc::infeasible_problem(), kLpInfeasible, "Problem primal infeasible"},
+      // An unbounded problem is dual infeasible, which this layer reports as 1.
+      {"unbounded", lc::unbounded_problem(), kLpInfeasible, "Problem dual infeasible"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,8 +9,10 @@
 #include <unistd.h>
 #include <fcntl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,92 @@ TEST_F(CplexLayerTest, SharedIncrementalCasesMatchFreshLoads) {
   for (const auto& c : test::lpcases::incremental_cases()) {
     test::lpcases::run_incremental_case(c, solve, 1, 2, /*compare_activity=*/false);
   }
+}
+
+// The model's own cycle on one kept problem: cuts added, slack rows marked
+// by their slacks (item 18) and deleted, right-hand sides, bounds, costs
+// and coefficients changed. Every row keeps the point x = 2 feasible. After
+// each solve the objective equals a fresh load's and every slack equals
+// rhs - a.x of the record's row, so rows never get out of step.
+TEST_F(CplexLayerTest, ModelCycleOfEditsMatchesFreshLoads) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  constexpr int ncol = 10;
+  auto random_row = [&](int type) {
+    Row r;
+    double at_two = 0;
+    for (int j = 1; j <= ncol; ++j) {
+      if (u(rng) < 0.35 || j == 1 + static_cast<int>(u(rng) * ncol)) {
+        r.cols.push_back(j);
+        r.values.push_back(0.1 + u(rng));
+        at_two += 2 * r.values.back();
+      }
+    }
+    r.type = type;
+    r.rhs = type == kRowGreater ? at_two - 3 * u(rng) : at_two + 3 * u(rng);
+    return r;
+  };
+  Problem p;
+  for (int j = 0; j < ncol; ++j) {
+    p.lower.push_back(0);
+    p.upper.push_back(4 + 6 * u(rng));
+    p.obj.push_back(u(rng) - 0.3);
+  }
+  for (int k = 0; k < 5; ++k) p.rows.push_back(random_row(k % 2 == 0 ? kRowGreater : kRowLess));
+  LPModell lp;
+  load_record(lp, p, 1);
+  ASSERT_EQ(solve(lp), 0);
+  std::vector<int> rowmap(static_cast<std::size_t>(lp.nrow));
+  for (int step = 1; step <= 80; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const double pick = u(rng);
+    if (pick < 0.4) {
+      for (int k = 0; k < 1 + static_cast<int>(3 * u(rng)); ++k) {
+        const Row r = random_row(u(rng) < 0.5 ? kRowGreater : kRowLess);
+        LEGG_TIL_RAD(lp, r.cols, r.values, r.rhs, r.range, r.type, 1);
+      }
+      if (u(rng) < 0.5) {
+        rowmap.resize(static_cast<std::size_t>(lp.nrow));
+        MERK_SLAKKE_RADER(lp, rowmap, 0.5);
+        testing::internal::CaptureStdout();  // FJERN_RADER's own lines
+        FJERN_RADER(lp, rowmap);
+        (void)testing::internal::GetCapturedStdout();
+      }
+    } else if (pick < 0.55) {
+      const int i = 1 + static_cast<int>(u(rng) * lp.nrow) % lp.nrow;
+      lp.rhs(i) += lp.row_type(i) == kRowGreater ? -u(rng) : u(rng);
+      lp.rows_changed = true;
+    } else if (pick < 0.7) {
+      const int j = 1 + static_cast<int>(u(rng) * ncol) % ncol;
+      lp.col_upper(j) = 2 + 8 * u(rng);
+      lp.col_lower(j) = 2 * u(rng);
+      lp.upper_changed = true;
+      lp.lower_changed = true;
+    } else if (pick < 0.85) {
+      lp.obj(1 + static_cast<int>(u(rng) * ncol) % ncol) = u(rng) - 0.3;
+      lp.obj_changed = true;
+    } else {
+      // A coefficient whose row still holds x = 2: shift the rhs with it.
+      const int q = 1 + static_cast<int>(u(rng) * lp.nz) % lp.nz;
+      const double next = 0.1 + u(rng);
+      lp.rhs(lp.nz_row(q)) += 2 * (next - lp.nz_value(q));
+      lp.nz_value(q) = next;
+      lp.changed_list(++lp.nchanged) = q;
+      lp.rows_changed = true;
+    }
+    ASSERT_EQ(solve(lp), 0);
+    ASSERT_EQ(cplex_loaded_shape(1).rows, lp.nrow);
+    LPModell fresh;
+    test::lpcases::copy_problem(lp, fresh, 2);
+    ASSERT_EQ(solve(fresh), 0);
+    EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-7 * (1 + std::abs(fresh.obj_value)));
+    for (int i = 1; i <= lp.nrow; ++i) {
+      double ax = 0;
+      for (int q = lp.row_start(i); q < lp.row_start(i + 1); ++q) ax += lp.nz_value(q) * lp.x(lp.nz_col(q));
+      EXPECT_NEAR(lp.row_activity(i), lp.rhs(i) - ax, 1e-7) << "row " << i;
+    }
+  }
+  EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 1 + 80);  // one per fresh load
 }
 
 // Duals are d objective / d rhs and item 18 holds rhs - activity, for
