@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/environment/separators.hpp"
+#include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 #include "util/text/fixed_text.hpp"
@@ -353,14 +354,26 @@ void LesMiljo(std::string_view label, std::optional<int> own, std::optional<int>
     apply_rule(rule, state.mode_as_read[i], state);
   }
 
+  // The clock and the calendar sit below this layer: hand them the run's
+  // test level and ISO-week switch now.
+  set_test_mode_level(Miljobrytere.KWO_TEST);
+  set_iso_calendar((Miljobrytere.ISO_CALENDAR & 1) != 0);
+
   if (own.has_value() && master.has_value() && *own == *master) write_runinfo(label, state);
 
   Standardfilnavn = StandardfilnavnRecord{};
   LesMiljoFiler();
 }
 
+void set_ISO_CALENDAR(bool on) {
+  Miljobrytere.ISO_CALENDAR = on ? -1 : 0;
+  set_iso_calendar(on);
+}
+
 void reset_environment() {
   reader() = ReaderState{};
+  reset_test_mode_level();
+  set_iso_calendar(false);
   Miljostier = MiljostierRecord{};
   Miljobrytere = MiljobrytereRecord{};
   Miljoverdier = MiljoverdierRecord{};

@@ -129,6 +129,11 @@ void LesMiljoFiler();
 // otherwise -1.
 std::int32_t DIGIT_VALUE(std::string_view text);
 
+// Switches the ISO-week calendar feature on or off: the switch in
+// Miljobrytere and the calendar module's own copy together. (LesMiljo hands
+// the calendar its default, and the KWO_TEST level to the clock.)
+void set_ISO_CALENDAR(bool on);
+
 // The KWO_SERIES_PER_YRK_DATE switch, kept apart from the records.
 std::int32_t series_per_yrk_date_switch();
 

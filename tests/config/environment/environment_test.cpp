@@ -9,6 +9,8 @@
 
 #include "config/environment/separators.hpp"
 #include "support/temp_dir.hpp"
+#include "util/calendar/calendar.hpp"
+#include "util/clock/today.hpp"
 
 namespace vardolin {
 namespace {
@@ -322,6 +324,23 @@ TEST(RunInfo, UnwritableFolderIsReportedAndSettingsStay) {
   LesMiljo("Vardolin", 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " File opening failure: RunInfo.txt\n");
   EXPECT_EQ(Miljobrytere.KWO_HENTFIL, 0);
+}
+
+TEST(LesMiljo, HandsTheTestLevelToTheClockAndTheSwitchToTheCalendar) {
+  {
+    Env env({{"KWO_TEST", "2"}});
+    LesMiljo("Vardolin");
+    ScopedEnv changed("KWO_TEST", "0");  // the run's level was read at start
+    EXPECT_EQ(test_mode_level(), 2);
+    DateTimeRecord now{};
+    TODAY(now);
+    EXPECT_EQ(now, (DateTimeRecord{0, 0, 0, 0, 1, 1, 2020}));
+    EXPECT_FALSE(iso_calendar());
+    set_ISO_CALENDAR(true);
+    EXPECT_EQ(Miljobrytere.ISO_CALENDAR, -1);
+    EXPECT_TRUE(iso_calendar());
+  }
+  EXPECT_FALSE(iso_calendar());
 }
 
 TEST(DigitValue, OneDigitZeroToFive) {
