@@ -109,6 +109,11 @@ int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
   type = 0;
   if (*a.ndelete > 0) {
     const int held = nrow - *a.new_rows + *a.ndelete;
+    if (held != s.getNumRows()) {
+      // The flags would name other rows than the solver holds.
+      std::fprintf(stderr, "\n LP layer: %d rows to delete from, the solver holds %d\n", held, s.getNumRows());
+      return kLpError;
+    }
     L.deleted.clear();
     for (int i = 1; i <= held; ++i) {
       if (a.delete_flag[i - 1] != 0) L.deleted.push_back(i - 1);

@@ -491,6 +491,12 @@ int lp_update_and_solve(SolveRequest& r) {
   const bool in_place = slot && r.rebuild == 0 && r.new_rows < r.nrow && CPXgetnumrows(env, slot.get()) == held &&
                         CPXgetnumcols(env, slot.get()) == r.ncol;
   int status = in_place ? update_in_place(env, slot.get(), r) : load_in_full(env, r);
+  if (in_place && status == 0 &&
+      (CPXgetnumrows(env, slot.get()) != r.nrow || CPXgetnumcols(env, slot.get()) != r.ncol)) {
+    // The recorded changes did not bring the loaded problem to the record's
+    // size (marks and counts out of step): load the record itself.
+    status = load_in_full(env, r);
+  }
   if (status == 0 && r.keep_basis != 0 && r.basis_present != 0) {
     (void)CPXcopybase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
                       {r.a.row_status, static_cast<std::size_t>(r.nrow)});
