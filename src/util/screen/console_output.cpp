@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "util/files/units.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/screen/shared_adapters.hpp"
@@ -30,13 +31,16 @@ constexpr std::array<const char*, 5> kLogo = {
     "     ::    ::    ::  :::::::     :::      ::::::::  ::    ::   AS"};
 constexpr const char* kSupportContact = "Talvex kundesenter, telefon og e-post i brukerveiledningen";
 
+// Unit 0 is standard output; every other unit goes through the unit table
+// (unit 6 is standard output there too; a unit that is not open drops it).
 UnitLineWriter default_writer() {
   return [](int unit, std::string_view line) {
-    if (unit == 0 || unit == 6) {
+    if (unit == 0) {
       console_write_line(line);
       return true;
     }
-    return false;
+    if (!unit_is_open(unit)) return false;
+    return write_line(unit, line) == 0;
   };
 }
 

@@ -11,9 +11,9 @@
 
 namespace vardolin {
 
-// Writes one line to an open unit; returns false when the unit is not open.
-// The unit table installs its writer here; until then units 0 and 6 are the
-// console and every other unit drops the line.
+// Writes one line to a unit: 0 is standard output, every other unit goes
+// through the unit table (6 is standard output there); returns false when the
+// unit is not open. Tests may install their own writer.
 using UnitLineWriter = std::function<bool(int unit, std::string_view line)>;
 void set_unit_line_writer(UnitLineWriter writer);
 void reset_unit_line_writer();

@@ -1,8 +1,7 @@
-// TEMPORARY ADAPTERS for routines owned by other parts of the utility layer
-// (text letters and case, number prefixes, the console decision, the current
-// date). They are kept small and private to the console and terminal-input
-// code until the owning modules land; each call site goes through these names
-// only, so switching over is a change of this file alone.
+// Thin bridges from the in-memory texts (std::string) of the console and
+// terminal-input code to the routines that own the rules: TRIMLEN, UPCASE,
+// CODEPAGE_LETTERS and READ_NUMBER_PREFIX (util/text), the console decision
+// (util/console) and TODAY (util/clock). No rule is repeated here.
 #pragma once
 
 #include <array>

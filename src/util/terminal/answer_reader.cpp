@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "util/files/units.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/screen/shared_adapters.hpp"
 #include "util/terminal/flex_state.hpp"
@@ -59,7 +60,7 @@ void read_error(std::string& line, int code) {
 
 void close_replay_to_keyboard() {
   FlexState& s = flex_state();
-  if (s.journal.is_open()) s.journal.close();
+  (void)close_unit(kFlexJournalUnit);
   s.input_source = 1;
   s.journal_state = 0;
 }
@@ -373,8 +374,7 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
     for (;;) {
       if (s.input_source == 91) {
         std::string got;
-        if (s.journal.is_open() && std::getline(s.journal, got)) {
-          if (!got.empty() && got.back() == '\r') got.pop_back();
+        if (unit_is_open(kFlexJournalUnit) && read_line(kFlexJournalUnit, got) == 0) {
           if (got.size() > kFlexLineLength) got.resize(kFlexLineLength);
           if (got.rfind("<<", 0) == 0) continue;
           line = got;
@@ -419,15 +419,12 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
   s.typed_line = typed ? as_typed : std::string();
   // Journal step.
   if (s.journal_state == -1) s.input_source = 91;
-  if (s.journal_state == 1 && s.journal.is_open()) {
+  if (s.journal_state == 1 && unit_is_open(kFlexJournalUnit)) {
     const char c = line.empty() ? ' ' : line[0];
     if (c != ':' && c != '/' && c != '?' && c != '@') {
-      if (s.recording != 0) {
-        s.journal << (line.empty() ? std::string(" ") : line) << '\n';
-      } else {
-        s.journal << ":ER\n";
-      }
-      s.journal.flush();
+      // Plain line writes; their status is not examined.
+      (void)write_line(kFlexJournalUnit, s.recording != 0 ? (line.empty() ? std::string(" ") : line) : ":ER");
+      flush_unit(kFlexJournalUnit);
     }
   }
   const bool want_commas = count == -1;

@@ -6,15 +6,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "util/files/files.hpp"
+#include "util/files/units.hpp"
 #include "util/process/stop.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/screen/shared_adapters.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/trace/trace.hpp"
 #include "util/terminal/flex_state.hpp"
 
 extern char** environ;
@@ -50,7 +52,7 @@ void clear_typeahead() {
 
 void close_journal() {
   FlexState& s = flex_state();
-  if (s.journal.is_open()) s.journal.close();
+  (void)close_unit(kFlexJournalUnit);
   s.input_source = 1;
   s.recording = 0;
   s.journal_state = 0;
@@ -151,9 +153,16 @@ void run_user_command(const std::string& command) {
 int journal_command(const std::string& upper, const std::string& original) {
   FlexState& s = flex_state();
   const std::string name = original.size() > 2 ? left_trimmed(std::string_view(original).substr(2)) : "";
-  auto open_failed = [&](const char* what) {
-    console_write_line(std::string(" Feil ved ") + what + " av fil " + name + ", IOSTAT=" + std::to_string(errno));
+  // Opens the journal unit; a failure is reported with its status code and
+  // leaves the input at standard input with recording off.
+  auto open_journal = [&](std::string_view status, std::string_view action) {
     close_journal();
+    const int rc = opeseq(kFlexJournalUnit, name, status, action);
+    if (rc != 0) {
+      ERMSG(rc);
+      close_journal();
+    }
+    return rc == 0;
   };
   if (upper == ":EW") {
     s.recording = 0;
@@ -162,15 +171,10 @@ int journal_command(const std::string& upper, const std::string& original) {
     s.input_source = 1;
     s.recording = 0;
   } else if (upper.rfind(":W", 0) == 0 && !name.empty()) {
-    close_journal();
-    s.journal.open(name, std::ios::out | std::ios::trunc);
-    if (!s.journal.is_open()) {
-      open_failed("\xe5pning");
-      return 1;
+    if (open_journal("UNKNOWN", "READWRITE")) {
+      s.recording = 1;
+      s.journal_state = 1;
     }
-    s.journal_name = name;
-    s.recording = 1;
-    s.journal_state = 1;
   } else if (upper == ":A") {
     if (s.journal_state == 1) {
       s.recording = 1;
@@ -180,25 +184,15 @@ int journal_command(const std::string& upper, const std::string& original) {
       s.journal_state = 0;
     }
   } else if (upper.rfind(":A", 0) == 0 && !name.empty()) {
-    close_journal();
-    s.journal.open(name, std::ios::out | std::ios::app);
-    if (!s.journal.is_open()) {
-      open_failed("\xe5pning");
-      return 1;
+    if (open_journal("UNKNOWN", "APPEND")) {
+      s.recording = 1;
+      s.journal_state = 1;
     }
-    s.journal_name = name;
-    s.recording = 1;
-    s.journal_state = 1;
   } else if (upper.rfind(":R", 0) == 0 && !name.empty()) {
-    close_journal();
-    s.journal.open(name, std::ios::in);
-    if (!s.journal.is_open()) {
-      open_failed("\xe5pning");
-      return 1;
+    if (open_journal("OLD", "READ")) {
+      s.journal_state = -1;
+      s.input_source = 91;
     }
-    s.journal_name = name;
-    s.journal_state = -1;
-    s.input_source = 91;
   } else {
     return -1;
   }
@@ -236,13 +230,20 @@ int control_effect(int k) {
 
 void show_help_file() {
   FlexState& s = flex_state();
-  std::ifstream in("SYS$COMMON:<SYSLIB>/FLEX-INFO1.TEXT");
-  if (!in.is_open()) in.open("SYSTEM/FLEX-INFO1.TEXT");
-  if (!in.is_open()) return;
+  std::string name = "FLEX-INFO1";
+  BUILD_FILENAME(name, "SYS$COMMON:<SYSLIB>", "TEXT");
+  if (opeseq(kFlexHelpUnit, name, "OLD", "READ") != 0) {
+    name = "FLEX-INFO1";
+    BUILD_FILENAME(name, "SYSTEM", "TEXT");
+    if (opeseq(kFlexHelpUnit, name, "OLD", "READ") != 0) {
+      (void)close_unit(kFlexHelpUnit);
+      return;  // no help text: nothing is shown
+    }
+  }
   clear_typeahead();
   CLEAR_SCREEN();
   std::string line;
-  while (std::getline(in, line)) {
+  while (read_line(kFlexHelpUnit, line) == 0) {
     if (line.size() > kFlexTextLength) line.resize(kFlexTextLength);
     console_write_line(line);
     if (!line.empty() && line[0] == '>') {
@@ -254,6 +255,7 @@ void show_help_file() {
       CLEAR_SCREEN();
     }
   }
+  (void)close_unit(kFlexHelpUnit);
   std::string answer;
   int count = 0;
   s.pending = FLEX_READ_LINE(answer, count, 0, 0);
@@ -386,7 +388,7 @@ void FLEX_CONTROL(int mode, int a, int b) {
     s.template_text.clear();
     s.typeahead.clear();
     s.last_word.clear();
-    if (s.journal.is_open()) s.journal.close();
+    (void)close_unit(kFlexJournalUnit);
     s.input_source = 1;
     s.journal_state = 0;
     s.recording = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "util/files/units.hpp"
 #include "util/screen/shared_adapters.hpp"
 
 namespace vardolin {
@@ -38,7 +39,7 @@ FlexState& flex_state() { return *state_slot(); }
 
 void reset_flex_state() {
   FlexState*& s = state_slot();
-  if (s->journal.is_open()) s->journal.close();
+  (void)close_unit(kFlexJournalUnit);
   *s = FlexState();
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -67,10 +66,12 @@ struct FlexState {
   bool console_typed = false;  // the pending answers were typed at a terminal
   std::string typed_line;      // that line as typed (for a command answer)
   int menu_next = 0;           // next entry of a paged module list (0 = none)
-  // Journal (unit 91): recording or replay file.
-  std::fstream journal;
-  std::string journal_name;
 };
+
+// The answer journal (recording or replay file) is kept on this unit.
+inline constexpr int kFlexJournalUnit = 91;
+// The help text file is read on this unit.
+inline constexpr int kFlexHelpUnit = 92;
 
 FlexState& flex_state();
 void reset_flex_state();

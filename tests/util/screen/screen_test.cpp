@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "../terminal/session.hpp"
+#include "support/temp_dir.hpp"
+#include "util/files/files.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
@@ -70,6 +72,22 @@ TEST(ScreenBanner, UnitOutputWithReleaseText) {
   EXPECT_EQ(s.result.substr(at + title.size(), under.size()), under);
   // The underline is one character shorter than the title.
   EXPECT_EQ(title.size() - 1, under.size());
+}
+
+TEST(ScreenBanner, WrittenToAnOpenUnit) {
+  const auto s = run_session(Input::kFile, "", [] {
+    ::setenv("KWO_TEST", "1", 1);
+    ::unsetenv("KWO_RELEASE");
+    if (opeseq(44, "banner.txt", "UNKNOWN", "READWRITE") != 0) return std::string("not opened");
+    START_BANNER("Vardolin", "2021-11-10", "10.2.0", "Veil", "", 44);
+    (void)CLOSE_UNIT(44);
+    return test::read_file("banner.txt");
+  });
+  EXPECT_EQ(s.output, "");
+  EXPECT_NE(s.result.find("  Vardolin - 10.2.0 - 2021-11-10\n  " + std::string(8 + 6 + 10 + 6, '-') + "\n"),
+            std::string::npos)
+      << s.result;
+  EXPECT_NE(s.result.find("  Kj\x9bretidspunkt....:  1. januar 2020, kl  0:00:00\n"), std::string::npos);
 }
 
 TEST(ScreenBanner, TerminalShowsTheLettersInUtf8) {

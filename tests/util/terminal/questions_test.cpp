@@ -297,6 +297,22 @@ TEST(FlexQuestions, JournalRecordsAndReplays) {
   EXPECT_EQ(s.result, "3:12 3:13 3:14 |12;13;:ER;| 3:12 3:13 1:13 ") << s.output;
 }
 
+TEST(FlexQuestions, JournalAppendKeepsTheOldAnswers) {
+  const auto s = run_session(Input::kFile, ":Asvar.jou\n31\n:EW\n:A\n32\n", [] {
+    { std::ofstream("svar.jou") << "30\n"; }
+    FLEX_CONTROL(0, 0, 1);
+    std::string r;
+    int v = 1;
+    for (int k = 0; k < 2; ++k) r += ask_int(",<> ,", v);
+    std::ifstream in("svar.jou");
+    std::string line;
+    while (std::getline(in, line)) r += line + ";";
+    return r;
+  });
+  // ":A" with a name appends; ":A" alone resumes the recording after ":EW".
+  EXPECT_EQ(s.result, "3:31 3:32 30;31;32;") << s.output;
+}
+
 TEST(FlexQuestions, ReplayDoesNotPrintTheQuestions) {
   const auto s = run_session(Input::kFile, ":Rsvar.jou\n", [] {
     { std::ofstream("svar.jou") << "21\n<<kommentar\n22\n"; }
@@ -320,7 +336,7 @@ TEST(FlexQuestions, MissingReplayFileReportsAndStaysOnStandardInput) {
     return ask_int(",<> ,", v);
   });
   EXPECT_EQ(s.result, "3:9 ");
-  EXPECT_NE(s.output.find("finnes.ikke"), std::string::npos);
+  EXPECT_NE(s.output.find(" ERROR fra ERMSG - kalt med kode =      29\n"), std::string::npos) << s.output;
 }
 
 TEST(FlexQuestions, CommandAnswersAreRefusedOutsideAnInteractiveConsole) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/temp_dir.hpp"
+#include "util/console/console_mode.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/terminal/flex_state.hpp"
 
@@ -33,6 +34,7 @@ void write_all(int fd, const std::string& bytes) {
 [[noreturn]] void run_child(const std::function<std::string()>& body, const std::string& result_path) {
   reset_flex_state();
   reset_console_settings();
+  reset_console_mode();
   std::string result;
   int code = 0;
   try {
