@@ -3,7 +3,6 @@
 #include "config/environment/environment.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
+#include "util/format/format.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/tokens/tokens.hpp"
 
@@ -224,8 +225,7 @@ void apply_rule(const RunModeRule& rule, std::string_view value, const ReaderSta
       break;
     case Rule::MpiCode:
       if (!is_accepted(rule, value) && state.own == state.master) {
-        std::printf(" ERROR in \"%s\" uses MS-mpi as default\n", rule.name);
-        std::fflush(stdout);
+        console_write_line(std::string(" ERROR in \"") + rule.name + "\" uses MS-mpi as default");
       }
       rule.flag() = 5;
       break;
@@ -235,35 +235,20 @@ void apply_rule(const RunModeRule& rule, std::string_view value, const ReaderSta
   }
 }
 
-std::string two_digits(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%2d", value);
-  std::string text(buffer);
-  return text.size() > 2 ? std::string("**") : text;
-}
-
-std::string four_digits(int value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%4d", value);
-  std::string text(buffer);
-  return text.size() > 4 ? std::string("****") : text;
-}
-
 // Writes "RunInfo.txt" in the working directory (replaced as a whole).
 void write_runinfo(std::string_view label, const ReaderState& state) {
   const std::filesystem::path target = "RunInfo.txt";
   const std::filesystem::path temporary = "RunInfo.txt.tmp";
   std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   if (!out) {
-    std::printf(" File opening failure: %s\n", target.c_str());
-    std::fflush(stdout);
+    console_write_line(" File opening failure: " + target.string());
     return;
   }
   DateTimeRecord now{};
   TODAY(now);
   out << " Program type: " << label << '\n';
-  out << " Date: " << four_digits(now[6]) << '-' << two_digits(now[5]) << '-' << two_digits(now[4]) << '\n';
-  out << " Time: " << two_digits(now[3]) << ':' << two_digits(now[2]) << ':' << two_digits(now[1]) << '\n';
+  out << " Date: " << format_i(now[6], 4) << '-' << format_i(now[5], 2) << '-' << format_i(now[4], 2) << '\n';
+  out << " Time: " << format_i(now[3], 2) << ':' << format_i(now[2], 2) << ':' << format_i(now[1], 2) << '\n';
   out << '\n' << " Paths:\n";
   for (std::size_t i = 0; i < kPathRules.size(); ++i) {
     if (!state.path_as_read[i].empty()) out << ' ' << kPathRules[i].name << '=' << state.path_as_read[i] << '\n';
@@ -276,15 +261,13 @@ void write_runinfo(std::string_view label, const ReaderState& state) {
   std::error_code ec;
   if (!out) {
     std::filesystem::remove(temporary, ec);
-    std::printf(" File opening failure: %s\n", target.c_str());
-    std::fflush(stdout);
+    console_write_line(" File opening failure: " + target.string());
     return;
   }
   std::filesystem::rename(temporary, target, ec);
   if (ec) {
     std::filesystem::remove(temporary, ec);
-    std::printf(" File opening failure: %s\n", target.c_str());
-    std::fflush(stdout);
+    console_write_line(" File opening failure: " + target.string());
   }
 }
 

@@ -2,11 +2,11 @@
 // help and version, conflicts and the run code.
 #include "config/options/model_options.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "config/options/option_package.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
 
 #ifndef VARDOLIN_ACCESS_CODE_A
@@ -110,17 +110,16 @@ bool help_and_version(std::string_view verb, std::string_view help1, std::string
   const bool version = on(lget(v + "_v")) || on(lget(v + "_version"));
   if (is_master()) {
     if (version) {
-      std::printf(" %s-%s :: %s\n", v.c_str(), std::string(without_blanks_around(vardolin_version_text())).c_str(),
-                  kVardolinBuildDate);
+      console_write_line(" " + v + "-" + std::string(without_blanks_around(vardolin_version_text())) + " :: " +
+                         kVardolinBuildDate);
     }
     if (help) {
       for (std::string_view text : {help1, help2, help3}) {
         const std::string_view t = without_blanks_around(text);
-        if (!t.empty()) std::printf(" %.*s\n", static_cast<int>(t.size()), t.data());
+        if (!t.empty()) console_write_line(" " + std::string(t));
       }
-      std::printf("\n");
+      console_write_line("");
     }
-    std::fflush(stdout);
   }
   return help || version;
 }

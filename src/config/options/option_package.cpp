@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
@@ -141,8 +141,7 @@ void reset_options() { dictionary() = Dictionary{}; }
 
 void send_message(std::string_view text) {
   if (!is_master()) return;
-  std::printf(" #options>:%.*s\n", static_cast<int>(text.size()), text.data());
-  std::fflush(stdout);
+  console_write_line(" #options>:" + std::string(text));
 }
 
 int option_entry_count() {

@@ -1,17 +1,19 @@
 // MPI start-up and the stop hook of a parallel run.
 #include "run/process/start_mpi.hpp"
 
-#include <cstdio>
+#include <string>
 
 #include "util/process/stop.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
 
 void print_failure(const char* text) {
-  std::printf("\n %s\n\n", text);
-  std::fflush(stdout);
+  console_write_line("");
+  console_write_line(std::string(" ") + text);
+  console_write_line("");
 }
 
 void stop_hook(int exit_code) {

@@ -3,11 +3,13 @@
 
 #include <mpi.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "util/format/format.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -43,14 +45,12 @@ int flytte_matrise(int own, int nproc, std::span<double> matrix, int n,
                    std::span<const std::int32_t> bounds) {
   if (nproc == 1 && own == 0) return kFlytteOk;
   if (own < 0 || own >= nproc || !bounds_fit(nproc, matrix.size(), n, bounds)) {
-    std::printf(" flytte_matrise, ugyldige kolonnegrenser, myid = %d\n", own);
-    std::fflush(stdout);
+    console_write_line(list_line("flytte_matrise, ugyldige kolonnegrenser, myid = ", own));
     return kFlytteBadArguments;
   }
   const long long top_tag = static_cast<long long>(nproc - 1) * nproc + (nproc - 1) + 1000LL * n;
   if (top_tag > mpi_tag_upper_bound()) {
-    std::printf(" flytte_matrise, tag over MPI_TAG_UB, myid = %d\n", own);
-    std::fflush(stdout);
+    console_write_line(list_line("flytte_matrise, tag over MPI_TAG_UB, myid = ", own));
     return kFlytteBadArguments;
   }
   // Kept between calls so that the exchange allocates nothing once warm.
@@ -68,7 +68,7 @@ int flytte_matrise(int own, int nproc, std::span<double> matrix, int n,
     const int tag = d * nproc + own + 1000 * n;
     if (MPI_Isend(mine.data(), static_cast<int>(mine.size()), MPI_DOUBLE, d, tag, MPI_COMM_WORLD,
                   &requests[r++]) != MPI_SUCCESS) {
-      std::printf(" flytte_matrise, mpi-feil send, myid = %d\n", own);
+      console_write_line(list_line("flytte_matrise, mpi-feil send, myid = ", own));
       ++failures;
     }
   }
@@ -78,18 +78,15 @@ int flytte_matrise(int own, int nproc, std::span<double> matrix, int n,
     const auto theirs = block(s);
     if (MPI_Irecv(theirs.data(), static_cast<int>(theirs.size()), MPI_DOUBLE, s, tag, MPI_COMM_WORLD,
                   &requests[r++]) != MPI_SUCCESS) {
-      std::printf(" flytt_matrise, mpi-feil motta, iproc = %d\n", s);
+      console_write_line(list_line("flytt_matrise, mpi-feil motta, iproc = ", s));
       ++failures;
     }
   }
   if (MPI_Waitall(static_cast<int>(r), requests.data(), MPI_STATUSES_IGNORE) != MPI_SUCCESS) {
-    std::printf(" flytte_matrise, mpi-feil wait_all  \n");
+    console_write_line(list_line("flytte_matrise, mpi-feil wait_all  "));
     ++failures;
   }
-  if (failures > 0) {
-    std::fflush(stdout);
-    return kFlytteMpiFailure;
-  }
+  if (failures > 0) return kFlytteMpiFailure;
   return kFlytteOk;
 }
 
@@ -122,8 +119,7 @@ void list_put_int(std::span<std::int32_t> list, std::int32_t value, int& status)
 
 namespace {
 std::string_view without_trailing_blanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
+  return s.substr(0, static_cast<std::size_t>(TRIMLEN(s)));
 }
 }  // namespace
 
