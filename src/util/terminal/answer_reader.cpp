@@ -220,6 +220,8 @@ ConsoleRead edit_line(std::string& out, int type_code, int& error_code) {
 
 }  // namespace
 
+void reset_answer_reader() { source() = EditorSource(); }
+
 bool FLEX_IS_NATIONAL_LETTER(int code) {
   switch (code) {
     case 134: case 143: case 145: case 146: case 155: case 157: case 142: case 153: case 132: case 148:

@@ -60,6 +60,9 @@ bool FLEX_IS_NATIONAL_LETTER(int code);
 // Upper case by clearing bit 5, except for the national letters.
 void FLEX_UPCASE_CHAR(int& code);
 
+// Tests: forgets the editor's pending console line (reset_flex_state calls it).
+void reset_answer_reader();
+
 // Normalises a read line (comments, blanks before commas) and counts it.
 AnswerCount flex_normalise_line(std::string& line);
 

@@ -265,19 +265,6 @@ void show_help_file() {
 
 }  // namespace
 
-namespace {
-FlexMessageSink& message_sink() {
-  static FlexMessageSink sink;
-  return sink;
-}
-}  // namespace
-
-void set_flex_message_sink(FlexMessageSink sink) { message_sink() = std::move(sink); }
-
-void flex_send_message(int code, std::string_view text) {
-  if (message_sink()) message_sink()(code, text);
-}
-
 bool flex_echo_mode() { return console_settings().flex_mode(); }
 
 void FLEX_NEWLINE() { console_write_line(""); }

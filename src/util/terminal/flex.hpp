@@ -3,7 +3,6 @@
 // the set-up and tuning of the layer (FLEX_CONTROL) and the exit test.
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,12 +52,6 @@ void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text)
 // Echo mode follows the live KWO_FLEX_MODE setting: prompts are collected
 // and written as one whole line before the answer is read.
 [[nodiscard]] bool flex_echo_mode();
-
-// Messages the layer reports through the message system (code and text);
-// the message system installs its writer here. Without one nothing is sent.
-using FlexMessageSink = std::function<void(int code, std::string_view text)>;
-void set_flex_message_sink(FlexMessageSink sink);
-void flex_send_message(int code, std::string_view text);
 
 // The control list of answers recognised at the first item of a question.
 inline constexpr std::string_view kFlexControlList = "?0 /0 ?1 /1 ?2 /2 :0 :1 ??? ///";

@@ -8,6 +8,7 @@
 
 #include "util/files/units.hpp"
 #include "util/screen/shared_adapters.hpp"
+#include "util/terminal/answer_reader.hpp"
 
 namespace vardolin {
 namespace {
@@ -41,6 +42,7 @@ void reset_flex_state() {
   FlexState*& s = state_slot();
   (void)close_unit(kFlexJournalUnit);
   *s = FlexState();
+  reset_answer_reader();
 }
 
 void FLEX_PARSE_SPEC(std::string_view spec, int capacity) {

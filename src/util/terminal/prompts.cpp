@@ -13,6 +13,7 @@
 #include "util/terminal/answer_reader.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
+#include "util/trace/message_record.hpp"
 
 namespace vardolin {
 namespace {
@@ -262,9 +263,19 @@ bool is_keyword_word(std::string_view word, std::string_view spec, int& position
   return false;
 }
 
-void change_error(const std::string& text, int code_text_kind, const std::string& typed) {
-  console_write_line(text);
-  flex_send_message(4100, code_text_kind == 1 ? "Wrong number: " + typed : typed);
+// Writes the change list's own message and sends message 4100: the text
+// "Wrong number:" with the number, or the typed text.
+void change_error(const std::string& message, bool number_error, int number, const std::string& typed) {
+  console_write_line(message);
+  Meldingspost record;
+  record.code = 4100;
+  if (number_error) {
+    record.texts[0] = "Wrong number:";
+    record.values[0] = number;
+  } else {
+    record.texts[0] = typed;
+  }
+  send_message(record);
 }
 
 }  // namespace
@@ -288,7 +299,8 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
     }
     std::string message;
     std::string typed;
-    int kind = 2;
+    bool number_error = false;
+    int wrong_number = 0;
     std::size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
     const std::string with_comma = line + ",";
@@ -306,7 +318,8 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
       }
       typed = std::to_string(number);
       message = " Feil nummer " + std::string(16, '.') + " :" + typed;
-      kind = 1;
+      number_error = true;
+      wrong_number = number;
     } else {
       std::string wanted = line;
       ad::upcase(wanted);
@@ -350,7 +363,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
         ad::upcase(wanted);
       }
     }
-    change_error(message, kind, typed);
+    change_error(message, number_error, wrong_number, typed);
     std::string aside;
     const int aside_count = FLEX_LAST_INPUT(aside);
     FLEX_CLEAR();

@@ -11,6 +11,7 @@
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
 #include "util/terminal/prompts.hpp"
+#include "util/trace/message_record.hpp"
 
 namespace vardolin {
 namespace {
@@ -100,6 +101,15 @@ TEST(FlexPrompts, MenuCodesOfEarlierLevelsPrecedeThePrompt) {
   EXPECT_NE(s.output.find("\nUTS PRO Neste "), std::string::npos) << s.output;
 }
 
+std::vector<std::string>& sent_messages() {
+  static std::vector<std::string> sent;
+  return sent;
+}
+
+void record_message(Meldingspost& record, bool /*hold_end*/) {
+  sent_messages().push_back(std::to_string(record.code) + ":" + record.texts[0] + std::to_string(record.values[0]));
+}
+
 TEST(FlexPrompts, ChangeListByNumberAndName) {
   const std::vector<int> numbers = {7, 12, 30};
   const std::vector<std::string> names = {"AURLAND", "AUR", "SIMA"};
@@ -107,34 +117,32 @@ TEST(FlexPrompts, ChangeListByNumberAndName) {
     const char* input;
     const char* result;  // "code index pending"
     const char* message;
+    const char* sent = nullptr;
   } cases[] = {
       {"AUR\n", "3 2 0", nullptr},
       {"aurl\n", "3 1 0", nullptr},
       {"AUR 5\n", "3 2 1", nullptr},
       {"12\n", "3 2 0", nullptr},
       {"30 7\n", "3 3 1", nullptr},
-      {"AU\nSIMA\n", "3 3 0", " Ikke entydig forkortelse ... : AU\n"},
-      {"99\n12\n", "3 2 0", " Feil nummer ................ :99\n"},
-      {"BYGDIN\n^\n", "2 0 0", " Feil navn .................. : BYGDIN\n"},
+      {"AU\nSIMA\n", "3 3 0", " Ikke entydig forkortelse ... : AU\n", "4100:AU0"},
+      {"99\n12\n", "3 2 0", " Feil nummer ................ :99\n", "4100:Wrong number:99"},
+      {"BYGDIN\n^\n", "2 0 0", " Feil navn .................. : BYGDIN\n", "4100:BYGDIN0"},
       {"NY 5\n", "1 0 1", nullptr},
   };
   for (const auto& c : cases) {
     const auto s = run_session(Input::kFile, c.input, [&] {
       FLEX_CONTROL(0, 0, 1);
-      std::vector<std::string> seen;
-      set_flex_message_sink([&](int code, std::string_view text) {
-        seen.push_back(std::to_string(code) + ":" + std::string(text));
-      });
+      set_message_writer(&record_message);
       int index = 0;
       const int code = FLEX_CHANGE(index, numbers, names, "Modul", "NY", 1, 0, 1, 3);
       std::string r = std::to_string(code) + " " + std::to_string(index) + " " + std::to_string(FLEX_EXIT_CODE('?'));
-      for (const auto& m : seen) r += " " + m;
+      for (const auto& m : sent_messages()) r += " " + m;
       return r;
     });
     EXPECT_EQ(s.result.substr(0, 5), c.result) << c.input << s.output;
     if (c.message != nullptr) {
       EXPECT_NE(s.output.find(c.message), std::string::npos) << c.input << s.output;
-      EXPECT_NE(s.result.find(" 4100:"), std::string::npos) << c.input;
+      EXPECT_NE(s.result.find(std::string(" ") + c.sent), std::string::npos) << c.input << s.result;
       EXPECT_NE(s.output.find("Tast ny verdi"), std::string::npos) << c.input;
     }
   }
