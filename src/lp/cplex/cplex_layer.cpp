@@ -54,6 +54,9 @@ struct CplexLayer {
   std::vector<char> new_senses;
   std::vector<int> new_starts;
   std::vector<int> new_cols;
+  std::vector<double> new_values;
+  std::vector<int> column_slot;  // per column: its entry in the row being built, else -1
+  std::size_t column_slot_clean = 0;  // leading entries known to be -1
   std::vector<double> coef_values;
   std::vector<int> coef_rows;
   std::vector<int> coef_cols;
@@ -132,6 +135,9 @@ void free_all_buffers() {
   cplex_free_buffers(L.new_senses);
   cplex_free_buffers(L.new_starts);
   cplex_free_buffers(L.new_cols);
+  cplex_free_buffers(L.new_values);
+  cplex_free_buffers(L.column_slot);
+  L.column_slot_clean = 0;
   cplex_free_buffers(L.coef_values);
   cplex_free_buffers(L.coef_rows);
   cplex_free_buffers(L.coef_cols);
@@ -253,23 +259,58 @@ int cplex_delete_rows(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r
 struct RowBlock {
   int first = 0;   // 0-based row of the first new row
   int count = 0;
-  int nnz = 0;     // new non-zeros
-  int offset = 0;  // 0-based position of the first new non-zero
+  int nnz = 0;     // new non-zeros after merging
 };
+
+// Sets column_slot back to -1 for the columns of new-row entries from..to-1.
+void clear_column_slots(int from, int to) {
+  CplexLayer& L = layer();
+  for (int k = from; k < to; ++k) {
+    L.column_slot[static_cast<std::size_t>(L.new_cols[static_cast<std::size_t>(k)])] = -1;
+  }
+}
 
 int cplex_new_rows_block(const SolveRequest& r, RowBlock& block) {
   CplexLayer& L = layer();
   block.count = r.new_rows;
   block.first = r.nrow - r.new_rows;
   const int s = r.a.row_start[block.first];  // position (from 1) of the first new non-zero
-  block.offset = s - 1;
-  block.nnz = r.nz - (s - 1);
-  if (s < 1 || block.nnz < 0) return kLpError;
-  if (!grow_buffer(L.new_starts, block.count) || !grow_buffer(L.new_cols, block.nnz)) return kLpError;
-  for (int i = 0; i < block.count; ++i) {
-    L.new_starts[static_cast<std::size_t>(i)] = r.a.row_start[block.first + i] - s;
+  const int total = r.nz - (s - 1);
+  if (s < 1 || total < 0) return kLpError;
+  if (!grow_buffer(L.new_starts, block.count) || !grow_buffer(L.new_cols, total) ||
+      !grow_buffer(L.new_values, total) || !grow_buffer(L.column_slot, r.ncol)) {
+    return kLpError;
   }
-  for (int k = 0; k < block.nnz; ++k) L.new_cols[static_cast<std::size_t>(k)] = r.a.nz_col[block.offset + k] - 1;
+  // Columns made 0-based; a column given twice in one row is summed into one
+  // coefficient, as the COIN-OR layers do. column_slot is -1 between rows.
+  for (std::size_t j = L.column_slot_clean; j < L.column_slot.size(); ++j) L.column_slot[j] = -1;
+  L.column_slot_clean = L.column_slot.size();
+  int n = 0;
+  for (int i = 0; i < block.count; ++i) {
+    const int row_first = n;
+    L.new_starts[static_cast<std::size_t>(i)] = n;
+    const int from = r.a.row_start[block.first + i] - 1;
+    const int to = i + 1 < block.count ? r.a.row_start[block.first + i + 1] - 1 : r.nz;
+    for (int q = from; q < to; ++q) {
+      const int c = r.a.nz_col[q];
+      if (c < 1 || c > r.ncol) {
+        std::fputs("CPLEX layer: a coefficient names a column outside the problem\n", stderr);
+        clear_column_slots(row_first, n);
+        return kLpError;
+      }
+      int& slot = L.column_slot[static_cast<std::size_t>(c - 1)];
+      if (slot >= 0) {
+        L.new_values[static_cast<std::size_t>(slot)] += r.a.nz_value[q];
+      } else {
+        slot = n;
+        L.new_cols[static_cast<std::size_t>(n)] = c - 1;
+        L.new_values[static_cast<std::size_t>(n)] = r.a.nz_value[q];
+        ++n;
+      }
+    }
+    clear_column_slots(row_first, n);
+  }
+  block.nnz = n;
   return senses_from_types(r.a.row_type, block.first, block.count, L.new_senses);
 }
 
@@ -279,7 +320,7 @@ int geive_new_rows_to_cplex(CpxEnvironment* env, CpxProblem* lp, const SolveRequ
   const auto nnz = static_cast<std::size_t>(b.nnz);
   const int r0 = CPXgetnumrows(env, lp);
   const int rc = CPXaddrows(env, lp, 0, b.count, b.nnz, {r.a.rhs + b.first, n}, {L.new_senses.data(), n},
-                            {L.new_starts.data(), n}, {L.new_cols.data(), nnz}, {r.a.nz_value + b.offset, nnz});
+                            {L.new_starts.data(), n}, {L.new_cols.data(), nnz}, {L.new_values.data(), nnz});
   for (int i = 0; i < b.count; ++i) {
     if (L.new_senses[static_cast<std::size_t>(i)] != 'R') continue;
     if (CPXchgcoef(env, lp, r0 + i, -2, r.a.row_range[b.first + i]) != 0) {
@@ -656,12 +697,22 @@ bool cplex_column_major(std::span<const double> values, std::span<const int> row
     return cols[up] != cols[uq] ? cols[up] < cols[uq] : rows[up] < rows[uq];
   };
   std::sort(out.order.begin(), out.order.begin() + static_cast<std::ptrdiff_t>(nz), compare_nonzeros);
+  // A row given twice in a column is summed into one coefficient.
   std::fill(out.counts.begin(), out.counts.begin() + static_cast<std::ptrdiff_t>(nc), 0);
+  std::size_t n = 0;
   for (std::size_t k = 0; k < nz; ++k) {
     const auto p = static_cast<std::size_t>(out.order[k]);
-    out.values[k] = values[p];
-    out.rows[k] = rows[p] - 1;
+    if (k > 0) {
+      const auto prev = static_cast<std::size_t>(out.order[k - 1]);
+      if (cols[prev] == cols[p] && rows[prev] == rows[p]) {
+        out.values[n - 1] += values[p];
+        continue;
+      }
+    }
+    out.values[n] = values[p];
+    out.rows[n] = rows[p] - 1;
     ++out.counts[static_cast<std::size_t>(cols[p] - 1)];
+    ++n;
   }
   int start = 0;
   for (std::size_t j = 0; j < nc; ++j) {

@@ -51,8 +51,9 @@ inline constexpr const char* kCplexErrorSolutionFile = "kolvir_last_mode1.txt";
 
 // Column-major form of a row-wise coefficient list (1-based rows and
 // columns): positions sorted by column and then row, with per-column starts
-// and counts (0-based), as a full load hands them over. Returns false when
-// a column number lies outside 1..ncol.
+// and counts (0-based), as a full load hands them over; a row given twice in
+// a column is summed into one coefficient, as the COIN-OR layers do.
+// Returns false when a column number lies outside 1..ncol.
 struct ColumnMajor {
   std::vector<int> order;   // sort order of the positions (0-based)
   std::vector<double> values;

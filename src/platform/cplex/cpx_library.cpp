@@ -777,7 +777,8 @@ int CPXdualopt(CpxEnvironment* env, CpxProblem* lp) {
   lp->warm = has_basis;
   lp->basis_known = has_basis;
   if (env->log != nullptr && env->log->stream != nullptr) {
-    std::fprintf(env->log->stream, "Dual simplex: %d rows, %d columns, %d iterations, result %d, status %d, objective %.17g\n",
+    std::fprintf(env->log->stream,
+                 "Dual simplex: %d rows, %d columns, %d iterations, result %d, status %d, objective %.17g\n",
                  rows_of(*lp), cols_of(*lp), lp->itcnt, result, lp->lpstat, lp->solved ? glp_get_obj_val(p) : 0.0);
     std::fflush(env->log->stream);
   }

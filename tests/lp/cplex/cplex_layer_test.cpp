@@ -116,20 +116,24 @@ TEST_F(CplexLayerTest, ModelCycleOfEditsMatchesFreshLoads) {
   load_record(lp, p, 1);
   ASSERT_EQ(solve(lp), 0);
   std::vector<int> rowmap(static_cast<std::size_t>(lp.nrow));
+  int deleted = 0;
   for (int step = 1; step <= 80; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const double pick = u(rng);
     if (pick < 0.4) {
-      for (int k = 0; k < 1 + static_cast<int>(3 * u(rng)); ++k) {
-        const Row r = random_row(u(rng) < 0.5 ? kRowGreater : kRowLess);
-        LEGG_TIL_RAD(lp, r.cols, r.values, r.rhs, r.range, r.type, 1);
-      }
+      // As the stage solve does: slack rows of the last solution go, then
+      // the new cuts come.
       if (u(rng) < 0.5) {
         rowmap.resize(static_cast<std::size_t>(lp.nrow));
         MERK_SLAKKE_RADER(lp, rowmap, 0.5);
+        deleted += lp.ndelete;
         testing::internal::CaptureStdout();  // FJERN_RADER's own lines
         FJERN_RADER(lp, rowmap);
         (void)testing::internal::GetCapturedStdout();
+      }
+      for (int k = 0; k < 1 + static_cast<int>(3 * u(rng)); ++k) {
+        const Row r = random_row(u(rng) < 0.5 ? kRowGreater : kRowLess);
+        LEGG_TIL_RAD(lp, r.cols, r.values, r.rhs, r.range, r.type, 1);
       }
     } else if (pick < 0.55) {
       const int i = 1 + static_cast<int>(u(rng) * lp.nrow) % lp.nrow;
@@ -165,6 +169,7 @@ TEST_F(CplexLayerTest, ModelCycleOfEditsMatchesFreshLoads) {
       EXPECT_NEAR(lp.row_activity(i), lp.rhs(i) - ax, 1e-7) << "row " << i;
     }
   }
+  EXPECT_GT(deleted, 10);
   EXPECT_EQ(cplex_layer_state().full_loads_without_basis, 1 + 80);  // one per fresh load
 }
 
@@ -232,8 +237,35 @@ TEST(CplexColumnMajor, EmptyColumnsGetCountZero) {
   EXPECT_EQ(std::vector<int>(m.counts.begin(), m.counts.begin() + 5), (std::vector<int>{2, 0, 0, 3, 0}));
   EXPECT_EQ(std::vector<double>(m.values.begin(), m.values.begin() + 5), (std::vector<double>{11, 21, 14, 24, 34}));
   EXPECT_EQ(std::vector<int>(m.rows.begin(), m.rows.begin() + 5), (std::vector<int>{0, 1, 0, 1, 2}));
+  // Row 2 twice in column 4: one coefficient 24 + 30.
+  const std::vector<double> dv = {11, 24, 30, 14};
+  const std::vector<int> dr = {1, 2, 2, 1};
+  const std::vector<int> dc = {1, 4, 4, 4};
+  ASSERT_TRUE(cplex_column_major(dv, dr, dc, 5, m));
+  EXPECT_EQ(std::vector<int>(m.counts.begin(), m.counts.begin() + 5), (std::vector<int>{1, 0, 0, 2, 0}));
+  EXPECT_EQ(std::vector<double>(m.values.begin(), m.values.begin() + 3), (std::vector<double>{11, 14, 54}));
   const std::vector<int> outside = {1, 6, 1, 4, 4};
   EXPECT_FALSE(cplex_column_major(values, rows, outside, 5, m));
+}
+
+// A column given twice in one row counts once with the sum, in a full load
+// and in an added row alike.
+TEST_F(CplexLayerTest, ColumnTwiceInARowIsSummed) {
+  Problem p;
+  p.lower = {0, 0};
+  p.upper = {100, 100};
+  p.obj = {1, 1};
+  p.rows = {{{1, 1}, {1, 2}, 6, kRowGreater}};  // 3 x1 >= 6
+  LPModell lp;
+  load_record(lp, p, 1);
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.x(1), 2, kTol);
+  const std::vector<int> cols = {2, 1, 2};
+  const std::vector<double> vals = {1, 0.5, 1};
+  LEGG_TIL_RAD(lp, cols, vals, 8, 0, kRowGreater);  // 0.5 x1 + 2 x2 >= 8
+  ASSERT_EQ(solve(lp), 0);
+  EXPECT_NEAR(lp.obj_value, 5.5, kTol);  // x = (2, 3.5)
+  EXPECT_NEAR(lp.x(2), 3.5, kTol);
 }
 
 TEST_F(CplexLayerTest, AddedRangedRowWithNegativeRange) {
