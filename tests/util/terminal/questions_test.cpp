@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -359,6 +360,41 @@ TEST(FlexQuestions, CommandAnswersAreRefusedOutsideAnInteractiveConsole) {
     return r + (std::ifstream("laget").is_open() ? "ran" : "refused");
   });
   EXPECT_EQ(s.result, "1:1 refused");
+}
+
+TEST(FlexQuestions, HelpTextFilePagesAndTakesTheNextAnswer) {
+  const auto s = run_session(Input::kFile, "???\n\n17\n", [] {
+    std::filesystem::create_directory("SYSTEM");
+    { std::ofstream("SYSTEM/FLEX-INFO1.TEXT") << "Side en\n>\nSide to\n>\nSide tre\n"; }
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    return ask_int(",<> ,", v);
+  });
+  // Each page end reads one reply; anything but "U" shows the next page.
+  EXPECT_NE(s.output.find("Side en\n>\nSide to\n>\nSide tre\n"), std::string::npos) << s.output;
+  const auto t = run_session(Input::kFile, "???\nU\n17\n", [] {
+    std::filesystem::create_directory("SYSTEM");
+    { std::ofstream("SYSTEM/FLEX-INFO1.TEXT") << "Side en\n>\nSide to\n"; }
+    FLEX_CONTROL(0, 0, 1);
+    int v = 1;
+    return ask_int(",<> ,", v);
+  });
+  // "U" stops the display; the next line is the answer the question takes.
+  EXPECT_EQ(t.result, "3:17 ");
+  EXPECT_EQ(t.output.find("Side to"), std::string::npos) << t.output;
+}
+
+TEST(FlexQuestions, PlusQuestionsAskAgainWithoutAMessage) {
+  const auto s = run_session(Input::kFile, "x\n4\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    int values[1] = {1};
+    int count = 1;
+    const int code = FLEX_INT(values, "+Tall", ",<> ,", count, 0, 9);
+    return std::to_string(code) + ":" + std::to_string(values[0]);
+  });
+  EXPECT_EQ(s.result, "3:4");
+  EXPECT_EQ(s.output.find("Lovlige"), std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("+" + std::string(79, ' ') + "\n+\n"), 0U) << s.output;
 }
 
 TEST(FlexQuestions, EchoModeFollowsTheLiveSetting) {
