@@ -398,6 +398,70 @@ std::int32_t string_to_int(std::string_view text, int& status) {
   return static_cast<std::int32_t>(value);  // truncates toward zero
 }
 
+void set_prompts(std::string_view verb, std::string_view text) {
+  parse("?" + std::string(verb), text, "add");
+}
+
+void add_string(std::string_view name, int position, int& status) {
+  status = 0;
+  if (position > kOptionEntries || position < 1) {
+    send_message("*add_string* dictionary size exceeded");
+    status = -1;
+    return;
+  }
+  if (entry(kOptionEntries).name != kBlankName) {
+    send_message("*add_string* no room left to add more string variable names");
+    status = -1;
+    return;
+  }
+  for (int p = kOptionEntries; p > position; --p) entry(p) = entry(p - 1);
+  entry(position) = Entry{padded_name(name), {}};
+}
+
+std::string get_string(std::string_view name, int* length) {
+  std::string value;
+  int used_length = 0;
+  int status = 0;
+  get_text(name, value, used_length, status);
+  if (length != nullptr) *length = used_length;
+  return value;
+}
+
+std::string get_string_fixed(std::string_view name, std::size_t width) {
+  std::string value = get_string(name);
+  value.resize(width, ' ');
+  return value;
+}
+
+namespace {
+std::string changed_case(std::string_view text, std::size_t width, bool upper) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  if (text.size() > width && TRIMLEN(text.substr(width)) > 0) {
+    send_message("*uppers* - input string longer than output string");
+  }
+  if (upper) upper_ascii(out);
+  else lower_ascii(out);
+  out.resize(width, ' ');
+  return out;
+}
+}  // namespace
+
+std::string uppers(std::string_view text, std::size_t width) { return changed_case(text, width, true); }
+std::string lowers(std::string_view text, std::size_t width) { return changed_case(text, width, false); }
+
+std::string get_command_arguments(std::size_t width, int& length) {
+  const std::vector<std::string> args =
+      dictionary().arguments.has_value() ? *dictionary().arguments : system_arguments();
+  std::string text;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += args[i];
+  }
+  if (text.size() > width) text.resize(width);
+  length = TRIMLEN(text);
+  return text;
+}
+
 double get_double(std::string_view name) {
   std::string value;
   int length = 0;

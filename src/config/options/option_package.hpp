@@ -106,6 +106,30 @@ DelimResult delim(std::string_view line, int max_n, std::string_view delimiters)
 // number ends the run.
 void get_int_list(std::int32_t& count, std::optional<std::vector<std::int32_t>>& list, std::string_view name);
 
+// Prompt texts for the menu: parse under "?" + verb in mode "add".
+void set_prompts(std::string_view verb, std::string_view text);
+
+// Inserts a blank-valued entry at `position` (the insertion position bounce
+// gave). status -1 with "*add_string* no room left to add more string
+// variable names" when the 400th entry is in use, or "*add_string*
+// dictionary size exceeded" for a position above 400; else 0.
+void add_string(std::string_view name, int position, int& status);
+
+// The value of a name (blank when undefined) and its length; and the value
+// cut or blank-padded to `width` characters.
+std::string get_string(std::string_view name, int* length = nullptr);
+std::string get_string_fixed(std::string_view name, std::size_t width);
+
+// Copies `text` into a text of `width` characters with a-z changed to A-Z
+// (uppers) or A-Z to a-z (lowers); characters beyond the width are dropped
+// after the message "*uppers* - input string longer than output string".
+std::string uppers(std::string_view text, std::size_t width);
+std::string lowers(std::string_view text, std::size_t width);
+
+// The command-line arguments joined with one blank, cut to `width`
+// characters; length gets the used length.
+std::string get_command_arguments(std::size_t width, int& length);
+
 // Writes " #options>:" + text on the master process.
 void send_message(std::string_view text);
 

@@ -284,6 +284,25 @@ TEST_F(OptionPackage, The401stNameIsRefused) {
   }
 }
 
+TEST_F(OptionPackage, AddStringRefusesPositionsBeyondTheTable) {
+  testing::internal::CaptureStdout();
+  int status = 0;
+  add_string("vardolin_x", kOptionEntries + 1, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " #options>:*add_string* dictionary size exceeded\n");
+  add_string("vardolin_x", 1, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(option_name(1), "vardolin_x");
+}
+
+TEST_F(OptionPackage, CaseCopiesCutToTheirWidth) {
+  EXPECT_EQ(uppers("abZ-\xe6", 6), "ABZ-\xe6 ");
+  EXPECT_EQ(lowers("ABz", 3), "abz");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(uppers("abcdef", 3), "ABC");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " #options>:*uppers* - input string longer than output string\n");
+}
+
 TEST_F(OptionPackage, ArgumentTooLongEndsTheRun) {
   set_command_arguments({"-name", std::string(4097, 'x')});
   TempDir dir(true);
