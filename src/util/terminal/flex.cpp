@@ -127,8 +127,9 @@ void echo_flush() {
 void write_line(std::string_view text) {
   if (flex_echo_mode()) {
     FlexState& s = flex_state();
-    if (!s.echo_buffer.empty()) s.echo_buffer += ' ';
+    if (!s.echo_buffer.empty() && s.echo_buffer.back() != ' ') s.echo_buffer += ' ';
     s.echo_buffer += text;
+    s.echo_buffer += ' ';
   } else {
     console_write_line(text);
   }
@@ -838,7 +839,6 @@ int Question::run() {
         s.pending = n > kFlexMaxPending ? kFlexMaxPending : n;
         if (n > 0) {
           if (type_ >= 8 && left_trimmed(line) == ",") {
-            std::string t = line;
             store_text(static_cast<std::size_t>(start_ + i_ - 1), "");
             clear_typeahead();
             return finish(nkw_ + 2);
