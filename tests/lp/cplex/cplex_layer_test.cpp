@@ -4,6 +4,8 @@
 // failure paths.
 #include "lp/cplex/cplex_layer.hpp"
 
+#include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -79,6 +81,79 @@ std::string captured_stdout() {
 TEST_F(CplexLayerTest, SharedIncrementalCasesMatchFreshLoads) {
   for (const auto& c : test::lpcases::incremental_cases()) {
     test::lpcases::run_incremental_case(c, solve, 1, 2, /*compare_activity=*/false);
+  }
+}
+
+// The record's problem solved directly by Clp, the engine of the other
+// build: objective, column values, row duals and row activities.
+struct Reference {
+  double obj = 0;
+  std::vector<double> x, dual, activity;
+};
+Reference solve_with_clp(const LPModell& lp) {
+  CoinPackedMatrix m(false, 0, 0);
+  m.setDimensions(0, lp.ncol);
+  std::vector<double> lower, upper;
+  for (int i = 1; i <= lp.nrow; ++i) {
+    std::vector<int> cols;
+    std::vector<double> vals;
+    for (int q = lp.row_start(i); q < lp.row_start(i + 1); ++q) {
+      cols.push_back(lp.nz_col(q) - 1);
+      vals.push_back(lp.nz_value(q));
+    }
+    m.appendRow(static_cast<int>(cols.size()), cols.data(), vals.data());
+    const double b = lp.rhs(i);
+    const double g = lp.row_range(i);
+    switch (lp.row_type(i)) {
+      case kRowGreater:
+        lower.push_back(b), upper.push_back(COIN_DBL_MAX);
+        break;
+      case kRowEqual:
+        lower.push_back(b), upper.push_back(b);
+        break;
+      case kRowLess:
+        lower.push_back(-COIN_DBL_MAX), upper.push_back(b);
+        break;
+      default:
+        lower.push_back(g > 0 ? b : b + g), upper.push_back(g > 0 ? b + g : b);
+    }
+  }
+  ClpSimplex clp;
+  clp.setLogLevel(0);
+  clp.loadProblem(m, lp.col_lower.data(), lp.col_upper.data(), lp.obj.data(), lower.data(), upper.data());
+  clp.dual();
+  EXPECT_TRUE(clp.isProvenOptimal());
+  Reference r;
+  r.obj = clp.objectiveValue();
+  r.x.assign(clp.primalColumnSolution(), clp.primalColumnSolution() + lp.ncol);
+  r.dual.assign(clp.dualRowSolution(), clp.dualRowSolution() + lp.nrow);
+  r.activity.assign(clp.primalRowSolution(), clp.primalRowSolution() + lp.nrow);
+  return r;
+}
+
+// The shared edit sequences end in the same answer as Clp gives for the
+// final problem: objective, primal values, duals of the same meaning, and
+// slacks equal to rhs minus Clp's row activities.
+TEST_F(CplexLayerTest, SharedCasesAgreeWithClp) {
+  for (const auto& c : test::lpcases::incremental_cases()) {
+    SCOPED_TRACE(c.name);
+    LPModell lp;
+    load_record(lp, c.base, 1);
+    ASSERT_EQ(solve(lp), 0);
+    std::vector<int> rowmap;
+    for (int i = 1; i <= lp.nrow; ++i) rowmap.push_back(i);
+    for (const auto& edits : c.steps) {
+      for (const auto& e : edits) test::lpcases::apply(lp, e, rowmap);
+      ASSERT_EQ(solve(lp), 0);
+    }
+    const Reference ref = solve_with_clp(lp);
+    EXPECT_NEAR(lp.obj_value, ref.obj, kTol);
+    for (int j = 1; j <= lp.ncol; ++j) EXPECT_NEAR(lp.x(j), ref.x[static_cast<std::size_t>(j - 1)], kTol) << j;
+    for (int i = 1; i <= lp.nrow; ++i) {
+      const auto ui = static_cast<std::size_t>(i - 1);
+      EXPECT_NEAR(lp.row_dual(i), ref.dual[ui], kTol) << "row " << i;
+      EXPECT_NEAR(lp.row_activity(i), lp.rhs(i) - ref.activity[ui], kTol) << "row " << i;
+    }
   }
 }
 
