@@ -23,12 +23,12 @@ struct Ukeperiode {
 // owns it as a local; LesOpsjoner fills the option fields, the cut-file
 // header reader, the run dialog and the run-period set-up the rest.
 struct KjorekontrollRecord {
-  std::int32_t BrukGamleKutt = 0;    // 1: weeks without new cuts take the cut file's cuts
+  std::int32_t BrukGamleKutt = 0;    // startkutt_modus; 1: weeks without new cuts take stored cuts
   std::int32_t SerieSimulering = 0;  // set by the run dialog
   std::int32_t BruvKobling = 0;      // -bruv
-  std::int32_t NyeKutt = -1;         // period flag
-  std::int32_t IkkeLagreKutt = 0;    // -nocutsave; forced by -sim
-  std::int32_t FraLagredeKutt = 0;   // -sim or -forts
+  std::int32_t NyeKutt = -1;         // periodeflagg
+  std::int32_t IkkeLagreKutt = 0;    // nocutsave: -nocutsave; forced by -sim
+  std::int32_t FraLagredeKutt = 0;   // bruk_lagrede_kutt: -sim or -forts
   std::int32_t PrintAll = 0;         // -printall
   std::int32_t SimKonveks = 0;       // -simconvex
   std::int32_t Kalibrering = 0;      // -kalib
