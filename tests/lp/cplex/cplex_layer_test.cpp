@@ -534,44 +534,60 @@ TEST_F(CplexLayerTest, FailedDumpReturnsTheLibraryCodeWithoutSolving) {
   EXPECT_EQ(solve(lp), 0);  // the next attempt dumps and solves
 }
 
+// The shared status fixtures. On a fresh load the presolve finds them
+// (status 3 and its message); from a kept basis the simplex does: status 1
+// without files, or "Problem unbounded", status 2 and both error dumps.
+// The requests stay, so the bridge asks for a reload next time.
 TEST_F(CplexLayerTest, InfeasibleAndUnboundedOutcomes) {
-  test::TempDir dir(true);
-  // Presolve of a fresh load: status 3 and the message.
-  Problem p = two_columns();
-  p.rows.push_back({{1, 2}, {1, 1}, 2, kRowLess});  // x1 + x2 <= 2 against >= 4
-  LPModell bad;
-  load_record(bad, p, 1);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(solve(bad), kLpDualFailed1101);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "CPLEX presolver did not like the Lp, unbounded or infeasable\n");
-
-  // The simplex from a kept basis: status 1, no error dumps.
-  LPModell lp;
-  load_record(lp, two_columns(), 2);
-  ASSERT_EQ(solve(lp), 0);
-  const std::vector<int> cols = {1, 2};
-  const std::vector<double> vals = {1, 1};
-  LEGG_TIL_RAD(lp, cols, vals, 2, 0, kRowLess);
-  EXPECT_EQ(solve(lp), kLpInfeasible);
-  EXPECT_FALSE(fs::exists(dir.path() / kCplexErrorModelFile));
-
-  // Unbounded from a kept basis: message, both error dumps, status 2.
-  Problem u;
-  u.lower = {0};
-  u.upper = {10};
-  u.obj = {-1};
-  u.rows = {{{1}, {1}, 0, kRowGreater}};
-  LPModell ub;
-  load_record(ub, u, 3);
-  ASSERT_EQ(solve(ub), 0);
-  ub.col_upper(1) = CPX_INFBOUND;
-  ub.upper_changed = true;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(solve(ub), kLpUnbounded);
-  EXPECT_NE(captured_stdout().find("Problem unbounded\n"), std::string::npos);
-  EXPECT_TRUE(fs::exists(dir.path() / kCplexErrorModelFile));
-  EXPECT_TRUE(fs::exists(dir.path() / kCplexErrorSolutionFile));
+  struct Case {
+    const char* name;
+    bool kept_basis;
+    bool unbounded;
+    int status;
+  };
+  const Case cases[] = {{"infeasible, fresh load", false, false, kLpDualFailed1101},
+                        {"unbounded, fresh load", false, true, kLpDualFailed1101},
+                        {"infeasible, kept basis", true, false, kLpInfeasible},
+                        {"unbounded, kept basis", true, true, kLpUnbounded}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir(true);
+    LPModell lp;
+    Problem p = c.unbounded ? test::lpcases::unbounded_problem() : test::lpcases::infeasible_problem();
+    if (c.kept_basis) {
+      // Solve a sound problem first, then make it unsound in place.
+      Problem sound = p;
+      if (c.unbounded) {
+        sound.upper = {10, 10};
+      } else {
+        sound.rows.pop_back();
+      }
+      load_record(lp, sound, ++index);
+      ASSERT_EQ(solve(lp), 0);
+      if (c.unbounded) {
+        lp.col_upper(1) = p.upper[0];
+        lp.col_upper(2) = p.upper[1];
+        lp.upper_changed = true;
+      } else {
+        const Row& r = p.rows.back();
+        LEGG_TIL_RAD(lp, r.cols, r.values, r.rhs, r.range, r.type, 1);
+      }
+    } else {
+      load_record(lp, p, ++index);
+    }
+    lp.rows_changed = true;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(solve(lp), c.status);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = captured_stdout();
+    EXPECT_EQ(err.find("CPLEX presolver did not like the Lp") != std::string::npos, !c.kept_basis) << err;
+    EXPECT_EQ(out.find("Problem unbounded\n") != std::string::npos, c.status == kLpUnbounded) << out;
+    EXPECT_EQ(fs::exists(dir.path() / kCplexErrorModelFile), c.status == kLpUnbounded);
+    EXPECT_EQ(fs::exists(dir.path() / kCplexErrorSolutionFile), c.status == kLpUnbounded);
+    EXPECT_TRUE(lp.rows_changed && lp.rebuild);
+  }
 }
 
 // A failed update leaves the problem half changed while the requests still
