@@ -96,17 +96,17 @@ using CpxFileHandle = std::unique_ptr<CpxFile, CpxFileDeleter>;
 [[nodiscard]] CpxEnvHandle CPXopenCPLEX(int& status);
 // Frees the environment and empties the handle; 0, or kCpxErrNoEnvironment
 // for an empty handle. Problems made under it stay valid objects of their own.
-int CPXcloseCPLEX(CpxEnvHandle& env);
+[[nodiscard]] int CPXcloseCPLEX(CpxEnvHandle& env);
 // Opens a file for the log ("w" or "a"); nullptr when it cannot be opened.
 [[nodiscard]] CpxFileHandle CPXfopen(std::string_view name, std::string_view mode);
 // Closes the file and empties the handle.
-int CPXfclose(CpxFileHandle& fp);
+[[nodiscard]] int CPXfclose(CpxFileHandle& fp);
 // Makes fp the environment's log file (nullptr: no log). The file must live
 // as long as it is attached. Every simplex run writes one line to it.
-int CPXsetlogfile(CpxEnvironment* env, CpxFile* fp);
+[[nodiscard]] int CPXsetlogfile(CpxEnvironment* env, CpxFile* fp);
 // Integer parameters: only CPX_PARAM_PREIND (CPX_ON / CPX_OFF).
-int CPXsetintparam(CpxEnvironment* env, int which, int value);
-int CPXgetintparam(const CpxEnvironment* env, int which, int& value);
+[[nodiscard]] int CPXsetintparam(CpxEnvironment* env, int which, int value);
+[[nodiscard]] int CPXgetintparam(const CpxEnvironment* env, int which, int& value);
 // A text for a code of this library (nullptr when it has none), copied into
 // `buffer` (cut to its size) and returned as buffer.data().
 const char* CPXgeterrorstring(const CpxEnvironment* env, int code, std::span<char> buffer);
@@ -115,7 +115,7 @@ const char* CPXgeterrorstring(const CpxEnvironment* env, int code, std::span<cha
 // An empty problem (no rows, no columns, minimise) named `name`.
 [[nodiscard]] CpxProbHandle CPXcreateprob(CpxEnvironment* env, int& status, std::string_view name);
 // Frees the problem and empties the handle.
-int CPXfreeprob(CpxEnvironment* env, CpxProbHandle& lp);
+[[nodiscard]] int CPXfreeprob(CpxEnvironment* env, CpxProbHandle& lp);
 int CPXgetnumrows(const CpxEnvironment* env, const CpxProblem* lp);  // 0 when lp is null
 int CPXgetnumcols(const CpxEnvironment* env, const CpxProblem* lp);
 
@@ -123,7 +123,7 @@ int CPXgetnumcols(const CpxEnvironment* env, const CpxProblem* lp);
 // holds matcnt[j] entries from position matbeg[j] of matind (row indices)
 // and matval; empty columns are allowed, a row twice in one column is not.
 // rngval (empty: all 0) is read for 'R' rows only. Clears basis and solution.
-int CPXcopylp(CpxEnvironment* env, CpxProblem* lp, int numcols, int numrows, int objsense,
+[[nodiscard]] int CPXcopylp(CpxEnvironment* env, CpxProblem* lp, int numcols, int numrows, int objsense,
               std::span<const double> obj, std::span<const double> rhs, std::span<const char> sense,
               std::span<const int> matbeg, std::span<const int> matcnt, std::span<const int> matind,
               std::span<const double> matval, std::span<const double> lb, std::span<const double> ub,
@@ -133,43 +133,43 @@ int CPXcopylp(CpxEnvironment* env, CpxProblem* lp, int numcols, int numrows, int
 // Deletes the rows whose delstat entry is 1 (delstat holds one entry per
 // row); on return each entry holds the row's new index, or -1 when deleted.
 // The remaining rows keep their order.
-int CPXdelsetrows(CpxEnvironment* env, CpxProblem* lp, std::span<int> delstat);
+[[nodiscard]] int CPXdelsetrows(CpxEnvironment* env, CpxProblem* lp, std::span<int> delstat);
 // Appends rcnt rows given row-wise (row i: positions rmatbeg[i] up to
 // rmatbeg[i+1], the last up to nzcnt); ccnt must be 0 (no new columns). A
 // new 'R' row starts with range 0; its slack is basic.
-int CPXaddrows(CpxEnvironment* env, CpxProblem* lp, int ccnt, int rcnt, int nzcnt,
+[[nodiscard]] int CPXaddrows(CpxEnvironment* env, CpxProblem* lp, int ccnt, int rcnt, int nzcnt,
                std::span<const double> rhs, std::span<const char> sense, std::span<const int> rmatbeg,
                std::span<const int> rmatind, std::span<const double> rmatval);
 // Sets one coefficient: row i, column j; j = -1 sets the rhs of row i, j = -2
 // the range of row i ('R' rows only), i = -1 the objective of column j. A
 // value of 0 removes a matrix entry.
-int CPXchgcoef(CpxEnvironment* env, CpxProblem* lp, int i, int j, double value);
+[[nodiscard]] int CPXchgcoef(CpxEnvironment* env, CpxProblem* lp, int i, int j, double value);
 // Sets every listed coefficient as CPXchgcoef does for a matrix entry.
-int CPXchgcoeflist(CpxEnvironment* env, CpxProblem* lp, std::span<const int> rows,
+[[nodiscard]] int CPXchgcoeflist(CpxEnvironment* env, CpxProblem* lp, std::span<const int> rows,
                    std::span<const int> cols, std::span<const double> values);
 // Right-hand sides of the listed rows (the bounds of 'R' rows follow).
-int CPXchgrhs(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+[[nodiscard]] int CPXchgrhs(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
               std::span<const double> values);
 // Senses of the listed rows ('L', 'G', 'E', 'R'); rhs and range stay.
-int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+[[nodiscard]] int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
                 std::span<const char> senses);
 // Ranges of the listed rows (read for 'R' rows only).
-int CPXchgrngval(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+[[nodiscard]] int CPXchgrngval(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
                  std::span<const double> values);
 // Column bounds: lu[k] is 'U' (upper), 'L' (lower) or 'B' (both).
-int CPXchgbds(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+[[nodiscard]] int CPXchgbds(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
               std::span<const char> lu, std::span<const double> bounds);
 // Objective coefficients of the listed columns.
-int CPXchgobj(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+[[nodiscard]] int CPXchgobj(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
               std::span<const double> values);
 
 // --- Basis -----------------------------------------------------------------
 // Installs a starting basis (one code per column and per row) for the next
 // simplex run.
-int CPXcopybase(CpxEnvironment* env, CpxProblem* lp, std::span<const int> cstat,
+[[nodiscard]] int CPXcopybase(CpxEnvironment* env, CpxProblem* lp, std::span<const int> cstat,
                 std::span<const int> rstat);
 // Reads the basis of the last simplex run; kCpxErrNoBasis when there is none.
-int CPXgetbase(CpxEnvironment* env, CpxProblem* lp, std::span<int> cstat, std::span<int> rstat);
+[[nodiscard]] int CPXgetbase(CpxEnvironment* env, CpxProblem* lp, std::span<int> cstat, std::span<int> rstat);
 
 // --- Solve and solution ----------------------------------------------------
 // Dual simplex from the problem's current basis (the basis of the last run,
@@ -178,25 +178,25 @@ int CPXgetbase(CpxEnvironment* env, CpxProblem* lp, std::span<int> cstat, std::s
 // first. Returns 0 when the optimiser ran (whatever it found),
 // CPXERR_PRESLV_INForUNBD when the presolve proves the problem infeasible
 // or unbounded, kCpxErrSimplexFailed otherwise.
-int CPXdualopt(CpxEnvironment* env, CpxProblem* lp);
+[[nodiscard]] int CPXdualopt(CpxEnvironment* env, CpxProblem* lp);
 // Simplex iterations of the last optimisation.
 int CPXgetitcnt(const CpxEnvironment* env, const CpxProblem* lp);
 // The outcome of the last optimisation: solution status (CPX_STAT_...),
 // objective in the problem's own sense, column values, duals, slacks and
 // reduced costs; a null pointer or an empty span is not filled.
-int CPXsolution(const CpxEnvironment* env, const CpxProblem* lp, int* lpstat, double* objval,
+[[nodiscard]] int CPXsolution(const CpxEnvironment* env, const CpxProblem* lp, int* lpstat, double* objval,
                 std::span<double> x, std::span<double> pi, std::span<double> slack,
                 std::span<double> dj);
 
 // --- Files ---------------------------------------------------------------
 // Writes the problem as an LP-format text (rows r_1.., columns x_1..).
-int CPXlpwrite(CpxEnvironment* env, CpxProblem* lp, std::string_view filename);
+[[nodiscard]] int CPXlpwrite(CpxEnvironment* env, CpxProblem* lp, std::string_view filename);
 // Writes the problem in the format of `filetype` ("LP" or "MPS"); an empty
 // type takes the format from the name (".mps": MPS, otherwise LP).
-int CPXwriteprob(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
+[[nodiscard]] int CPXwriteprob(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
                  std::string_view filetype = {});
 // Writes the last solution as a readable text report.
-int CPXwritesol(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
+[[nodiscard]] int CPXwritesol(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
                 std::string_view filetype = {});
 
 }  // namespace vardolin
