@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "util/format/format.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
@@ -65,7 +66,12 @@ void upper_ascii(std::string& text) {
   }
 }
 
-[[noreturn]] void end_run() { trace_finish_fatal(); }
+// Every process meets the same option error at the same point, so the stop
+// is collective: each writes its own trace files and none is aborted early.
+[[noreturn]] void end_run() {
+  mark_collective_stop();
+  trace_finish_fatal();
+}
 
 // The process's own arguments, from the operating system.
 std::vector<std::string> system_arguments() {

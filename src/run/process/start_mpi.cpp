@@ -16,12 +16,14 @@ void print_failure(const char* text) {
   console_write_line("");
 }
 
+// A non-zero stop of a parallel run aborts every process, so that none is
+// left waiting for this one; a stop that every process takes together
+// finalises instead (each has written its own trace files first). A normal
+// stop finalises MPI.
 void stop_hook(int exit_code) {
-  if (exit_code != 0 && is_parallel()) {
-    std::fflush(nullptr);
-    mpi_abort_all(exit_code);
-  }
-  if (exit_code == 0) (void)mpi_finalize_if_active();
+  std::fflush(nullptr);
+  if (exit_code != 0 && is_parallel() && !collective_stop_marked()) mpi_abort_all(exit_code);
+  (void)mpi_finalize_if_active();
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ namespace vardolin {
 // On success it also fills MPIProsess (ProsessNr, AntProsesser, Master),
 // gives the trace lists the own number for their file names, and registers
 // the stop hook: a non-zero stop of a parallel run aborts every process
-// (MPI_Abort with the exit code); a normal stop finalises MPI.
+// (MPI_Abort with the exit code) unless every process takes that stop
+// together (mark_collective_stop); otherwise MPI is finalised.
 // Pass the status on to kwo_mpi_run_mode right away.
 void StartMPI(int& own, int& count, int& status);
 

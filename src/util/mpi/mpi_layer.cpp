@@ -57,6 +57,17 @@ int mpi_finalize_if_active() {
   return MPI_Finalize();
 }
 
+namespace {
+bool& collective_flag() {
+  static bool flag = false;
+  return flag;
+}
+}  // namespace
+
+void mark_collective_stop() { collective_flag() = true; }
+bool collective_stop_marked() { return collective_flag(); }
+void reset_collective_stop() { collective_flag() = false; }
+
 void mpi_abort_all(int code) {
   if (mpi_active()) MPI_Abort(MPI_COMM_WORLD, code);
 }

@@ -38,4 +38,14 @@ int mpi_finalize_if_active();
 // active; returns when it is not.
 void mpi_abort_all(int code);
 
+// Marks the coming stop as collective: every process takes the same fatal
+// decision at the same point (a bad command line, for instance). A parallel
+// run then finalises MPI at the stop instead of aborting, so that no process
+// is killed before it has written its own trace files; the exit status stays
+// non-zero.
+void mark_collective_stop();
+bool collective_stop_marked();
+// Tests: forget the mark.
+void reset_collective_stop();
+
 }  // namespace vardolin
