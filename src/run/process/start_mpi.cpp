@@ -22,11 +22,17 @@ void print_failure(const char* text) {
 // stop finalises MPI.
 void stop_hook(int exit_code) {
   std::fflush(nullptr);
-  if (exit_code != 0 && is_parallel() && !collective_stop_marked()) mpi_abort_all(exit_code);
+  if (mpi_stop_action(exit_code, is_parallel(), collective_stop_marked()) == MpiStopAction::Abort) {
+    mpi_abort_all(exit_code);
+  }
   (void)mpi_finalize_if_active();
 }
 
 }  // namespace
+
+MpiStopAction mpi_stop_action(int exit_code, bool parallel, bool collective) {
+  return exit_code != 0 && parallel && !collective ? MpiStopAction::Abort : MpiStopAction::Finalize;
+}
 
 void StartMPI(int& own, int& count, int& status) {
   own = 0;

@@ -21,4 +21,10 @@ namespace vardolin {
 // Pass the status on to kwo_mpi_run_mode right away.
 void StartMPI(int& own, int& count, int& status);
 
+// What the stop hook does with MPI at a stop.
+enum class MpiStopAction { Abort, Finalize };
+// Abort for a non-zero stop of a parallel run that is not collective;
+// finalise otherwise.
+MpiStopAction mpi_stop_action(int exit_code, bool parallel, bool collective);
+
 }  // namespace vardolin

@@ -54,5 +54,23 @@ TEST(StartMPI, OneProcessWithoutMpirunThenNoMpiAfterTheEnd) {
   set_stop_throws(false);
 }
 
+TEST(StopHook, AbortsOnlyAFatalStopOfOneProcessInAParallelRun) {
+  struct Case {
+    int exit_code;
+    bool parallel;
+    bool collective;
+    MpiStopAction action;
+  };
+  const Case cases[] = {
+      {1, true, false, MpiStopAction::Abort},     {2, true, false, MpiStopAction::Abort},
+      {1, true, true, MpiStopAction::Finalize},   {0, true, false, MpiStopAction::Finalize},
+      {1, false, false, MpiStopAction::Finalize}, {0, false, false, MpiStopAction::Finalize},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mpi_stop_action(c.exit_code, c.parallel, c.collective), c.action)
+        << c.exit_code << " " << c.parallel << " " << c.collective;
+  }
+}
+
 }  // namespace
 }  // namespace vardolin
