@@ -75,7 +75,8 @@ extern std::optional<std::vector<std::int32_t>> TavokuttUker;
 extern std::optional<std::vector<std::int32_t>> PrintIteraListe;
 
 // The run driver's template of the record: every option field 0 and
-// NyeKutt true, the cut window and water-value weeks as 3.103 gives them.
+// NyeKutt true, the first cut-window week and the first water-value week
+// 100000, the other weeks 0.
 KjorekontrollRecord Kjorekontroll_mal();
 
 // Declares the model's options under the verb "vardolin" (with the hidden
