@@ -1,0 +1,29 @@
+// The run period: from the three period records of the run-control record
+// (simulation, computation of new cuts, whole run) the weeks the run covers
+// and the window of weeks that take their cuts from an earlier run's file.
+#pragma once
+
+#include <cstdint>
+
+#include "config/options/model_options.hpp"
+
+namespace vardolin {
+
+// Fills the run-period fields of `kjorekontroll` from its three period
+// records (S simulation, C cut computation, W whole run):
+//   W = (min(S.first, C.first), max(S.last, C.last)); S.count and C.count
+//   are counted from W.first.
+//   run code 1 or 10: stored cuts over the whole run (window W; with
+//   start-cut mode both simulation end weeks = S.last);
+//   otherwise, series simulation or C.last >= S.last: with start-cut mode
+//   stored cuts at C.last only; without it no stored cuts, the window keeps
+//   the cut file's weeks and only its count changes;
+//   otherwise: start-cut mode 1 and stored cuts from C.last to S.last.
+// Does nothing when the period records do not exist yet.
+// Field names: BrukGamleKutt = start-cut mode, NyeKutt = use of stored cuts
+// (the period flag), KuttForsteUke/KuttSisteUke/KuttAntallUker = the cut
+// window, ForsteVannverdiuke/SisteVannverdiuke = the two simulation end
+// weeks, Totalperiode = the whole run.
+void SettKjoreperiode(std::int32_t run_code, KjorekontrollRecord& kjorekontroll);
+
+}  // namespace vardolin
