@@ -167,11 +167,11 @@ void write_array(std::string_view file, std::string_view group, std::string_view
   int error = 0;
   auto entry = h5w_open_dataset(file, group, name, entry_rank, !use_slab, slab_count, error);
   status = error;
+  if (error != 0) return;
   if (!entry) {
     status = layer.h5w_hdferr != 0 ? layer.h5w_hdferr : kH5wRefused;
     return;
   }
-  if (error != 0) return;
   const auto available = static_cast<std::int64_t>(size);
   if (!use_slab) {
     if (entry->rank != rank) {

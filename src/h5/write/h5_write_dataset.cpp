@@ -37,6 +37,13 @@ void print_slab_report(const H5wSlabRequest& request, int n, int failed) {
   }
 }
 
+void print_refused_object(std::string_view file, std::string_view group, std::string_view name) {
+  h5w_print(" Error in: ");
+  h5w_print(" File    : " + std::string(file));
+  h5w_print(" Location: " + std::string(group));
+  h5w_print(" Object  : " + std::string(name));
+}
+
 // The first dimension (1-based) where count plus start exceeds the extent,
 // 0 when the request fits.
 int first_misfit(const H5wSlabRequest& request, int n) {
@@ -141,9 +148,12 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
   rank = n;
   const int misfit = first_misfit(request, n);
   if (misfit != 0) {
+    // Nothing of the refused write is made: no file, group or entry.
     print_slab_report(request, n, misfit);
     error = 1;
     layer.h5w_hdferr = kH5wRefused;
+    print_refused_object(file, group, name);
+    return nullptr;
   }
   auto f = file_entry(layer.slab_file, file);
   if (!f) return nullptr;
@@ -190,10 +200,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
       entry->starts[static_cast<std::size_t>(d)] = static_cast<hsize_t>(std::max(request.start[static_cast<std::size_t>(d)], 0));
     }
   } else {
-    h5w_print(" Error in: ");
-    h5w_print(" File    : " + std::string(file));
-    h5w_print(" Location: " + std::string(group));
-    h5w_print(" Object  : " + std::string(name));
+    print_refused_object(file, group, name);
   }
   return entry;
 }

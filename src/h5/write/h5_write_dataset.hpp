@@ -35,7 +35,8 @@ struct H5wSlabDim {
 // extents (same rank) or has the old dataset removed (another rank).
 // Hyperslab mode: `rank` becomes the request's number of dimensions, the
 // request is checked (a slab that does not fit: the slab report, the four
-// " Error in: " lines, `error` 1 and h5w_hdferr 100), and the entry takes the
+// " Error in: " lines, `error` 1, h5w_hdferr 100, and null: nothing is made
+// for a refused write), and the entry takes the
 // request's counts and starts (and, when new, its extents; a dataset already
 // on file with exactly those extents is used as it is). `count` receives the
 // slab's element count. Null when the file could not be registered.

@@ -185,7 +185,11 @@ void h5w_create_file(std::string_view file) {
 
 std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file) {
   auto entry = h5w_find_file(file);
-  if (entry) return entry;
+  if (entry) {
+    // Registered while the status was set: opened (or created) now.
+    if (!entry->open) h5w_open_file(file);
+    return entry;
+  }
   h5w_create_file(file);
   return h5w_find_file(file);
 }

@@ -39,7 +39,8 @@ void h5w_create_file(std::string_view file);
 std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file);
 
 // The entry of the file, registering and creating the file (as
-// h5w_create_file) when it is not registered; null when that fails.
+// h5w_create_file) when it is not registered; null when that fails. An entry
+// registered while the status was set is opened now (as h5w_open_file).
 std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file);
 
 // Opens the file for writing (h5w_open_file) and tells whether every level

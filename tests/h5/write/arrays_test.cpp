@@ -1,0 +1,324 @@
+// Array writers: round trips of every rank and element type, whole and into
+// hyperslabs, the dimension order, extent reports, rank changes, refusals
+// and the 8-byte integer writer.
+#include "h5/read/h5_read_array.hpp"
+#include "h5/read/h5_read_file.hpp"
+#include "h5/write/h5_write_array.hpp"
+#include "h5/write/h5_write_attribute.hpp"
+#include "h5/write/h5_write_dataset.hpp"
+#include "h5/write/h5_write_file.hpp"
+#include "h5_write_test.hpp"
+
+#include <numeric>
+#include <utility>
+
+namespace vardolin {
+namespace {
+
+using test::RawFile;
+using test::stdout_of;
+
+class H5WriteArrays : public test::H5WriteTest {};
+
+template <class T, int N>
+PArray<T, N> counting(const typename PArray<T, N>::Bounds& extents, T first = T(1)) {
+  PArray<T, N> a;
+  a.allocate_extents(extents);
+  T v = first;
+  for (auto& x : a) x = v++;
+  return a;
+}
+
+// Extents 2, 3, 1, 2, 1, 2, ... for rank N.
+template <int N>
+typename PArray<float, N>::Bounds small_extents() {
+  typename PArray<float, N>::Bounds e{};
+  for (int d = 0; d < N; ++d) e[static_cast<std::size_t>(d)] = d == 1 ? 3 : (d % 2 == 0 ? 2 : 1);
+  return e;
+}
+
+template <class T, int N>
+void whole_round_trip(const std::string& name) {
+  SCOPED_TRACE(testing::Message() << "rank " << N << " element bytes " << sizeof(T));
+  const auto extents = small_extents<N>();
+  const PArray<T, N> data = counting<T, N>(extents);
+  int status = -7;
+  h5w_write_array<T, N>(name, "ranks", "whole" + std::to_string(N), data, status);
+  ASSERT_EQ(status, 0);
+  h5w_close_file(name);
+  PArray<T, N> back;
+  ASSERT_EQ((h5r_read_array<T, N>(name, "ranks", "whole" + std::to_string(N), back)), 0);
+  EXPECT_EQ(back.extents(), extents);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin(), back.end()));
+  h5r_close_file(name);
+  h5w_open_file(name);
+}
+
+// A rank-N writer fills a hyperslab of a rank-N dataset: dimension 1 takes
+// elements 3 and 4 of 4, every other dimension element 2 of 2.
+template <class T, int N>
+void slab_round_trip(const std::string& name) {
+  SCOPED_TRACE(testing::Message() << "slab rank " << N << " element bytes " << sizeof(T));
+  std::vector<std::optional<H5wSlabDim>> dims;
+  dims.push_back(H5wSlabDim{4, 2, 3});
+  for (int d = 1; d < N; ++d) dims.push_back(H5wSlabDim{2, 1, 2});
+  h5w_set_slab(dims);
+  typename PArray<T, N>::Bounds extents{};
+  extents.fill(1);
+  extents[0] = 2;
+  const PArray<T, N> data = counting<T, N>(extents, T(7));
+  int status = -7;
+  const std::string dataset = "slab" + std::to_string(N);
+  h5w_write_array<T, N>(name, "ranks", dataset, data, status, true);
+  ASSERT_EQ(status, 0);
+  h5w_close_file(name);
+  PArray<T, N> back;
+  ASSERT_EQ((h5r_read_array<T, N>(name, "ranks", dataset, back)), 0);
+  ASSERT_EQ(back.size(), 4 << (N - 1));
+  // Column-major: the last 4 elements are those with every later index 2;
+  // of them, indices 3 and 4 of dimension 1 hold 7 and 8.
+  std::vector<T> expected(static_cast<std::size_t>(back.size()), T(0));
+  expected[expected.size() - 2] = T(7);
+  expected[expected.size() - 1] = T(8);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), back.begin(), back.end()));
+  h5r_close_file(name);
+  h5w_open_file(name);
+}
+
+template <class T, int... N>
+void every_rank(const std::string& name, std::integer_sequence<int, N...>) {
+  (whole_round_trip<T, N + 1>(name), ...);
+  (slab_round_trip<T, N + 1>(name), ...);
+}
+
+TEST_F(H5WriteArrays, EveryRankAndElementTypeRoundTripsWholeAndAsHyperslab) {
+  const auto ranks = std::make_integer_sequence<int, 10>{};
+  const std::string name = file("ranks.h5");
+  every_rank<std::int32_t>(name, ranks);
+  every_rank<float>(name, ranks);
+  every_rank<double>(name, ranks);
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+}
+
+TEST_F(H5WriteArrays, ElementTypesAreTheNativeTypes) {
+  const std::string name = file("types.h5");
+  int status = 0;
+  const std::int32_t i = 3;
+  const float r = 1.5f;
+  const double d = 2.25;
+  h5w_write_i4_1d(name, "", "i", std::span<const std::int32_t>(&i, 1), status);
+  h5w_write_r4_1d(name, "", "r", std::span<const float>(&r, 1), status);
+  h5w_write_r8_1d(name, "", "d", std::span<const double>(&d, 1), status);
+  h5w_close_file(name);
+  const std::string dump = test::h5dump({"-H"}, name);
+  EXPECT_NE(dump.find("DATASET \"i\" {\n      DATATYPE  H5T_STD_I32LE\n      DATASPACE  SIMPLE { ( 1 ) / ( 1 ) }"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("DATASET \"r\" {\n      DATATYPE  H5T_IEEE_F32LE"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("DATASET \"d\" {\n      DATATYPE  H5T_IEEE_F64LE"), std::string::npos) << dump;
+}
+
+// Extents (3, 4) give a dataset 4 x 3 whose rows are the array's columns.
+TEST_F(H5WriteArrays, ThreeByFourMatrixLandsAsFourByThree) {
+  const std::string name = file("matrix.h5");
+  const auto m = counting<std::int32_t, 2>({3, 4});
+  int status = -1;
+  h5w_write_i4_2d(name, "g", "m", m, status);
+  ASSERT_EQ(status, 0);
+  h5w_write_i4_2d(name, "g", "m", m, status);  // rewritten in place
+  ASSERT_EQ(status, 0);
+  h5w_close_file(name);
+  EXPECT_EQ(RawFile(name).shape("g/m"), (std::vector<hsize_t>{4, 3}));
+  const std::string dump = test::h5dump({"-d", "/g/m"}, name);
+  EXPECT_NE(dump.find("DATASPACE  SIMPLE { ( 4, 3 ) / ( 4, 3 ) }"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("(0,0): 1, 2, 3,\n   (1,0): 4, 5, 6,\n   (2,0): 7, 8, 9,\n   (3,0): 10, 11, 12"),
+            std::string::npos)
+      << dump;
+}
+
+TEST_F(H5WriteArrays, OtherExtentsAreRefusedWithTheReportAndKeepTheAttributes) {
+  const std::string name = file("extents.h5");
+  int status = 0;
+  h5w_write_r8_1d(name, "", "v", counting<double, 1>({7}), status);
+  ASSERT_EQ(status, 0);
+  h5w_queue_attribute(1, "unit", "MW");
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "", "v", counting<double, 1>({8}), status); });
+  EXPECT_EQ(out,
+            " Data-objekt                      : " + std::string(39, ' ') + "v\n"
+            " exists on file                   : " + std::string(name.size() > 40 ? name.substr(0, 40) : std::string(40 - name.size(), ' ') + name) + "\n"
+            " Dimensions incorrect for new data: \n"
+            " - (dim, size_old, size_new)      :      1     7     8\n");
+  EXPECT_EQ(status, kH5wRefused);
+  EXPECT_EQ(h5w_status(), kH5wRefused);
+  EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 1);
+  // A 100 still in the status refuses the next write without a report.
+  EXPECT_EQ(stdout_of([&] { h5w_write_r8_1d(name, "", "v", counting<double, 1>({7}), status); }), "");
+  EXPECT_EQ(status, kH5wRefused);
+  h5w_close_file(name);
+  EXPECT_EQ(RawFile(name).shape("v"), (std::vector<hsize_t>{7}));
+}
+
+TEST_F(H5WriteArrays, EveryDifferingDimensionIsReportedInOrder) {
+  const std::string name = file("cube.h5");
+  test::raw_doubles(name, "c", {4, 3, 2}, std::vector<double>(24, 1.0));  // extents (2, 3, 4)
+  h5w_open_file(name);
+  int status = 0;
+  const std::string out = stdout_of([&] { h5w_write_r4_3d(name, "", "c", counting<float, 3>({2, 5, 6}), status); });
+  EXPECT_NE(out.find(" Dimensions incorrect for new data: \n"
+                     " - (dim, size_old, size_new)      :      2     3     5\n"
+                     " - (dim, size_old, size_new)      :      3     4     6\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Data-objekt"), out.rfind("Data-objekt"));
+  EXPECT_EQ(status, kH5wRefused);
+}
+
+TEST_F(H5WriteArrays, AnotherRankOnFileIsReplacedOnTheFirstWrite) {
+  const std::string name = file("rank.h5");
+  test::raw_doubles(name, "x", {2, 2}, {1, 2, 3, 4});
+  h5w_open_file(name);
+  int status = -1;
+  h5w_write_r8_1d(name, "", "x", counting<double, 1>({5}), status);
+  EXPECT_EQ(status, 0);
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.shape("x"), (std::vector<hsize_t>{5}));
+  EXPECT_EQ(raw.doubles("x"), (std::vector<double>{1, 2, 3, 4, 5}));
+}
+
+// 10 x 5 reals into a dataset of extents (10, 50, 200), twice.
+TEST_F(H5WriteArrays, SlabsOfTheSeriesFillTheirBoxes) {
+  const std::string name = file("series.h5");
+  struct Case {
+    int start2;
+    float first;
+  };
+  for (const Case c : {Case{6, 1.0f}, Case{11, 100.0f}}) {
+    h5w_set_slab({H5wSlabDim{10, 10, 1}, H5wSlabDim{50, 5, c.start2}, H5wSlabDim{200, 1, 3}});
+    int status = -1;
+    h5w_write_r4_2d(name, "res", "series", counting<float, 2>({10, 5}, c.first), status, true);
+    ASSERT_EQ(status, 0);
+  }
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.shape("res/series"), (std::vector<hsize_t>{200, 50, 10}));
+  const std::vector<double> v = raw.doubles("res/series");
+  auto at = [&](int a, int b, int c) { return v[static_cast<std::size_t>((a * 50 + b) * 10 + c)]; };
+  EXPECT_EQ(at(2, 5, 0), 1.0);
+  EXPECT_EQ(at(2, 9, 9), 50.0);
+  EXPECT_EQ(at(2, 10, 0), 100.0);
+  EXPECT_EQ(at(2, 14, 9), 149.0);
+  EXPECT_EQ(at(2, 4, 9), 0.0);
+  EXPECT_EQ(at(2, 15, 0), 0.0);
+  EXPECT_EQ(at(1, 5, 0), 0.0);
+}
+
+TEST_F(H5WriteArrays, VectorIntoTheSecondColumnAndTheRequestAfterwards) {
+  const std::string name = file("column.h5");
+  h5w_set_slab({H5wSlabDim{10, 10, 1}, std::nullopt, H5wSlabDim{4, 1, 2}});
+  EXPECT_EQ(h5w_layer().h5w_slab_request.ndims, 2);
+  int status = -1;
+  h5w_write_i4_1d(name, "grid", "cols", counting<std::int32_t, 1>({10}), status, true);
+  ASSERT_EQ(status, 0);
+  const H5wSlabRequest& request = h5w_layer().h5w_slab_request;
+  EXPECT_EQ(request.ndims, 2);
+  EXPECT_EQ(request.extent[0] + request.count[0] + request.start[0] + request.extent[1], 0);
+  h5w_close_file(name);
+  PArray<std::int32_t, 2> back;
+  ASSERT_EQ(h5r_read_i4_2d(name, "grid", "cols", back), 0);
+  EXPECT_EQ(back.extents(), (PArray<std::int32_t, 2>::Bounds{10, 4}));
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_EQ(back(i, 2), i);
+    EXPECT_EQ(back(i, 1), 0);
+  }
+}
+
+TEST_F(H5WriteArrays, SlabThatDoesNotFitIsRefusedBeforeWriting) {
+  const std::string name = file("misfit.h5");
+  struct Case {
+    int start;
+    int status;
+  };
+  for (const Case c : {Case{7, 1}, Case{6, 0}}) {
+    reset_h5_write_layer();
+    h5w_set_slab({H5wSlabDim{10, 5, c.start}});
+    h5w_queue_attribute(1, "a", "b");
+    int status = -1;
+    const std::string out =
+        stdout_of([&] { h5w_write_r8_1d(name, "grp", "s", counting<double, 1>({5}), status, true); });
+    EXPECT_EQ(status, c.status) << c.start;
+    if (c.status == 1) {
+      EXPECT_EQ(out,
+                " Error in slab: \n Size     :  1\n Dimension:  1\n"
+                "   Array  :    10    Slab  :     5  Offset  :     6\n"
+                " Error in: \n File    : " + name + "\n Location: grp\n Object  : s\n");
+      EXPECT_EQ(h5w_status(), kH5wRefused);
+      EXPECT_EQ(h5w_layer().h5w_slab_request.count[0], 5);  // request kept
+      EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 1);
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 0);
+    }
+  }
+}
+
+TEST_F(H5WriteArrays, ArrayShorterThanTheSlabIsRefused) {
+  const std::string name = file("short.h5");
+  h5w_set_slab({H5wSlabDim{10, 6, 1}});
+  int status = 0;
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "", "s", counting<double, 1>({5}), status, true); });
+  EXPECT_EQ(out, " Error writing: s\n");
+  EXPECT_EQ(status, kH5wRefused);
+  h5w_close_file(name);
+  EXPECT_FALSE(RawFile(name).exists("s"));
+}
+
+TEST_F(H5WriteArrays, WholeWriteIgnoresARecordedRequest) {
+  const std::string name = file("ignore.h5");
+  h5w_set_slab({H5wSlabDim{10, 2, 1}});
+  int status = -1;
+  h5w_write_r8_1d(name, "", "w", counting<double, 1>({3}), status, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(h5w_layer().h5w_slab_request.count[0], 2);
+  h5w_close_file(name);
+  EXPECT_EQ(RawFile(name).shape("w"), (std::vector<hsize_t>{3}));
+}
+
+TEST_F(H5WriteArrays, SlabIntoADatasetOfAnEarlierRun) {
+  const std::string name = file("again.h5");
+  h5w_set_slab({H5wSlabDim{4, 2, 1}});
+  int status = -1;
+  h5w_write_r8_1d(name, "", "v", counting<double, 1>({2}, 1.0), status, true);
+  ASSERT_EQ(status, 0);
+  h5w_close_file(name);
+  h5w_open_file(name);
+  h5w_set_slab({H5wSlabDim{4, 2, 3}});
+  h5w_write_r8_1d(name, "", "v", counting<double, 1>({2}, 3.0), status, true);
+  ASSERT_EQ(status, 0);
+  h5w_close_file(name);
+  EXPECT_EQ(RawFile(name).doubles("v"), (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST_F(H5WriteArrays, EightByteIntegersUseTheOneByOneArrayType) {
+  const std::string name = file("i8.h5");
+  const std::vector<std::int64_t> v{0, 3600, -86400, 1700000000000};
+  int status = -1;
+  h5w_write_i8(name, "times", "steps", v, status);
+  ASSERT_EQ(status, 0);
+  h5w_write_i8(name, "times", "steps", v, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(stdout_of([&] { h5w_write_i8(name, "times", "steps", v, status, true); }),
+            " slab not implemented for integer(kind=8)\n");
+  EXPECT_EQ(status, 1);
+  h5w_close_file(name);
+  PArray<std::int64_t, 1> back;
+  ASSERT_EQ(h5r_read_i8_1d(name, "times", "steps", back), 0);
+  EXPECT_EQ(std::vector<std::int64_t>(back.begin(), back.end()), v);
+  const std::string dump = test::h5dump({"-H", "-d", "/times/steps"}, name);
+  EXPECT_NE(dump.find("H5T_ARRAY { [1][1] H5T_STD_I64LE }"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("SIMPLE { ( 4 ) / ( 4 ) }"), std::string::npos) << dump;
+}
+
+}  // namespace
+}  // namespace vardolin

@@ -1,0 +1,190 @@
+// Files and group paths of the writing layer: open versus create, the sticky
+// status, full-length names, existence tests, deletion, closing.
+#include "h5/write/h5_write_array.hpp"
+#include "h5/write/h5_write_file.hpp"
+#include "h5_write_test.hpp"
+
+#include <filesystem>
+
+namespace vardolin {
+namespace {
+
+using test::RawFile;
+using test::stdout_of;
+
+class H5WriteFiles : public test::H5WriteTest {};
+
+void write_one(const std::string& file, const char* name, double value) {
+  int status = 0;
+  h5w_write_r8_1d(file, "", name, std::span<const double>(&value, 1), status);
+  ASSERT_EQ(status, 0) << name;
+}
+
+TEST_F(H5WriteFiles, OpenCreatesOnceAndKeepsTheOpenEntry) {
+  const std::string name = file("new.h5");
+  h5w_open_file(name);
+  ASSERT_EQ(h5w_status(), 0);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(std::filesystem::exists(name));
+  const hid_t id = entry->file_id;
+  h5w_open_file(name);
+  EXPECT_EQ(h5w_find_file(name), entry);
+  EXPECT_EQ(entry->file_id, id);
+  EXPECT_EQ(h5w_layer().file_count, 1);
+}
+
+// A file the run opened keeps its contents; a write to a file nobody opened
+// creates it anew.
+TEST_F(H5WriteFiles, OpenedFilesKeepContentsUnopenedOnesAreReplaced) {
+  struct Case {
+    bool open_first;
+    bool old_dataset_kept;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    reset_h5_write_layer();
+    const std::string name = file(c.open_first ? "kept.h5" : "replaced.h5");
+    test::raw_doubles(name, "old", {2}, {1, 2});
+    if (c.open_first) h5w_open_file(name);
+    write_one(name, "new", 5.0);
+    h5w_close_file(name);
+    RawFile raw(name);
+    EXPECT_EQ(raw.exists("old"), c.old_dataset_kept) << name;
+    EXPECT_TRUE(raw.exists("new")) << name;
+  }
+}
+
+TEST_F(H5WriteFiles, FailedOpenIsReportedNotRegisteredAndSticky) {
+  const std::string name = file("no_such_folder/x.h5");
+  const std::string out = stdout_of([&] { h5w_open_file(name); });
+  EXPECT_EQ(out, " Error creating HDF5 file: " + name + "\n");
+  EXPECT_TRUE(h5w_failed());
+  EXPECT_FALSE(h5w_find_file(name));
+  // While the status is set nothing is opened, not even a good file.
+  const std::string good = file("good.h5");
+  EXPECT_EQ(stdout_of([&] { h5w_open_file(good); }), "");
+  EXPECT_FALSE(std::filesystem::exists(good));
+  ASSERT_TRUE(h5w_find_file(good));
+  EXPECT_FALSE(h5w_find_file(good)->open);
+  // Closing an unregistered name leaves the status as it was.
+  const int status = h5w_status();
+  h5w_close_file(file("never.h5"));
+  EXPECT_EQ(h5w_status(), status);
+}
+
+// Names longer than 100 characters are registry keys in full: the file is
+// created once and every later write finds it.
+TEST_F(H5WriteFiles, LongFileNameIsCreatedOnceAndWrittenAgain) {
+  std::filesystem::path folder = std::filesystem::path(file("")) / std::string(60, 'd') / std::string(60, 'e');
+  std::filesystem::create_directories(folder);
+  const std::string name = (folder / (std::string(40, 'f') + ".h5")).string();
+  ASSERT_GT(name.size(), 160u);
+  write_one(name, "first", 1.0);
+  write_one(name, "second", 2.0);
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+  RawFile raw(name);
+  EXPECT_TRUE(raw.exists("first"));
+  EXPECT_TRUE(raw.exists("second"));
+}
+
+TEST_F(H5WriteFiles, LinkExistsTestsEachLevel) {
+  const std::string name = file("links.h5");
+  h5w_open_file(name);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  (void)h5w_open_group_path(*entry, "a/b");
+  struct Case {
+    const char* path;
+    bool exists;
+  };
+  for (const Case c : {Case{"a/b/c", false}, Case{"a", true}, Case{"a/", true}, Case{"a/b", true},
+                       Case{"x/b", false}, Case{"/a", false}, Case{"zz", false}}) {
+    EXPECT_EQ(h5w_link_exists(name, c.path), c.exists) << c.path;
+  }
+  (void)h5w_open_group_path(*entry, "a/b/c");
+  EXPECT_TRUE(h5w_link_exists(name, "a/b/c"));
+  EXPECT_NE(h5w_group_id(*entry, "a"), 0);
+  EXPECT_NE(h5w_group_id(*entry, "a/b"), 0);
+}
+
+TEST_F(H5WriteFiles, LinkExistsOnAMissingFileCreatesItEmpty) {
+  const std::string name = file("missing.h5");
+  EXPECT_FALSE(h5w_link_exists(name, "a"));
+  EXPECT_TRUE(std::filesystem::exists(name));
+}
+
+TEST_F(H5WriteFiles, DeleteObjectRemovesOnlyWhatItCanReach) {
+  struct Case {
+    const char* group;
+    const char* name;
+    const char* path_in_file;
+    bool removed;
+  };
+  for (const Case c : {Case{"/", "top", "top", true}, Case{"g", "inner", "g/inner", true},
+                       Case{"", "top", "top", false}, Case{"g", "absent", "g/inner", false}}) {
+    reset_h5_write_layer();
+    const std::string name = file("delete.h5");
+    std::filesystem::remove(name);
+    test::raw_doubles(name, "top", {1}, {1});
+    {
+      const hid_t f = H5Fopen(name.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+      const hid_t g = H5Gcreate2(f, "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      H5Gclose(g);
+      H5Fclose(f);
+    }
+    test::raw_doubles(name, "g/inner", {1}, {2});
+    h5w_delete_object(name, c.group, c.name);
+    h5w_close_file(name);
+    RawFile raw(name);
+    EXPECT_EQ(!raw.exists(c.path_in_file), c.removed) << c.group << " " << c.name;
+  }
+}
+
+TEST_F(H5WriteFiles, GroupPathsResolveOnceAndGiveTheFileForTheRoot) {
+  const std::string name = file("groups.h5");
+  h5w_open_file(name);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  for (const char* root : {"", "   ", "/"}) EXPECT_EQ(h5w_open_group_path(*entry, root), entry->file_id) << root;
+  const hid_t a = h5w_open_group_path(*entry, "result_description");
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(h5w_open_group_path(*entry, "result_description"), a);
+  EXPECT_EQ(h5w_open_group_path(*entry, "result_description/"), a);
+  const hid_t b = h5w_open_group_path(*entry, "result_description/time_resolution");
+  EXPECT_GT(b, 0);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(entry->group_count, 2);
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+  EXPECT_TRUE(RawFile(name).exists("result_description/time_resolution"));
+}
+
+TEST_F(H5WriteFiles, CloseAllFilesClosesEveryFileAndANewOpenMakesANewEntry) {
+  const std::string one = file("one.h5"), two = file("two.h5");
+  write_one(one, "x", 1);
+  write_one(two, "y", 2);
+  EXPECT_EQ(h5w_layer().file_count, 2);
+  h5w_close_all_files();
+  EXPECT_EQ(h5w_layer().file_count, 0);
+  EXPECT_FALSE(h5w_find_file(one));
+  EXPECT_FALSE(h5w_find_file(two));
+  h5w_open_file(one);
+  ASSERT_TRUE(h5w_find_file(one));
+  EXPECT_EQ(h5w_find_file(one)->sequence, 1);
+  EXPECT_TRUE(RawFile(two).exists("y"));
+}
+
+TEST_F(H5WriteFiles, FindIndexIgnoresLeadingAndTrailingBlanks) {
+  std::vector<h5_dataset_entry> entries(3);
+  entries[0].name = "alpha";
+  entries[1].name = "  beta  ";
+  entries[2].name = "beta";
+  EXPECT_EQ(h5w_find_dataset_index(entries, "beta"), 2);
+  EXPECT_EQ(h5w_find_dataset_index(entries, " alpha "), 1);
+  EXPECT_EQ(h5w_find_dataset_index(entries, "gamma"), 0);
+  EXPECT_EQ(h5w_find_dataset_index({}, "alpha"), 0);
+}
+
+}  // namespace
+}  // namespace vardolin
