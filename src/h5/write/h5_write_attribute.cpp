@@ -215,6 +215,7 @@ hid_t h5w_open_location(std::string_view file, std::string_view group, std::opti
   auto entry = registered(h5w_layer().location_file, file);
   if (!entry) return -1;
   const hid_t location = h5w_open_group_path(*entry, group);
+  if (h5w_path_failed(*entry, group, location)) return -1;
   if (!dataset) return location;
   if (auto node = h5reg_find_in(entry->datasets, *dataset, kH5FindLocationId, location)) {
     if (*node != entry->datasets.first()) return h5list_get<h5_dataset_entry>(*node)->dataset_id;

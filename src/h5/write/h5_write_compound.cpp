@@ -86,6 +86,9 @@ std::shared_ptr<h5_compound_entry> find_or_start_table(h5_file_entry& file, std:
   table->location_id = file.file_id;
   const hid_t location = h5w_open_group_path(file, group);
   if (location != 0) table->location_id = location;
+  // A group path that failed must not put the table at the root: its write
+  // fails and says so.
+  if (h5w_path_failed(file, group, location)) table->location_id = -1;
   table->row_count = static_cast<int>(values);
   h5list_insert(file.compounds, file.compounds.first(), table);
   ++file.compound_count;

@@ -96,6 +96,7 @@ std::shared_ptr<h5_dataset_entry> resolve_whole(std::string_view file, std::stri
   auto f = file_entry(layer.whole_file, file);
   if (!f) return nullptr;
   const hid_t location = h5w_open_group_path(*f, group);
+  if (h5w_path_failed(*f, group, location)) return nullptr;
   if (auto found = find_dataset(*f, name, location)) return found;
   auto entry = new_dataset(*f, name, location, rank);
   const std::string c_name(h5_trim(name));
@@ -159,6 +160,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
   if (!f) return nullptr;
   hid_t location = h5w_open_group_path(*f, group);
   if (location == 0) location = f->file_id;
+  if (h5w_path_failed(*f, group, location)) return nullptr;
   auto entry = find_dataset(*f, name, location);
   if (!entry) {
     entry = new_dataset(*f, name, location, n);
@@ -219,6 +221,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset_extents(std::string_view file
   if (!f) return nullptr;
   hid_t location = h5w_open_group_path(*f, group);
   if (location == 0) location = f->file_id;
+  if (h5w_path_failed(*f, group, location)) return nullptr;
   rank = std::clamp(rank, 0, kH5wMaxRank);
   auto entry = find_dataset(*f, name, location);
   const bool is_new = !entry;
@@ -281,7 +284,7 @@ void h5w_check_extent(std::string_view file, const h5_dataset_entry& entry, bool
   if (old_extent == new_extent) return;
   if (first_report) {
     h5w_print(format_a(" Data-objekt                      : ", 36) + format_a(entry.name, 40));
-    h5w_print(format_a(" exists on file                   : ", 36) + format_a(file, 40));
+    h5w_print(format_a(" exists on file                   : ", 36) + format_a(h5_trim(file), 40));
     h5w_print(format_a(" Dimensions incorrect for new data: ", 36));
     first_report = false;
   }

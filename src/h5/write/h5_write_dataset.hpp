@@ -39,7 +39,8 @@ struct H5wSlabDim {
 // for a refused write), and the entry takes the
 // request's counts and starts (and, when new, its extents; a dataset already
 // on file with exactly those extents is used as it is). `count` receives the
-// slab's element count. Null when the file could not be registered.
+// slab's element count. Null when the file could not be registered or the
+// group path could not be resolved (the failure is in h5w_hdferr).
 std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::string_view group,
                                                    std::string_view name, int& rank, bool whole,
                                                    std::int64_t& count, int& error);

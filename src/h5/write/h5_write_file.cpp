@@ -369,6 +369,10 @@ hid_t h5w_open_group_path(h5_file_entry& file, std::string_view path) {
   return file.file_id;
 }
 
+bool h5w_path_failed(const h5_file_entry& file, std::string_view path, hid_t location) {
+  return location == file.file_id && !h5_normal_path(path).empty();
+}
+
 void h5w_open_root_group(h5_file_entry& file, std::string_view level) {
   if (auto node = h5reg_find_in(file.groups, level, kH5FindLocationId, file.file_id)) {
     reopen_registered(*h5list_get<h5_group_entry>(*node), level);

@@ -76,6 +76,11 @@ void h5w_flush_file_compounds(std::string_view file);
 // registered (or the file id).
 hid_t h5w_open_group_path(h5_file_entry& file, std::string_view path);
 
+// True when `location`, the result of h5w_open_group_path for a path that
+// names a group, is the file itself: the path could not be resolved, and
+// nothing may be written in its place at the root.
+[[nodiscard]] bool h5w_path_failed(const h5_file_entry& file, std::string_view path, hid_t location);
+
 // Opens or creates the group directly below the root and registers it.
 void h5w_open_root_group(h5_file_entry& file, std::string_view level);
 

@@ -300,6 +300,25 @@ TEST_F(H5WriteArrays, SlabIntoADatasetOfAnEarlierRun) {
   EXPECT_EQ(RawFile(name).doubles("v"), (std::vector<double>{1, 2, 3, 4}));
 }
 
+// A group path that cannot be made (its level is a dataset) stops the write:
+// nothing lands at the root in its place.
+TEST_F(H5WriteArrays, AFailedGroupPathWritesNothingAtTheRoot) {
+  const std::string name = file("blocked.h5");
+  test::raw_doubles(name, "blocker", {1}, {1});
+  h5w_open_file(name);
+  int status = 0;
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "blocker/sub", "x", counting<double, 1>({2}), status); });
+  EXPECT_NE(out.find(" Error creating group: blocker"), std::string::npos) << out;
+  EXPECT_LT(status, 0);
+  EXPECT_TRUE(h5w_failed());
+  EXPECT_EQ(h5w_open_location(name, "blocker"), -1);
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_FALSE(raw.exists("x"));
+  EXPECT_FALSE(raw.exists("sub"));
+}
+
 TEST_F(H5WriteArrays, EightByteIntegersUseTheOneByOneArrayType) {
   const std::string name = file("i8.h5");
   const std::vector<std::int64_t> v{0, 3600, -86400, 1700000000000};
