@@ -15,15 +15,17 @@ function(vardolin_add_subdirs)
   endforeach()
 endfunction()
 
-# Common environment of every test process: the test date and no Open MPI
-# refusal as root.
+# Environment of every test process (kept in step with
+# tests/support/test_env.cpp): Open MPI may run as root (CI does) and in a
+# container. Single-process tests keep leak detection on; the MPI tests
+# switch it off, since the MPI library itself keeps memory until exit.
 set(VARDOLIN_TEST_ENV
     "OMPI_ALLOW_RUN_AS_ROOT=1"
     "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"
     "OMPI_MCA_btl_vader_single_copy_mechanism=none"
     "OMPI_MCA_rmaps_base_oversubscribe=1"
-    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
+set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
 
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; each TEST becomes its own CTest case so that ctest
@@ -34,12 +36,15 @@ function(vardolin_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  # test_env.cpp sets the variables of VARDOLIN_TEST_ENV in the process
+  # itself: a list given to gtest_discover_tests as ENVIRONMENT arrives with
+  # only its first entry.
+  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${VARDOLIN_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # vardolin_add_mpi_test(NAME <name> NP <count> SOURCES <files...> LIBS <targets...>)
@@ -56,7 +61,7 @@ function(vardolin_add_mpi_test)
   add_test(NAME ${T_NAME}
     COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "${VARDOLIN_TEST_ENV}" TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_NP})
+    ENVIRONMENT "${VARDOLIN_MPI_TEST_ENV}" TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_NP})
 endfunction()
 
 # vardolin_library(<name> [DEPS <targets...>])
