@@ -13,6 +13,7 @@
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 #include "util/format/format.hpp"
+#include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/tokens/tokens.hpp"
@@ -341,6 +342,15 @@ void LesMiljo(std::string_view label, std::optional<int> own, std::optional<int>
   // test level and ISO-week switch now.
   set_test_mode_level(Miljobrytere.KWO_TEST);
   set_iso_calendar((Miljobrytere.ISO_CALENDAR & 1) != 0);
+  // The console and the terminal input read their settings from the
+  // records from now on; each is read anew on every use, so the dialog can
+  // still switch KWO_FLEX_MODE on later.
+  ConsoleSettings console;
+  console.read_environment = [](std::string_view first_label) { LesMiljo(first_label, std::nullopt, std::nullopt); };
+  console.flex_mode = [] { return (Miljoverdier.KWO_FLEX_MODE & 1) != 0; };
+  console.clear_screen = [] { return Miljoverdier.KWO_CLEAR_SCREEN; };
+  console.release = [] { return Miljoverdier.KWO_RELEASE; };
+  set_console_settings(std::move(console));
 
   if (own.has_value() && master.has_value() && *own == *master) write_runinfo(label, state);
 
@@ -357,6 +367,7 @@ void reset_environment() {
   reader() = ReaderState{};
   reset_test_mode_level();
   set_iso_calendar(false);
+  reset_console_settings();
   Miljostier = MiljostierRecord{};
   Miljobrytere = MiljobrytereRecord{};
   Miljoverdier = MiljoverdierRecord{};

@@ -11,6 +11,7 @@
 #include "support/temp_dir.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
+#include "util/screen/console_settings.hpp"
 
 namespace vardolin {
 namespace {
@@ -168,6 +169,17 @@ TEST(LesMiljo, FlexModeWordsAreExactAndCaseSensitive) {
     LesMiljo("Vardolin");
     EXPECT_EQ(Miljoverdier.KWO_FLEX_MODE, expected) << "[" << value << "]";
   }
+}
+
+TEST(LesMiljo, ConsoleReadsTheLiveSettingsAfterwards) {
+  Env env({{"KWO_CLEAR_SCREEN", "TRUE"}, {"KWO_RELEASE", "R1"}});
+  LesMiljo("Vardolin");
+  EXPECT_FALSE(console_settings().flex_mode());
+  EXPECT_EQ(console_settings().clear_screen(), "TRUE");
+  EXPECT_EQ(console_settings().release(), "R1");
+  // The dialog switches echo mode on later in a parallel run.
+  Miljoverdier.KWO_FLEX_MODE = -1;
+  EXPECT_TRUE(console_settings().flex_mode());
 }
 
 TEST(LesMiljo, DecimalSignAndColumnSeparator) {
