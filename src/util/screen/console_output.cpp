@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <utility>
 
+#include "util/clock/today.hpp"
 #include "util/files/units.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
-#include "util/screen/shared_adapters.hpp"
+#include "util/text/fixed_text.hpp"
 
 namespace vardolin {
 namespace {
-
-namespace ad = console_adapters;
 
 constexpr std::array<const char*, 12> kMonths = {"januar", "februar", "mars",     "april",   "mai",      "juni",
                                                  "juli",   "august",  "september", "oktober", "november", "desember"};
@@ -52,7 +51,7 @@ UnitLineWriter& writer() {
 std::string left_adjusted(std::string_view text) {
   std::size_t k = 0;
   while (k < text.size() && text[k] == ' ') ++k;
-  return std::string(ad::trimmed(text.substr(k)));
+  return std::string(trimmed(text.substr(k)));
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ void set_unit_line_writer(UnitLineWriter w) { writer() = w ? std::move(w) : defa
 void reset_unit_line_writer() { writer() = default_writer(); }
 bool write_unit_line(int unit, std::string_view line) { return writer()(unit, line); }
 
-std::string banner_date_text(const std::array<int, 7>& now) {
+std::string banner_date_text(const DateTimeRecord& now) {
   const int month = (now[5] >= 1 && now[5] <= 12) ? now[5] : 1;
   char buf[80];
   std::snprintf(buf, sizeof buf, "%2d. %s %4d, kl %2d:%02d:%02d", now[4], kMonths[month - 1], now[6], now[3],
@@ -78,7 +77,7 @@ std::vector<std::string> banner_lines(std::string_view program, std::string_view
   const std::string date = left_adjusted(build_date);
   const std::string ver = left_adjusted(version);
   const std::string guide = left_adjusted(user_guide);
-  const std::string rel(ad::trimmed(release));
+  const std::string rel(trimmed(release));
   std::vector<std::string> out = {"", ""};
   for (const char* l : kLogo) out.emplace_back(l);
   std::string title = "  " + name + " - " + ver;
@@ -101,7 +100,9 @@ std::vector<std::string> banner_lines(std::string_view program, std::string_view
 
 void START_BANNER(std::string_view program, std::string_view build_date, std::string_view version,
                   std::string_view user_guide, std::string_view /*responsible*/, int output_mode) {
-  const std::string date_text = banner_date_text(ad::today());
+  DateTimeRecord now{};
+  TODAY(now);
+  const std::string date_text = banner_date_text(now);
   const std::string release = console_settings().release();
   const bool to_unit = output_mode != 1;
   if (!to_unit) CLEAR_SCREEN();
@@ -117,7 +118,7 @@ void START_BANNER(std::string_view program, std::string_view build_date, std::st
 
 void CLEAR_SCREEN() {
   const std::string setting = console_settings().clear_screen();
-  if (ad::trimmed(setting) != "TRUE") return;
+  if (trimmed(setting) != "TRUE") return;
   if (!console_output_is_terminal()) return;
   console_write("\x1b[H\x1b[2J");
 }
@@ -142,8 +143,9 @@ void WRITE_TEXT_LINES(int unit, int letter_mode, std::span<std::string> lines, i
     std::string& line = lines[static_cast<std::size_t>(i)];
     if (!line.empty() && line[0] == '\0') break;
     std::string text = line;
-    ad::codepage_letters(text, letter_mode);
-    std::string shown(ad::trimmed(text));
+    int letters_length = 0;
+    CODEPAGE_LETTERS(text, letter_mode, letters_length);
+    std::string shown(trimmed(text));
     if (shown.empty()) shown = text.empty() ? std::string(" ") : text.substr(0, 1);
     if (unit == 0) {
       console_write_line(shown);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/clock/today.hpp"
+
 namespace vardolin {
 
 // Writes one line to a unit: 0 is standard output, every other unit goes
@@ -21,7 +23,7 @@ bool write_unit_line(int unit, std::string_view line);
 
 // The 34-character date text of the banner for a date-time record (0, s, m,
 // h, day, month, year), e.g. "16. desember 2021, kl  9:05:03" (trimmed).
-std::string banner_date_text(const std::array<int, 7>& now);
+std::string banner_date_text(const DateTimeRecord& now);
 
 // The banner lines as written (after the screen clearing of mode 1).
 // `to_unit` selects the underline rule of unit output.

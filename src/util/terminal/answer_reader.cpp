@@ -5,13 +5,11 @@
 
 #include "util/files/units.hpp"
 #include "util/screen/console_sink.hpp"
-#include "util/screen/shared_adapters.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/terminal/flex_state.hpp"
 
 namespace vardolin {
 namespace {
-
-namespace ad = console_adapters;
 
 constexpr const char* kFirstEof = "***EOF fra standard input, 5 kommaer gies 1 gang";
 constexpr const char* kSecondEof = "***EOF fra standard input andre gang, aborterer";
@@ -34,7 +32,7 @@ void left_adjust(std::string& text) {
   text.erase(0, k);
 }
 
-bool is_blank_text(std::string_view text) { return ad::trimlen(text) == 0; }
+bool is_blank_text(std::string_view text) { return TRIMLEN(text) == 0; }
 
 // The end-of-input rule: the first time five empty answers, afterwards EXIT.
 void end_of_input(std::string& line) {
@@ -251,11 +249,11 @@ AnswerCount FLEX_COUNT_ANSWERS(int mode, std::string& text) {
   AnswerCount r;
   if (is_blank_text(text)) return r;
   if (mode == -100) {
-    text.resize(static_cast<std::size_t>(ad::trimlen(text)));
+    text.resize(static_cast<std::size_t>(TRIMLEN(text)));
     if (text.back() != ',') text += ',';
   }
   enum { kStart, kInAnswer, kAfterBlank, kAfterComma } st = kStart;
-  const std::size_t n = static_cast<std::size_t>(ad::trimlen(text));
+  const std::size_t n = static_cast<std::size_t>(TRIMLEN(text));
   for (std::size_t i = 0; i <= n; ++i) {
     const char c = i < n ? text[i] : ' ';
     if (c == ',') {
@@ -279,7 +277,7 @@ AnswerCount FLEX_COUNT_ANSWERS(int mode, std::string& text) {
 SplitAnswer SPLIT_FIRST_ANSWER(int mode, std::string& text) {
   SplitAnswer r;
   left_adjust(text);
-  r.trimmed_length = ad::trimlen(text);
+  r.trimmed_length = TRIMLEN(text);
   if (r.trimmed_length == 0) {
     r.blank_text = true;
     return r;
@@ -327,7 +325,7 @@ void FLEX_DROP_ANSWERS(int& pending, int n, std::string& text) {
 
 void FLEX_PUSH(std::string_view text) {
   FlexState& s = flex_state();
-  std::string joined(ad::trimmed(text));
+  std::string joined(trimmed(text));
   if (joined.empty() || joined.back() != ',') joined += ',';
   // Stale text behind a count of 0 (a consumed escape) must not come back.
   if (s.pending > 0) joined += s.typeahead;
@@ -401,7 +399,8 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
         as_typed = line;
       }
       console_write_line(is_blank_text(line) ? std::string_view() : std::string_view(line));
-      ad::codepage_letters(line, s.letter_mode);
+      int letters_length = 0;
+      CODEPAGE_LETTERS(line, s.letter_mode, letters_length);
       break;
     }
   } else {
@@ -414,7 +413,8 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
     } else {
       typed = console_input_is_terminal();
       as_typed = line;
-      ad::codepage_letters(line, s.letter_mode);
+      int letters_length = 0;
+      CODEPAGE_LETTERS(line, s.letter_mode, letters_length);
     }
   }
   s.console_typed = typed;

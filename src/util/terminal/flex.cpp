@@ -1,30 +1,23 @@
 // Question core of the terminal input.
 #include "util/terminal/flex.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "util/console/console_mode.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/process/stop.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
-#include "util/screen/shared_adapters.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
 #include "util/trace/trace.hpp"
 #include "util/terminal/flex_state.hpp"
 
-extern char** environ;
-
 namespace vardolin {
 namespace {
-
-namespace ad = console_adapters;
 
 std::vector<std::string_view> words_of(std::string_view list) {
   std::vector<std::string_view> words;
@@ -41,7 +34,17 @@ std::vector<std::string_view> words_of(std::string_view list) {
 std::string left_trimmed(std::string_view t) {
   std::size_t k = 0;
   while (k < t.size() && t[k] == ' ') ++k;
-  return std::string(ad::trimmed(t.substr(k)));
+  return std::string(trimmed(t.substr(k)));
+}
+
+// The number at the start of an answer (kind 1 integer, 3 real); the answer
+// is copied because READ_NUMBER_PREFIX left-adjusts its field in place.
+bool answer_number(int kind, std::string text, std::int32_t& int_value, float& real_value) {
+  int ok = 0;
+  int length = 0;
+  int used = 0;
+  READ_NUMBER_PREFIX(kind, ok, text, length, int_value, real_value, used);
+  return ok == 1;
 }
 
 void clear_typeahead() {
@@ -135,20 +138,11 @@ void write_line(std::string_view text) {
   }
 }
 
-// Runs a command the user typed at the console, through the shell (the
-// command line is the feature); waits for it.
+// Runs a command the user typed at the console through the shell (the
+// command line is the feature) and waits for it; its status is not kept.
 void run_user_command(const std::string& command) {
-  std::string cmd = command;
-  std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"), cmd.data(), nullptr};
-  pid_t pid = 0;
-  std::fflush(nullptr);
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) {
-    console_write_line(" Kommandoen kunne ikke startes");
-    return;
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const std::string argv[] = {"/bin/sh", "-c", command};
+  (void)RUN_COMMAND(argv);
 }
 
 int journal_command(const std::string& upper, const std::string& original) {
@@ -272,9 +266,9 @@ void FLEX_NEWLINE() { console_write_line(""); }
 
 void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text) {
   std::vector<std::string> lines = {""};
-  if (ad::trimlen(limit_text) > 0) lines.emplace_back(ad::trimmed(limit_text));
+  if (TRIMLEN(limit_text) > 0) lines.emplace_back(trimmed(limit_text));
   lines.emplace_back("");
-  if (ad::trimlen(keyword_part) > 0) {
+  if (TRIMLEN(keyword_part) > 0) {
     std::string line = "Lovlige koder:";
     for (std::string_view w : words_of(keyword_part)) {
       if (line.size() + 1 + w.size() > 79) {
@@ -302,21 +296,21 @@ void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text)
 
 int LIKTEST(int type, std::string& answer, std::string_view list) {
   FlexState& s = flex_state();
-  if (list.size() > kFlexSpecLimit) {
+  if (list.size() > kFlexFormatLimit) {
     console_write_line("Programmeringsfeil i LIKTEST i FLEX");
     stop_process(kExitError);
   }
   std::string a = left_trimmed(answer);
-  ad::upcase(a);
+  UPCASE(a);
   std::string l(list);
-  ad::upcase(l);
+  UPCASE(l);
   const std::vector<std::string_view> words = words_of(l);
   const int nkw = static_cast<int>(words.size());
   if (a.empty()) return nkw;
-  const bool control = ad::trimmed(list) == kFlexControlList;
+  const bool control = trimmed(list) == kFlexControlList;
   if (!control) {
     if (a == "^") return nkw + 1;
-    if (a == "EXIT" || a == "EXI" || a == ad::trimmed(s.exit_word)) {
+    if (a == "EXIT" || a == "EXI" || a == trimmed(s.exit_word)) {
       s.pending = 20;
       s.typeahead.clear();
       for (int k = 0; k < 20; ++k) s.typeahead += "^,";
@@ -368,7 +362,7 @@ void FLEX_CONTROL(int mode, int a, int b) {
       s.mode_saved = true;
       return;
     }
-    const ad::ConsoleDecision d = ad::console_mode();
+    const ConsoleDecision& d = console_decision();
     s.line_read_mode = d.line_read_mode;
     s.batch = d.batch;
     if (s.batch != 0) s.letter_mode = 2;
@@ -456,7 +450,7 @@ class Question {
   int text_mode() const { return type_ == 10 ? 2 : (type_ > 10 ? 3 : 1); }
   bool multi() const {
     const FlexState& s = flex_state();
-    return s.count_given && s.spec_count > 1;
+    return s.count_given && s.format_count > 1;
   }
 
   int type_;
@@ -535,7 +529,7 @@ Verdict Question::dialogue(Kind kind, float value) {
   if (s.input_source == 91 && s.recording == 0) {
     if (s.prompt_kind == 0 || s.prompt_kind == -1) {
       console_write_line("FLEX; Feil ved lesing fra fil");
-      if (ad::console_mode().line_read_mode == 1) {
+      if (console_decision().line_read_mode == 1) {
         s.typeahead = "EXIT";
         s.pending = 1;
         exit_queued = true;
@@ -690,10 +684,9 @@ bool Question::store_value(Step& next) {
     return false;
   };
   if (type_ == 1 || type_ == 2 || type_ >= 13 || type_ == 3) {
-    int iv = 0;
+    std::int32_t iv = 0;
     float rv = 0.0F;
-    int used = 0;
-    const bool ok = ad::read_number_prefix(type_ == 3 ? 3 : 1, ans_, iv, rv, used);
+    const bool ok = answer_number(type_ == 3 ? 3 : 1, ans_, iv, rv);
     if (!ok) {
       kind_ = Kind::kUnreadable;
       next = Step::kDialogue;
@@ -709,16 +702,15 @@ bool Question::store_value(Step& next) {
       args_.ints[index] = iv;
     }
   } else if (type_ == 4) {
-    int iv = 0;
+    std::int32_t iv = 0;
     float first = 0.0F;
     float second = 0.0F;
-    int used = 0;
-    bool ok = ad::read_number_prefix(3, ans_, iv, first, used);
+    bool ok = answer_number(3, ans_, iv, first);
     if (ok) {
       ok = false;
       if (s.pending > 0) {
         const SplitAnswer nx = SPLIT_FIRST_ANSWER(1, s.typeahead);
-        ok = ad::read_number_prefix(3, nx.answer, iv, second, used);
+        ok = answer_number(3, nx.answer, iv, second);
       }
     }
     if (!ok) {
@@ -746,7 +738,7 @@ bool Question::store_value(Step& next) {
       return false;
     }
     std::string t = ans_;
-    if (type_ == 9) ad::upcase(t);
+    if (type_ == 9) UPCASE(t);
     store_text(index, t);
   }
   if (args_.count != nullptr) *args_.count = i_;
@@ -763,8 +755,9 @@ bool Question::store_value(Step& next) {
 int Question::run() {
   FlexState& s = flex_state();
   if (flex_echo_mode()) s.echo_buffer.clear();
-  ad::codepage_letters(work_, s.letter_mode);
-  int length = s.spec_length;
+  int letters_length = 0;
+  CODEPAGE_LETTERS(work_, s.letter_mode, letters_length);
+  int length = s.format_length;
   if (length > static_cast<int>(work_.size())) length = static_cast<int>(work_.size());
   if (length > 0 && work_[static_cast<std::size_t>(length - 1)] == '?') {
     help_flag_ = true;
@@ -807,7 +800,7 @@ int Question::run() {
         if (s.input_source != 91) {
           if (s.help_mode != 0 && !s.answered && !auto_answer(2)) return finish(code_);
           if (comma_ > 0 && s.items != 0) {
-            const int L = ad::trimlen(s.current_values);
+            const int L = TRIMLEN(s.current_values);
             const int keep = L - start_;
             s.template_text = keep > 0 ? s.current_values.substr(0, static_cast<std::size_t>(keep)) : "";
           }
@@ -893,7 +886,7 @@ int Question::run() {
           if (type_ >= 5 && type_ <= 7) {
             int code = comma_;
             const std::string caller = args_.texts.empty() ? std::string() : args_.texts[0];
-            if (ad::trimlen(caller) > 0 && show_current_) {
+            if (TRIMLEN(caller) > 0 && show_current_) {
               std::string c = caller;
               const int k = LIKTEST(type_, c, kw_);
               code = (k >= 1 && k <= nkw_) ? k : comma_;
@@ -976,12 +969,12 @@ int Question::run() {
 
 }  // namespace
 
-int IVFLEX(int type, int start, FlexArgs& args, std::string_view prompt, std::string_view spec) {
-  if (spec.size() > kFlexSpecLimit) {
+int IVFLEX(int type, int start, FlexArgs& args, std::string_view prompt, std::string_view format) {
+  if (format.size() > kFlexFormatLimit) {
     console_write_line("Programmeringsfeil i IVFLEX i FLEX");
     stop_process(kExitError);
   }
-  Question q(type, start, args, prompt, std::string(spec));
+  Question q(type, start, args, prompt, std::string(format));
   return q.run();
 }
 

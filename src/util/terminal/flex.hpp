@@ -23,11 +23,12 @@ struct FlexArgs {
 };
 
 // Asks one question on the state prepared by a prompt routine (which has
-// parsed the spec). Returns 1..NKW for a keyword (the "," keyword for an empty
-// answer), NKW+1 for an escape, NKW+2 for accepted values, NKW+3 and NKW+4 for
-// "$0" questions, 0 for a skipped question. A spec above 5120 characters is a
-// programming error and stops the program with exit status 1.
-[[nodiscard]] int IVFLEX(int type, int start, FlexArgs& args, std::string_view prompt, std::string_view spec);
+// parsed the question format). Returns 1..NKW for a keyword (the "," keyword
+// for an empty answer), NKW+1 for an escape, NKW+2 for accepted values, NKW+3
+// and NKW+4 for "$0" questions, 0 for a skipped question. A question format
+// above 5120 characters is a programming error and stops the program with
+// exit status 1.
+[[nodiscard]] int IVFLEX(int type, int start, FlexArgs& args, std::string_view prompt, std::string_view format);
 
 // Matches an answer against a keyword list (blank-separated words) with unique
 // abbreviations; an exact word always wins. Returns the keyword index, the

@@ -1,4 +1,4 @@
-// Terminal-input state, question-spec parser and the short number form.
+// Terminal-input state, question-format parser and the short number form.
 #include "util/terminal/flex_state.hpp"
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "util/files/units.hpp"
-#include "util/screen/shared_adapters.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
 
 namespace vardolin {
@@ -45,28 +45,28 @@ void reset_flex_state() {
   reset_answer_reader();
 }
 
-void FLEX_PARSE_SPEC(std::string_view spec, int capacity) {
+void FLEX_PARSE_SPEC(std::string_view format, int capacity) {
   FlexState& s = flex_state();
   if (capacity < 0) capacity = 1;
   s.count_given = false;
-  s.spec_count = 0;
+  s.format_count = 0;
   s.items = 1;
   s.keyword_start = 1;
   s.range_marker.clear();
-  s.spec_length = console_adapters::trimlen(spec);
+  s.format_length = TRIMLEN(format);
   std::size_t p = 0;
-  while (p < 2 && p < spec.size() && spec[p] == ' ') ++p;
+  while (p < 2 && p < format.size() && format[p] == ' ') ++p;
   const std::size_t digits_start = p;
-  while (p < spec.size() && spec[p] >= '0' && spec[p] <= '9') ++p;
+  while (p < format.size() && format[p] >= '0' && format[p] <= '9') ++p;
   const bool digits = p > digits_start;
-  if (p >= spec.size() || spec[p] != ',') return;  // all keywords
+  if (p >= format.size() || format[p] != ',') return;  // all keywords
   const std::size_t comma = p;                     // 0-based
-  const bool marker = spec.substr(comma + 1, 2) == "<>";
+  const bool marker = format.substr(comma + 1, 2) == "<>";
   if (!digits && !marker) return;  // a leading "," is the keyword ","
   if (digits) {
     s.count_given = true;
-    s.spec_count = std::atoi(std::string(spec.substr(digits_start, p - digits_start)).c_str());
-    int wanted = s.spec_count == 0 ? 1 : s.spec_count;
+    s.format_count = std::atoi(std::string(format.substr(digits_start, p - digits_start)).c_str());
+    int wanted = s.format_count == 0 ? 1 : s.format_count;
     s.items = wanted < capacity ? wanted : capacity;
     s.keyword_start = static_cast<int>(comma) + 2;
   }

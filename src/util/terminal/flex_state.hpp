@@ -1,5 +1,5 @@
 // The terminal-input state shared by the answer reader, the question core and
-// the prompt routines; the question-spec parser and the short number form.
+// the prompt routines; the question-format parser and the short number form.
 //
 // Owner: the terminal-input layer (util/terminal). One state per process,
 // made ready by FLEX_CONTROL mode 0; reset_flex_state() returns it to the
@@ -14,7 +14,7 @@ namespace vardolin {
 
 inline constexpr std::size_t kFlexTextLength = 340;   // type-ahead, answer, values, template
 inline constexpr std::size_t kFlexLineLength = 338;   // one answer line
-inline constexpr std::size_t kFlexSpecLimit = 5120;   // longest spec or keyword list
+inline constexpr std::size_t kFlexFormatLimit = 5120;   // longest question format or keyword list
 inline constexpr int kFlexMaxPending = 99;
 
 // Terminal-input state (FLEX_STATE).
@@ -30,12 +30,12 @@ struct FlexState {
   std::string limit_text;      // e.g. "Tast integer  mellom  1 og 52"
   float low = 0.0F;
   float high = 0.0F;
-  // Parsed question spec.
+  // Parsed question format.
   bool count_given = false;
-  int spec_count = 0;
+  int format_count = 0;
   int items = 1;               // values wanted
   int keyword_start = 1;       // 1-based position of the keyword part
-  int spec_length = 0;
+  int format_length = 0;
   std::string range_marker;    // "<>" or empty
   int nkw = 0;                 // keywords of the current question
   int help_mode = 0;
@@ -76,9 +76,9 @@ inline constexpr int kFlexHelpUnit = 92;
 FlexState& flex_state();
 void reset_flex_state();
 
-// Parses a question spec (count, range marker, keyword part) into the state.
+// Parses a question format (count, range marker, keyword part) into the state.
 // `capacity` is the caller's array size (1 when negative).
-void FLEX_PARSE_SPEC(std::string_view spec, int capacity = 1);
+void FLEX_PARSE_SPEC(std::string_view format, int capacity = 1);
 
 // Short readable form of a 32-bit real, left-adjusted and cut to `length`
 // characters (trailing blanks not kept): 1, 2.5, -2.5, 0.001, 12346, 0,

@@ -9,7 +9,7 @@
 
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_sink.hpp"
-#include "util/screen/shared_adapters.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
@@ -18,13 +18,12 @@
 namespace vardolin {
 namespace {
 
-namespace ad = console_adapters;
 namespace fs = std::filesystem;
 
 std::string left_trimmed(std::string_view t) {
   std::size_t k = 0;
   while (k < t.size() && t[k] == ' ') ++k;
-  return std::string(ad::trimmed(t.substr(k)));
+  return std::string(trimmed(t.substr(k)));
 }
 
 // Places `text` at 1-based column `col` of `line` (padding with blanks).
@@ -49,11 +48,11 @@ std::string limit_text(bool integer, float low, float high) {
   return t;
 }
 
-void start_question(std::string_view spec, int capacity) {
+void start_question(std::string_view format, int capacity) {
   FlexState& s = flex_state();
   s.path_count = 0;
   s.force = 0;
-  FLEX_PARSE_SPEC(spec, capacity);
+  FLEX_PARSE_SPEC(format, capacity);
 }
 
 // Current values of integers: "/ " breaks every 42 columns.
@@ -88,7 +87,7 @@ std::string real_values(std::span<const float> values, int n) {
 std::string text_values(std::span<const std::string> texts, int n) {
   std::string t;
   for (int k = 0; k < n && k < static_cast<int>(texts.size()); ++k) {
-    std::string item(ad::trimmed(texts[static_cast<std::size_t>(k)]));
+    std::string item(trimmed(texts[static_cast<std::size_t>(k)]));
     if (item.empty()) item = " ";
     if (t.size() + (t.empty() ? 0 : 1) + item.size() > kFlexTextLength) break;
     if (!t.empty()) t += ' ';
@@ -97,69 +96,70 @@ std::string text_values(std::span<const std::string> texts, int n) {
   return t;
 }
 
-int ask(int type, FlexArgs& args, std::string_view prompt, std::string_view spec, int& count) {
+int ask(int type, FlexArgs& args, std::string_view prompt, std::string_view format, int& count) {
   int read = count;
   args.count = &read;
-  const int code = IVFLEX(type, 0, args, prompt, spec);
+  const int code = IVFLEX(type, 0, args, prompt, format);
   if (flex_state().count_given) count = read;
   return code;
 }
 
-int real_prompt(std::string_view unit, std::span<float> values, std::string_view prompt, std::string_view spec,
+int real_prompt(std::string_view unit, std::span<float> values, std::string_view prompt, std::string_view format,
                 int& count, float low, float high) {
   FlexState& s = flex_state();
-  start_question(spec, count);
+  start_question(format, count);
   s.current_values = real_values(values, s.items);
   if (!unit.empty() && s.current_values.size() + 3 + unit.size() <= kFlexTextLength) {
-    s.current_values += "   " + std::string(ad::trimmed(unit));
+    s.current_values += "   " + std::string(trimmed(unit));
   }
   s.limit_text = s.range_marker == "<>" ? limit_text(false, low, high) : std::string();
   s.low = low;
   s.high = high;
   FlexArgs args;
   args.reals = values;
-  return ask(3, args, prompt, spec, count);
+  return ask(3, args, prompt, format, count);
 }
 
-int text_prompt(int type, std::span<std::string> texts, std::string_view prompt, std::string_view spec,
+int text_prompt(int type, std::span<std::string> texts, std::string_view prompt, std::string_view format,
                 int& count, int text_length) {
   FlexState& s = flex_state();
   s.path_count = 0;
   s.force = 0;
   if (type == 10) s.items = 1;
-  FLEX_PARSE_SPEC(spec, count);
+  FLEX_PARSE_SPEC(format, count);
   s.current_values = text_values(texts, s.items);
   s.limit_text = "Gi tekststreng.";
   FlexArgs args;
   args.texts = texts;
   args.text_length = text_length;
-  return ask(type, args, prompt, spec, count);
+  return ask(type, args, prompt, format, count);
 }
 
-// A spec that is all keywords (no count, no range marker).
-void keyword_question(std::string_view spec) {
+// A question format that is all keywords (no count, no range marker).
+void keyword_question(std::string_view format) {
   FlexState& s = flex_state();
   s.count_given = false;
-  s.spec_count = 0;
+  s.format_count = 0;
   s.items = 1;
   s.keyword_start = 1;
   s.range_marker.clear();
-  s.spec_length = ad::trimlen(spec);
+  s.format_length = TRIMLEN(format);
   s.limit_text.clear();
 }
 
 // Converts the 7-bit letters of a program text for the console.
 std::string shown(std::string text) {
-  ad::codepage_letters(text, flex_state().letter_mode);
+  int letters_length = 0;
+  CODEPAGE_LETTERS(text, flex_state().letter_mode, letters_length);
   return text;
 }
 
 }  // namespace
 
-int FLEX_INT(std::span<int> values, std::string_view prompt, std::string_view spec, int& count, int low,
+int FLEX_INT(std::span<int> values, std::string_view prompt, std::string_view format, int& count, int low,
              int high) {
   FlexState& s = flex_state();
-  start_question(spec, count);
+  start_question(format, count);
   s.current_values = integer_values(values, s.items);
   s.limit_text = s.range_marker == "<>"
                      ? limit_text(true, static_cast<float>(low), static_cast<float>(high))
@@ -168,58 +168,58 @@ int FLEX_INT(std::span<int> values, std::string_view prompt, std::string_view sp
   s.high = static_cast<float>(high);
   FlexArgs args;
   args.ints = values;
-  return ask(1, args, prompt, spec, count);
+  return ask(1, args, prompt, format, count);
 }
 
-int FLEX_REAL(std::span<float> values, std::string_view prompt, std::string_view spec, int& count, float low,
+int FLEX_REAL(std::span<float> values, std::string_view prompt, std::string_view format, int& count, float low,
               float high) {
-  return real_prompt({}, values, prompt, spec, count, low, high);
+  return real_prompt({}, values, prompt, format, count, low, high);
 }
 
-int FLEX_REALS(std::string_view unit, std::span<float> values, std::string_view prompt, std::string_view spec,
+int FLEX_REALS(std::string_view unit, std::span<float> values, std::string_view prompt, std::string_view format,
                int& count, float low, float high) {
-  return real_prompt(unit, values, prompt, spec, count, low, high);
+  return real_prompt(unit, values, prompt, format, count, low, high);
 }
 
-int FLEX_TEXT(std::span<std::string> texts, std::string_view prompt, std::string_view spec, int& count,
+int FLEX_TEXT(std::span<std::string> texts, std::string_view prompt, std::string_view format, int& count,
               int text_length) {
-  return text_prompt(8, texts, prompt, spec, count, text_length);
+  return text_prompt(8, texts, prompt, format, count, text_length);
 }
 
-int FLEX_LINE(std::span<std::string> texts, std::string_view prompt, std::string_view spec, int& count,
+int FLEX_LINE(std::span<std::string> texts, std::string_view prompt, std::string_view format, int& count,
               int text_length) {
-  return text_prompt(10, texts, prompt, spec, count, text_length);
+  return text_prompt(10, texts, prompt, format, count, text_length);
 }
 
-int FLEX_YESNO(std::string& answer, std::string_view prompt, std::string_view spec, int force) {
+int FLEX_YESNO(std::string& answer, std::string_view prompt, std::string_view format, int force) {
   FlexState& s = flex_state();
   s.path_count = 0;
   s.force = force;
-  keyword_question(spec);
-  s.current_values = std::string(ad::trimmed(answer));
+  keyword_question(format);
+  s.current_values = std::string(trimmed(answer));
   std::string texts[1] = {answer};
   FlexArgs args;
   args.texts = texts;
   args.text_length = static_cast<int>(std::max<std::size_t>(answer.size(), 1));
-  int code = IVFLEX(6, 0, args, prompt, spec);
+  int code = IVFLEX(6, 0, args, prompt, format);
   answer = texts[0];
   if (code > s.nkw + 1) --code;
   return code;
 }
 
-int FLEX_CODE(int level, std::string_view prompt, std::string_view spec, int force) {
+int FLEX_CODE(int level, std::string_view prompt, std::string_view format, int force) {
   FlexState& s = flex_state();
   const int n = std::clamp(level, 1, 20);
   for (int k = n; k <= 20; ++k) s.path_codes[static_cast<std::size_t>(k - 1)].clear();
   s.path_count = n;
   s.force = force;
-  keyword_question(spec);
+  keyword_question(format);
   s.current_values.clear();
   std::string texts[1];
   FlexArgs args;
   args.texts = texts;
   args.text_length = 10;
-  int code = IVFLEX(7, 0, args, prompt, spec);
+  int code = IVFLEX(7, 0, args, prompt, format);
   if (code >= 1 && code <= s.nkw) {
     std::string chosen = texts[0].substr(0, 9);
     s.path_codes[static_cast<std::size_t>(n - 1)] = chosen;
@@ -232,21 +232,21 @@ int ASK_YESNO(std::string_view prompt) {
   FlexState& s = flex_state();
   s.path_count = 0;
   s.force = 0;
-  constexpr std::string_view spec = "JA YES N NEI NO ?";
-  keyword_question(spec);
+  constexpr std::string_view format = "JA YES N NEI NO ?";
+  keyword_question(format);
   s.current_values.clear();
   FlexArgs args;
-  const int b = IVFLEX(5, 0, args, prompt, spec);
+  const int b = IVFLEX(5, 0, args, prompt, format);
   return b < 7 ? (b + 3) / 3 : b - 4;
 }
 
 namespace {
 
-bool is_keyword_word(std::string_view word, std::string_view spec, int& position) {
+bool is_keyword_word(std::string_view word, std::string_view format, int& position) {
   std::string w(word);
-  ad::upcase(w);
-  std::string list(spec);
-  ad::upcase(list);
+  UPCASE(w);
+  std::string list(format);
+  UPCASE(list);
   int k = 0;
   std::size_t i = 0;
   while (i < list.size()) {
@@ -281,19 +281,19 @@ void change_error(const std::string& message, bool number_error, int number, con
 }  // namespace
 
 int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::string> names,
-                std::string_view prompt, std::string_view keyword_spec, int keyword_count, int help_mode,
+                std::string_view prompt, std::string_view keyword_format, int keyword_count, int help_mode,
                 int first, int last) {
   if (help_mode >= 0) FLEX_CONTROL(0, help_mode, -1);
   std::string lines[1];
   int count = 1;
-  int code = FLEX_LINE(lines, prompt, keyword_spec, count, 240);
+  int code = FLEX_LINE(lines, prompt, keyword_format, count, 240);
   if (code <= keyword_count + 1) return code;
   std::string line = left_trimmed(lines[0]);
   for (;;) {
     // A keyword as the first word; the rest goes back to the type-ahead.
     const std::size_t blank = line.find(' ');
     int position = 0;
-    if (is_keyword_word(line.substr(0, blank), keyword_spec, position)) {
+    if (is_keyword_word(line.substr(0, blank), keyword_format, position)) {
       if (blank != std::string::npos) FLEX_PUSH(left_trimmed(line.substr(blank)) + ",");
       return position;
     }
@@ -322,7 +322,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
       wrong_number = number;
     } else {
       std::string wanted = line;
-      ad::upcase(wanted);
+      UPCASE(wanted);
       std::string original = line;
       for (;;) {
         int whole = 0;
@@ -331,8 +331,8 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
         int abbrev_count = 0;
         for (int e = first; e <= last; ++e) {
           if (e < 1 || static_cast<std::size_t>(e) > names.size()) continue;
-          std::string name(ad::trimmed(names[static_cast<std::size_t>(e - 1)]));
-          ad::upcase(name);
+          std::string name(trimmed(names[static_cast<std::size_t>(e - 1)]));
+          UPCASE(name);
           if (name.compare(0, wanted.size(), wanted) != 0 && !(name.size() < wanted.size() && false)) continue;
           if (name.size() < wanted.size()) continue;
           if (name == wanted) {
@@ -358,9 +358,9 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
           typed = line;
           break;
         }
-        original = std::string(ad::trimmed(original.substr(0, cut)));
+        original = std::string(trimmed(original.substr(0, cut)));
         wanted = original;
-        ad::upcase(wanted);
+        UPCASE(wanted);
       }
     }
     change_error(message, number_error, wrong_number, typed);
@@ -370,7 +370,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
     FLEX_CONTROL(0, 0, -1);
     lines[0].clear();
     count = 1;
-    code = FLEX_LINE(lines, " Tast ny verdi", keyword_spec, count, 240);
+    code = FLEX_LINE(lines, " Tast ny verdi", keyword_format, count, 240);
     if (code <= keyword_count + 1) return code;
     if (aside_count > 0) FLEX_PUSH(aside);
     line = left_trimmed(lines[0]);
@@ -419,7 +419,7 @@ int MODULE_MENU(std::span<const int> numbers, std::span<const std::string> names
       for (int c = 0; c < 3; ++c) {
         if (row < cols[c]) line += entry(next + starts[c] + row);
       }
-      console_write_line(std::string(ad::trimmed(line)));
+      console_write_line(std::string(trimmed(line)));
     }
     next += on_page;
     if (next > total) break;
@@ -488,7 +488,7 @@ void user_files_help(std::string_view type4) {
 }  // namespace
 
 void LIST_USER_FILES(std::string_view file_type) {
-  const std::string type(ad::trimmed(file_type));
+  const std::string type(trimmed(file_type));
   const std::string type4 = type.substr(0, 4);
   FLEX_CONTROL(0, 0, 1);
   std::string names[1];

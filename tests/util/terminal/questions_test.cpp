@@ -24,10 +24,10 @@ using test::Input;
 using test::run_session;
 
 // One integer question with limits 1..52; "code:value" or "code".
-std::string ask_int(const char* spec, int& value, int low = 1, int high = 52) {
+std::string ask_int(const char* format, int& value, int low = 1, int high = 52) {
   int values[1] = {value};
   int count = 1;
-  const int code = FLEX_INT(values, "Uke", spec, count, low, high);
+  const int code = FLEX_INT(values, "Uke", format, count, low, high);
   value = values[0];
   return std::to_string(code) + ":" + std::to_string(value) + " ";
 }

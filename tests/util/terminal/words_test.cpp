@@ -1,4 +1,4 @@
-// Keyword matching, the spec grammar, the number form and the type-ahead
+// Keyword matching, the question-format grammar, the number form and the type-ahead
 // routines, called directly.
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ TEST_F(FlexWords, NumberTextForms) {
   EXPECT_EQ(NUMBER_TEXT(12345678.0F, 4), "0.12");
 }
 
-TEST_F(FlexWords, SpecGrammar) {
+TEST_F(FlexWords, QuestionFormatGrammar) {
   struct Case {
-    const char* spec;
+    const char* format;
     int capacity;
     bool count_given;
     int items;
@@ -55,12 +55,12 @@ TEST_F(FlexWords, SpecGrammar) {
       {"2,<>", -1, true, 1, "<>", 5},
   };
   for (const Case& c : cases) {
-    FLEX_PARSE_SPEC(c.spec, c.capacity);
+    FLEX_PARSE_SPEC(c.format, c.capacity);
     const FlexState& s = flex_state();
-    EXPECT_EQ(s.count_given, c.count_given) << c.spec;
-    EXPECT_EQ(s.items, c.items) << c.spec;
-    EXPECT_EQ(s.range_marker, c.marker) << c.spec;
-    EXPECT_EQ(s.keyword_start, c.keyword_start) << c.spec;
+    EXPECT_EQ(s.count_given, c.count_given) << c.format;
+    EXPECT_EQ(s.items, c.items) << c.format;
+    EXPECT_EQ(s.range_marker, c.marker) << c.format;
+    EXPECT_EQ(s.keyword_start, c.keyword_start) << c.format;
   }
 }
 
@@ -234,17 +234,17 @@ TEST_F(FlexWords, NationalLettersKeepTheirCase) {
   EXPECT_FALSE(FLEX_IS_NATIONAL_LETTER(156));
 }
 
-TEST_F(FlexWords, OverlongSpecStopsWithErrorStatus) {
-  const std::string spec(5121, 'A');
+TEST_F(FlexWords, OverlongQuestionFormatStopsWithErrorStatus) {
+  const std::string format(5121, 'A');
   int values[1] = {0};
   int count = 1;
   FlexArgs args;
   args.ints = values;
   args.count = &count;
-  EXPECT_EXIT((void)IVFLEX(1, 0, args, "Tall", spec), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)IVFLEX(1, 0, args, "Tall", format), ::testing::ExitedWithCode(1),
               "");
   std::string a = "X";
-  EXPECT_EXIT((void)LIKTEST(5, a, spec), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)LIKTEST(5, a, format), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
