@@ -35,6 +35,14 @@ bool record_fits(const LPModell& lp, std::span<const int> intmarks, bool mip) {
   if (lp.nchanged > lp.changed_list.size()) return false;
   if (lp.nname_parts > lp.name_parts.size()) return false;
   if (mip && static_cast<int>(intmarks.size()) < lp.ncol) return false;
+  // The layers read row i's coefficients at row_start(i)..row_start(i+1)-1:
+  // the starts must rise from 1 and stay within the coefficients in use.
+  if (lp.nrow > 0) {
+    if (lp.row_start(1) < 1 || lp.row_start(lp.nrow + 1) - 1 > lp.nz) return false;
+    for (int i = 1; i <= lp.nrow; ++i) {
+      if (lp.row_start(i + 1) < lp.row_start(i)) return false;
+    }
+  }
   return true;
 }
 
@@ -129,7 +137,7 @@ void LUKK_LPLOSER() {
 
 int LOS_LP(LPModell& lp) {
   if (!record_fits(lp, {}, false)) {
-    std::fputs("\n LOS_LP: the LP record's counts exceed its arrays\n", stderr);
+    std::fputs("\n LOS_LP: the LP record's counts exceed its arrays or its row starts are out of order\n", stderr);
     lp.keep_basis = false;
     return kLpError;
   }
@@ -143,7 +151,7 @@ int LOS_LP(LPModell& lp) {
 
 int LOS_MIP(LPModell& lp, std::span<const int> intmarks) {
   if (!record_fits(lp, intmarks, true)) {
-    std::fputs("\n LOS_MIP: the LP record's counts exceed its arrays\n", stderr);
+    std::fputs("\n LOS_MIP: the LP record's counts exceed its arrays or its row starts are out of order\n", stderr);
     lp.keep_basis = false;
     return kLpError;
   }

@@ -25,7 +25,8 @@ void LUKK_LPLOSER();
 // On 0 the solution fields are written and every change request is
 // consumed; on a non-zero status the requests stay for the next attempt.
 // keep_basis is false afterwards in every case. A record whose counts exceed
-// its capacities is refused with status 4.
+// its capacities, or whose row starts do not rise from 1 to at most nz + 1,
+// is refused with status 4.
 [[nodiscard]] int LOS_LP(LPModell& lp);
 
 // Solves lp as a mixed-integer problem; intmarks has one entry per column

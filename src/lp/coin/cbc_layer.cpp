@@ -35,6 +35,9 @@ struct CbcLayer {
   long limit_stops = 0;
   CbcSettings settings;
   bool cbc_env_pending = true;
+  // A failed solve can leave part of the recorded changes applied while the
+  // record still asks for all of them: the next solve loads in full.
+  bool needs_load = false;
   coin::RowBlock block;
   std::vector<int> deleted;
   std::vector<double> lower;
@@ -90,75 +93,36 @@ int load_model(OsiClpSolverInterface& s, const lp_solve_args& a) {
   // ignore the objective, so the maximise item does not reach it.
   s.setObjSense(1.0);
   s.loadProblem(m, a.col_lower, a.col_upper, a.obj, b.lower.data(), b.upper.data());
+  // The record's deletions and changed coefficients are part of the loaded
+  // problem; left standing they would be applied again at the next update.
   *a.ndelete = 0;
+  *a.nchanged = 0;
   return 0;
 }
 
 int update_model(OsiClpSolverInterface& s, lp_solve_args& a) {
   CbcLayer& L = layer();
-  const int nrow = *a.nrow;
-  const int ncol = *a.ncol;
   ++L.updates;
-  if (*a.ndelete > 0) {
-    const int held = nrow - *a.new_rows + *a.ndelete;
-    if (held != s.getNumRows()) {
-      // The flags would name other rows than the solver holds.
-      std::fprintf(stderr, "\n MIP layer: %d rows to delete from, the solver holds %d\n", held, s.getNumRows());
-      return kLpError;
-    }
-    L.deleted.clear();
-    for (int i = 1; i <= held; ++i) {
-      if (a.delete_flag[i - 1] != 0) L.deleted.push_back(i - 1);
-    }
-    if (!L.deleted.empty()) s.deleteRows(static_cast<int>(L.deleted.size()), L.deleted.data());
-    *a.ndelete = 0;
-  }
+  if (const int st = coin::delete_flagged_rows(s, a, L.deleted, "MIP layer"); st != 0) return st;
   if (*a.new_rows > 0) {
     if (*a.new_cols > 0) {
       std::puts("Reimplement !");
       std::fflush(stdout);
       return kLpError;
     }
-    const coin::BuildResult r = coin::build_rows(a, nrow - *a.new_rows + 1, nrow, L.infinity, L.block);
+    const coin::BuildResult r = coin::add_new_rows(s, a, L.infinity, L.block);
     if (r.status != 0) return report_build(r);
-    const coin::RowBlock& b = L.block;
-    s.addRows(b.nrows, b.starts.data(), b.cols.data(), b.values.data(), b.lower.data(), b.upper.data());
   }
-  if (*a.upper_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColUpper(j, a.col_upper[j]);
-  }
-  if (*a.lower_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColLower(j, a.col_lower[j]);
-  }
-  if (*a.obj_changed) {
-    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
-  }
+  coin::apply_column_changes(s, a);
   if (*a.nchanged > 0) {
     std::puts("updateMatrix() not implemented ");
     std::fflush(stdout);
     return kLpError;
   }
   if (*a.rows_changed) {
-    L.lower.resize(static_cast<std::size_t>(std::max(nrow, 0)));
-    L.upper.resize(static_cast<std::size_t>(std::max(nrow, 0)));
-    for (int i = 0; i < nrow; ++i) {
-      const int t = a.row_type[i];
-      const auto u = static_cast<std::size_t>(i);
-      if (!coin::row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, L.infinity, L.lower[u], L.upper[u])) {
-        std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", t);
-        return kLpError;
-      }
-    }
-    if (s.getNumRows() == nrow) {
-      for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
-    }
+    if (const int st = coin::set_every_row_bound(s, a, L.infinity, L.lower, L.upper); st != 0) return st;
   }
-  if (s.getNumRows() != nrow || s.getNumCols() != ncol) {
-    std::fprintf(stderr, "\n MIP layer: the solver holds %d rows and %d columns, the problem %d and %d\n",
-                 s.getNumRows(), s.getNumCols(), nrow, ncol);
-    return kLpError;
-  }
-  return 0;
+  return coin::check_shape(s, a, "MIP layer");
 }
 
 int optimize(OsiClpSolverInterface& s, lp_solve_args& a, std::span<const int> intmarks) {
@@ -249,11 +213,14 @@ int mip_solve(lp_solve_args& a, std::span<const int> intmarks) {
   try {
     if (!L.lp) L.lp = std::make_unique<OsiClpSolverInterface>();
     OsiClpSolverInterface& s = *L.lp;
-    const bool load = *a.rebuild != 0 || *a.new_rows >= *a.nrow || (*a.new_cols > 0 && *a.new_rows == 0);
+    const bool load =
+        L.needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || (*a.new_cols > 0 && *a.new_rows == 0);
+    L.needs_load = true;  // until the solve has succeeded
     const int st = load ? load_model(s, a) : update_model(s, a);
     if (st != 0) return st;
     const int so = optimize(s, a, intmarks);
     if (so != 0) return so;
+    L.needs_load = false;
     *a.rebuild = 0;
     *a.new_rows = 0;
     *a.new_cols = 0;
@@ -289,6 +256,7 @@ void reset_cbc_layer() {
   L.limit_stops = 0;
   L.settings = CbcSettings{};
   L.cbc_env_pending = true;
+  L.needs_load = false;
 }
 
 }  // namespace vardolin

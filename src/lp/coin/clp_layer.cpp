@@ -33,8 +33,17 @@ constexpr int kMaxIterations = 10000000;
 constexpr int kStartFinish = 1 | 4;
 
 // Process-wide state of the layer, owned here; reset_clp_layer() for tests.
+// A solver object and whether it may be out of step with its record: a
+// failed solve can leave part of the recorded changes applied while the
+// record still asks for all of them, so the next solve of that key loads
+// the record in full instead of applying a change twice.
+struct SolverSlot {
+  std::unique_ptr<OsiClpSolverInterface> solver;
+  bool needs_load = false;
+};
+
 struct ClpLayer {
-  std::map<int, std::unique_ptr<OsiClpSolverInterface>> solvers;
+  std::map<int, SolverSlot> solvers;
   OsiClpSolverInterface* current = nullptr;
   double infinity = COIN_DBL_MAX;
   bool set_up = false;  // the first-load settings have been made since open
@@ -108,72 +117,38 @@ int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
   const int ncol = *a.ncol;
   type = 0;
   if (*a.ndelete > 0) {
-    const int held = nrow - *a.new_rows + *a.ndelete;
-    if (held != s.getNumRows()) {
-      // The flags would name other rows than the solver holds.
-      std::fprintf(stderr, "\n LP layer: %d rows to delete from, the solver holds %d\n", held, s.getNumRows());
-      return kLpError;
-    }
-    L.deleted.clear();
-    for (int i = 1; i <= held; ++i) {
-      if (a.delete_flag[i - 1] != 0) L.deleted.push_back(i - 1);
-    }
-    if (!L.deleted.empty()) s.deleteRows(static_cast<int>(L.deleted.size()), L.deleted.data());
-    *a.ndelete = 0;
+    if (const int st = coin::delete_flagged_rows(s, a, L.deleted, "LP layer"); st != 0) return st;
     type = 1;
   }
   if (*a.new_rows > 0) {
-    const coin::BuildResult r = coin::build_rows(a, nrow - *a.new_rows + 1, nrow, L.infinity, L.block);
+    const coin::BuildResult r = coin::add_new_rows(s, a, L.infinity, L.block);
     if (r.status != 0) {
       build_failure_message(r);
       return r.status;
     }
-    const coin::RowBlock& b = L.block;
-    s.addRows(b.nrows, b.starts.data(), b.cols.data(), b.values.data(), b.lower.data(), b.upper.data());
     type = 2;
   }
-  if (*a.upper_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColUpper(j, a.col_upper[j]);
-    type = 2;
-  }
-  if (*a.lower_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColLower(j, a.col_lower[j]);
-    type = 2;
-  }
-  if (*a.obj_changed) {
-    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
-    type = 1;
-  }
+  coin::apply_column_changes(s, a);
+  if (*a.upper_changed || *a.lower_changed) type = 2;
+  if (*a.obj_changed) type = 1;
   if (*a.nchanged > 0) {
     for (int k = 0; k < *a.nchanged; ++k) {
       const int p = a.changed_list[k];
-      if (p < 1 || p > *a.nz) continue;
-      s.modifyCoefficient(a.nz_row[p - 1] - 1, a.nz_col[p - 1] - 1, a.nz_value[p - 1]);
+      const int row = p >= 1 && p <= *a.nz ? a.nz_row[p - 1] : 0;
+      const int col = p >= 1 && p <= *a.nz ? a.nz_col[p - 1] : 0;
+      if (row < 1 || row > nrow || col < 1 || col > ncol) {
+        std::fprintf(stderr, "\n LP layer: changed coefficient %d lies outside the problem\n", p);
+        return kLpError;
+      }
+      s.modifyCoefficient(row - 1, col - 1, a.nz_value[p - 1]);
     }
     type = 1;
   }
   if (*a.rows_changed) {
-    L.lower.resize(static_cast<std::size_t>(std::max(nrow, 0)));
-    L.upper.resize(static_cast<std::size_t>(std::max(nrow, 0)));
-    for (int i = 0; i < nrow; ++i) {
-      const int t = a.row_type[i];
-      if (!coin::row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, L.infinity, L.lower[static_cast<std::size_t>(i)],
-                            L.upper[static_cast<std::size_t>(i)])) {
-        invalid_type_message(t);
-        return kLpError;
-      }
-    }
-    if (s.getNumRows() == nrow) {
-      for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
-    }
+    if (const int st = coin::set_every_row_bound(s, a, L.infinity, L.lower, L.upper); st != 0) return st;
     type = 2;
   }
-  if (s.getNumRows() != nrow || s.getNumCols() != ncol) {
-    std::fprintf(stderr, "\n LP layer: the solver holds %d rows and %d columns, the problem %d and %d\n",
-                 s.getNumRows(), s.getNumCols(), nrow, ncol);
-    return kLpError;
-  }
-  return 0;
+  return coin::check_shape(s, a, "LP layer");
 }
 
 // Runs one solve attempt; returns the attempt's result (1 = ran, 4 = error,
@@ -279,10 +254,10 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   return status;
 }
 
-int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a) {
+int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
   int type = 1;
-  const bool load = *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0;
+  const bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0;
   if (load) {
     first_load_setup(s, *a.banner);
     ++L.loads;
@@ -316,10 +291,14 @@ int lp_solver_open(std::string_view /*name*/) { return 0; }
 int lp_solve(lp_solve_args& a) {
   ClpLayer& L = layer();
   try {
-    auto& slot = L.solvers[*a.problem_index];
-    if (!slot) slot = std::make_unique<OsiClpSolverInterface>();
-    L.current = slot.get();
-    return update_and_solve(*L.current, a);
+    SolverSlot& slot = L.solvers[*a.problem_index];
+    if (!slot.solver) slot.solver = std::make_unique<OsiClpSolverInterface>();
+    L.current = slot.solver.get();
+    const bool needs_load = slot.needs_load;
+    slot.needs_load = true;  // until the solve has succeeded
+    const int status = update_and_solve(*L.current, a, needs_load);
+    slot.needs_load = status != kLpSolved;
+    return status;
   } catch (const std::bad_alloc&) {
     std::fputs("\n LP layer: out of memory\n", stderr);
   } catch (CoinError& e) {

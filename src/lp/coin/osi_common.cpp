@@ -4,6 +4,9 @@
 #include <CoinMpsIO.hpp>
 #include <OsiSolverInterface.hpp>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "lp/files/solver_files.hpp"
 
 namespace vardolin::coin {
@@ -74,6 +77,69 @@ BuildResult build_rows(const lp_solve_args& a, int first, int last, double inf, 
     ++b.nrows;
   }
   return r;
+}
+
+int delete_flagged_rows(OsiSolverInterface& s, lp_solve_args& a, std::vector<int>& work, const char* who) {
+  if (*a.ndelete <= 0) return 0;
+  const int held = *a.nrow - *a.new_rows + *a.ndelete;
+  if (held != s.getNumRows()) {
+    // The flags would name other rows than the solver holds.
+    std::fprintf(stderr, "\n %s: %d rows to delete from, the solver holds %d\n", who, held, s.getNumRows());
+    return kLpError;
+  }
+  work.clear();
+  for (int i = 1; i <= held; ++i) {
+    if (a.delete_flag[i - 1] != 0) work.push_back(i - 1);
+  }
+  if (!work.empty()) s.deleteRows(static_cast<int>(work.size()), work.data());
+  *a.ndelete = 0;
+  return 0;
+}
+
+BuildResult add_new_rows(OsiSolverInterface& s, const lp_solve_args& a, double inf, RowBlock& b) {
+  const BuildResult r = build_rows(a, *a.nrow - *a.new_rows + 1, *a.nrow, inf, b);
+  if (r.status == 0) s.addRows(b.nrows, b.starts.data(), b.cols.data(), b.values.data(), b.lower.data(), b.upper.data());
+  return r;
+}
+
+void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a) {
+  const int ncol = *a.ncol;
+  if (*a.upper_changed) {
+    for (int j = 0; j < ncol; ++j) s.setColUpper(j, a.col_upper[j]);
+  }
+  if (*a.lower_changed) {
+    for (int j = 0; j < ncol; ++j) s.setColLower(j, a.col_lower[j]);
+  }
+  if (*a.obj_changed) {
+    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
+  }
+}
+
+int set_every_row_bound(OsiSolverInterface& s, const lp_solve_args& a, double inf, std::vector<double>& lower,
+                        std::vector<double>& upper) {
+  const int nrow = *a.nrow;
+  const auto n = static_cast<std::size_t>(std::max(nrow, 0));
+  if (lower.size() < n) lower.resize(n);
+  if (upper.size() < n) upper.resize(n);
+  for (int i = 0; i < nrow; ++i) {
+    const int t = a.row_type[i];
+    const auto u = static_cast<std::size_t>(i);
+    if (!row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, inf, lower[u], upper[u])) {
+      std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", t);
+      return kLpError;
+    }
+  }
+  if (s.getNumRows() == nrow) {
+    for (int i = 0; i < nrow; ++i) s.setRowBounds(i, lower[static_cast<std::size_t>(i)], upper[static_cast<std::size_t>(i)]);
+  }
+  return 0;
+}
+
+int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char* who) {
+  if (s.getNumRows() == *a.nrow && s.getNumCols() == *a.ncol) return 0;
+  std::fprintf(stderr, "\n %s: the solver holds %d rows and %d columns, the problem %d and %d\n", who,
+               s.getNumRows(), s.getNumCols(), *a.nrow, *a.ncol);
+  return kLpError;
 }
 
 namespace {

@@ -42,6 +42,36 @@ struct BuildResult {
 // outside 1..4 or a column outside 1..ncol stops the build with status 4.
 BuildResult build_rows(const lp_solve_args& a, int first, int last, double inf, RowBlock& b);
 
+// Steps of an incremental update that both COIN-OR layers take alike, in
+// this order: delete_flagged_rows, add_new_rows, apply_column_changes,
+// set_every_row_bound, then check_shape. `who` names the layer in messages.
+
+// Deletes the rows whose delete_flag is non-zero among the rows the solver
+// holds (the first nrow - new_rows + ndelete) and sets ndelete to 0; does
+// nothing when ndelete is not positive. Status 4 (with a message on
+// standard error) when the flags would name another row count than the
+// solver holds; nothing is deleted then.
+int delete_flagged_rows(OsiSolverInterface& s, lp_solve_args& a, std::vector<int>& work, const char* who);
+
+// Adds the new rows (the last new_rows rows of the record) with their
+// bounds; the build result says why nothing was added.
+BuildResult add_new_rows(OsiSolverInterface& s, const lp_solve_args& a, double inf, RowBlock& b);
+
+// Sets every column's upper bound, lower bound and objective coefficient
+// again, each when its change flag asks for it.
+void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a);
+
+// Sets the bounds of every row from its type; on an invalid type prints
+// "\nUgyldig restriksjonstype %d\n" on standard error and returns 4
+// before any bound is set. The bounds are set only when the solver holds
+// nrow rows (check_shape reports the rest).
+int set_every_row_bound(OsiSolverInterface& s, const lp_solve_args& a, double inf, std::vector<double>& lower,
+                        std::vector<double>& upper);
+
+// 0 when the solver holds the record's rows and columns, else 4 with a
+// message naming both shapes.
+int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char* who);
+
 // Writes the solver's problem as "<stem>.lp" with names from "LPtags" (LP
 // layer settings: values below 0.001 as 0, 6 decimals). Columns are named
 // when "LPtags" has column prefixes, rows when it has row prefixes; a tag

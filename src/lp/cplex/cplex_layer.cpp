@@ -23,6 +23,7 @@
 
 #include "lp/bridge/solver_layer.hpp"
 #include "lp/cplex/cplex_layer.hpp"
+#include "lp/files/solver_files.hpp"
 #include "platform/cplex/cpx_library.hpp"
 #include "util/process/stop.hpp"
 
@@ -31,7 +32,6 @@ namespace vardolin {
 namespace {
 
 constexpr std::size_t kLogNameMax = 100;
-constexpr int kMaxNameNumbers = 6;
 
 // Process-wide state of the layer, owned here; reset_cplex_layer() for tests.
 struct CplexLayer {
@@ -400,17 +400,17 @@ int cplex_change_coefficients(CpxEnvironment* env, CpxProblem* lp, const SolveRe
 
 // Writes the problem and its solution to the two error dumps.
 void write_error_dumps(CpxEnvironment* env, CpxProblem* lp) {
-  (void)CPXwriteprob(env, lp, kCplexErrorModelFile);
-  (void)CPXwritesol(env, lp, kCplexErrorSolutionFile);
+  const int process = dump_process_number();
+  (void)CPXwriteprob(env, lp, cplex_error_model_file(process));
+  (void)CPXwritesol(env, lp, cplex_error_solution_file(process));
 }
 
 int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
   CplexLayer& L = layer();
   if (r.dump != 0) {
     ++L.dump_counter;
-    const int parts = std::clamp(r.nname_parts, 0, kMaxNameNumbers);
-    const std::string name =
-        cplex_dump_file_name({r.a.name_parts, static_cast<std::size_t>(parts)}, L.dump_counter);
+    const auto parts = static_cast<std::size_t>(std::max(r.nname_parts, 0));
+    const std::string name = cplex_dump_file_name({r.a.name_parts, parts}, L.dump_counter, dump_process_number());
     if (const int rc = CPXlpwrite(env, lp, name); rc != 0) return rc;
   }
   const int opt = CPXdualopt(env, lp);
@@ -660,20 +660,18 @@ std::string cplex_log_file_name(std::string_view name) {
   return std::string(blank == std::string_view::npos ? name : name.substr(0, blank));
 }
 
-std::string cplex_dump_file_name(std::span<const int> name_numbers, int dump_counter) {
-  std::array<char, 16> num{};
-  std::string name;
-  if (name_numbers.empty()) {
-    std::snprintf(num.data(), num.size(), "%3.3d", dump_counter);
-    return "tind_rel_mode_" + std::string(num.data()) + ".lp";
-  }
-  name = "lpfil";
-  const std::size_t n = std::min(name_numbers.size(), static_cast<std::size_t>(kMaxNameNumbers));
-  for (std::size_t k = 0; k < n; ++k) {
-    std::snprintf(num.data(), num.size(), "_%3.3d", name_numbers[k]);
-    name += num.data();
-  }
-  return name + ".lp";
+std::string cplex_dump_file_name(std::span<const int> name_numbers, int dump_counter, int process) {
+  return lp_dump_stem(name_numbers.data(), static_cast<int>(name_numbers.size()), dump_counter, process,
+                      "tind_rel_mode_") +
+         ".lp";
+}
+
+std::string cplex_error_model_file(int process) {
+  return process_dump_stem("kolvir_last_model1", process) + ".lp";
+}
+
+std::string cplex_error_solution_file(int process) {
+  return process_dump_stem("kolvir_last_mode1", process) + ".txt";
 }
 
 bool cplex_column_major(std::span<const double> values, std::span<const int> rows, std::span<const int> cols,

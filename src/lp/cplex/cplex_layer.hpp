@@ -40,14 +40,17 @@ CplexLoadedShape cplex_loaded_shape(int problem_index);
 // `name`, ended at its first blank (empty: no log file).
 std::string cplex_log_file_name(std::string_view name);
 
-// Name of an LP dump: "tind_rel_mode_%3.3d.lp" with the dump counter when
-// there are no name numbers, else "lpfil" and "_%3.3d" per number (at most
-// the first six are used).
-std::string cplex_dump_file_name(std::span<const int> name_numbers, int dump_counter);
+// Name of an LP dump, by the rule of the COIN-OR LP layer's dumps
+// (lp_dump_stem): "lpfil" and "_%3.3d" per number for one to six name
+// numbers, else "tind_rel_mode_%3.3d" with the dump counter; then "_p%3.3d"
+// with the process number and ".lp".
+std::string cplex_dump_file_name(std::span<const int> name_numbers, int dump_counter, int process);
 
-// Error dumps written for an unbounded or unknown outcome.
-inline constexpr const char* kCplexErrorModelFile = "kolvir_last_model1.lp";
-inline constexpr const char* kCplexErrorSolutionFile = "kolvir_last_mode1.txt";
+// Error dumps written for an unbounded or unknown outcome:
+// "kolvir_last_model1_p%3.3d.lp" (the problem) and
+// "kolvir_last_mode1_p%3.3d.txt" (its solution), with the process number.
+std::string cplex_error_model_file(int process);
+std::string cplex_error_solution_file(int process);
 
 // Column-major form of a row-wise coefficient list (1-based rows and
 // columns): positions sorted by column and then row, with per-column starts

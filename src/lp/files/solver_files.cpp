@@ -90,19 +90,22 @@ std::string three_digits(int value) {
   return buf;
 }
 
-std::string lp_dump_stem(const int* name_parts, int nname_parts, int dump_counter, int process) {
-  std::string stem;
+std::string lp_dump_stem(const int* name_parts, int nname_parts, int dump_counter, int process,
+                         std::string_view counter_prefix) {
   if (nname_parts >= 1 && nname_parts <= 6 && name_parts != nullptr) {
-    stem = "lpfil";
+    std::string stem = "lpfil";
     for (int k = 0; k < nname_parts; ++k) stem += "_" + three_digits(name_parts[k]);
-  } else {
-    stem = "Osi_model_" + three_digits(dump_counter);
+    return process_dump_stem(stem, process);
   }
-  return stem + "_p" + three_digits(process);
+  return numbered_dump_stem(counter_prefix, dump_counter, process);
 }
 
 std::string numbered_dump_stem(std::string_view prefix, int number, int process) {
-  return std::string(prefix) + three_digits(number) + "_p" + three_digits(process);
+  return process_dump_stem(std::string(prefix) + three_digits(number), process);
+}
+
+std::string process_dump_stem(std::string_view stem, int process) {
+  return std::string(stem) + "_p" + three_digits(process);
 }
 
 BadConversion::BadConversion(std::string_view text)

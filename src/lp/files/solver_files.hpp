@@ -46,12 +46,17 @@ int dump_process_number();
 // sign, as printf does).
 std::string three_digits(int value);
 
-// Dump-file stem (without extension) for the LP layer's requested dump:
-// "lpfil" and "_part" for 1..6 name parts, else "Osi_model_%3.3d" with the
-// dump counter (also for a part count outside 1..6, which names no file
-// otherwise). Every stem ends with "_p%3.3d" and the process number, so
-// parallel processes in one folder never overwrite each other's dumps.
-std::string lp_dump_stem(const int* name_parts, int nname_parts, int dump_counter, int process);
+// Dump-file stem (without extension) for an LP layer's requested dump:
+// "lpfil" and "_part" for 1..6 name parts, else `counter_prefix` and the
+// dump counter as "%3.3d" (also for a part count outside 1..6, which names
+// no file otherwise). The COIN-OR LP layer's prefix is "Osi_model_", the
+// CPLEX layer's "tind_rel_mode_". Every stem ends with "_p%3.3d" and the
+// process number, so parallel processes in one folder never overwrite each
+// other's dumps.
+std::string lp_dump_stem(const int* name_parts, int nname_parts, int dump_counter, int process,
+                         std::string_view counter_prefix = "Osi_model_");
+// "<stem>_p%3.3d": a fixed dump name made the process's own.
+std::string process_dump_stem(std::string_view stem, int process);
 // "<prefix>%3.3d_p%3.3d": the other dump stems ("coin_model_", "Cbc_mip_",
 // "Cbc_mip_err_").
 std::string numbered_dump_stem(std::string_view prefix, int number, int process);

@@ -15,65 +15,54 @@ namespace {
 
 int g_fjern_calls = 0;  // FJERN_RADER calls in this process
 
-void allocate_rows(LPModell& lp, int n) {
-  lp.row_type.allocate(n);
-  lp.rhs.allocate(n);
-  lp.row_range.allocate(n);
-  lp.row_dual.allocate(n);
-  lp.row_activity.allocate(n);
-  lp.row_tag.allocate(n);
-  lp.delete_flag.allocate(n);
-  lp.row_start.allocate(n + 1);
+// Sizes one array to n elements: anew (contents dropped) or keeping the
+// first elements.
+template <class T>
+void size_array(LpArray<T>& a, int n, bool keep) {
+  if (keep) {
+    a.resize_keep(n);
+  } else {
+    a.allocate(n);
+  }
+}
+
+// The three groups of arrays, each sized as a whole.
+void size_rows(LPModell& lp, int n, bool keep) {
+  size_array(lp.row_type, n, keep);
+  size_array(lp.rhs, n, keep);
+  size_array(lp.row_range, n, keep);
+  size_array(lp.row_dual, n, keep);
+  size_array(lp.row_activity, n, keep);
+  size_array(lp.row_tag, n, keep);
+  size_array(lp.delete_flag, n, keep);
+  size_array(lp.row_start, n + 1, keep);
   lp.row_cap = n;
 }
 
-void allocate_cols(LPModell& lp, int n) {
-  lp.obj.allocate(n);
-  lp.col_upper.allocate(n);
-  lp.col_lower.allocate(n);
-  lp.x.allocate(n);
-  lp.reduced_cost.allocate(n);
-  lp.col_tag.allocate(n);
+void size_cols(LPModell& lp, int n, bool keep) {
+  size_array(lp.obj, n, keep);
+  size_array(lp.col_upper, n, keep);
+  size_array(lp.col_lower, n, keep);
+  size_array(lp.x, n, keep);
+  size_array(lp.reduced_cost, n, keep);
+  size_array(lp.col_tag, n, keep);
   lp.col_cap = n;
 }
 
-void allocate_nz(LPModell& lp, int n) {
-  lp.nz_row.allocate(n);
-  lp.nz_col.allocate(n);
-  lp.nz_value.allocate(n);
-  lp.changed_list.allocate(n);
+void size_nz(LPModell& lp, int n, bool keep) {
+  size_array(lp.nz_row, n, keep);
+  size_array(lp.nz_col, n, keep);
+  size_array(lp.nz_value, n, keep);
+  size_array(lp.changed_list, n, keep);
   lp.nz_cap = n;
 }
 
-void grow_rows(LPModell& lp, int n) {
-  lp.row_type.resize_keep(n);
-  lp.rhs.resize_keep(n);
-  lp.row_range.resize_keep(n);
-  lp.row_dual.resize_keep(n);
-  lp.row_activity.resize_keep(n);
-  lp.row_tag.resize_keep(n);
-  lp.delete_flag.resize_keep(n);
-  lp.row_start.resize_keep(n + 1);
-  lp.row_cap = n;
-}
-
-void grow_cols(LPModell& lp, int n) {
-  lp.obj.resize_keep(n);
-  lp.col_upper.resize_keep(n);
-  lp.col_lower.resize_keep(n);
-  lp.x.resize_keep(n);
-  lp.reduced_cost.resize_keep(n);
-  lp.col_tag.resize_keep(n);
-  lp.col_cap = n;
-}
-
-void grow_nz(LPModell& lp, int n) {
-  lp.nz_row.resize_keep(n);
-  lp.nz_col.resize_keep(n);
-  lp.nz_value.resize_keep(n);
-  lp.changed_list.resize_keep(n);
-  lp.nz_cap = n;
-}
+void allocate_rows(LPModell& lp, int n) { size_rows(lp, n, false); }
+void allocate_cols(LPModell& lp, int n) { size_cols(lp, n, false); }
+void allocate_nz(LPModell& lp, int n) { size_nz(lp, n, false); }
+void grow_rows(LPModell& lp, int n) { size_rows(lp, n, true); }
+void grow_cols(LPModell& lp, int n) { size_cols(lp, n, true); }
+void grow_nz(LPModell& lp, int n) { size_nz(lp, n, true); }
 
 // List-directed line of a text and an integer.
 void say(const char* text, int value) { std::printf("%s\n", list_line(text, value).c_str()); }

@@ -197,6 +197,55 @@ TEST_F(CbcLayerTest, IncrementalUpdatesAndRefusedChanges) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reimplement !\n");
 }
 
+// After a refused or failed solve the kept LP object may hold part of the
+// changes: the next solve loads the record, the coefficient change
+// included, and that load consumes the change, so later cut rows reach the
+// object as an update again.
+TEST_F(CbcLayerTest, SolveAfterAFailureLoadsTheRecord) {
+  LPModell lp;
+  knapsack3(lp);
+  const std::vector<int> marks{1, 1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  lp.nz_value(1) = 6.0;  // 6 x1 + 4 x2 + 3 x3 <= 8: the optimum is x = (0, 1, 1), -10
+  lp.nchanged = 1;
+  lp.changed_list(1) = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(lp, marks), kLpError);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_EQ(cbc_layer_counts().loads, 2);
+  EXPECT_EQ(lp.nchanged, 0);
+  EXPECT_NEAR(lp.obj_value, -10.0, 1e-6);
+  LEGG_TIL_RAD(lp, std::vector<int>{3}, std::vector<double>{1.0}, 0.0, 0.0, kRowLess, 1);  // x3 <= 0
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_EQ(cbc_layer_counts().loads, 2);
+  EXPECT_NEAR(lp.obj_value, -10.0, 1e-6);  // x1 alone: 10
+
+  // An infeasible cut row: the search finds nothing; the next solve loads
+  // the record again rather than adding the row a second time.
+  LEGG_TIL_RAD(lp, std::vector<int>{1, 2}, std::vector<double>{1, 1}, 3.0, 0.0, kRowGreater, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_MIP(lp, marks), kLpError);
+  testing::internal::GetCapturedStdout();
+  lp.rhs(lp.nrow) = 1.0;
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  EXPECT_EQ(cbc_layer_counts().loads, 3);
+  EXPECT_NEAR(lp.obj_value, -10.0, 1e-6);
+}
+
+// "LPtags" with row prefixes only: the mixed-integer dump names nothing.
+TEST_F(CbcLayerTest, TagsWithOnlyRowPrefixesNameNothing) {
+  test::write_file(dir_.file("LPtags"), "CON cap\n");
+  LPModell lp;
+  knapsack3(lp);
+  lp.dump = true;
+  const std::vector<int> marks{1, 1, 1};
+  ASSERT_EQ(LOS_MIP(lp, marks), 0);
+  const std::string text = test::read_file(dir_.file("Cbc_mip_001_p000.lp"));
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find("cap0"), std::string::npos);
+}
+
 TEST_F(CbcLayerTest, InvalidRowTypeAtLoad) {
   LPModell lp;
   knapsack3(lp);

@@ -305,13 +305,77 @@ TEST_F(ClpLayerTest, BridgeFlagsAfterASolve) {
   EXPECT_EQ(LOGISK_TIL_C(2), 0);
 }
 
+// The bridge refuses a record that would make a layer read outside its
+// arrays: counts beyond the capacities, or row starts that fall or run past
+// the coefficients in use.
 TEST_F(ClpLayerTest, RecordWhoseCountsExceedItsArraysIsRefused) {
+  struct Case {
+    const char* name;
+    void (*spoil)(LPModell&);
+  };
+  const Case cases[] = {
+      {"columns beyond capacity", [](LPModell& lp) { lp.ncol = lp.col_cap + 1; }},
+      {"falling row start", [](LPModell& lp) { lp.row_start(2) = lp.row_start(3) + 1; }},
+      {"last row runs past nz", [](LPModell& lp) { lp.nz -= 1; }},
+      {"first row start below 1", [](LPModell& lp) { lp.row_start(1) = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPModell lp;
+    lc::load_record(lp, lc::base_problem(), 1);
+    c.spoil(lp);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LOS_LP(lp), kLpError);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("LOS_LP"), std::string::npos);
+  }
+}
+
+// A failed solve can leave part of the recorded changes in the solver
+// object while the record still asks for all of them (the row request was
+// not set, so the bridge asks for no rebuild). The next solve of that
+// problem index loads the record instead of adding the rows a second time,
+// as the CPLEX layer does. A changed coefficient outside the problem is
+// refused with status 4, as there.
+TEST_F(ClpLayerTest, FailedSolveLoadsTheRecordNextTime) {
+  test::TempDir dir(true);  // the failed solve writes its dump here
+  trace_init();
   LPModell lp;
   lc::load_record(lp, lc::base_problem(), 1);
-  lp.ncol = lp.col_cap + 1;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  const std::vector<int> cols = {1, 2, 3, 4};
+  const std::vector<double> ones = {1, 1, 1, 1};
+  LEGG_TIL_RAD(lp, cols, ones, 6, 0, kRowLess);  // with the sum >= 12: infeasible
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOS_LP(lp), kLpInfeasible);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(lp.new_rows, 1);
+  EXPECT_FALSE(lp.rebuild);
+  long loads = clp_layer_counts().loads;
+  lp.rhs(4) = 30;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().loads, loads + 1);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+
+  LEGG_TIL_RAD(lp, lc::cut1().cols, lc::cut1().values, lc::cut1().rhs, 0, lc::cut1().type);
+  lp.nchanged = 1;
+  lp.changed_list(1) = lp.nz + 5;
   testing::internal::CaptureStderr();
   EXPECT_EQ(LOS_LP(lp), kLpError);
-  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("outside the problem"), std::string::npos);
+  lp.nchanged = 0;
+  loads = clp_layer_counts().loads;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().loads, loads + 1);
+  LPModell fresh;
+  lc::copy_problem(lp, fresh, 2);
+  ASSERT_EQ(LOS_LP(fresh), 0);
+  EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-9);
+  // Solved again: the next change is applied in place.
+  const long updates = clp_layer_counts().updates;
+  lp.rhs(1) = 13;
+  lp.rows_changed = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().updates, updates + 1);
 }
 
 // Requested dumps: names from "LPtags" (an unknown tag keeps the default
@@ -343,6 +407,19 @@ TEST_F(ClpLayerTest, RequestedDumpsAreNamed) {
   ASSERT_EQ(LOS_LP(lp), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("lpfil_012_005_2017_p000.lp")));
   EXPECT_EQ(clp_layer_counts().dumps, 2);
+}
+
+// "LPtags" with row prefixes only: the LP dump names the rows and leaves
+// the columns with the solver's default names.
+TEST_F(ClpLayerTest, TagsWithOnlyRowPrefixesNameOnlyRows) {
+  test::TempDir dir(true);
+  test::write_file(dir.file("LPtags"), "CON bal\n");
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  lp.dump = true;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  const std::string text = test::read_file(dir.file("Osi_model_001_p000.lp"));
+  for (const char* name : {"bal0", "bal1", "bal2", "C0"}) EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
 }  // namespace

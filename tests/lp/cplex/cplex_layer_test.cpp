@@ -462,19 +462,25 @@ TEST(CplexNames, LogFileNameIsCutAndEndsAtABlank) {
   for (const Case& c : cases) EXPECT_EQ(cplex_log_file_name(c.in), c.out) << c.in;
 }
 
+// Dump names follow the COIN-OR LP layer's rule and carry the process
+// number, so the processes of a parallel run never overwrite each other's
+// dumps; more than six name numbers fall back to the counter, as there.
 TEST(CplexNames, DumpFileNames) {
   struct Case {
     std::vector<int> numbers;
     int counter;
+    int process;
     std::string name;
   };
-  const Case cases[] = {{{}, 7, "tind_rel_mode_007.lp"},
-                        {{}, 1234, "tind_rel_mode_1234.lp"},
-                        {{5}, 1, "lpfil_005.lp"},
-                        {{12, 4, 101}, 1, "lpfil_012_004_101.lp"},
-                        {{1, 2, 3, 4, 5, 6}, 1, "lpfil_001_002_003_004_005_006.lp"},
-                        {{1, 2, 3, 4, 5, 6, 7}, 1, "lpfil_001_002_003_004_005_006.lp"}};
-  for (const Case& c : cases) EXPECT_EQ(cplex_dump_file_name(c.numbers, c.counter), c.name);
+  const Case cases[] = {{{}, 7, 0, "tind_rel_mode_007_p000.lp"},
+                        {{}, 1234, 0, "tind_rel_mode_1234_p000.lp"},
+                        {{5}, 1, 2, "lpfil_005_p002.lp"},
+                        {{12, 4, 101}, 1, 0, "lpfil_012_004_101_p000.lp"},
+                        {{1, 2, 3, 4, 5, 6}, 1, 11, "lpfil_001_002_003_004_005_006_p011.lp"},
+                        {{1, 2, 3, 4, 5, 6, 7}, 3, 0, "tind_rel_mode_003_p000.lp"}};
+  for (const Case& c : cases) EXPECT_EQ(cplex_dump_file_name(c.numbers, c.counter, c.process), c.name);
+  EXPECT_EQ(cplex_error_model_file(4), "kolvir_last_model1_p004.lp");
+  EXPECT_EQ(cplex_error_solution_file(4), "kolvir_last_mode1_p004.txt");
 }
 
 TEST_F(CplexLayerTest, LogFileOpenedUnderTheCutName) {
@@ -508,11 +514,11 @@ TEST_F(CplexLayerTest, DumpsAreNamedByNumbersOrCounter) {
     ASSERT_EQ(solve(lp), 0);
     EXPECT_FALSE(lp.dump);
   }
-  for (const char* name : {"tind_rel_mode_001.lp", "tind_rel_mode_002.lp", "lpfil_012_004_101.lp",
-                           "tind_rel_mode_004.lp"}) {
+  for (const char* name : {"tind_rel_mode_001_p000.lp", "tind_rel_mode_002_p000.lp", "lpfil_012_004_101_p000.lp",
+                           "tind_rel_mode_004_p000.lp"}) {
     EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
   }
-  EXPECT_NE(test::read_file(dir.path() / "tind_rel_mode_001.lp").find("Subject To"), std::string::npos);
+  EXPECT_NE(test::read_file(dir.path() / "tind_rel_mode_001_p000.lp").find("Subject To"), std::string::npos);
   EXPECT_EQ(cplex_layer_state().dump_counter, 4);
 }
 
@@ -584,8 +590,8 @@ TEST_F(CplexLayerTest, InfeasibleAndUnboundedOutcomes) {
     const std::string out = captured_stdout();
     EXPECT_EQ(err.find("CPLEX presolver did not like the Lp") != std::string::npos, !c.kept_basis) << err;
     EXPECT_EQ(out.find("Problem unbounded\n") != std::string::npos, c.status == kLpUnbounded) << out;
-    EXPECT_EQ(fs::exists(dir.path() / kCplexErrorModelFile), c.status == kLpUnbounded);
-    EXPECT_EQ(fs::exists(dir.path() / kCplexErrorSolutionFile), c.status == kLpUnbounded);
+    EXPECT_EQ(fs::exists(dir.path() / cplex_error_model_file(0)), c.status == kLpUnbounded);
+    EXPECT_EQ(fs::exists(dir.path() / cplex_error_solution_file(0)), c.status == kLpUnbounded);
     EXPECT_TRUE(lp.rows_changed && lp.rebuild);
   }
 }
