@@ -3,8 +3,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <optional>
+#include <string>
+
+#include "util/screen/console_sink.hpp"
 
 namespace vardolin {
 namespace {
@@ -64,19 +66,19 @@ void CONSOLE_MODE(int& line_read_mode, int& input_unit, int& output_unit, int& b
 }
 
 void PAUSE_LINES(int n) {
-  for (int i = 0; i <= n; ++i) std::fputc('\n', stdout);
-  if (console_decision().line_read_mode != 0) {
-    std::fflush(stdout);
-    return;
-  }
-  std::fputs(" >", stdout);
-  std::fflush(stdout);
-  // One line from standard input; the end of input or a read error ends the
-  // wait at once.
-  for (;;) {
-    const int c = std::fgetc(stdin);
-    if (c == EOF || c == '\n') break;
-  }
+  // Through the console sink, as every other console line: its writes keep
+  // their order with buffered output, and its reads take standard input one
+  // byte at a time. A buffered read here would swallow the answer lines that
+  // follow the pause on a pipe or file, and the terminal-input layer (which
+  // reads through the sink) would never see them.
+  if (n >= 0) console_write(std::string(static_cast<std::size_t>(n) + 1, '\n'));
+  if (console_decision().line_read_mode != 0) return;
+  console_write(" >");
+  // One line from standard input, its bytes dropped; the end of input or a
+  // read error ends the wait at once.
+  std::string line;
+  int error_code = 0;
+  (void)console_read_line(line, 0, error_code);
 }
 
 void reset_console_mode() { stored_decision().reset(); }

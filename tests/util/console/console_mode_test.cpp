@@ -179,10 +179,12 @@ TEST(ConsoleMode, TheDecisionIsKeptWhenTheHandlesChange) {
 
 // Runs PAUSE_LINES(n) `calls` times in a child whose standard input carries
 // `input` (through a pipe or a file) and whose standard output is a file;
-// afterwards the child copies what is left of its input into `rest`.
+// afterwards the child copies what is left of its input into `rest`: with
+// `raw_rest` straight from descriptor 0, as the terminal-input layer reads
+// its answers (through the console sink), else through the C stream.
 [[noreturn]] void pause_in_child(bool piped_input, const std::string& input, int n, int calls,
                                  const std::string& out_file, const std::string& rest_file,
-                                 const std::string& in_file) {
+                                 const std::string& in_file, bool raw_rest = false) {
   if (piped_input) {
     int p[2];
     if (::pipe(p) != 0) ::_exit(90);
@@ -198,7 +200,12 @@ TEST(ConsoleMode, TheDecisionIsKeptWhenTheHandlesChange) {
   reset_console_mode();
   for (int i = 0; i < calls; ++i) PAUSE_LINES(n);
   std::string rest;
-  for (int c = std::fgetc(stdin); c != EOF; c = std::fgetc(stdin)) rest += static_cast<char>(c);
+  if (raw_rest) {
+    char c = 0;
+    while (::read(0, &c, 1) == 1) rest += c;
+  } else {
+    for (int c = std::fgetc(stdin); c != EOF; c = std::fgetc(stdin)) rest += static_cast<char>(c);
+  }
   test::write_file(rest_file, rest);
   std::fflush(stdout);
   ::_exit(0);
@@ -230,6 +237,33 @@ TEST(ConsolePause, WaitsForOneLineOnAConsoleAndNeverAtTheEndOfInput) {
                 ::testing::ExitedWithCode(0), "")
         << r.what;
     EXPECT_EQ(test::read_file(out), r.output) << r.what;
+    EXPECT_EQ(test::read_file(rest), r.rest) << r.what;
+  }
+}
+
+// The answers after a pause stay on standard input for the terminal-input
+// layer, which reads descriptor 0 itself: the pause takes its one line and
+// not a byte more.
+TEST(ConsolePause, LeavesTheFollowingAnswersOnStandardInput) {
+  struct Row {
+    const char* what;
+    bool piped;
+    std::string input;
+    int calls;
+    std::string rest;
+  };
+  const Row rows[] = {
+      {"piped answers", true, "\n1\n2\nEXIT\n", 1, "1\n2\nEXIT\n"},
+      {"two pauses", true, "\n\nJA\n", 2, "JA\n"},
+      {"answers from a file: line-read mode reads nothing", false, "1\n2\n", 1, "1\n2\n"},
+  };
+  for (const Row& r : rows) {
+    test::TempDir dir;
+    const std::string out = dir.file("out.txt");
+    const std::string rest = dir.file("rest.txt");
+    EXPECT_EXIT(pause_in_child(r.piped, r.input, 0, r.calls, out, rest, dir.file("in.txt"), true),
+                ::testing::ExitedWithCode(0), "")
+        << r.what;
     EXPECT_EQ(test::read_file(rest), r.rest) << r.what;
   }
 }
