@@ -53,11 +53,26 @@ void fixed_digits(double a, int d, std::string& ipart, std::string& fpart) {
 // `count` significant digits of |v| (a > 0), correctly rounded, and the
 // decimal exponent x with |v| ~ 0.d1d2... * 10^x.
 void sig_digits(double a, int count, std::string& digits, int& x) {
+  const int precision = std::max(count, 1) - 1;
   char buf[128];
-  const int n = std::snprintf(buf, sizeof buf, "%.*e", std::max(count, 1) - 1, a);
-  const std::string_view s(buf, static_cast<std::size_t>(std::max(n, 0)));
+  int n = std::snprintf(buf, sizeof buf, "%.*e", precision, a);
+  // Many digits (Ew.d with a large d) do not fit the work buffer: print
+  // them into storage of their own instead of reading past the buffer.
+  std::string long_text;
+  if (n >= static_cast<int>(sizeof buf)) {
+    long_text.resize(static_cast<std::size_t>(n) + 1);
+    n = std::snprintf(long_text.data(), long_text.size(), "%.*e", precision, a);
+  }
+  const char* text = long_text.empty() ? buf : long_text.data();
+  const std::string_view s(text, static_cast<std::size_t>(std::max(n, 0)));
   const auto epos = s.find('e');
   digits.clear();
+  if (epos == std::string_view::npos || epos + 1 >= s.size()) {
+    // The C library refused (a digit count it cannot print): no digits.
+    digits.push_back('0');
+    x = 0;
+    return;
+  }
   for (std::size_t i = 0; i < epos; ++i)
     if (s[i] >= '0' && s[i] <= '9') digits.push_back(s[i]);
   int e10 = 0;

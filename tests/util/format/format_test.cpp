@@ -59,6 +59,22 @@ TEST(EditDescriptors, ExponentFields) {
   EXPECT_EQ(format_d(3.0, 15, 8), " 0.30000000D+01");
 }
 
+TEST(EditDescriptors, ManyDigitsAfterThePoint) {
+  // Digit counts beyond what a short work buffer holds.
+  struct Case {
+    double value;
+    int w, d;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {1.0, 200, 150, std::string(44, ' ') + "0.1" + std::string(149, '0') + "E+01"},
+      {-0.5, 160, 150, std::string(3, ' ') + "-0.5" + std::string(149, '0') + "E+00"},
+      {0.25, 130, 120, std::string(4, ' ') + "0.25" + std::string(118, '0') + "E+00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_e(c.value, c.w, c.d), c.out) << c.value << " E" << c.w << "." << c.d;
+  EXPECT_EQ(format_f(0.5, 210, 200), std::string(8, ' ') + "0.5" + std::string(199, '0'));
+}
+
 TEST(EditDescriptors, TextAndSpaces) {
   EXPECT_EQ(format_a("abc", 5), "  abc");
   EXPECT_EQ(format_a("abcdef", 3), "abc");
