@@ -54,6 +54,12 @@ std::int64_t product(const std::vector<hsize_t>& list, int rank) {
 
 void print_write_error(const h5_dataset_entry& entry) { h5w_print(" Error writing: " + entry.name); }
 
+// The library wants a buffer even for no elements.
+const void* buffer_of(const void* data) {
+  static const double none = 0.0;
+  return data != nullptr ? data : &none;
+}
+
 // Whole write of the entry's rank and extents from `data` (`count`
 // elements available).
 void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int64_t count, int& status) {
@@ -85,7 +91,7 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
       }
       failure(ids.dataset);
     }
-    if (failure.status == 0) failure(H5Dwrite(ids.dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, data));
+    if (failure.status == 0) failure(H5Dwrite(ids.dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer_of(data)));
     if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
     if (failure.status == 0) WriteIds::close(ids.file_space, H5Sclose, failure);
   }
@@ -126,7 +132,7 @@ void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int6
       const H5Extents starts = h5_to_c_order(entry.starts.data(), entry.rank);
       if (failure(H5Sselect_hyperslab(ids.file_space, H5S_SELECT_SET, starts.data(), nullptr, counts.data(),
                                       nullptr)) == 0) {
-        failure(H5Dwrite(ids.dataset, type, ids.memory_space, ids.file_space, H5P_DEFAULT, data));
+        failure(H5Dwrite(ids.dataset, type, ids.memory_space, ids.file_space, H5P_DEFAULT, buffer_of(data)));
       }
       if (failure.status == 0) WriteIds::close(ids.memory_space, H5Sclose, failure);
       if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
@@ -158,9 +164,8 @@ void attach_queued(h5_dataset_entry& entry) {
 namespace h5w_detail {
 
 void write_array(std::string_view file, std::string_view group, std::string_view name, hid_t type,
-                 const void* data, std::size_t size, std::size_t element_bytes, int rank,
+                 const void* data, std::size_t size, int rank,
                  const std::int32_t* extents, int& status, bool use_slab) {
-  (void)element_bytes;
   H5WriteLayer& layer = h5w_layer();
   int entry_rank = rank;
   std::int64_t slab_count = 0;
@@ -253,7 +258,7 @@ void h5w_write_data_i8(h5_dataset_entry& entry, int n, std::span<const std::int6
     } else if (failure.status == 0) {
       failure(ids.dataset = H5Dopen2(entry.location_id, name.c_str(), H5P_DEFAULT));
     }
-    if (failure.status == 0) failure(H5Dwrite(ids.dataset, ids.memory_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, data.data()));
+    if (failure.status == 0) failure(H5Dwrite(ids.dataset, ids.memory_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer_of(data.data())));
     if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
   }
   if (failure.status != 0) print_write_error(entry);

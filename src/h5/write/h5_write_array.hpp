@@ -60,7 +60,7 @@ namespace h5w_detail {
 // The one writer behind every member: `rank` extents of the array (first
 // dimension first) and its `size` elements, contiguous, of `type`.
 void write_array(std::string_view file, std::string_view group, std::string_view name, hid_t type,
-                 const void* data, std::size_t size, std::size_t element_bytes, int rank,
+                 const void* data, std::size_t size, int rank,
                  const std::int32_t* extents, int& status, bool use_slab);
 
 }  // namespace h5w_detail
@@ -75,7 +75,7 @@ void h5w_write_array(std::string_view file, std::string_view group, std::string_
   std::array<std::int32_t, N> extents{};
   for (int d = 1; d <= N; ++d) extents[static_cast<std::size_t>(d - 1)] = data.has_storage() ? data.extent(d) : 0;
   h5w_detail::write_array(file, group, name, h5w_element_type<T>(), data.data(),
-                          static_cast<std::size_t>(data.size()), sizeof(T), N, extents.data(), status,
+                          static_cast<std::size_t>(data.size()), N, extents.data(), status,
                           use_slab.value_or(false));
 }
 
@@ -84,7 +84,7 @@ template <class T, int N>
 void h5w_write_array(std::string_view file, std::string_view group, std::string_view name, std::span<const T> data,
                      const std::array<std::int32_t, N>& extents, int& status,
                      std::optional<bool> use_slab = std::nullopt) {
-  h5w_detail::write_array(file, group, name, h5w_element_type<T>(), data.data(), data.size(), sizeof(T), N,
+  h5w_detail::write_array(file, group, name, h5w_element_type<T>(), data.data(), data.size(), N,
                           extents.data(), status, use_slab.value_or(false));
 }
 

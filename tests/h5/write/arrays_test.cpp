@@ -274,6 +274,19 @@ TEST_F(H5WriteArrays, ArrayShorterThanTheSlabIsRefused) {
   EXPECT_FALSE(RawFile(name).exists("s"));
 }
 
+TEST_F(H5WriteArrays, EmptyArraysGiveEmptyDatasets) {
+  const std::string name = file("empty.h5");
+  int status = -1;
+  h5w_write_r4_1d(name, "", "none", PArray<float, 1>(), status);
+  EXPECT_EQ(status, 0);
+  h5w_write_i4_2d(name, "", "zero_rows", counting<std::int32_t, 2>({0, 3}), status);
+  EXPECT_EQ(status, 0);
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.shape("none"), (std::vector<hsize_t>{0}));
+  EXPECT_EQ(raw.shape("zero_rows"), (std::vector<hsize_t>{3, 0}));
+}
+
 TEST_F(H5WriteArrays, WholeWriteIgnoresARecordedRequest) {
   const std::string name = file("ignore.h5");
   h5w_set_slab({H5wSlabDim{10, 2, 1}});
