@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,9 @@ constexpr int kMaxSequentialUnit = 500;
 constexpr int kMaxAttempts = 1'000'000;
 constexpr int kMessageAttempt = 10'000;
 constexpr int kOpenMessage = 4011;
+// Longest record of a direct-access file: the largest multiple of 4 that a
+// 4-byte integer holds.
+constexpr std::int64_t kMaxRecordBytes = 2'147'483'644;
 
 std::array<int, kMaxDirectUnit + 1> recl_table{};  // index 1..499
 int (*open_attempt_hook)(int) = nullptr;
@@ -185,14 +189,18 @@ int read_record_bytes(int unit, int record, std::span<std::byte> data) {
 }
 
 // Splits `count` bytes into records of `len` bytes from record `first`.
+// Counted in 8 bytes: a count and a record length near the 4-byte limit
+// must not wrap. A record number beyond the 4-byte range does not exist.
 template <class Fn>
 int for_each_record(int first, int count, int len, Fn&& transfer) {
   if (count <= 0) return 0;
-  const int records = (count + len - 1) / len;
-  for (int k = 0; k < records; ++k) {
-    const int from = k * len;
-    const int n = std::min(count - from, len);
-    const int st = transfer(first + k, from, n);
+  const std::int64_t records = (static_cast<std::int64_t>(count) + len - 1) / len;
+  for (std::int64_t k = 0; k < records; ++k) {
+    const std::int64_t from = k * len;
+    const std::int64_t record = first + k;
+    if (record > std::numeric_limits<int>::max()) return kIoNoRecord;
+    const auto n = static_cast<int>(std::min<std::int64_t>(count - from, len));
+    const int st = transfer(static_cast<int>(record), static_cast<int>(from), n);
     if (st != 0) return st;
   }
   return 0;
@@ -308,14 +316,22 @@ int opedir(int unit, std::string_view file_name, std::string_view status_word, s
   how.read_only = action_is_read(action_word);
   how.status = TRIMLEN(status_word) > 0 ? status_word : std::string_view("UNKNOWN");
   const std::string name = converted_name(file_name);
-  if (record_length < 0) record_length = -record_length;
-  how.record_bytes = 4 * ((record_length + 3) / 4);
+  // A length whose magnitude or 4-byte rounding does not fit a 4-byte
+  // integer cannot describe a record: refused below, the caller's variable
+  // left as it is.
+  const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(record_length));
+  const bool too_long = magnitude > kMaxRecordBytes;
+  if (!too_long) {
+    record_length = static_cast<int>(magnitude);
+    how.record_bytes = 4 * ((record_length + 3) / 4);
+  }
   (void)close_unit(unit);
   if (unit < 1 || unit > kMaxDirectUnit) {
     report_bad_direct_unit(unit, trimmed(name), record_length);
     return kIoUnitRange;
   }
   clear_recl(unit);
+  if (too_long) return kIoRecordOverflow;
   int st = 0;
   if (TRIMLEN(name) == 0) {
     int err = 0;

@@ -22,7 +22,8 @@
 //    36  direct-access record beyond the end of the file
 //    38  write error                 39  read error
 //    43  bad file name (empty, a folder, name too long for the system)
-//    66  record transfer longer than the record length
+//    66  record transfer longer than the record length; a record length
+//        beyond 2,147,483,644 bytes (opedir)
 //    28  close error                 32  unit not connected (reads)
 //   101  the file is open for reading only
 #pragma once
@@ -94,7 +95,10 @@ void SPLIT_FILENAME(std::string& path, std::string& directory, std::string& exte
 // Opens a direct-access binary file of fixed-length records on `unit`
 // (1..499). record_length is in bytes; a negative length is made positive
 // in the caller's variable. Record r starts at byte (r-1)*4*ceil(bytes/4).
-// On success UNIT_RECL_TABLE(unit) = record_length. Otherwise as opeseq.
+// On success UNIT_RECL_TABLE(unit) = record_length. Otherwise as opeseq;
+// a length whose magnitude exceeds 2,147,483,644 bytes is refused with
+// status 66 after the unit was closed (nothing opened, the caller's variable
+// unchanged).
 [[nodiscard]] int opedir(int unit, std::string_view file_name, std::string_view status_word,
                          std::string_view action_word, int& record_length);
 [[nodiscard]] int opedir_rw(int unit, std::string_view file_name, std::string_view status_word,

@@ -48,6 +48,30 @@ TEST_F(Units, DirectRecordsRoundUpToFourBytes) {
   EXPECT_EQ(test::read_file(dir.file("blocks.dat")), expected);
 }
 
+TEST_F(Units, RecordLengthBeyondFourBytesIsRefused) {
+  struct Case {
+    int length;
+    int status;
+    int length_after;
+    int table;
+  };
+  const Case cases[] = {
+      {2147483647, kIoRecordOverflow, 2147483647, 0},  // rounded up it needs 2^31 bytes
+      {-2147483647 - 1, kIoRecordOverflow, -2147483647 - 1, 0},
+      {2147483645, kIoRecordOverflow, 2147483645, 0},
+      {2147483644, 0, 2147483644, 2147483644},
+      {-2147483644, 0, 2147483644, 2147483644},
+  };
+  for (const Case& c : cases) {
+    int len = c.length;
+    EXPECT_EQ(opedir_rw(141, "huge.dat", "UNKNOWN", len), c.status) << c.length;
+    EXPECT_EQ(len, c.length_after) << c.length;
+    EXPECT_EQ(UNIT_RECL_TABLE(141), c.table) << c.length;
+    EXPECT_EQ(unit_is_open(141), c.status == 0) << c.length;
+    ASSERT_EQ(CLOSE_UNIT(141), 0);
+  }
+}
+
 TEST_F(Units, BlockReadSplitsIntoRecords) {
   std::string content;
   for (int i = 0; i < 64; ++i) content.push_back(static_cast<char>(i));
