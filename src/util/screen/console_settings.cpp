@@ -14,16 +14,25 @@ std::string env_text(const char* name, std::size_t width) {
   return s;
 }
 
+// The whole value of a variable without trailing blanks (codes up to 32);
+// leading blanks count. Empty when unset.
+std::string env_value(const char* name) {
+  const char* v = std::getenv(name);
+  std::string s = v == nullptr ? std::string() : std::string(v);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
+  return s;
+}
+
 ConsoleSettings defaults() {
   ConsoleSettings s;
   s.read_environment = [](std::string_view) {};
   s.flex_mode = [] {
     // "PARAL" and "CYGWIN" switch it on (exact, trailing blanks ignored).
-    std::string v = env_text("KWO_FLEX_MODE", 256);
-    while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.pop_back();
+    const std::string v = env_value("KWO_FLEX_MODE");
     return v == "PARAL" || v == "CYGWIN";
   };
-  s.clear_screen = [] { return env_text("KWO_CLEAR_SCREEN", 4); };
+  // Only the whole value "TRUE" is stored; any other value leaves it blank.
+  s.clear_screen = [] { return env_value("KWO_CLEAR_SCREEN") == "TRUE" ? std::string("TRUE") : std::string(); };
   s.release = [] { return env_text("KWO_RELEASE", 80); };
   return s;
 }

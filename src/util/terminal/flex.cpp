@@ -536,6 +536,9 @@ Verdict Question::dialogue(Kind kind, float value) {
       }
     }
     close_journal();
+    // The question takes the queued "EXIT" at once: asking again would read
+    // the next line of the batch input instead and hand it to this question.
+    if (exit_queued) return Verdict::kRestart;
   }
   if (s.prompt_kind == 2) {
     clear_typeahead();
@@ -546,7 +549,7 @@ Verdict Question::dialogue(Kind kind, float value) {
     clear_typeahead();
     return Verdict::kAsk;
   }
-  if (s.prompt_kind == 0 && !multi() && !exit_queued) clear_typeahead();
+  if (s.prompt_kind == 0 && !multi()) clear_typeahead();
   const bool plain = kind == Kind::kUnreadable || kind == Kind::kKeywordRequired || kind == Kind::kEmpty;
   if (plain && !multi()) {
     if (s.retry_counter == 0) {

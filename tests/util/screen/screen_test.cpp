@@ -107,6 +107,8 @@ TEST(ScreenClear, OnlyATerminalWithTheSettingTrue) {
   } cases[] = {
       {"TRUE", Input::kTerminal, true}, {"TRUE", Input::kFile, false}, {"YES", Input::kTerminal, false},
       {"", Input::kTerminal, false},    {"true", Input::kTerminal, false},
+      // The whole value must read TRUE (trailing blanks ignored, leading ones count).
+      {"TRUEX", Input::kTerminal, false}, {"TRUE  ", Input::kTerminal, true}, {" TRUE", Input::kTerminal, false},
   };
   for (const auto& c : cases) {
     const auto s = run_session(c.kind, "", [&] {

@@ -330,6 +330,34 @@ TEST(FlexQuestions, ReplayDoesNotPrintTheQuestions) {
   EXPECT_EQ(s.output.substr(after), ":Rsvar.jou\n21\n22\n");
 }
 
+TEST(FlexQuestions, UnreadableReplayedAnswerEndsABatchDialog) {
+  // In line-read mode the replay's bad answer becomes "EXIT", which the same
+  // question takes, so the answers left in the batch file are not given to
+  // the wrong questions; at a console the keyboard takes over.
+  const struct {
+    Input kind;
+    const char* prompt;
+    const char* result;  // "code:value exit-code"
+  } cases[] = {
+      {Input::kFile, "Uke", "2:1 2"},
+      {Input::kFile, "+Uke", "2:1 2"},
+      {Input::kTerminal, "Uke", "3:33 0"},
+  };
+  for (const auto& c : cases) {
+    // Upper case: the line editor upper-cases what is typed at a console.
+    const auto s = run_session(c.kind, ":RSVAR.JOU\n33\n", [&] {
+      { std::ofstream("SVAR.JOU") << "abc\n"; }
+      FLEX_CONTROL(0, 0, 1);
+      int values[1] = {1};
+      int count = 1;
+      const int code = FLEX_INT(values, c.prompt, ",<> ,", count, 1, 52);
+      return std::to_string(code) + ":" + std::to_string(values[0]) + " " + std::to_string(FLEX_EXIT_CODE('E'));
+    });
+    EXPECT_EQ(s.result, c.result) << c.prompt << " " << static_cast<int>(c.kind) << s.output;
+    EXPECT_NE(s.output.find("FLEX; Feil ved lesing fra fil"), std::string::npos) << s.output;
+  }
+}
+
 TEST(FlexQuestions, MissingReplayFileReportsAndStaysOnStandardInput) {
   const auto s = run_session(Input::kFile, ":Rfinnes.ikke\n9\n", [] {
     FLEX_CONTROL(0, 0, 1);
