@@ -1,7 +1,6 @@
 // Error and warning lists of the process, their trace files, ERMSG, ABJOB.
 #include "util/trace/trace.hpp"
 
-#include <mpi.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "util/console/console_mode.hpp"
 #include "util/format/format.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
 #include "util/trace/message_record.hpp"
 
@@ -28,14 +28,6 @@ struct TraceState {
 TraceState& state() {
   static TraceState s;
   return s;
-}
-
-bool mpi_running() {
-  int initialised = 0;
-  int finalised = 0;
-  MPI_Initialized(&initialised);
-  MPI_Finalized(&finalised);
-  return initialised != 0 && finalised == 0;
 }
 
 std::string cut(std::string_view text, std::size_t width) {
@@ -121,10 +113,8 @@ void trace_free() {
 int trace_process_number() {
   const TraceState& s = state();
   if (s.process_number) return *s.process_number;
-  if (mpi_running()) {
-    int rank = 0;
-    if (MPI_Comm_rank(MPI_COMM_WORLD, &rank) == MPI_SUCCESS) return rank;
-  }
+  int rank = 0;
+  if (mpi_world_rank(rank) == 0) return rank;
   return 0;
 }
 
@@ -189,7 +179,7 @@ void trace_finish(bool write_files, int mode, std::optional<int> process_number,
     // without finalising fails the whole mpirun). An error end leaves MPI to
     // the stop hook, which aborts the other processes.
     (void)finalise_mpi;
-    if (mpi_running()) (void)MPI_Finalize();
+    (void)mpi_finalize_if_active();
     stop_process(kExitNormal);
   }
   stop_process(kExitError);
