@@ -74,20 +74,38 @@ void h5reg_free_columns(h5_object_list<h5_column_entry>& list) {
   }
 }
 
-void h5reg_close_entries(h5_object_list<h5_group_entry>& list, int& status) {
+namespace {
+
+// One close of a list: while `status` is 0 (the list's rule), or always
+// with kH5CloseEvery, keeping the first failure then.
+void close_one(int& status, bool every, herr_t (*close)(hid_t), hid_t id) {
+  if (id <= 0) return;
+  if (every) {
+    const int result = h5_status(close(id));
+    if (status == 0) status = result;
+  } else if (status == 0) {
+    close_status(status, close(id));
+  }
+}
+
+}  // namespace
+
+void h5reg_close_entries(h5_object_list<h5_group_entry>& list, int& status, H5CloseRule rule) {
+  const bool every = rule == kH5CloseEvery;
   for (auto& group : list.nodes) {
     if (!group) continue;
-    if (group->open && status == 0 && group->group_id > 0) close_status(status, H5Gclose(group->group_id));
+    if (group->open) close_one(status, every, H5Gclose, group->group_id);
     group->open = false;
   }
 }
 
-void h5reg_close_entries(h5_object_list<h5_dataset_entry>& list, int& status) {
+void h5reg_close_entries(h5_object_list<h5_dataset_entry>& list, int& status, H5CloseRule rule) {
+  const bool every = rule == kH5CloseEvery;
   for (auto& ds : list.nodes) {
     if (!ds) continue;
     if (ds->open) {
-      if (status == 0 && ds->dataset_id > 0) close_status(status, H5Dclose(ds->dataset_id));
-      if (status == 0 && ds->dataspace_id > 0) close_status(status, H5Sclose(ds->dataspace_id));
+      close_one(status, every, H5Dclose, ds->dataset_id);
+      close_one(status, every, H5Sclose, ds->dataspace_id);
     }
     ds->open = false;
     release(ds->extents);
@@ -124,18 +142,26 @@ bool h5reg_close_file(h5_object_list<h5_file_entry>& registry, std::string_view 
   if (!node) return false;
   std::shared_ptr<h5_file_entry> entry = h5list_get<h5_file_entry>(*node);
   if (!entry->open) return false;
-  h5reg_close_entries(entry->datasets, status);
+  // Every identifier of the file is closed, whatever an earlier call left
+  // in `status` and whatever close fails: a skipped close would leave the
+  // identifier, and with it the file, open for the rest of the run. The
+  // first failing close is kept; the file close decides when none failed.
+  status = 0;
+  h5reg_close_entries(entry->datasets, status, kH5CloseEvery);
   entry->dataset_count = 0;
   h5reg_close_entries(entry->compounds, status);
   entry->compound_count = 0;
-  h5reg_close_entries(entry->groups, status);
+  h5reg_close_entries(entry->groups, status, kH5CloseEvery);
   entry->group_count = 0;
   h5list_free(entry->datasets);
   h5list_free(entry->compounds);
   h5list_free(entry->groups);
   entry->name.clear();
   h5reg_remove(registry, node);
-  if (entry->file_id > 0) close_status(status, H5Fclose(entry->file_id));
+  if (entry->file_id > 0) {
+    const int file_close = h5_status(H5Fclose(entry->file_id));
+    if (status == 0) status = file_close;
+  }
   entry->file_id = 0;
   entry->open = false;
   return true;

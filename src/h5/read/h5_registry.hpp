@@ -22,7 +22,7 @@
 // registry.first(); find entries with h5reg_find / h5reg_find_in (mode 102 for
 // a group or dataset inside a parent location); close a file with
 // h5reg_close_file(), which closes datasets, compounds and groups (in that
-// order, against the layer status), frees the lists, blanks the name, removes
+// order, every identifier whatever the status held), frees the lists, blanks the name, removes
 // the node and closes the file.
 #pragma once
 
@@ -241,11 +241,17 @@ void h5reg_remove(h5_object_list<E>& list, std::optional<typename h5_object_list
 // Frees the value arrays of every column; columns and nodes stay.
 void h5reg_free_columns(h5_object_list<h5_column_entry>& list);
 
-// Closes every entry of one list of a file against the layer status: an HDF5
-// close runs only while `status` is 0 and leaves its status there; open flags
-// are cleared and arrays freed in every case.
-void h5reg_close_entries(h5_object_list<h5_group_entry>& list, int& status);
-void h5reg_close_entries(h5_object_list<h5_dataset_entry>& list, int& status);
+// How h5reg_close_entries treats `status`.
+enum H5CloseRule {
+  kH5CloseWhileOk,  // an HDF5 close runs only while `status` is 0 and leaves its status there
+  kH5CloseEvery,    // every identifier is closed; `status` keeps its first failure
+};
+
+// Closes every entry of one list of a file against the layer status (by
+// default an HDF5 close runs only while `status` is 0 and leaves its status
+// there); open flags are cleared and arrays freed in every case.
+void h5reg_close_entries(h5_object_list<h5_group_entry>& list, int& status, H5CloseRule rule = kH5CloseWhileOk);
+void h5reg_close_entries(h5_object_list<h5_dataset_entry>& list, int& status, H5CloseRule rule = kH5CloseWhileOk);
 void h5reg_close_entries(h5_object_list<h5_compound_entry>& list, int& status);
 
 // Gives each list of a file entry that is still missing its placeholder first
@@ -254,9 +260,10 @@ void h5_prepare_file_lists(h5_file_entry& entry);
 
 // Closes the file of that name in `registry`: its datasets, compound tables
 // and groups (counts set to 0), frees the three lists, blanks the name,
-// removes the node and closes the file (H5Fclose always runs; its status goes
-// to `status`). Returns false, touching nothing, when the name has no open
-// entry.
+// removes the node and closes the file. Every identifier is closed whatever
+// `status` held before (a skipped close would keep the file open); `status`
+// ends as the first failing close, else 0. Returns false, touching nothing,
+// when the name has no open entry.
 bool h5reg_close_file(h5_object_list<h5_file_entry>& registry, std::string_view name, int& status);
 
 // One line per file entry (placeholder included) when the list has more than

@@ -92,6 +92,25 @@ TEST_F(H5ReadFiles, CloseClosesGroupsAndFileAndTheNextReadOpensAgain) {
   EXPECT_EQ(b(3), 3);
 }
 
+// A failure left in the flag by an earlier call, or a failing close, must
+// not keep the file's groups open: a group left open keeps the file open
+// for the rest of the run. The flag ends with the outcome of the closes.
+TEST_F(H5ReadFiles, CloseAfterAnEarlierFailureStillClosesEveryGroup) {
+  const std::string name = file("model.h5");
+  {
+    H5FixtureFile f(name);
+    f.ints("hydro_data/A/B/n", {1}, {7});
+  }
+  const ssize_t baseline = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+  ASSERT_TRUE(h5r_object_exists(name, "hydro_data/A/B"));
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), baseline + 3);  // file, hydro_data, hydro_data/A
+  h5r_hdferr() = -1;  // an earlier failure nobody polled
+  h5r_close_file(name);
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), baseline);
+  EXPECT_EQ(h5r_hdferr(), 0);
+  EXPECT_EQ(h5r_find_file(name), nullptr);
+}
+
 TEST_F(H5ReadFiles, InputsAreOpenedReadOnlyAndLeftUnchanged) {
   for (bool read_only_mode : {false, true}) {
     SCOPED_TRACE(read_only_mode);
