@@ -58,13 +58,7 @@ void send_4011(std::string_view text, std::string_view long_text) {
 }
 
 // The action word reduced to READ or READWRITE.
-bool action_is_read(std::string_view action) {
-  std::string a(trimmed(action));
-  UPCASE(a);
-  const auto first = a.find_first_not_of(' ');
-  a = (first == std::string::npos) ? std::string() : a.substr(first);
-  return a == "READ";
-}
+bool action_is_read(std::string_view action) { return io_word(action) == "READ"; }
 
 bool transient(int err) { return err == EINTR || err == EAGAIN || err == EBUSY || err == ETXTBSY; }
 
@@ -106,6 +100,19 @@ std::string converted_name(std::string_view file_name) {
   return name;
 }
 
+// The common end of both reports of a unit outside the range: the closing
+// lines, message 4011 and the pause.
+void end_bad_unit_report(std::string_view name, std::string_view long_text) {
+  say(" Programutf|relsen fortsetter etter CR.");
+  say(" T|r du stole p} resultatet???");
+  say("");
+  say("");
+  say("");
+  flush_unit(6);
+  send_4011(name, long_text);
+  PAUSE_LINES(1);
+}
+
 void report_bad_sequential_unit(int unit, std::string_view name) {
   say("");
   say("");
@@ -117,14 +124,7 @@ void report_bad_sequential_unit(int unit, std::string_view name) {
   say(" Dette er en feil som ikke skal oppst}. kontakt YRK.");
   say(" Returvariabel fra rutina OPESEQ settes lik 1 som");
   say(" skal indikere feil.");
-  say(" Programutf|relsen fortsetter etter CR.");
-  say(" T|r du stole p} resultatet???");
-  say("");
-  say("");
-  say("");
-  flush_unit(6);
-  send_4011(name, list_line("File number:", unit));
-  PAUSE_LINES(1);
+  end_bad_unit_report(name, list_line("File number:", unit));
 }
 
 void report_bad_direct_unit(int unit, std::string_view name, int bytes) {
@@ -135,14 +135,7 @@ void report_bad_direct_unit(int unit, std::string_view name, int bytes) {
   say(" Blokklengde: " + format_i(bytes, 6));
   say("");
   say(" Dette er en feil som ikke skal oppst}. kontakt YRK.");
-  say(" Programutf|relsen fortsetter etter CR.");
-  say(" T|r du stole p} resultatet???");
-  say("");
-  say("");
-  say("");
-  flush_unit(6);
-  send_4011(name, list_line("Block length:", bytes));
-  PAUSE_LINES(1);
+  end_bad_unit_report(name, list_line("Block length:", bytes));
 }
 
 void report_no_recl(std::string_view label, int unit, int first, int count) {

@@ -82,14 +82,14 @@ int io_status_of_errno(int err) {
   }
 }
 
-namespace {
-
-std::string upper(std::string_view s) {
+std::string io_word(std::string_view word) {
   std::string u;
-  for (const char c : trimmed(s)) u.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  for (const char c : trimmed(word)) u.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
   const auto first = u.find_first_not_of(' ');
   return first == std::string::npos ? std::string() : u.substr(first);
 }
+
+namespace {
 
 int scratch_fd(int& err) {
   const char* dir = std::getenv("TMPDIR");
@@ -126,7 +126,7 @@ int close_entry(Entry& e, bool remove) {
 int open_unit(int unit, const std::string& os_name, const UnitOpen& how, int& errno_out) {
   errno_out = 0;
   if (unit_is_open(unit)) (void)close_unit(unit);
-  const std::string status = upper(how.status);
+  const std::string status = io_word(how.status);
   const bool scratch = os_name.empty() || status == "SCRATCH";
   int fd = -1;
   if (scratch) {
@@ -176,7 +176,7 @@ int close_unit(int unit, std::string_view status_word) {
   auto& t = table();
   auto it = t.find(unit);
   if (it == t.end()) return 0;
-  const bool remove = upper(status_word) == "DELETE";
+  const bool remove = io_word(status_word) == "DELETE";
   const int st = close_entry(it->second, remove);
   t.erase(it);
   return st;

@@ -47,6 +47,10 @@ struct UnitOpen {
 // permission 9, file exists 10, bad name or a folder 43, anything else 30.
 int io_status_of_errno(int err);
 
+// A status or action word as the open and close routines compare it: the
+// blanks at both ends dropped and a-z upper-cased ("  unknown " -> "UNKNOWN").
+std::string io_word(std::string_view word);
+
 // Closes the unit ("DELETE" removes the file; scratch files always go).
 // Closing a unit that is not open is status 0.
 [[nodiscard]] int close_unit(int unit, std::string_view status_word = {});
