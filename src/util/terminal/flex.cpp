@@ -446,6 +446,9 @@ class Question {
   bool control_answer(Step& next);
   void write_prompt(bool with_values);
   bool store_value(Step& next);
+  // Splits the next answer off the type-ahead in the item type's mode into
+  // ans_ and drops the items it spans; false for an empty answer.
+  bool take_answer();
   void store_text(std::size_t index, const std::string& text);
   int text_mode() const { return type_ == 10 ? 2 : (type_ > 10 ? 3 : 1); }
   bool multi() const {
@@ -755,6 +758,15 @@ bool Question::store_value(Step& next) {
   return true;
 }
 
+bool Question::take_answer() {
+  FlexState& s = flex_state();
+  const SplitAnswer sp = SPLIT_FIRST_ANSWER(text_mode(), s.typeahead);
+  if (sp.answer.empty()) return false;
+  FLEX_DROP_ANSWERS(s.pending, sp.items, s.typeahead);
+  ans_ = sp.answer;
+  return true;
+}
+
 int Question::run() {
   FlexState& s = flex_state();
   if (flex_echo_mode()) s.echo_buffer.clear();
@@ -852,13 +864,10 @@ int Question::run() {
           FLEX_DROP_ANSWERS(s.pending, 1, s.typeahead);
           return finish(nkw_ + 1);
         }
-        const SplitAnswer sp = SPLIT_FIRST_ANSWER(text_mode(), s.typeahead);
-        if (sp.answer.empty()) {
+        if (!take_answer()) {
           step = Step::kEmpty;
           break;
         }
-        FLEX_DROP_ANSWERS(s.pending, sp.items, s.typeahead);
-        ans_ = sp.answer;
         if (i_ == 1) {
           Step next = Step::kAsk;
           code_ = -1;
@@ -956,14 +965,7 @@ int Question::run() {
         }
         s.typeahead = line;
         s.pending = n > kFlexMaxPending ? kFlexMaxPending : n;
-        const SplitAnswer sp = SPLIT_FIRST_ANSWER(text_mode(), s.typeahead);
-        if (sp.answer.empty()) {
-          step = Step::kEmpty;
-          break;
-        }
-        FLEX_DROP_ANSWERS(s.pending, sp.items, s.typeahead);
-        ans_ = sp.answer;
-        step = Step::kValue;
+        step = take_answer() ? Step::kValue : Step::kEmpty;
         break;
       }
     }

@@ -45,15 +45,20 @@ void reset_flex_state() {
   reset_answer_reader();
 }
 
-void FLEX_PARSE_SPEC(std::string_view format, int capacity) {
+void flex_keyword_format(std::string_view format) {
   FlexState& s = flex_state();
-  if (capacity < 0) capacity = 1;
   s.count_given = false;
   s.format_count = 0;
   s.items = 1;
   s.keyword_start = 1;
   s.range_marker.clear();
   s.format_length = TRIMLEN(format);
+}
+
+void FLEX_PARSE_SPEC(std::string_view format, int capacity) {
+  FlexState& s = flex_state();
+  if (capacity < 0) capacity = 1;
+  flex_keyword_format(format);
   std::size_t p = 0;
   while (p < 2 && p < format.size() && format[p] == ' ') ++p;
   const std::size_t digits_start = p;

@@ -80,6 +80,10 @@ void reset_flex_state();
 // `capacity` is the caller's array size (1 when negative).
 void FLEX_PARSE_SPEC(std::string_view format, int capacity = 1);
 
+// Describes a question whose whole format is its keyword part: one item, no
+// count, no range marker (FLEX_YESNO, FLEX_CODE and ASK_YESNO ask so).
+void flex_keyword_format(std::string_view format);
+
 // Short readable form of a 32-bit real, left-adjusted and cut to `length`
 // characters (trailing blanks not kept): 1, 2.5, -2.5, 0.001, 12346, 0,
 // 0.1235E+08.

@@ -137,14 +137,8 @@ int text_prompt(int type, std::span<std::string> texts, std::string_view prompt,
 
 // A question format that is all keywords (no count, no range marker).
 void keyword_question(std::string_view format) {
-  FlexState& s = flex_state();
-  s.count_given = false;
-  s.format_count = 0;
-  s.items = 1;
-  s.keyword_start = 1;
-  s.range_marker.clear();
-  s.format_length = TRIMLEN(format);
-  s.limit_text.clear();
+  flex_keyword_format(format);
+  flex_state().limit_text.clear();
 }
 
 // Converts the 7-bit letters of a program text for the console.

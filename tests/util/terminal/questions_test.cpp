@@ -164,8 +164,9 @@ TEST(FlexQuestions, EndOfInputGivesFiveEmptyAnswersOnceThenExit) {
 
 TEST(FlexQuestions, EndlessQuestionLoopEndsAtEndOfInput) {
   // A caller that asks again until it gets a value still ends: the exit word
-  // after the end of input queues escapes, never a hang or a busy loop.
-  for (Input kind : {Input::kFile, Input::kPipe}) {
+  // after the end of input queues escapes, never a hang or a busy loop; also
+  // with /dev/null as standard input, in line mode and in the line editor.
+  for (Input kind : {Input::kFile, Input::kPipe, Input::kNull, Input::kNullTerminal}) {
     const auto s = run_session(kind, "", [] {
       FLEX_CONTROL(0, 0, 1);
       int values[1] = {0};
@@ -178,8 +179,8 @@ TEST(FlexQuestions, EndlessQuestionLoopEndsAtEndOfInput) {
       } while (code != 1 && rounds < 1000);
       return std::to_string(code) + " " + std::to_string(rounds);
     }, 20);
-    EXPECT_EQ(s.exit_code, 0);
-    EXPECT_EQ(s.result, "1 1") << s.output;  // NKW = 0: escape is code 1
+    EXPECT_EQ(s.exit_code, 0) << static_cast<int>(kind);
+    EXPECT_EQ(s.result, "1 1") << static_cast<int>(kind) << s.output;  // NKW = 0: escape is code 1
   }
 }
 

@@ -97,7 +97,7 @@ Session run_session(Input kind, const std::string& input, const std::function<st
   const std::string result_path = dir.file("result.txt");
   Session s;
   std::fflush(nullptr);
-  if (kind == Input::kTerminal) {
+  if (kind == Input::kTerminal || kind == Input::kNullTerminal) {
     int master = -1;
     termios tio{};
     cfmakeraw(&tio);
@@ -112,16 +112,20 @@ Session run_session(Input kind, const std::string& input, const std::function<st
     if (pid == 0) {
       const std::string cwd = dir.path().string();
       if (::chdir(cwd.c_str()) != 0) ::_exit(4);
+      if (kind == Input::kNullTerminal) {
+        const int null_fd = ::open("/dev/null", O_RDONLY);
+        if (null_fd < 0 || ::dup2(null_fd, 0) < 0) ::_exit(4);
+      }
       run_child(body, result_path);
     }
-    write_all(master, input);
+    if (kind == Input::kTerminal) write_all(master, input);
     s.exit_code = wait_child(pid, timeout_seconds, master, &s.output);
     ::close(master);
   } else {
     int pipe_fds[2] = {-1, -1};
     if (kind == Input::kFile) {
       write_file(in_path, input);
-    } else if (::pipe(pipe_fds) != 0) {
+    } else if (kind == Input::kPipe && ::pipe(pipe_fds) != 0) {
       return s;
     }
     const pid_t pid = ::fork();
@@ -129,6 +133,8 @@ Session run_session(Input kind, const std::string& input, const std::function<st
       int in = -1;
       if (kind == Input::kFile) {
         in = ::open(in_path.c_str(), O_RDONLY);
+      } else if (kind == Input::kNull) {
+        in = ::open("/dev/null", O_RDONLY);
       } else {
         ::close(pipe_fds[1]);
         in = pipe_fds[0];

@@ -8,7 +8,9 @@
 
 namespace vardolin::test {
 
-enum class Input { kFile, kPipe, kTerminal };
+// kNull: standard input is /dev/null, output a file; kNullTerminal: standard
+// input is /dev/null, output a pseudo-terminal (the input bytes are unused).
+enum class Input { kFile, kPipe, kTerminal, kNull, kNullTerminal };
 
 struct Session {
   std::string output;  // everything the child wrote to standard output
