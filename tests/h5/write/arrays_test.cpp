@@ -274,6 +274,27 @@ TEST_F(H5WriteArrays, ArrayShorterThanTheSlabIsRefused) {
   EXPECT_FALSE(RawFile(name).exists("s"));
 }
 
+// A write that fails keeps its failure in the module status: the queued
+// attributes are dropped with it, not written over it.
+TEST_F(H5WriteArrays, AFailedWriteKeepsItsStatusOverTheAttributeStep) {
+  const std::string name = file("failed.h5");
+  int status = -1;
+  h5w_write_r8_1d(name, "grp", "v", counting<double, 1>({3}), status);
+  ASSERT_EQ(status, 0);
+  h5w_queue_attribute(1, "unit", "MW");
+  h5w_hdferr() = -3;  // an earlier failure not yet seen by the caller
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "grp", "v", counting<double, 1>({3}, 9.0), status); });
+  EXPECT_EQ(out, " Error writing: v\n");
+  EXPECT_EQ(status, -3);
+  EXPECT_EQ(h5w_status(), -3);
+  EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 0);
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.doubles("grp/v"), (std::vector<double>{1, 2, 3}));
+  EXPECT_TRUE(raw.attribute_names("grp/v").empty());
+}
+
 TEST_F(H5WriteArrays, EmptyArraysGiveEmptyDatasets) {
   const std::string name = file("empty.h5");
   int status = -1;
