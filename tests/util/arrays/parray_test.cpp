@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "util/process/stop.hpp"
@@ -179,6 +181,106 @@ TEST(PArray, ReleaseIsQuietAndRepeatable) {
   EXPECT_EQ(a.extent(4), 0);
   dealloc_preal4_pointer(a);
   EXPECT_FALSE(a.has_storage());
+}
+
+// The allocation routines' shapes: lower bounds, empty ranges that still
+// give storage, and no value of earlier storage surviving a new allocation.
+TEST(PArray, AllocationShapesAndEmptyRanges) {
+  struct Shape {
+    const char* what;
+    std::int64_t size;
+    std::vector<std::int32_t> lower, extent;
+    std::vector<std::int32_t> got_lower, got_extent;
+    std::int64_t got_size;
+    bool storage;
+    bool cleared;
+  };
+  auto shape_of = [](const char* what, const auto& a, std::vector<std::int32_t> lower,
+                     std::vector<std::int32_t> extent, std::int64_t size) {
+    Shape s{what, size, std::move(lower), std::move(extent), {}, {}, a.size(), a.has_storage(), true};
+    for (int d = 1; d <= a.rank; ++d) {
+      s.got_lower.push_back(a.lower(d));
+      s.got_extent.push_back(a.extent(d));
+    }
+    if constexpr (std::remove_cvref_t<decltype(a)>::kText) {
+      for (char c : a.chars()) s.cleared = s.cleared && c == ' ';
+    } else {
+      for (auto v : a) s.cleared = s.cleared && v == 0;
+    }
+    return s;
+  };
+  std::vector<Shape> shapes;
+  {
+    PArray<std::int32_t, 1> a;
+    alloc_int1_zero(0, 10, a);
+    shapes.push_back(shape_of("alloc_int1_zero 0..10", a, {0}, {11}, 11));
+    a(0) = 5;
+    alloc_int1_zero(5, 3, a);
+    shapes.push_back(shape_of("alloc_int1_zero hi < lo", a, {5}, {0}, 0));
+  }
+  {
+    PArray<FixedText, 1> a;
+    alloc_char1_blank(8, a, 1, 3);
+    shapes.push_back(shape_of("alloc_char1_blank len 8, 1..3", a, {1}, {3}, 3));
+    EXPECT_EQ(a.element_length(), 8);
+    EXPECT_EQ(std::as_const(a)(3), std::string(8, ' '));
+  }
+  {
+    PArray<std::int32_t, 2> a;
+    alloc_int2_zero(3, 2, 1, 0, a);
+    shapes.push_back(shape_of("alloc_int2_zero both ranges empty", a, {3, 1}, {0, 0}, 0));
+  }
+  {
+    PArray<std::int32_t, 3> a;
+    alloc_pinteger3_pointer(std::vector<std::int32_t>{2, 0, 4}, a);
+    shapes.push_back(shape_of("alloc_pinteger3_pointer (2, 0, 4)", a, {1, 1, 1}, {2, 0, 4}, 0));
+    alloc_pinteger3_pointer(std::vector<std::int32_t>{2, -1, 4}, a);
+    shapes.push_back(shape_of("alloc_pinteger3_pointer (2, -1, 4)", a, {1, 1, 1}, {2, 0, 4}, 0));
+  }
+  {
+    // The same shape again: a new block, every old value gone.
+    PArray<std::int32_t, 2> a;
+    alloc_int2_zero(1, 2, 1, 3, a);
+    for (auto& v : a) v = 7;
+    alloc_int2_zero(1, 2, 1, 3, a);
+    shapes.push_back(shape_of("alloc_int2_zero over storage of the same shape", a, {1, 1}, {2, 3}, 6));
+    PArray<float, 2> b;
+    alloc_preal2_pointer(std::vector<std::int32_t>{2, 2}, b);
+    for (auto& v : b) v = 1.5F;
+    alloc_preal2_pointer(std::vector<std::int32_t>{2, 2}, b);
+    shapes.push_back(shape_of("alloc_preal2_pointer over storage of the same shape", b, {1, 1}, {2, 2}, 4));
+  }
+  for (const Shape& s : shapes) {
+    EXPECT_TRUE(s.storage) << s.what;
+    EXPECT_EQ(s.got_lower, s.lower) << s.what;
+    EXPECT_EQ(s.got_extent, s.extent) << s.what;
+    EXPECT_EQ(s.got_size, s.size) << s.what;
+    EXPECT_TRUE(s.cleared) << s.what;
+  }
+}
+
+TEST(PArray, ResizeCarriesTheCommonBlockOver) {
+  // 2 x 3 to 3 x 2: (1,1), (2,1), (1,2), (2,2) keep their values.
+  PArray<std::int32_t, 2> a;
+  alloc_int2_zero(1, 2, 1, 3, a);
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 2; ++i) a(i, j) = 10 * i + j;
+  resize_int2(a, 3, 2);
+  ASSERT_EQ(a.extent(1), 3);
+  ASSERT_EQ(a.extent(2), 2);
+  const std::vector<std::pair<int, int>> kept = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+  for (const auto& [i, j] : kept) EXPECT_EQ(a(i, j), 10 * i + j) << i << "," << j;
+
+  // To the current extent: equal contents in a new block.
+  PArray<float, 1> r;
+  alloc_real1_zero(1, 3, r);
+  r(1) = 1.5F;
+  r(2) = -2.0F;
+  r(3) = 4.25F;
+  const float* before = r.data();
+  resize_real1(r, 3);
+  EXPECT_NE(r.data(), before);
+  EXPECT_EQ(std::vector<float>(r.begin(), r.end()), (std::vector<float>{1.5F, -2.0F, 4.25F}));
 }
 
 TEST(PArray, CopyIsDeepAndMoveEmptiesTheSource) {
