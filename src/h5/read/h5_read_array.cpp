@@ -85,7 +85,11 @@ int h5r_plan_array_read(std::string_view file, std::string_view group, std::stri
                  status);
       return status;
     }
-    for (int i = 0; i < rank; ++i) elements *= static_cast<std::size_t>(extents[static_cast<std::size_t>(i)]);
+    if (!h5_element_count(extents.data(), rank, elements)) {
+      h5r_refuse(name, " The dataset's extents " + extents_text(extents.data(), rank) + " hold more values than an array can",
+                 status);
+      return status;
+    }
   } else {
     if (request.kept != rank_n) {
       h5r_refuse(name,
@@ -95,8 +99,16 @@ int h5r_plan_array_read(std::string_view file, std::string_view group, std::stri
       return status;
     }
     std::size_t kept = 1;
-    for (int i = 0; i < rank; ++i) elements *= static_cast<std::size_t>(request.counts[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < rank_n; ++i) kept *= static_cast<std::size_t>(request.array_extents[static_cast<std::size_t>(i)]);
+    H5Extents kept_extents{};
+    for (int i = 0; i < rank_n; ++i) {
+      const std::int64_t e = request.array_extents[static_cast<std::size_t>(i)];
+      kept_extents[static_cast<std::size_t>(i)] = static_cast<hsize_t>(e < 0 ? 0 : e);
+    }
+    if (!h5_element_count(request.counts.data(), rank, elements) ||
+        !h5_element_count(kept_extents.data(), rank_n, kept)) {
+      h5r_refuse(name, " The hyperslab holds more values than an array can", status);
+      return status;
+    }
     if (elements != kept) {
       h5r_refuse(name,
                  " The hyperslab selects " + std::to_string(elements) + " values; its kept dimensions hold " +

@@ -7,6 +7,7 @@
 #include "util/text/fixed_text.hpp"
 
 #include <climits>
+#include <limits>
 #include <vector>
 
 namespace vardolin {
@@ -137,8 +138,11 @@ bool table_rows(hid_t location, std::string_view table, std::int64_t& rows) {
   H5Extents max_extents{};
   h5r_get_dataset_dims(location, table, rank, extents, max_extents, flag);
   if (flag != 0) return false;
-  rows = 1;
-  for (int i = 0; i < rank; ++i) rows *= static_cast<std::int64_t>(extents[static_cast<std::size_t>(i)]);
+  std::size_t count = 0;
+  // A count beyond any array is left for the caller's row limit to refuse.
+  const bool fits = h5_element_count(extents.data(), rank, count) &&
+                    count <= static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+  rows = fits ? static_cast<std::int64_t>(count) : std::numeric_limits<std::int64_t>::max();
   return true;
 }
 

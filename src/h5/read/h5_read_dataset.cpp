@@ -6,6 +6,7 @@
 #include "util/format/format.hpp"
 
 #include <climits>
+#include <limits>
 #include <string>
 
 namespace vardolin {
@@ -14,6 +15,16 @@ H5Extents h5_to_c_order(const hsize_t* list, int rank) {
   H5Extents out{};
   for (int i = 0; i < rank && i < kH5MaxRank; ++i) out[static_cast<std::size_t>(i)] = list[rank - 1 - i];
   return out;
+}
+
+bool h5_element_count(const hsize_t* extents, int rank, std::size_t& count) {
+  count = 1;
+  for (int i = 0; i < rank; ++i) {
+    const hsize_t e = extents[i];
+    if (e != 0 && count > std::numeric_limits<std::size_t>::max() / e) return false;
+    count *= static_cast<std::size_t>(e);
+  }
+  return true;
 }
 
 template <>
@@ -229,9 +240,8 @@ void h5r_read_slab(hid_t location, std::string_view name, int rank, const hsize_
     h5r_refuse(name, " A hyperslab has 1 to 10 dimensions, not " + std::to_string(rank), status);
     return;
   }
-  std::size_t elements = 1;
-  for (int i = 0; i < rank; ++i) elements *= static_cast<std::size_t>(counts[i]);
-  if (elements > buffer.size()) {
+  std::size_t elements = 0;
+  if (!h5_element_count(counts, rank, elements) || elements > buffer.size()) {
     h5r_refuse(name,
                " The hyperslab holds " + std::to_string(elements) + " values; the destination has room for " +
                    std::to_string(buffer.size()),

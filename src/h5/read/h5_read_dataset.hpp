@@ -30,6 +30,10 @@ using H5Extents = std::array<hsize_t, kH5MaxRank>;
 // The first `rank` values of `list` in the other order (fastest first <-> C).
 H5Extents h5_to_c_order(const hsize_t* list, int rank);
 
+// Number of elements of `rank` extents; false when the product does not fit
+// in std::size_t (a file can declare such extents for a chunked dataset).
+[[nodiscard]] bool h5_element_count(const hsize_t* extents, int rank, std::size_t& count);
+
 // Rank and extents of a dataset at a location (a scalar dataset gives rank 1,
 // extent 1). Does nothing when `status` is non-zero on entry; a library
 // failure leaves its negative value there, a rank above 10 gives status 3.

@@ -43,6 +43,15 @@ class H5ReadArrays : public test::H5ReadTest {
     f.ints("hydro_data/WC/PQ/Twice", {}, {2});
     f.ints("hydro_data/WC/three", {3}, {1, 2, 3});
     f.floats("hydro_data/WC/PMax", {}, {95.5f});
+    // Chunked and never written: a file can declare 2^64 elements this way.
+    const hsize_t huge[4] = {65536, 65536, 65536, 65536};
+    const hsize_t chunk[4] = {1, 1, 1, 16};
+    const hid_t space = H5Screate_simple(4, huge, nullptr);
+    const hid_t dcpl = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(dcpl, 4, chunk);
+    H5Dclose(H5Dcreate2(f.id(), "huge", H5T_IEEE_F32LE, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+    H5Pclose(dcpl);
+    H5Sclose(space);
   }
   std::string name_;
 };
@@ -138,9 +147,12 @@ TEST_F(H5ReadArrays, ReadsThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     const char* reason;
   };
   PArray<float, 1> untouched;
+  PArray<float, 4> untouched4;
   PArray<double, 1> small;
   small.allocate_extents({3});
   const std::vector<Case> cases = {
+      {"element count beyond any array", [&] { return h5r_read_r4_4d(name_, "/", "huge", untouched4); },
+       " The dataset's extents (65536,65536,65536,65536) hold more values than an array can\n"},
       {"rank differs", [&] { return h5r_read_r4_1d(name_, "cube", "rows", untouched); },
        " The dataset has rank 2 extents (52,3); the reader has rank 1\n"},
       {"array too small", [&] { return h5r_read_r8_1d(name_, "/", "five", small); },
@@ -165,6 +177,7 @@ TEST_F(H5ReadArrays, ReadsThatDoNotFitAreRefusedBeforeAnythingIsStored) {
     const std::string out = stdout_of([&] { status = c.read(); });
     EXPECT_EQ(status, kH5rDoesNotFit) << c.what;
     EXPECT_FALSE(untouched.has_storage()) << c.what;
+    EXPECT_FALSE(untouched4.has_storage()) << c.what;
     EXPECT_NE(out.find(c.reason), std::string::npos) << c.what << ": " << out;
     EXPECT_EQ(out.rfind(" Error reading data ", 0), 0u) << c.what << ": " << out;
   }
