@@ -75,7 +75,8 @@ std::vector<std::string> h5w_notice_lines(std::string_view copyright) {
       out.emplace_back();
       continue;
     }
-    if (headings || is_ruler(line)) {
+    if (!headings && is_ruler(line)) break;  // the notice ends; appendices follow
+    if (headings) {
       end_paragraph();
       out.push_back(line);
       if (ltrim(line).starts_with("All rights reserved")) headings = false;

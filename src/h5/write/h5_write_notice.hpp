@@ -20,10 +20,11 @@ std::string_view h5w_package_copyright_file();
 
 // The notice lines from a copyright file in the machine-readable format: the
 // license text of the "Files: *" paragraph, with its " ." lines as empty
-// lines. The heading blocks before "All rights reserved." keep their lines;
-// every later paragraph becomes one line, however long; rulers of "-" stay
-// lines of their own. Trailing blanks are dropped. Empty when the file has
-// no such paragraph.
+// lines, up to the first ruler of "-" after "All rights reserved." (what
+// follows it are appendices of other contributors). The heading blocks
+// before "All rights reserved." keep their lines; every later paragraph
+// becomes one line, however long. Trailing blanks are dropped. Empty when
+// the file has no such paragraph.
 std::vector<std::string> h5w_notice_lines(std::string_view copyright);
 
 // Master only (other processes return at once): prints an empty line, the

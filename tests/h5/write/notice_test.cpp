@@ -37,6 +37,8 @@ constexpr std::string_view kCopyright =
     " 1. one condition,\n"
     "    continued.\n"
     " -----\n"
+    " .\n"
+    " An appendix\n"
     "\n"
     "Files: other/*\n"
     "License: Else\n"
@@ -53,8 +55,7 @@ TEST(H5WriteNotice, LinesComeFromTheLicenseOfAllFiles) {
                                           "",
                                           "Redistribution is permitted provided that:",
                                           "",
-                                          "1. one condition, continued.",
-                                          "-----"};
+                                          "1. one condition, continued."};
   EXPECT_EQ(h5w_notice_lines(kCopyright), expected);
   EXPECT_TRUE(h5w_notice_lines("Files: *\nCopyright: x\n").empty());
   EXPECT_TRUE(h5w_notice_lines("").empty());
