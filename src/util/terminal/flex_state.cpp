@@ -18,8 +18,10 @@ FlexState*& state_slot() {
   return s;
 }
 
-// Fortran-style Ew.d with d = 4: "0.dddd" then "E+xx".
+// Fortran-style Ew.d with d = 4: "0.dddd" then "E+xx"; an infinite value
+// reads "Infinity", as formatted output writes it.
 std::string exponent_form(float v) {
+  if (std::isinf(v)) return v < 0.0F ? "-Infinity" : "Infinity";
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.3e", static_cast<double>(std::fabs(v)));
   // buf: d.ddde+xx

@@ -2,6 +2,7 @@
 #include "util/terminal/prompts.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -299,18 +300,22 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
     const std::string with_comma = line + ",";
     if (digits > 0 && (with_comma[digits] == ',' || with_comma[digits] == ' ')) {
-      const int number = std::atoi(line.substr(0, digits).c_str());
+      // A number too large for an integer is no entry's number; the message
+      // shows it as typed.
+      int number = 0;
+      const bool fits = std::from_chars(line.data(), line.data() + digits, number).ec == std::errc();
       if (with_comma[digits] == ' ') {
         const std::string rest = left_trimmed(with_comma.substr(digits + 1));
         if (!rest.empty() && rest != ",") FLEX_PUSH(rest);
       }
       for (int e = first; e <= last; ++e) {
-        if (e >= 1 && static_cast<std::size_t>(e) <= numbers.size() && numbers[static_cast<std::size_t>(e - 1)] == number) {
+        if (fits && e >= 1 && static_cast<std::size_t>(e) <= numbers.size() &&
+            numbers[static_cast<std::size_t>(e - 1)] == number) {
           index = e;
           return code;
         }
       }
-      typed = std::to_string(number);
+      typed = line.substr(0, digits);
       message = " Feil nummer " + std::string(16, '.') + " :" + typed;
       number_error = true;
       wrong_number = number;

@@ -126,6 +126,8 @@ TEST(FlexPrompts, ChangeListByNumberAndName) {
       {"30 7\n", "3 3 1", nullptr},
       {"AU\nSIMA\n", "3 3 0", " Ikke entydig forkortelse ... : AU\n", "4100:AU0"},
       {"99\n12\n", "3 2 0", " Feil nummer ................ :99\n", "4100:Wrong number:99"},
+      // Too large for an integer: no entry's number, shown as typed.
+      {"4294967303\n12\n", "3 2 0", " Feil nummer ................ :4294967303\n", "4100:Wrong number:"},
       {"BYGDIN\n^\n", "2 0 0", " Feil navn .................. : BYGDIN\n", "4100:BYGDIN0"},
       {"NY 5\n", "1 0 1", nullptr},
   };

@@ -2,6 +2,7 @@
 // routines, called directly.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "util/terminal/answer_reader.hpp"
@@ -27,6 +28,7 @@ TEST_F(FlexWords, NumberTextForms) {
       {1000.0F, "1000"},    {12345.678F, "12346"}, {0.0F, "0"},              {0.00001F, "0.1000E-04"},
       {12345678.0F, "0.1235E+08"}, {12000000.0F, "0.1200E+08"}, {52.0F, "52"}, {-0.5F, "-0.5"},
       {9999900.0F, "9999900"}, {-12345678.0F, "-0.1235E+08"}, {100.0F, "100"}, {0.1F, "0.1"},
+      {std::numeric_limits<float>::infinity(), "Infinity"}, {-std::numeric_limits<float>::infinity(), "-Infinity"},
   };
   for (const Case& c : cases) EXPECT_EQ(NUMBER_TEXT(c.value, 42), c.text) << c.value;
   EXPECT_EQ(NUMBER_TEXT(12345678.0F, 4), "0.12");
