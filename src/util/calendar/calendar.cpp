@@ -105,6 +105,17 @@ void report_invalid_date(std::int32_t year, std::int32_t month, std::int32_t day
   send_message(record);
 }
 
+// The check both day numberings start with: true for a date that exists;
+// otherwise the date is reported and weekday and day of year become 0.
+bool checked_date(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t& weekday,
+                  std::int32_t& day_of_year) {
+  if (valid_date(year, month, day)) return true;
+  report_invalid_date(year, month, day);
+  weekday = 0;
+  day_of_year = 0;
+  return false;
+}
+
 [[noreturn]] void calendar_not_set() {
   std::fputs(" System - error, calender not set. Contact Talvex Energy\n", stdout);
   std::fflush(stdout);
@@ -352,12 +363,7 @@ std::int32_t month_length(std::int32_t year, std::int32_t month) {
 
 void DAY_NUMBER(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t& weekday,
                 std::int32_t& day_of_year, std::int32_t& day_number) {
-  if (!valid_date(year, month, day)) {
-    report_invalid_date(year, month, day);
-    weekday = 0;
-    day_of_year = 0;
-    return;
-  }
+  if (!checked_date(year, month, day, weekday, day_of_year)) return;
   // Whole years, reduced into 1..28000 after each year (a closed form of
   // adding year by year: the total is kept congruent modulo the cycle).
   std::int64_t total = 0;
@@ -374,10 +380,7 @@ void DAY_NUMBER(std::int32_t year, std::int32_t month, std::int32_t day, std::in
 
 void DAY_NUMBER8(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t& weekday,
                  std::int32_t& day_of_year, std::int64_t& day_number) {
-  if (!valid_date(year, month, day)) {
-    report_invalid_date(year, month, day);
-    weekday = 0;
-    day_of_year = 0;
+  if (!checked_date(year, month, day, weekday, day_of_year)) {
     day_number = 0;
     return;
   }
