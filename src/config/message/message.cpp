@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,11 +146,14 @@ std::string fill_line(std::string_view pattern, const Meldingspost& r) {
 
 // Writes the lines in order and stops at the first that fails; the status
 // of the last write is stored.
-void write_lines(std::int32_t unit, std::initializer_list<std::string> lines) {
+void write_lines(std::int32_t unit, std::span<const std::string> lines) {
   for (const std::string& line : lines) {
     state().status = write_line(unit, line);
     if (state().status != 0) return;
   }
+}
+void write_lines(std::int32_t unit, std::initializer_list<std::string> lines) {
+  write_lines(unit, std::span<const std::string>(lines.begin(), lines.size()));
 }
 
 void reset_record(Meldingspost& r, std::int32_t unit) {
@@ -219,10 +223,10 @@ void write_message(Meldingspost& record, bool hold_end) {
   write_lines(s.unit, {"+++", header});
 
   if (const CatalogueEntry* entry = find_entry(record.code)) {
-    for (std::string_view pattern : entry->lines) {
-      s.status = write_line(s.unit, fill_line(pattern, record));
-      if (s.status != 0) break;
-    }
+    std::vector<std::string> lines;
+    lines.reserve(entry->lines.size());
+    for (std::string_view pattern : entry->lines) lines.push_back(fill_line(pattern, record));
+    write_lines(s.unit, lines);
   } else {
     std::string names = "Program name:";
     names.append(10, ' ');
