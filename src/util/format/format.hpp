@@ -209,6 +209,9 @@ class ListReader {
   bool next_value();
   bool fill_line();
   void fail(int status, std::string_view what);
+  // One integer or real item (the four numeric item() overloads).
+  template <class T>
+  void number_item(T& v);
 
   LineSource source_;
   std::string name_;

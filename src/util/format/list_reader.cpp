@@ -1,5 +1,6 @@
 // List-directed input: values separated by commas or blanks, quoted texts,
 // "/" ending the read, repeat counts and null values.
+#include <type_traits>
 #include <utility>
 
 #include "util/format/format.hpp"
@@ -164,45 +165,28 @@ bool ListReader::next_value() {
   return true;
 }
 
-void ListReader::item(std::int32_t& v) {
+// One numeric item: an integer read as an Iw field, a real as an Fw.0
+// field. A quoted or empty value is no number.
+template <class T>
+void ListReader::number_item(T& v) {
   if (!next_value()) return;
-  std::int32_t x = 0;
-  if (token_quoted_ || token_.empty() || read_int_field(token_, x) != 0) {
-    fail(kIoErrRead, "bad integer '" + token_ + "'");
+  T x = 0;
+  int st = kIoErrRead;
+  if (!token_quoted_ && !token_.empty()) {
+    if constexpr (std::is_integral_v<T>) st = read_int_field(token_, x);
+    else st = read_real_field(token_, x);
+  }
+  if (st != 0) {
+    fail(kIoErrRead, std::string(std::is_integral_v<T> ? "bad integer '" : "bad real '") + token_ + "'");
     return;
   }
   v = x;
 }
 
-void ListReader::item(std::int64_t& v) {
-  if (!next_value()) return;
-  std::int64_t x = 0;
-  if (token_quoted_ || token_.empty() || read_int_field(token_, x) != 0) {
-    fail(kIoErrRead, "bad integer '" + token_ + "'");
-    return;
-  }
-  v = x;
-}
-
-void ListReader::item(float& v) {
-  if (!next_value()) return;
-  float x = 0;
-  if (token_quoted_ || token_.empty() || read_real_field(token_, x) != 0) {
-    fail(kIoErrRead, "bad real '" + token_ + "'");
-    return;
-  }
-  v = x;
-}
-
-void ListReader::item(double& v) {
-  if (!next_value()) return;
-  double x = 0;
-  if (token_quoted_ || token_.empty() || read_real_field(token_, x) != 0) {
-    fail(kIoErrRead, "bad real '" + token_ + "'");
-    return;
-  }
-  v = x;
-}
+void ListReader::item(std::int32_t& v) { number_item(v); }
+void ListReader::item(std::int64_t& v) { number_item(v); }
+void ListReader::item(float& v) { number_item(v); }
+void ListReader::item(double& v) { number_item(v); }
 
 void ListReader::item(bool& v) {
   if (!next_value()) return;
