@@ -146,6 +146,27 @@ bool table_rows(hid_t location, std::string_view table, std::int64_t& rows) {
   return true;
 }
 
+// Steps 1 to 4 of the array readers: existence test, locate and the row
+// count (rows_wanted, or every row of the table when negative), which must
+// fit an array. False when the read ends here (S then says why).
+bool column_rows(std::string_view file, std::string_view group, std::string_view table, std::int64_t rows_wanted,
+                 int& status, hid_t& location, std::int32_t& rows) {
+  if (!column_locate(file, group, status, location)) return false;
+  int& flag = h5r_hdferr();
+  std::int64_t count = rows_wanted;
+  if (count < 0 && !table_rows(location, table, count)) {
+    status = flag;
+    return false;
+  }
+  if (count > INT32_MAX) {
+    h5r_refuse(table, " The table has more rows than an array can hold", flag);
+    status = flag;
+    return false;
+  }
+  rows = static_cast<std::int32_t>(count);
+  return true;
+}
+
 template <class T>
 void column_one(std::string_view file, std::string_view group, std::string_view table, std::string_view member,
                 T& value, int& status) {
@@ -167,19 +188,10 @@ template <class T>
 void column_array(std::string_view file, std::string_view group, std::string_view table, std::string_view member,
                   PArray<T, 1>& values, std::int64_t rows_wanted, int& status) {
   hid_t location = 0;
-  if (!column_locate(file, group, status, location)) return;
+  std::int32_t rows = 0;
+  if (!column_rows(file, group, table, rows_wanted, status, location, rows)) return;
   int& flag = h5r_hdferr();
-  std::int64_t rows = rows_wanted;
-  if (rows < 0 && !table_rows(location, table, rows)) {
-    status = flag;
-    return;
-  }
-  if (rows > INT32_MAX) {
-    h5r_refuse(table, " The table has more rows than an array can hold", flag);
-    status = flag;
-    return;
-  }
-  if (!values.has_storage()) values.allocate_extents({static_cast<std::int32_t>(rows)});
+  if (!values.has_storage()) values.allocate_extents({rows});
   h5r_read_compound_member(location, table, member, h5_memory_type<T>(),
                            std::as_writable_bytes(values.span()), flag);
   status = flag;
@@ -188,19 +200,10 @@ void column_array(std::string_view file, std::string_view group, std::string_vie
 void column_texts(std::string_view file, std::string_view group, std::string_view table, std::string_view member,
                   PArray<FixedText, 1>& values, std::int64_t rows_wanted, int length, int& status) {
   hid_t location = 0;
-  if (!column_locate(file, group, status, location)) return;
+  std::int32_t rows = 0;
+  if (!column_rows(file, group, table, rows_wanted, status, location, rows)) return;
   int& flag = h5r_hdferr();
-  std::int64_t rows = rows_wanted;
-  if (rows < 0 && !table_rows(location, table, rows)) {
-    status = flag;
-    return;
-  }
-  if (rows > INT32_MAX) {
-    h5r_refuse(table, " The table has more rows than an array can hold", flag);
-    status = flag;
-    return;
-  }
-  if (!values.has_storage()) values.allocate_extents({static_cast<std::int32_t>(rows)}, length);
+  if (!values.has_storage()) values.allocate_extents({rows}, length);
   blank_fill(values.chars());
   std::vector<std::string> texts(static_cast<std::size_t>(values.size()));
   h5r_read_whole_ch_member(location, table, member, length, std::span<std::string>(texts), flag);

@@ -76,6 +76,30 @@ std::string type_mismatch(hid_t file_type) {
   }
 }
 
+// Opens the dataset, its element type and its file space into `ids` and
+// checks that the elements can be read as T. A library failure leaves its
+// status; an element type that does not fit is refused (its lines written,
+// status 3) and true is returned: the read ends without further lines.
+template <class T>
+bool open_for_read(ReadIds& ids, hid_t location, std::string_view name, int& status) {
+  ids.dataset = H5Dopen2(location, h5_c_name(name).c_str(), H5P_DEFAULT);
+  status = h5_status(ids.dataset);
+  if (status == 0) {
+    ids.file_type = H5Dget_type(ids.dataset);
+    status = h5_status(ids.file_type);
+  }
+  if (status == 0) {
+    ids.file_space = H5Dget_space(ids.dataset);
+    status = h5_status(ids.file_space);
+  }
+  if (status != 0) return false;
+  if (const std::string why = type_mismatch<T>(ids.file_type); !why.empty()) {
+    h5r_refuse(name, why, status);
+    return true;
+  }
+  return false;
+}
+
 template <class T>
 hid_t make_memory_type(ReadIds& ids) {
   if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -184,21 +208,8 @@ void h5r_read_whole(hid_t location, std::string_view name, std::span<T> buffer, 
     return;
   }
   ReadIds ids;
-  ids.dataset = H5Dopen2(location, h5_c_name(name).c_str(), H5P_DEFAULT);
-  status = h5_status(ids.dataset);
+  if (open_for_read<T>(ids, location, name, status)) return;
   if (status == 0) {
-    ids.file_type = H5Dget_type(ids.dataset);
-    status = h5_status(ids.file_type);
-  }
-  if (status == 0) {
-    ids.file_space = H5Dget_space(ids.dataset);
-    status = h5_status(ids.file_space);
-  }
-  if (status == 0) {
-    if (const std::string why = type_mismatch<T>(ids.file_type); !why.empty()) {
-      h5r_refuse(name, why, status);
-      return;
-    }
     const hssize_t points = H5Sget_simple_extent_npoints(ids.file_space);
     if (points < 0) {
       status = static_cast<int>(points);
@@ -253,23 +264,8 @@ void h5r_read_slab(hid_t location, std::string_view name, int rank, const hsize_
   ReadIds ids;
   ids.memory_space = H5Screate_simple(rank, c_counts.data(), nullptr);
   status = h5_status(ids.memory_space);
+  if (status == 0 && open_for_read<T>(ids, location, name, status)) return;
   if (status == 0) {
-    ids.dataset = H5Dopen2(location, h5_c_name(name).c_str(), H5P_DEFAULT);
-    status = h5_status(ids.dataset);
-  }
-  if (status == 0) {
-    ids.file_type = H5Dget_type(ids.dataset);
-    status = h5_status(ids.file_type);
-  }
-  if (status == 0) {
-    ids.file_space = H5Dget_space(ids.dataset);
-    status = h5_status(ids.file_space);
-  }
-  if (status == 0) {
-    if (const std::string why = type_mismatch<T>(ids.file_type); !why.empty()) {
-      h5r_refuse(name, why, status);
-      return;
-    }
     const int nd = H5Sget_simple_extent_ndims(ids.file_space);
     if (nd != rank && !(nd == 0 && rank == 1)) {
       h5r_refuse(name, " The dataset has rank " + std::to_string(nd) + "; the hyperslab " + std::to_string(rank),

@@ -480,6 +480,29 @@ int CPXcopylp(CpxEnvironment* env, CpxProblem* lp, int numcols, int numrows, int
 
 // --- In-place changes ------------------------------------------------------
 
+namespace {
+
+// Sets one per-row value (right-hand side or range) of the listed rows and
+// the rows' bounds with it; nothing changes unless every index is a row.
+int change_row_values(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
+                      std::span<const double> values, std::vector<double> CpxProblem::*field) {
+  if (const int rc = check_objects(env, lp); rc != 0) return rc;
+  if (values.size() != indices.size()) return kCpxErrBadArgument;
+  const int m = rows_of(*lp);
+  for (const int i : indices) {
+    if (i < 0 || i >= m) return kCpxErrIndexRange;
+  }
+  std::vector<double>& target = lp->*field;
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    target[static_cast<std::size_t>(indices[k])] = values[k];
+    apply_row_bounds(*lp, indices[k]);
+  }
+  if (!indices.empty()) changed(*lp);
+  return 0;
+}
+
+}  // namespace
+
 int CPXdelsetrows(CpxEnvironment* env, CpxProblem* lp, std::span<int> delstat) {
   if (const int rc = check_objects(env, lp); rc != 0) return rc;
   const int m = rows_of(*lp);
@@ -595,18 +618,7 @@ int CPXchgcoeflist(CpxEnvironment* env, CpxProblem* lp, std::span<const int> row
 }
 
 int CPXchgrhs(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices, std::span<const double> values) {
-  if (const int rc = check_objects(env, lp); rc != 0) return rc;
-  if (values.size() != indices.size()) return kCpxErrBadArgument;
-  const int m = rows_of(*lp);
-  for (const int i : indices) {
-    if (i < 0 || i >= m) return kCpxErrIndexRange;
-  }
-  for (std::size_t k = 0; k < indices.size(); ++k) {
-    lp->rhs[static_cast<std::size_t>(indices[k])] = values[k];
-    apply_row_bounds(*lp, indices[k]);
-  }
-  if (!indices.empty()) changed(*lp);
-  return 0;
+  return change_row_values(env, lp, indices, values, &CpxProblem::rhs);
 }
 
 int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices, std::span<const char> senses) {
@@ -627,18 +639,7 @@ int CPXchgsense(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indice
 
 int CPXchgrngval(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices,
                  std::span<const double> values) {
-  if (const int rc = check_objects(env, lp); rc != 0) return rc;
-  if (values.size() != indices.size()) return kCpxErrBadArgument;
-  const int m = rows_of(*lp);
-  for (const int i : indices) {
-    if (i < 0 || i >= m) return kCpxErrIndexRange;
-  }
-  for (std::size_t k = 0; k < indices.size(); ++k) {
-    lp->range[static_cast<std::size_t>(indices[k])] = values[k];
-    apply_row_bounds(*lp, indices[k]);
-  }
-  if (!indices.empty()) changed(*lp);
-  return 0;
+  return change_row_values(env, lp, indices, values, &CpxProblem::range);
 }
 
 int CPXchgbds(CpxEnvironment* env, CpxProblem* lp, std::span<const int> indices, std::span<const char> lu,
