@@ -398,7 +398,10 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
         typed = console_input_is_terminal();
         as_typed = line;
       }
-      console_write_line(is_blank_text(line) ? std::string_view() : std::string_view(line));
+      // The answer is shown after its question, except a hidden one (type
+      // code 1), which must not reach a log.
+      const bool shown = type_code != 1 && !is_blank_text(line);
+      console_write_line(shown ? std::string_view(line) : std::string_view());
       int letters_length = 0;
       CODEPAGE_LETTERS(line, s.letter_mode, letters_length);
       break;

@@ -76,20 +76,26 @@ TEST(ConsoleSessions, NorwegianLettersTypedInUtf8MatchKeywords) {
   EXPECT_EQ(s.result, "1 3");
 }
 
-TEST(ConsoleSessions, HiddenAnswersAreUpperCased) {
-  const auto s = run_session(Input::kTerminal, "hemmelig\n", [] {
-    FLEX_CONTROL(0, 0, 1);
-    FLEX_PARSE_SPEC("", 1);
-    std::string texts[1];
-    int count = 1;
-    FlexArgs args;
-    args.texts = texts;
-    args.text_length = 20;
-    args.count = &count;
-    const int code = IVFLEX(9, 0, args, "Passord", "");
-    return std::to_string(code) + ":" + texts[0];
-  });
-  EXPECT_EQ(s.result, "2:HEMMELIG");
+TEST(ConsoleSessions, HiddenAnswersAreUpperCasedAndNeverShown) {
+  // At a console and from an answer file (where every other answer is
+  // written after its question), the hidden answer never reaches the output.
+  for (Input kind : {Input::kTerminal, Input::kFile}) {
+    const auto s = run_session(kind, "hemmelig\n", [] {
+      FLEX_CONTROL(0, 0, 1);
+      FLEX_PARSE_SPEC("", 1);
+      std::string texts[1];
+      int count = 1;
+      FlexArgs args;
+      args.texts = texts;
+      args.text_length = 20;
+      args.count = &count;
+      const int code = IVFLEX(9, 0, args, "Passord", "");
+      return std::to_string(code) + ":" + texts[0];
+    });
+    EXPECT_EQ(s.result, "2:HEMMELIG") << static_cast<int>(kind);
+    EXPECT_EQ(s.output.find("emmelig"), std::string::npos) << static_cast<int>(kind) << s.output;
+    EXPECT_EQ(s.output.find("EMMELIG"), std::string::npos) << static_cast<int>(kind) << s.output;
+  }
 }
 
 TEST(ConsoleSessions, CommandAnswerRunsOnlyWhenTypedAtTheConsole) {
