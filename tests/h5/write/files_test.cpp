@@ -70,6 +70,11 @@ TEST_F(H5WriteFiles, FailedOpenIsReportedNotRegisteredAndSticky) {
   const int status = h5w_status();
   h5w_close_file(file("never.h5"));
   EXPECT_EQ(h5w_status(), status);
+  // Once the caller has cleared the status, the next write opens the file.
+  h5w_hdferr() = 0;
+  write_one(good, "later", 3.0);
+  h5w_close_file(good);
+  EXPECT_TRUE(RawFile(good).exists("later"));
 }
 
 // Names longer than 100 characters are registry keys in full: the file is
