@@ -253,10 +253,9 @@ void CAL_SETUP(std::int32_t p, std::int32_t q, std::int32_t W, std::optional<boo
 
   alloc_int1_zero(1, Y, t.CAL_FIRST_WEEK);
   alloc_int1_zero(1, Y, t.CAL_YEAR_WEEKS);
-  auto weeks_of = [&](std::int32_t year) { return (s.iso && HAS_WEEK53(year)) ? 53 : 52; };
   for (std::int32_t i = 1; i <= Y; ++i) {
-    t.CAL_YEAR_WEEKS(i) = weeks_of(p + i - 1);
-    t.CAL_FIRST_WEEK(i) = i == 1 ? 1 : t.CAL_FIRST_WEEK(i - 1) + weeks_of(p + i - 2);
+    t.CAL_YEAR_WEEKS(i) = (s.iso && HAS_WEEK53(p + i - 1)) ? 53 : 52;
+    t.CAL_FIRST_WEEK(i) = i == 1 ? 1 : t.CAL_FIRST_WEEK(i - 1) + t.CAL_YEAR_WEEKS(i - 1);
   }
   for (std::int32_t k = 1; k <= count; ++k) t.CAL_YEAR_INDEX(k) = t.CAL_YEAR(k) - p + 1;
 
