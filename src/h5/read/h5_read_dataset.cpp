@@ -122,14 +122,7 @@ void h5r_refuse(std::string_view name, std::string_view reason, int& status) {
 void h5r_check_numeric(hid_t location, std::string_view name, int& status) {
   if (status != 0) return;
   ReadIds ids;
-  ids.dataset = H5Dopen2(location, h5_c_name(name).c_str(), H5P_DEFAULT);
-  status = h5_status(ids.dataset);
-  if (status == 0) {
-    ids.file_type = H5Dget_type(ids.dataset);
-    status = h5_status(ids.file_type);
-  }
-  if (status != 0) return;
-  if (const std::string why = type_mismatch<double>(ids.file_type); !why.empty()) h5r_refuse(name, why, status);
+  (void)open_for_read<double>(ids, location, name, status);
 }
 
 void h5r_get_dataset_dims(hid_t location, std::string_view name, int& rank, H5Extents& extents,

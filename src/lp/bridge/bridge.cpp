@@ -135,32 +135,30 @@ void LUKK_LPLOSER() {
   g_solver_closed = true;
 }
 
-int LOS_LP(LPModell& lp) {
-  if (!record_fits(lp, {}, false)) {
-    std::fputs("\n LOS_LP: the LP record's counts exceed its arrays or its row starts are out of order\n", stderr);
+namespace {
+
+// One solve through the layer: the record checked, flattened, solved and
+// the returned flags folded back.
+int solve_record(LPModell& lp, std::span<const int> intmarks, bool mip) {
+  if (!record_fits(lp, intmarks, mip)) {
+    std::fprintf(stderr, "\n %s: the LP record's counts exceed its arrays or its row starts are out of order\n",
+                 mip ? "LOS_MIP" : "LOS_LP");
     lp.keep_basis = false;
     return kLpError;
   }
-  if (lp.keep_basis) size_basis_arrays(lp);
+  if (!mip && lp.keep_basis) size_basis_arrays(lp);
   FlagItems f{};
   lp_solve_args a = make_args(lp, f);
-  const int status = lp_solve(a);
+  const int status = mip ? mip_solve(a, intmarks) : lp_solve(a);
   fold_back(lp, f);
   return status;
 }
 
-int LOS_MIP(LPModell& lp, std::span<const int> intmarks) {
-  if (!record_fits(lp, intmarks, true)) {
-    std::fputs("\n LOS_MIP: the LP record's counts exceed its arrays or its row starts are out of order\n", stderr);
-    lp.keep_basis = false;
-    return kLpError;
-  }
-  FlagItems f{};
-  lp_solve_args a = make_args(lp, f);
-  const int status = mip_solve(a, intmarks);
-  fold_back(lp, f);
-  return status;
-}
+}  // namespace
+
+int LOS_LP(LPModell& lp) { return solve_record(lp, {}, false); }
+
+int LOS_MIP(LPModell& lp, std::span<const int> intmarks) { return solve_record(lp, intmarks, true); }
 
 int C_TIL_LOGISK(int c) { return c != 0 ? -1 : 0; }
 int LOGISK_TIL_C(int l) { return (l & 1) != 0 ? 1 : 0; }

@@ -221,14 +221,7 @@ int mip_solve(lp_solve_args& a, std::span<const int> intmarks) {
     const int so = optimize(s, a, intmarks);
     if (so != 0) return so;
     L.needs_load = false;
-    *a.rebuild = 0;
-    *a.new_rows = 0;
-    *a.new_cols = 0;
-    *a.rows_changed = 0;
-    *a.obj_changed = 0;
-    *a.upper_changed = 0;
-    *a.lower_changed = 0;
-    *a.dump = 0;
+    coin::consume_requests(a);
     return kLpSolved;
   } catch (const std::bad_alloc&) {
     std::fputs("\n MIP layer: out of memory\n", stderr);

@@ -272,15 +272,7 @@ int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load
   }
   const int status = optimize(s, a, type);
   if (status != kLpSolved) return status;
-  *a.new_rows = 0;
-  *a.new_cols = 0;
-  *a.rows_changed = 0;
-  *a.obj_changed = 0;
-  *a.upper_changed = 0;
-  *a.lower_changed = 0;
-  *a.nchanged = 0;
-  *a.dump = 0;
-  *a.rebuild = 0;
+  coin::consume_requests(a);
   return kLpSolved;
 }
 

@@ -142,6 +142,18 @@ int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char*
   return kLpError;
 }
 
+void consume_requests(lp_solve_args& a) {
+  *a.rebuild = 0;
+  *a.new_rows = 0;
+  *a.new_cols = 0;
+  *a.rows_changed = 0;
+  *a.obj_changed = 0;
+  *a.upper_changed = 0;
+  *a.lower_changed = 0;
+  *a.nchanged = 0;
+  *a.dump = 0;
+}
+
 namespace {
 
 void name_columns(OsiSolverInterface& s, const LpTags& tags, const int* col_tag, int ncol) {

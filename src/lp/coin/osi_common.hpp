@@ -72,6 +72,11 @@ int set_every_row_bound(OsiSolverInterface& s, const lp_solve_args& a, double in
 // message naming both shapes.
 int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char* who);
 
+// After a successful solve: every change request of the item list is
+// consumed (rebuild, new rows and columns, the change flags, the changed
+// coefficients and the dump request become 0).
+void consume_requests(lp_solve_args& a);
+
 // Writes the solver's problem as "<stem>.lp" with names from "LPtags" (LP
 // layer settings: values below 0.001 as 0, 6 decimals). Columns are named
 // when "LPtags" has column prefixes, rows when it has row prefixes; a tag
