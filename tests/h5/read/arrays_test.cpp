@@ -3,6 +3,7 @@
 // 8-byte integer reader and the scalar readers.
 #include "h5/read/h5_read_array.hpp"
 #include "h5/read/h5_read_file.hpp"
+#include "h5/read/h5_read_column.hpp"
 #include "h5/read/h5_read_sized.hpp"
 #include "h5_read_test.hpp"
 
@@ -332,6 +333,37 @@ TEST_F(H5ReadArrays, CallerSizedReads) {
   EXPECT_EQ(length, 2);
   EXPECT_EQ(shape[0], 5);
   EXPECT_EQ(shape[1], 3);
+}
+
+// A failure left in the flag and not yet polled stops the next lowest read
+// before it stores anything: a whole read says so with its line, a member
+// read stays silent; the flag keeps the earlier failure.
+TEST_F(H5ReadArrays, LowestReadsAfterAnUnpolledFailureStoreNothing) {
+  {
+    H5FixtureFile f(file("sized.h5"));
+    f.ints("flags", {3}, {0, 1, 2});
+  }
+  h5r_open_file(file("sized.h5"));
+  const hid_t root = h5r_open_location(file("sized.h5"), "/");
+  struct Case {
+    const char* what;
+    std::function<void(std::span<std::int32_t>)> read;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"whole read", [&](std::span<std::int32_t> v) { h5r_read_sized_i4_1d(root, "flags", 3, v); },
+       " Error reading data flags\n"},
+      {"member read", [&](std::span<std::int32_t> v) { h5r_read_member(root, "flags", "id", v); }, ""},
+  };
+  for (const Case& c : cases) {
+    std::array<std::int32_t, 3> v{7, 7, 7};
+    h5r_hdferr() = -1;
+    EXPECT_EQ(stdout_of([&] { c.read(v); }), c.line) << c.what;
+    EXPECT_EQ(v, (std::array<std::int32_t, 3>{7, 7, 7})) << c.what;
+    EXPECT_EQ(h5r_hdferr(), -1) << c.what;
+  }
+  h5r_hdferr() = 0;
+  EXPECT_EQ(h5r_find_group_id(*h5r_find_file(file("sized.h5")), "never_opened"), 0);
 }
 
 }  // namespace
