@@ -6,6 +6,7 @@
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -129,6 +130,44 @@ void print_group_error(std::string_view prefix, std::string_view level) {
   h5w_print(std::string(prefix) + std::string(level));
 }
 
+// After an unlink: the entries of the removed object (a dataset at `parent`
+// named `name`, or the group at `path` with everything registered below it)
+// are forgotten, so a later write makes the object anew instead of writing
+// into what is no longer in the file.
+void forget_removed(h5_file_entry& file, hid_t parent, const std::string& name, const std::string& path) {
+  std::vector<hid_t> groups;
+  auto& group_nodes = file.groups.nodes;
+  for (auto it = group_nodes.begin(); it != group_nodes.end();) {
+    const auto& g = *it;
+    const bool removed = it != group_nodes.begin() && g &&
+                         (g->name == path || (g->name.size() > path.size() && g->name.starts_with(path) &&
+                                              g->name[path.size()] == '/'));
+    if (!removed) {
+      ++it;
+      continue;
+    }
+    if (g->group_id > 0) {
+      groups.push_back(g->group_id);
+      if (g->open) (void)H5Gclose(g->group_id);
+    }
+    --file.group_count;
+    it = group_nodes.erase(it);
+  }
+  auto& dataset_nodes = file.datasets.nodes;
+  for (auto it = dataset_nodes.begin(); it != dataset_nodes.end();) {
+    const auto& d = *it;
+    const bool removed = it != dataset_nodes.begin() && d &&
+                         ((d->location_id == parent && h5_same_name(d->name, name)) ||
+                          std::find(groups.begin(), groups.end(), d->location_id) != groups.end());
+    if (removed) {
+      --file.dataset_count;
+      it = dataset_nodes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file) {
@@ -213,13 +252,17 @@ void h5w_delete_object(std::string_view file, std::string_view group, std::strin
   if (g == "/") {
     if (H5Lexists(entry->file_id, object_name.c_str(), H5P_DEFAULT) > 0) {
       layer.h5w_hdferr = h5w_call(H5Ldelete(entry->file_id, object_name.c_str(), H5P_DEFAULT));
+      if (layer.h5w_hdferr == 0) forget_removed(*entry, entry->file_id, object_name, h5_normal_path(object_name));
     }
     return;
   }
   const std::string group_name(g);
   if (H5Lexists(entry->file_id, group_name.c_str(), H5P_DEFAULT) <= 0) return;
   const hid_t group_id = h5w_group_id(*entry, group_name);
-  if (group_id >= 1) layer.h5w_hdferr = h5w_call(H5Ldelete(group_id, object_name.c_str(), H5P_DEFAULT));
+  if (group_id >= 1) {
+    layer.h5w_hdferr = h5w_call(H5Ldelete(group_id, object_name.c_str(), H5P_DEFAULT));
+    if (layer.h5w_hdferr == 0) forget_removed(*entry, group_id, object_name, h5_normal_path(object));
+  }
 }
 
 void h5w_close_file(std::string_view file) {

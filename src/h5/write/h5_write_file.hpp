@@ -49,7 +49,9 @@ std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file);
 
 // Opens the file for writing and unlinks <group>/<name> (<name> below the
 // root when the group is "/") when it exists. An object in a group that is
-// not registered is left alone.
+// not registered is left alone. The layer forgets what it held of the removed
+// object (its dataset entry, or the group and everything registered below
+// it), so a later write makes it anew.
 void h5w_delete_object(std::string_view file, std::string_view group, std::string_view name);
 
 // Writes the file's pending compound tables, closes and releases everything

@@ -146,6 +146,26 @@ TEST_F(H5WriteFiles, DeleteObjectRemovesOnlyWhatItCanReach) {
   }
 }
 
+// What was deleted in this run is written anew, not into the removed object.
+TEST_F(H5WriteFiles, DeletedObjectsAreMadeAnewByTheNextWrite) {
+  const std::string name = file("renew.h5");
+  int status = -1;
+  h5w_write_r8_1d(name, "grp/sub", "v", std::vector<double>{1, 2}, status);
+  ASSERT_EQ(status, 0);
+  h5w_delete_object(name, "grp/sub", "v");
+  h5w_write_r8_1d(name, "grp/sub", "v", std::vector<double>{1, 2, 3}, status);
+  EXPECT_EQ(status, 0);
+  h5w_delete_object(name, "/", "grp");
+  EXPECT_EQ(h5w_status(), 0);
+  h5w_write_r8_1d(name, "grp/sub", "w", std::vector<double>{4}, status);
+  EXPECT_EQ(status, 0);
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+  RawFile raw(name);
+  EXPECT_FALSE(raw.exists("grp/sub/v"));
+  EXPECT_EQ(raw.doubles("grp/sub/w"), (std::vector<double>{4}));
+}
+
 TEST_F(H5WriteFiles, GroupPathsResolveOnceAndGiveTheFileForTheRoot) {
   const std::string name = file("groups.h5");
   h5w_open_file(name);
