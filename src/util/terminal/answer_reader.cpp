@@ -133,8 +133,11 @@ ConsoleRead edit_line(std::string& out, int type_code, int& error_code) {
     }
     if ((c >= 32 && c <= 126) || FLEX_IS_NATIONAL_LETTER(c)) {
       int code = c;
-      // A command line ("@" first) keeps the case it was typed in.
-      const bool command = !buf.empty() && buf[0] == '@';
+      // A command line ("@" first) and a journal command (":" first, which
+      // may name a file) keep the case they were typed in: file names are
+      // case-sensitive here, and an answer file must open the same journal
+      // whether it is read in line mode or through the editor (a pipe).
+      const bool command = !buf.empty() && (buf[0] == '@' || buf[0] == ':');
       if (type_code > -2 && !command &&
           ((code >= 'a' && code <= 'z') || code == '{' || code == '|' || code == '}')) {
         FLEX_UPCASE_CHAR(code);

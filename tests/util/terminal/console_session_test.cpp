@@ -106,10 +106,9 @@ TEST(ConsoleSessions, CommandAnswerRunsOnlyWhenTypedAtTheConsole) {
     return r;
   });
   EXPECT_EQ(s.result, "3:7 ran") << s.output;
-  // The same answer replayed from a journal file is not run (the editor
-  // upper-cases the typed file name).
-  const auto t = run_session(Input::kTerminal, ":RSVAR.JOU\n7\n", [] {
-    { std::ofstream("SVAR.JOU") << "@touch laget\n"; }
+  // The same answer replayed from a journal file is not run.
+  const auto t = run_session(Input::kTerminal, ":Rsvar.jou\n7\n", [] {
+    { std::ofstream("svar.jou") << "@touch laget\n"; }
     FLEX_CONTROL(0, 0, 1);
     std::string r = int_question();
     r += std::ifstream("laget").is_open() ? " ran" : " refused";

@@ -343,11 +343,11 @@ TEST(FlexQuestions, UnreadableReplayedAnswerEndsABatchDialog) {
       {Input::kFile, "Uke", "2:1 2"},
       {Input::kFile, "+Uke", "2:1 2"},
       {Input::kTerminal, "Uke", "3:33 0"},
+      {Input::kPipe, "Uke", "3:33 0"},  // the line editor keeps the file name's case
   };
   for (const auto& c : cases) {
-    // Upper case: the line editor upper-cases what is typed at a console.
-    const auto s = run_session(c.kind, ":RSVAR.JOU\n33\n", [&] {
-      { std::ofstream("SVAR.JOU") << "abc\n"; }
+    const auto s = run_session(c.kind, ":Rsvar.jou\n33\n", [&] {
+      { std::ofstream("svar.jou") << "abc\n"; }
       FLEX_CONTROL(0, 0, 1);
       int values[1] = {1};
       int count = 1;
