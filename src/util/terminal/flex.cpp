@@ -31,12 +31,6 @@ std::vector<std::string_view> words_of(std::string_view list) {
   return words;
 }
 
-std::string left_trimmed(std::string_view t) {
-  std::size_t k = 0;
-  while (k < t.size() && t[k] == ' ') ++k;
-  return std::string(trimmed(t.substr(k)));
-}
-
 // The number at the start of an answer (kind 1 integer, 3 real); the answer
 // is copied because READ_NUMBER_PREFIX left-adjusts its field in place.
 bool answer_number(int kind, std::string text, std::int32_t& int_value, float& real_value) {
@@ -147,7 +141,7 @@ void run_user_command(const std::string& command) {
 
 int journal_command(const std::string& upper, const std::string& original) {
   FlexState& s = flex_state();
-  const std::string name = original.size() > 2 ? left_trimmed(std::string_view(original).substr(2)) : "";
+  const std::string name = original.size() > 2 ? flex_trimmed(std::string_view(original).substr(2)) : "";
   // Opens the journal unit; a failure is reported with its status code and
   // leaves the input at standard input with recording off.
   auto open_journal = [&](std::string_view status, std::string_view action) {
@@ -300,7 +294,7 @@ int LIKTEST(int type, std::string& answer, std::string_view list) {
     console_write_line("Programmeringsfeil i LIKTEST i FLEX");
     stop_process(kExitError);
   }
-  std::string a = left_trimmed(answer);
+  std::string a = flex_trimmed(answer);
   UPCASE(a);
   std::string l(list);
   UPCASE(l);
@@ -337,7 +331,7 @@ int LIKTEST(int type, std::string& answer, std::string_view list) {
   int k = exact;
   if (k == 0 && matches == 1) k = candidate;
   if (k == 0) {
-    if (control && a[0] == ':') return journal_command(a, left_trimmed(answer));
+    if (control && a[0] == ':') return journal_command(a, flex_trimmed(answer));
     return -1;
   }
   if (control) return control_effect(k);
@@ -415,7 +409,7 @@ int FLEX_EXIT_CODE(char kind) {
   const FlexState& s = flex_state();
   if (kind == 'E') {
     if (s.last_word == "EXIT" || s.last_word == "exit") return 2;
-    const std::string t = left_trimmed(s.typeahead);
+    const std::string t = flex_trimmed(s.typeahead);
     return (!t.empty() && t[0] == '^') ? 1 : 0;
   }
   if (kind == '?') return s.pending;
@@ -522,7 +516,7 @@ Verdict Question::dialogue(Kind kind, float value) {
     if (s.input_source == 91) close_journal();
     if (k == 0) {
       clear_typeahead();
-      const std::string t = left_trimmed(ans_);
+      const std::string t = flex_trimmed(ans_);
       const bool ask = auto_answer((t == "??" || t == "//") ? 3 : 1);
       return ask ? Verdict::kAsk : Verdict::kDone;
     }
@@ -595,7 +589,7 @@ bool Question::control_answer(Step& next) {
     clear_typeahead();
     if (typed_here) {
       // The whole typed line from the "@" on is the command.
-      std::string line = left_trimmed(s.typed_line);
+      std::string line = flex_trimmed(s.typed_line);
       if (line.rfind(ans_, 0) != 0) line = ans_;
       run_user_command(console_bytes_to_utf8(line.substr(1)));  // back to the terminal's UTF-8
     } else {
@@ -645,18 +639,18 @@ void Question::write_prompt(bool with_values) {
     write_line("+" + std::string(79, ' '));
     write_line("+");
   }
-  std::string text = left_trimmed(prompt_);
+  std::string text = flex_trimmed(prompt_);
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   Writer w(width);
   if (s.path_count >= 2) {
     for (int k = 0; k < s.path_count - 1 && k < 20; ++k) {
-      const std::string code = left_trimmed(s.path_codes[static_cast<std::size_t>(k)]);
+      const std::string code = flex_trimmed(s.path_codes[static_cast<std::size_t>(k)]);
       if (!code.empty()) w.wrapped(code + " ");
     }
   }
   w.wrapped(text);
   if (with_values) {
-    const std::string values = "(" + left_trimmed(s.current_values) + ")";
+    const std::string values = "(" + flex_trimmed(s.current_values) + ")";
     w.wrapped(w.col() < 3 ? values : " " + values);
     w.piece(" ");
   }
@@ -794,7 +788,7 @@ int Question::run() {
   show_current_ = !prompt_.empty() && prompt_[0] != ' ' && s.items != 0 && type_ != 7 && comma_ > 0;
   limits_shown_ = !(s.range_marker == "<>" && s.high < s.low);
   {
-    const std::string p = left_trimmed(prompt_);
+    const std::string p = flex_trimmed(prompt_);
     if (p == "$") s.prompt_kind = 1;
     else if (p == "$0") s.prompt_kind = 2;
     else if ((prompt_.size() > 0 && prompt_[0] == '+') || (prompt_.size() > 1 && prompt_[0] == ' ' && prompt_[1] == '+'))
@@ -846,7 +840,7 @@ int Question::run() {
         s.typeahead = line;
         s.pending = n > kFlexMaxPending ? kFlexMaxPending : n;
         if (n > 0) {
-          if (type_ >= 8 && left_trimmed(line) == ",") {
+          if (type_ >= 8 && flex_trimmed(line) == ",") {
             store_text(static_cast<std::size_t>(start_ + i_ - 1), "");
             clear_typeahead();
             return finish(nkw_ + 2);
@@ -955,9 +949,9 @@ int Question::run() {
         std::string line;
         int count = 0;
         const int n = FLEX_READ_LINE(line, count, 0, 0);
-        if (line.find('^') != std::string::npos || left_trimmed(line) == "EXIT") {
+        if (line.find('^') != std::string::npos || flex_trimmed(line) == "EXIT") {
           clear_typeahead();
-          if (left_trimmed(line) == "EXIT") {
+          if (flex_trimmed(line) == "EXIT") {
             std::string e = "EXIT";
             return finish(LIKTEST(type_, e, kw_));
           }

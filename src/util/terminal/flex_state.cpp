@@ -121,6 +121,12 @@ std::string NUMBER_TEXT(float v, int length) {
   return text;
 }
 
+std::string flex_trimmed(std::string_view text) {
+  std::size_t k = 0;
+  while (k < text.size() && text[k] == ' ') ++k;
+  return std::string(trimmed(text.substr(k)));
+}
+
 void FLEX_HOOK() {}
 void FLEX_FORCE_HOOK() {}
 

@@ -89,6 +89,10 @@ void flex_keyword_format(std::string_view format);
 // 0.1235E+08.
 std::string NUMBER_TEXT(float value, int length = 42);
 
+// An answer or prompt text without its leading blanks and its trailing blanks
+// (every code up to 32 counts as trailing blank).
+std::string flex_trimmed(std::string_view text);
+
 // Empty hooks called after every answer line and by the skipping rules.
 void FLEX_HOOK();
 void FLEX_FORCE_HOOK();

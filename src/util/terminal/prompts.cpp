@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string left_trimmed(std::string_view t) {
-  std::size_t k = 0;
-  while (k < t.size() && t[k] == ' ') ++k;
-  return std::string(trimmed(t.substr(k)));
-}
-
 // Places `text` at 1-based column `col` of `line` (padding with blanks).
 void place(std::string& line, std::size_t col, std::string_view text) {
   if (line.size() < col - 1) line.resize(col - 1, ' ');
@@ -283,13 +277,13 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
   int count = 1;
   int code = FLEX_LINE(lines, prompt, keyword_format, count, 240);
   if (code <= keyword_count + 1) return code;
-  std::string line = left_trimmed(lines[0]);
+  std::string line = flex_trimmed(lines[0]);
   for (;;) {
     // A keyword as the first word; the rest goes back to the type-ahead.
     const std::size_t blank = line.find(' ');
     int position = 0;
     if (is_keyword_word(line.substr(0, blank), keyword_format, position)) {
-      if (blank != std::string::npos) FLEX_PUSH(left_trimmed(line.substr(blank)) + ",");
+      if (blank != std::string::npos) FLEX_PUSH(flex_trimmed(line.substr(blank)) + ",");
       return position;
     }
     std::string message;
@@ -305,7 +299,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
       int number = 0;
       const bool fits = std::from_chars(line.data(), line.data() + digits, number).ec == std::errc();
       if (with_comma[digits] == ' ') {
-        const std::string rest = left_trimmed(with_comma.substr(digits + 1));
+        const std::string rest = flex_trimmed(with_comma.substr(digits + 1));
         if (!rest.empty() && rest != ",") FLEX_PUSH(rest);
       }
       for (int e = first; e <= last; ++e) {
@@ -347,7 +341,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
         }
         const int chosen = whole_count == 1 ? whole : abbrev;
         if (chosen > 0) {
-          if (original.size() < line.size()) FLEX_PUSH(left_trimmed(line.substr(original.size())));
+          if (original.size() < line.size()) FLEX_PUSH(flex_trimmed(line.substr(original.size())));
           index = chosen;
           return code;
         }
@@ -372,7 +366,7 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
     code = FLEX_LINE(lines, " Tast ny verdi", keyword_format, count, 240);
     if (code <= keyword_count + 1) return code;
     if (aside_count > 0) FLEX_PUSH(aside);
-    line = left_trimmed(lines[0]);
+    line = flex_trimmed(lines[0]);
   }
 }
 
@@ -498,7 +492,7 @@ void LIST_USER_FILES(std::string_view file_type) {
     const int code = FLEX_TEXT(names, "Tast brukernavn (eller RETURN)", ",", count, 40);
     if (code == 1) break;             // empty answer: the working folder
     if (code == 3) {                  // a typed name
-      user = left_trimmed(names[0]);
+      user = flex_trimmed(names[0]);
       break;
     }
     if (code == 2) return;            // escape or exit word
