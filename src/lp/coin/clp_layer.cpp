@@ -148,7 +148,7 @@ int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
     if (const int st = coin::set_every_row_bound(s, a, L.infinity, L.lower, L.upper); st != 0) return st;
     type = 2;
   }
-  return coin::check_shape(s, a, "LP layer");
+  return 0;
 }
 
 // Runs one solve attempt; returns the attempt's result (1 = ran, 4 = error,
@@ -257,18 +257,26 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
 int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
   int type = 1;
-  const bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0;
+  // In place only when the object holds the record's problem before its
+  // recorded changes, and only when those changes bring it to the record's
+  // shape; otherwise the record is loaded (the CPLEX layer decides alike).
+  const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
+  bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
+              s.getNumRows() != held || s.getNumCols() != *a.ncol;
+  if (!load) {
+    ++L.updates;
+    const int st = update_problem(s, a, type);
+    if (st != 0) return st;
+    load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
+  }
   if (load) {
+    type = 1;
     first_load_setup(s, *a.banner);
     ++L.loads;
     const int st = load_problem(s, a);
     if (st != 0) return st;
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
-  } else {
-    ++L.updates;
-    const int st = update_problem(s, a, type);
-    if (st != 0) return st;
   }
   const int status = optimize(s, a, type);
   if (status != kLpSolved) return status;

@@ -454,7 +454,7 @@ int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
 // In-place changes, in the order of the request's items; the first failure
 // ends the update with its status.
 int update_in_place(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
-  if (r.ndelete != 0) {
+  if (r.ndelete > 0) {
     if (const int st = cplex_delete_rows(env, lp, r); st != 0) return st;
     r.ndelete = 0;
   }

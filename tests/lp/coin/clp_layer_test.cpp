@@ -256,7 +256,8 @@ TEST_F(ClpLayerTest, ProblemIndicesKeepTheirOwnObjects) {
 }
 
 // Closing forgets the solver objects; after a new open a solve starts from
-// a fresh object (an update without a load is refused, a rebuild works).
+// a fresh object, which holds no problem: the record is loaded in full even
+// without a rebuild request, as in the CPLEX layer.
 TEST_F(ClpLayerTest, CloseForgetsObjectsAndReopenStartsFresh) {
   LPModell lp;
   lc::load_record(lp, lc::base_problem(), 1);
@@ -268,11 +269,24 @@ TEST_F(ClpLayerTest, CloseForgetsObjectsAndReopenStartsFresh) {
   EXPECT_FALSE(solver_is_closed());
   EXPECT_EQ(AAPNE_LPLOSER("again"), 0);  // already open: nothing happens
   lp.rows_changed = true;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(LOS_LP(lp), kLpError);
-  testing::internal::GetCapturedStderr();
-  lp.rebuild = true;
+  const long loads = clp_layer_counts().loads;
   ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().loads, loads + 1);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+}
+
+// A deletion count that names more rows than the solver object holds: the
+// object is not the record's problem before its changes, so the record is
+// loaded in full, as in the CPLEX layer, instead of failing the solve.
+TEST_F(ClpLayerTest, ObjectOutOfStepWithTheRecordIsLoaded) {
+  LPModell lp;
+  lc::load_record(lp, lc::base_problem(), 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  lp.ndelete = 2;  // no row is flagged
+  const long loads = clp_layer_counts().loads;
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().loads, loads + 1);
+  EXPECT_EQ(lp.ndelete, 0);
   EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
 }
 
