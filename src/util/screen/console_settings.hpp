@@ -19,7 +19,8 @@ struct ConsoleSettings {
   std::function<void(std::string_view label)> read_environment;
   // KWO_FLEX_MODE switch: prompts written as whole lines (echo mode).
   std::function<bool()> flex_mode;
-  // KWO_CLEAR_SCREEN value (4 characters; the screen is cleared on "TRUE").
+  // KWO_CLEAR_SCREEN value (4 characters; the screen is cleared on "TRUE",
+  // which only the whole value "TRUE" sets).
   std::function<std::string()> clear_screen;
   // KWO_RELEASE text shown in the start banner when not blank.
   std::function<std::string()> release;

@@ -13,7 +13,9 @@ namespace vardolin {
 // number of answers in it (0 for an empty line). With `count` = -1 on entry
 // the number of commas is passed back in it. `answer_column` gives the
 // editor its wrap room; `type_code` 1 reads without echo, above -2 the editor
-// upper-cases letters. Standard input exhausted: five empty answers once,
+// upper-cases letters (except in a line that begins with "@" or ":"). In line
+// mode the line read is written back after its question, a hidden one (type
+// code 1) as an empty line. Standard input exhausted: five empty answers once,
 // then "EXIT" at every further reading (each with its message); the same
 // rule holds for the line editor, so a run never hangs or spins at the end.
 int FLEX_READ_LINE(std::string& line, int& count, int answer_column, int type_code);

@@ -38,7 +38,12 @@ struct FlexArgs {
 // carries out the control answers and journal commands.
 [[nodiscard]] int LIKTEST(int type, std::string& answer, std::string_view list);
 
-// Sets up (mode 0) and tunes the terminal input; see the mode list in flex.cpp.
+// Sets up and tunes the terminal input. The first call of the run reads the
+// environment settings. Modes: 0 set-up with help mode a (0..2) and values
+// display b (b < 0: help mode a for the next question only); -1 answer widths
+// (a clamped to 8..60, 0 leaves the line width); -2 and -3 exit word "EX" or
+// "EXIT"; below -3 the editor's wrap flag; 10 the help text file; 2 the note
+// on abbreviations; any other positive mode an empty line. Never fails.
 void FLEX_CONTROL(int mode, int a, int b);
 
 // "E": 2 after an exit word, 1 when the type-ahead begins with "^", else 0.
