@@ -384,7 +384,8 @@ int MODULE_MENU(std::span<const int> numbers, std::span<const std::string> names
     console_write_line("");
     return 2;
   }
-  int next = (mode == 3 && s.menu_next > 0) ? s.menu_next : 1;
+  // A page left in progress by a longer list is no page of this one.
+  int next = (mode == 3 && s.menu_next > 0 && s.menu_next <= total) ? s.menu_next : 1;
   auto entry = [&](int k) {  // k-th entry of the range (1-based)
     int e = first + k - 1;
     if (mode < -999 && static_cast<std::size_t>(e) <= order.size() && e >= 1) e = order[static_cast<std::size_t>(e - 1)];

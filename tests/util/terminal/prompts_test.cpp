@@ -197,6 +197,22 @@ TEST(FlexPrompts, ModuleMenuEscapeAndTypedAnswer) {
   EXPECT_NE(t.output.find("\nTast modul eller RETURN "), std::string::npos) << t.output;
 }
 
+TEST(FlexPrompts, ModuleMenuContinuesOnlyAPageOfItsOwnList) {
+  const auto s = run_session(Input::kFile, "17\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::vector<int> numbers(500, 1);
+    std::vector<std::string> names(500, "X");
+    std::string answer;
+    std::string r = std::to_string(MODULE_MENU(numbers, names, 1, 500, 1, answer, {}));  // page 2 pending
+    const std::vector<int> few = {4, 5};
+    const std::vector<std::string> few_names = {"ULLA", "VIKA"};
+    r += " " + std::to_string(MODULE_MENU(few, few_names, 1, 2, 3, answer, {}));
+    return r;
+  });
+  EXPECT_EQ(s.result, "3 2");
+  EXPECT_NE(s.output.find("    4 ULLA" + std::string(16, ' ') + "    5 VIKA\n"), std::string::npos) << s.output;
+}
+
 TEST(FlexPrompts, CompactModuleList) {
   const std::vector<int> numbers = {5, 0, 9, -1, 3};
   const std::vector<std::string> names = {"A", "B", "C", "D", "E"};
