@@ -196,9 +196,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, std::span<const int> in
   }
   *a.iterations = model.getIterationCount();
   *a.obj_value = ms->getObjSense() * model.getObjValue();
-  for (int j = 0; j < ncol; ++j) {
-    if (a.x[j] <= -1e-6 && a.col_lower[j] >= -1e-6) a.x[j] = 0.0;
-  }
+  coin::clear_small_negatives(a.x, a.col_lower, ncol);
   return kLpSolved;
 }
 

@@ -142,6 +142,12 @@ int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char*
   return kLpError;
 }
 
+void clear_small_negatives(double* x, const double* lower, int ncol) {
+  for (int j = 0; j < ncol; ++j) {
+    if (x[j] <= -1e-6 && lower[j] >= -1e-6) x[j] = 0.0;
+  }
+}
+
 void consume_requests(lp_solve_args& a) {
   *a.rebuild = 0;
   *a.new_rows = 0;

@@ -72,6 +72,11 @@ int set_every_row_bound(OsiSolverInterface& s, const lp_solve_args& a, double in
 // message naming both shapes.
 int check_shape(const OsiSolverInterface& s, const lp_solve_args& a, const char* who);
 
+// Mixed-integer results: every column value at or below -1e-6 whose lower
+// bound is at or above -1e-6 becomes 0 (a value the search left just below
+// a bound of 0); ncol values of x and lower are read.
+void clear_small_negatives(double* x, const double* lower, int ncol);
+
 // After a successful solve: every change request of the item list is
 // consumed (rebuild, new rows and columns, the change flags, the changed
 // coefficients and the dump request become 0).

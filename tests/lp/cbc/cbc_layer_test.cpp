@@ -10,6 +10,7 @@
 
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "lp/coin/osi_common.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "lp/cases/incremental_cases.hpp"
 #include "support/temp_dir.hpp"
@@ -244,6 +245,24 @@ TEST_F(CbcLayerTest, TagsWithOnlyRowPrefixesNameNothing) {
   const std::string text = test::read_file(dir_.file("Cbc_mip_001_p000.lp"));
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find("cap0"), std::string::npos);
+}
+
+// Values the search leaves just below a lower bound of 0 are cleared;
+// small negatives above -1e-6 and values of columns that may go negative
+// stay.
+TEST(CbcResults, SmallNegativeValuesAtAZeroBoundAreCleared) {
+  struct Case {
+    double value;
+    double lower;
+    double expected;
+  };
+  const Case cases[] = {{-5e-7, 0.0, -5e-7}, {-2e-6, 0.0, 0.0}, {-2e-6, -1.0, -2e-6},
+                        {-1e-6, -1e-6, 0.0}, {-3.0, 0.0, 0.0},  {0.25, 0.0, 0.25}};
+  for (const Case& c : cases) {
+    double x = c.value;
+    coin::clear_small_negatives(&x, &c.lower, 1);
+    EXPECT_EQ(x, c.expected) << c.value << " with lower bound " << c.lower;
+  }
 }
 
 TEST_F(CbcLayerTest, InvalidRowTypeAtLoad) {
