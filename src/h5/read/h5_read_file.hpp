@@ -22,8 +22,10 @@ namespace vardolin {
 void h5r_open_file(std::string_view file);
 
 // Closes the file's datasets, compound tables, groups and the file, and takes
-// its entry out of the registry (its name is blanked). Nothing happens for a
-// name without an open entry. Library statuses go to h5r_hdferr.
+// its entry out of the registry (its name is blanked). Every identifier is
+// closed, also while h5r_hdferr holds an earlier failure; h5r_hdferr ends as
+// the first failing close, else 0. Nothing happens for a name without an
+// open entry.
 void h5r_close_file(std::string_view file);
 
 // The open entry of that file in the read registry, or null.
