@@ -32,7 +32,6 @@ constexpr int kMaxIterations = 10000000;
 // no set-up from scratch.
 constexpr int kStartFinish = 1 | 4;
 
-// Process-wide state of the layer, owned here; reset_clp_layer() for tests.
 // A solver object and whether it may be out of step with its record: a
 // failed solve can leave part of the recorded changes applied while the
 // record still asks for all of them, so the next solve of that key loads
@@ -42,6 +41,7 @@ struct SolverSlot {
   bool needs_load = false;
 };
 
+// Process-wide state of the layer, owned here; reset_clp_layer() for tests.
 struct ClpLayer {
   std::map<int, SolverSlot> solvers;
   OsiClpSolverInterface* current = nullptr;
