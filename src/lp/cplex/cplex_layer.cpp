@@ -559,9 +559,11 @@ int lp_update_and_solve(SolveRequest& r) {
   r.dump = 0;
   r.rebuild = 0;
   if (r.keep_basis != 0) {
-    r.basis_present = 1;
-    return CPXgetbase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
-                      {r.a.row_status, static_cast<std::size_t>(r.nrow)});
+    // A basis that could not be read is not marked as kept.
+    const int rc = CPXgetbase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
+                              {r.a.row_status, static_cast<std::size_t>(r.nrow)});
+    r.basis_present = rc == 0 ? 1 : 0;
+    return rc;
   }
   return 0;
 }
