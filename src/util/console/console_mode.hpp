@@ -54,7 +54,10 @@ void CONSOLE_MODE(int& line_read_mode, int& input_unit, int& output_unit, int& b
 // Writes n + 1 empty lines to standard output. Outside line-read mode it
 // then writes " >" (no line end) and reads one line from standard input. At
 // the end of standard input (or on a read error) it returns at once, so it
-// never waits without end and never spins. Never fails.
+// never waits without end and never spins. Both go through the console sink
+// (util/screen/console_sink.hpp), which reads one byte at a time: nothing
+// after the line is taken from standard input, so answers that follow stay
+// for the terminal-input layer. Never fails.
 void PAUSE_LINES(int n);
 
 // Tests: forget the decision so that the next call takes it anew.
