@@ -19,17 +19,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-void write_file(const std::string& name, const std::string& text) {
-  std::ofstream out(name, std::ios::binary);
-  out << text;
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_file;
+using test::write_file;
 
 const std::string kFullStart =
     "1,2024,3,5,9,7,3,'Start tindrel run 7'\n"
