@@ -1,6 +1,7 @@
 // MPI start-up and the stop hook of a parallel run.
 #include "run/process/start_mpi.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "util/process/stop.hpp"
@@ -18,11 +19,16 @@ void print_failure(const char* text) {
 
 // A non-zero stop of a parallel run aborts every process, so that none is
 // left waiting for this one; a stop that every process takes together
-// finalises instead (each has written its own trace files first). A normal
-// stop finalises MPI.
+// finalises instead (each has written its own trace files first), but only
+// once all of them have arrived at it: a process that met no error (its
+// environment differs, for instance) would otherwise wait for ever, and the
+// finalising ones with it. A normal stop finalises MPI.
 void stop_hook(int exit_code) {
   std::fflush(nullptr);
-  if (mpi_stop_action(exit_code, is_parallel(), collective_stop_marked()) == MpiStopAction::Abort) {
+  const bool collective = collective_stop_marked();
+  if (mpi_stop_action(exit_code, is_parallel(), collective) == MpiStopAction::Abort) {
+    mpi_abort_all(exit_code);
+  } else if (exit_code != 0 && is_parallel() && collective && !mpi_all_reach_stop()) {
     mpi_abort_all(exit_code);
   }
   (void)mpi_finalize_if_active();

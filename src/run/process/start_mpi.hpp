@@ -17,7 +17,8 @@ namespace vardolin {
 // gives the trace lists the own number for their file names, and registers
 // the stop hook: a non-zero stop of a parallel run aborts every process
 // (MPI_Abort with the exit code) unless every process takes that stop
-// together (mark_collective_stop); otherwise MPI is finalised.
+// together (mark_collective_stop) and all of them reach it within the stop
+// wait (mpi_all_reach_stop); otherwise MPI is finalised.
 // Pass the status on to kwo_mpi_run_mode right away.
 void StartMPI(int& own, int& count, int& status);
 

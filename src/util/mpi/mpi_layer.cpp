@@ -4,8 +4,24 @@
 #include <mpi.h>
 
 #include <chrono>
+#include <thread>
 
 namespace vardolin {
+
+namespace {
+
+// Communicator of the stop agreement (a duplicate of the world).
+MPI_Comm& stop_comm() {
+  static MPI_Comm comm = MPI_COMM_NULL;
+  return comm;
+}
+
+double& stop_wait() {
+  static double seconds = 30.0;
+  return seconds;
+}
+
+}  // namespace
 
 int mpi_start() {
   int finalized = 0;
@@ -14,7 +30,12 @@ int mpi_start() {
   int initialized = 0;
   MPI_Initialized(&initialized);
   if (initialized) return MPI_SUCCESS;
-  return MPI_Init(nullptr, nullptr);
+  const int status = MPI_Init(nullptr, nullptr);
+  // Every process starts here, so the duplicate is made by all together.
+  if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
+    stop_comm() = MPI_COMM_NULL;
+  }
+  return status;
 }
 
 bool mpi_active() {
@@ -67,6 +88,22 @@ bool& collective_flag() {
 void mark_collective_stop() { collective_flag() = true; }
 bool collective_stop_marked() { return collective_flag(); }
 void reset_collective_stop() { collective_flag() = false; }
+
+void set_collective_stop_wait(double seconds) { stop_wait() = seconds; }
+
+bool mpi_all_reach_stop() {
+  if (!mpi_active() || stop_comm() == MPI_COMM_NULL) return false;
+  MPI_Request request = MPI_REQUEST_NULL;
+  if (MPI_Ibarrier(stop_comm(), &request) != MPI_SUCCESS) return false;
+  const double deadline = MPI_Wtime() + stop_wait();
+  while (true) {
+    int done = 0;
+    if (MPI_Test(&request, &done, MPI_STATUS_IGNORE) != MPI_SUCCESS) return false;
+    if (done) return true;
+    if (MPI_Wtime() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 void mpi_abort_all(int code) {
   if (mpi_active()) MPI_Abort(MPI_COMM_WORLD, code);

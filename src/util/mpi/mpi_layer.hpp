@@ -48,4 +48,14 @@ bool collective_stop_marked();
 // Tests: forget the mark.
 void reset_collective_stop();
 
+// At a collective stop: true when every process of the run reaches this call
+// within the stop wait (a barrier on a communicator of its own, made when
+// mpi_start starts MPI, so no other collective of the run can match it).
+// False when MPI is not active, the communicator was not made, or a process
+// has not arrived in time (it met no error and goes on), in which case the
+// caller must abort instead of finalising, or the run would hang.
+bool mpi_all_reach_stop();
+// Seconds mpi_all_reach_stop waits for the other processes (default 30).
+void set_collective_stop_wait(double seconds);
+
 }  // namespace vardolin
