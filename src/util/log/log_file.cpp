@@ -24,12 +24,11 @@ LogModule& module() {
   return m;
 }
 
+// Without leading and trailing blanks (every code <= 32 is blank).
 std::string strip(std::string_view s) {
   std::size_t a = 0;
   while (a < s.size() && static_cast<unsigned char>(s[a]) <= 32) ++a;
-  std::size_t b = s.size();
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
-  return std::string(s.substr(a, b - a));
+  return std::string(trimmed(s.substr(a)));
 }
 
 void say(const std::string& line) { std::cout << line << '\n'; }

@@ -16,9 +16,7 @@ constexpr std::size_t kMaxIndentLevels = 100;
 
 bool is_blank_char(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-bool all_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), is_blank_char);
-}
+bool all_blank(std::string_view s) { return TRIMLEN(s) == 0; }
 
 // 1-based position of `pattern` in `s`, 0 when absent.
 std::size_t pos_of(std::string_view s, std::string_view pattern, std::size_t from = 0) {
@@ -34,13 +32,14 @@ std::size_t first_blank(std::string_view s) {
   return s.size() < kXmlLineLength ? s.size() + 1 : 0;
 }
 
-std::string left_adjusted(std::string_view s) {
+std::string_view without_leading_blanks(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && is_blank_char(s[i])) ++i;
-  std::string out(s.substr(i));
-  while (!out.empty() && is_blank_char(out.back())) out.pop_back();
-  return out;
+  return s.substr(i);
 }
+
+// Without leading and trailing blanks.
+std::string left_adjusted(std::string_view s) { return std::string(trimmed(without_leading_blanks(s))); }
 
 std::string right_trimmed(std::string_view s) { return std::string(trimmed(s)); }
 
@@ -55,11 +54,7 @@ std::string chars(std::string_view s, std::size_t from, std::size_t to) {
 // Rest of s after position p (1-based), i.e. characters p+1..end.
 std::string rest_after(std::string_view s, std::size_t p) { return p >= s.size() ? std::string() : std::string(s.substr(p)); }
 
-std::string cut(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, std::min(width, s.size())));
-  while (!out.empty() && is_blank_char(out.back())) out.pop_back();
-  return out;
-}
+std::string cut(std::string_view s, std::size_t width) { return std::string(trimmed(s.substr(0, std::min(width, s.size())))); }
 
 int diagnostic_unit_number() {
   const int u = xml_settings().diagnostic_unit;
@@ -105,6 +100,17 @@ int next_input_line(XML_FILE& xml, std::string& out) {
 
 void close_record(XML_FILE& xml) { XML_CLOSE(xml); }
 
+// True when the rest of a start tag ends as an empty element: its first ">"
+// outside double quotes comes directly after a "/".
+bool ends_empty_element(std::string_view rest) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '"') quoted = !quoted;
+    if (rest[i] == '>' && !quoted) return i > 0 && rest[i - 1] == '/';
+  }
+  return false;
+}
+
 void reset_record(XML_FILE& xml) { xml = XML_FILE{}; }
 
 std::string indentation(const XML_FILE& xml) {
@@ -120,9 +126,7 @@ int start_tag_text(std::string& out, const XML_FILE& xml, std::string_view tag, 
                    int attribute_count) {
   out = indentation(xml);
   out += '<';
-  std::size_t i = 0;
-  while (i < tag.size() && is_blank_char(tag[i])) ++i;
-  out += tag.substr(i);  // left-adjusted at its full width
+  out += without_leading_blanks(tag);  // left-adjusted at its full width
   const int n = std::min(attribute_count, attributes.columns());
   for (int k = 0; k < n; ++k) {
     const std::string_view value = trimmed(attributes.values[static_cast<std::size_t>(k)]);
@@ -255,7 +259,8 @@ void XML_CLOSE(XML_FILE& xml) {
   if (xml.unit < 0) return;
   const int was = xml.unit;
   if (xml.unit != 0) {
-    (void)close_unit(xml.unit);
+    // Buffered lines reach the file only here: a failed close is a failed write.
+    if (close_unit(xml.unit) != 0) record_error(xml, "XML_CLOSE: cannot close file");
   } else if (xml.owns_text) {
     xml.text.clear();
     xml.text.shrink_to_fit();
@@ -374,14 +379,17 @@ void XML_GET(XML_FILE& xml, std::string& tag, bool& is_end_tag, XmlAttributes& a
   bool have_tag = true;
   const std::string head = xml.line.substr(0, 3);  // the buffer changes below
   const std::string_view ln = xml.line;
+  // The name ends before position e; e is 0 when a full buffer holds no
+  // blank, and the name is then empty.
+  const std::size_t name_end = e > 0 ? e - 1 : 0;
   if (ln.substr(0, 3) == "-->") {
     is_end_tag = true;
-    tag = cut(chars(ln, 4, e - 1), tag_width);
+    tag = cut(chars(ln, 4, name_end), tag_width);
   } else if (ln.substr(0, 2) == "</") {
     is_end_tag = true;
-    tag = cut(chars(ln, 3, e - 1), tag_width);
+    tag = cut(chars(ln, 3, name_end), tag_width);
   } else if (ln.substr(0, 1) == "<") {
-    tag = cut(chars(ln, 2, e - 1), tag_width);
+    tag = cut(chars(ln, 2, name_end), tag_width);
     XML_TRACE_TEXT("XML_GET - tag found:", tag);
   } else {
     have_tag = false;
@@ -395,6 +403,7 @@ void XML_GET(XML_FILE& xml, std::string& tag, bool& is_end_tag, XmlAttributes& a
   const bool comment = tag.rfind("!--", 0) == 0;
 
   // 8. Attributes.
+  bool dropped_empty_element = false;  // the "/>" was in the part an overflow dropped
   if (have_tag && !all_blank(xml.line) && !no_attributes && !comment) {
     int counter = 0;
     for (;;) {
@@ -418,6 +427,7 @@ void XML_GET(XML_FILE& xml, std::string& tag, bool& is_end_tag, XmlAttributes& a
       if (counter > attributes.columns()) {
         XML_REPORT_TEXT_ERROR(xml, "XML_GET - more attributes than could be stored: ", xml.line);
         xml.attributes_overflow = true;
+        dropped_empty_element = ends_empty_element(xml.line);
         xml.line.clear();
         break;
       }
@@ -443,7 +453,7 @@ void XML_GET(XML_FILE& xml, std::string& tag, bool& is_end_tag, XmlAttributes& a
     const bool self_closing = !is_end_tag && !tag.empty() && tag.back() == '/';
     const bool declaration = !tag.empty() && (tag[0] == '?' || (tag[0] == '!' && !comment));
     const bool was_empty_element = is_end_tag && head.substr(0, 2) != "</" && head != "-->";
-    if (was_empty_element || self_closing || declaration) {
+    if (was_empty_element || self_closing || declaration || dropped_empty_element) {
       // an empty element opens and closes itself
     } else if (is_end_tag) {
       if (!xml.open_elements.empty()) xml.open_elements.pop_back();
@@ -546,9 +556,7 @@ int XML_WRITE_CLOSE_TAG(XML_FILE& xml, std::string_view tag) {
   xml.level -= 1;
   std::string out = indentation(xml);
   out += "</";
-  std::size_t i = 0;
-  while (i < tag.size() && is_blank_char(tag[i])) ++i;
-  out += tag.substr(i);
+  out += without_leading_blanks(tag);
   out += '>';
   return xml_write_line(xml, out);
 }

@@ -109,6 +109,8 @@ void XML_GET(XML_FILE& xml, std::string& tag, bool& is_end_tag, XmlAttributes& a
              XmlLines& data, int& data_count, std::size_t tag_width = kXmlLineLength);
 
 // Closes the file (or frees an owned in-memory text); the record is closed.
+// A close that fails (the last buffered lines could not be written) marks
+// the record failed, so a writer tests XML_ERROR after closing.
 void XML_CLOSE(XML_FILE& xml);
 
 // failed, or an overflow when overflow_is_error is set.

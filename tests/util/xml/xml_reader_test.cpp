@@ -162,12 +162,19 @@ TEST_F(XmlReader, OverflowsAreFlaggedAndCountAsErrorsOnlyWhenAsked) {
 
 TEST_F(XmlReader, ErrorsCloseTheFileAndNameFileAndLine) {
   struct Case {
-    const char* content;
+    std::string content;
     const char* message_part;
   } cases[] = {
       {"<r a='1'>\n</r>\n", "malformed attribute-value pair"},
       {"<r>\n<a b=\"1\"\n", "end of tag not found"},
       {"<r>\n<a>x</a>\n", "end of file inside element r"},
+      // A tag whose joined lines pass the 1000-character buffer loses its ">".
+      {"<r>\n<a\n" + [] {
+          std::string lines;
+          for (int i = 0; i < 11; ++i) lines += std::string(99, 'x') + "\n";
+          return lines;
+        }() + "b=\"1\">\n</a>\n</r>\n",
+       "end of tag not found"},
   };
   for (const Case& c : cases) {
     open(c.content);
@@ -213,6 +220,65 @@ TEST_F(XmlReader, OpeningRules) {
     }
     XML_CLOSE(xml);
   }
+}
+
+TEST_F(XmlReader, EdgeCasesOfTheTagAndDataRules) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool compact;
+    int skip;  // calls before the one checked
+    const char* tag;
+    bool end;
+    std::vector<std::string> data;  // exact data lines
+  } cases[] = {
+      {"one data character on the tag's line", "<r>\n<a>x</a>\n</r>\n", false, 1, "a", false, {"x"}},
+      {"its end tag still counts the blank rest of the line", "<r>\n<a>x</a>\n</r>\n", false, 2, "a", true,
+       {"", ""}},
+      {"a comment over two lines is joined with one blank", "<r>\n<!-- first\n   second -->\n</r>\n", false, 1,
+       "!--", false, {"first second"}},
+      {"after an attribute, a \"/>\" in the data ends the tag", "<r>\n<a k=\"v\">lost/>kept</a>\n</r>\n", false, 1,
+       "a", true, {"kept"}},
+      {"compacted blank lines give no data", "<r>\n<a>\n\n\n</a>\n</r>\n", true, 1, "a", false, {}},
+      {"a full buffer without a blank gives an empty name", "<r>\n<" + std::string(998, 'n') + ">\n</r>\n", false, 1,
+       "", false, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(c.content, c.compact);
+    last_tag.clear();
+    for (int i = 0; i < c.skip; ++i) (void)get();
+    const Got g = get();
+    EXPECT_EQ(g.tag, c.tag);
+    EXPECT_EQ(g.end, c.end);
+    EXPECT_EQ(g.data, c.data);
+    EXPECT_FALSE(XML_ERROR(xml)) << xml.error_message;
+    XML_CLOSE(xml);
+  }
+}
+
+TEST_F(XmlReader, AnAttributeOverflowInAnEmptyElementLeavesTheDocumentWhole) {
+  open("<r>\n<a x=\"1\" y=\"2\" z=\">\"/>\n</r>\n");
+  (void)get(1);
+  Got g = get(1);
+  EXPECT_EQ(g.tag, "a");
+  EXPECT_TRUE(xml.attributes_overflow);
+  g = get(1);
+  EXPECT_EQ(g.tag, "r");
+  EXPECT_TRUE(g.end);
+  EXPECT_TRUE(xml.end_of_file);
+  EXPECT_FALSE(XML_ERROR(xml)) << xml.error_message;
+}
+
+TEST_F(XmlReader, OptionsSetBeforeOpeningAreLost) {
+  const bool on = true;
+  XmlOptions o;
+  o.compact_data = &on;
+  o.overflow_is_error = &on;
+  XML_SET_OPTIONS(xml, o);
+  open("<r>\n</r>\n");
+  EXPECT_FALSE(xml.compact_data);
+  EXPECT_FALSE(xml.overflow_is_error);
 }
 
 TEST_F(XmlReader, GetOnAClosedRecordChangesNothing) {

@@ -137,6 +137,71 @@ TEST_F(XmlVariables, ReadingASectionHandsEachPairToTheHandler) {
   }
 }
 
+TEST_F(XmlVariables, ATextValueKeepsItsFirstTwentyCharacters) {
+  const std::string path = dir.file("t.xml");
+  XML_FILE xml;
+  XML_OPEN(xml, path, false);
+  int st = -1;
+  XML_WRITE_VARIABLE_TEXT(xml, "T", "abcdefghijklmnopqrstuvwxyz", "", st);
+  XML_CLOSE(xml);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(lines_of(path)[1].substr(59, 20), "abcdefghijklmnopqrst");
+}
+
+TEST_F(XmlVariables, SectionReadingEdgeCases) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::string section;  // the lines between <Sec> and </Sec>
+    bool compact;
+    Pairs pairs;
+  } cases[] = {
+      {"a name on the line after its tag is blank",
+       "<Variable> <NAME>\n a </NAME> <VALUE> 1 </VALUE> </Variable>\n", false, {{"", "1"}}},
+      {"... unless the data are compacted", "<Variable> <NAME>\n a </NAME> <VALUE> 1 </VALUE> </Variable>\n", true,
+       {{"a", "1"}}},
+      {"a value is cut to 100 characters",
+       "<Variable> <NAME> v </NAME> <VALUE> " + std::string(150, 'x') + " </VALUE> </Variable>\n", false,
+       {{"v", std::string(100, 'x')}}},
+      {"a value of several lines is its first line",
+       "<Variable> <NAME> v </NAME> <VALUE> one\ntwo </VALUE> </Variable>\n", false, {{"v", "one"}}},
+      {"the end tag before any variable", "", false, {}},
+      {"an empty element without a blank passes over the next tag",
+       "<Variable> <NAME/> <VALUE> 1 </VALUE> <NAME> n </NAME> </Variable>\n", false, {{"n", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("sec.xml");
+    test::write_file(path, "<root>\n<Sec>\n" + c.section + "</Sec>\n</root>\n");
+    XML_FILE xml;
+    XML_OPEN(xml, path, true);
+    const bool on = true;
+    XmlOptions o;
+    if (c.compact) o.compact_data = &on;
+    XML_SET_OPTIONS(xml, o);
+    std::string tag;
+    bool end = false;
+    XmlAttributes at(5);
+    XmlLines d(10);
+    int na = 0;
+    int nd = 0;
+    XML_GET(xml, tag, end, at, na, d, nd, 20);
+    XML_GET(xml, tag, end, at, na, d, nd, 20);
+    ASSERT_EQ(tag, "Sec");
+    std::string name;
+    std::string value;
+    int status = 7;  // untouched on success
+    Pairs seen;
+    XML_READ_VARIABLES(xml, end, tag, "Sec", name, value, status,
+                       [&](const std::string& n, const std::string& v, int&) { seen.emplace_back(n, v); });
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(seen, c.pairs);
+    EXPECT_EQ(tag, "Sec");
+    EXPECT_TRUE(end);
+    XML_CLOSE(xml);
+  }
+}
+
 TEST_F(XmlVariables, ASectionCutOffByTheEndOfTheFileStops) {
   const std::string path = dir.file("cut.xml");
   test::write_file(path,

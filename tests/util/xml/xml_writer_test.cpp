@@ -121,6 +121,29 @@ TEST_F(XmlWriter, AttributeValuesTheReaderCannotGiveBackAreRefused) {
   }
 }
 
+TEST_F(XmlWriter, OpenKeepsTheTrailingBlanksOfTheTagName) {
+  struct Case {
+    int attribute_count;
+    const char* line;
+  } cases[] = {
+      {0, "<root  >"},
+      {1, "<root   id=\"7\">"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("blanks.xml");
+    XML_FILE xml;
+    XML_OPEN(xml, path, false);
+    XmlAttributes a(1, 50);
+    a.names = {"id"};
+    a.values = {"7"};
+    XmlLines none(0);
+    ASSERT_EQ(XML_WRITE_TAG(xml, "root  ", a, c.attribute_count, none, 0, "open"), 0);
+    XML_CLOSE(xml);
+    EXPECT_FALSE(XML_ERROR(xml));
+    EXPECT_EQ(test::read_file(path), std::string("<?xml version=\"1.0\"?>\n") + c.line + "\n");
+  }
+}
+
 TEST_F(XmlWriter, InMemoryTextSeparatesLinesWithCarriageReturns) {
   XML_FILE xml;
   XML_OPEN_TEXT_WRITE(xml, 200);
