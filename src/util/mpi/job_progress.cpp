@@ -13,7 +13,7 @@ extern char** environ;
 namespace vardolin {
 namespace {
 
-std::vector<std::string> default_command() { return {"job"}; }
+std::vector<std::string> default_command() { return {}; }
 
 std::vector<std::string>& job_command() {
   static std::vector<std::string> command = default_command();

@@ -72,18 +72,29 @@ TEST(FlytteMatrise, BadBoundsAreRefusedBeforeAnythingMoves) {
 
 TEST(HpcJobProgress, CommandAndClamping) {
   ScopedEnv id("CCP_JOBID", "42");
-  reset_hpc_job_command();
+  set_hpc_job_command({"job"});
   const std::pair<int, const char*> cases[] = {{250, "/progress:100"}, {-5, "/progress:0"}, {7, "/progress:7"}};
   for (const auto& [value, last] : cases) {
     EXPECT_EQ(hpc_job_progress_command(value), (std::vector<std::string>{"job", "modify", "42", last}));
   }
+  reset_hpc_job_command();
+}
+
+// Without a command named by a platform layer the report runs nothing, even
+// inside a scheduler task.
+TEST(HpcJobProgress, NoCommandByDefault) {
+  ScopedEnv id("CCP_JOBID", "42");
+  reset_hpc_job_command();
+  EXPECT_TRUE(hpc_job_progress_command(50).empty());
 }
 
 TEST(HpcJobProgress, SkippedWithoutAJobId) {
+  set_hpc_job_command({"job"});
   for (const char* value : {static_cast<const char*>(nullptr), "", "  "}) {
     ScopedEnv id("CCP_JOBID", value);
     EXPECT_TRUE(hpc_job_progress_command(50).empty());
   }
+  reset_hpc_job_command();
 }
 
 // The job id reaches the command as one argument, never through a shell.

@@ -105,6 +105,53 @@ TEST(TokenReader, EmptyAndBadFields) {
   EXPECT_EQ(length, -1);
 }
 
+// The separators are fetched before the line is prepared, so the very first
+// line read already ends with the configured one.
+TEST(TokenReader, FirstLineEndsWithTheConfiguredSeparator) {
+  const struct {
+    const char* decimal;
+    const char* column;
+    const char* bytes;
+    const char* prepared;
+  } cases[] = {
+      {nullptr, ".", "a.b\n", "a.b."},
+      {nullptr, ",", "  7,x\r\n", "7,x,"},
+      {",", ",", "1,5;2\n", "1,5;2;"},  // "," refused as separator: ";"
+      {nullptr, ".", "a.b.\n", "a.b."},  // already ends with it
+  };
+  for (const auto& c : cases) {
+    Separators env(c.decimal, c.column);
+    reset_token_reader();
+    TempDir dir;
+    const int unit = open_text(dir, c.bytes);
+    std::string line;
+    int eof = -1;
+    int length = 0;
+    TOKEN_READ_LINE(unit, line, eof, {}, &length);
+    EXPECT_EQ(eof, 0) << c.bytes;
+    EXPECT_EQ(line, c.prepared) << c.bytes;
+    EXPECT_EQ(length, static_cast<int>(std::string(c.prepared).size())) << c.bytes;
+    (void)CLOSE_UNIT(unit);
+  }
+}
+
+// Two separators in a row: the integer reader gives -2 with status 2 and
+// moves on to the next field.
+TEST(TokenReader, IntegerReaderMovesPastAnEmptyField) {
+  Separators env(nullptr, nullptr);
+  std::string line = "1;;3";
+  TOKEN_PREPARE_LINE(line);
+  const struct {
+    int value;
+    int status;
+  } expected[] = {{1, 0}, {-2, 2}, {3, 0}, {-2, 2}};
+  for (const auto& e : expected) {
+    int status = -1;
+    EXPECT_EQ(TOKEN_NEXT_INT(line, &status), e.value);
+    EXPECT_EQ(status, e.status);
+  }
+}
+
 TEST(TokenReader, Keywords) {
   Separators env(nullptr, nullptr);
   std::string line = "kutt;Indvv;KUTTX;;";
