@@ -63,15 +63,28 @@ TEST_F(LogFile, AnEmptyNameFallsBackToStandardOutput) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(log.init_log_file("", "app", 0, 0));
   const std::string said = testing::internal::GetCapturedStdout();
-  EXPECT_NE(said.find("WARNING init_log_file: Failed to init log file for app_pid=0"), std::string::npos);
+  EXPECT_NE(said.find("WARNING init_log_file: Failed to init log file for app_pid=0\n"
+                      " Will instead write log entries to stdandard out.\n"),
+            std::string::npos);
   EXPECT_EQ(log.get_name(), "stdout");
   EXPECT_EQ(log.io_unit(), 6);
+  const std::vector<std::string> lines = {"to the screen"};
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(log.add_entry(lines));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n00h00:00s - 2020.01.01: app_pid=0\n to the screen\n");
 }
 
 TEST_F(LogFile, EntriesNeedAConnectedLog) {
   log_file never;
   const std::vector<std::string> lines = {"x"};
-  EXPECT_FALSE(never.add_entry(lines));
+  for (const bool verbose : {false, true}) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(never.add_entry(lines, &verbose));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              verbose ? "log_file%add_entry() : Failed to add entry to log. No device currently connected to logger.\n"
+                      : "");
+  }
+  reset_log_module();
   log_file freed;
   ASSERT_TRUE(freed.init_log_file("a.log", "app", 0, 0));
   EXPECT_TRUE(freed.free_log_file());
