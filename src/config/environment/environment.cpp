@@ -166,9 +166,7 @@ ReaderState& reader() {
 }
 
 // The text without trailing blanks (every code <= 32 counts as blank).
-std::string_view used_part(std::string_view text) {
-  return text.substr(0, static_cast<std::size_t>(TRIMLEN(text)));
-}
+std::string_view used_part(std::string_view text) { return trimmed(text); }
 
 std::string cut(std::string_view text, std::size_t width) {
   return std::string(used_part(text.substr(0, std::min(width, text.size()))));

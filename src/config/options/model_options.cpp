@@ -48,28 +48,12 @@ Groups& groups() {
   return g;
 }
 
-std::string upper3(std::string_view code) {
-  std::string s(code.substr(0, 3));
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string lower3(std::string_view code) {
-  std::string s(code.substr(0, 3));
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 // True when the first three characters of VARDOPTS equal the code, all in
 // upper case or all in lower case.
 bool unlocked(std::string_view vardopts, std::string_view code) {
   if (vardopts.size() < 3) return false;
   const std::string_view first = vardopts.substr(0, 3);
-  return first == upper3(code) || first == lower3(code);
+  return first == uppers(code, 3) || first == lowers(code, 3);
 }
 
 std::string key(std::string_view keyword) { return std::string(kVerb) + "_" + std::string(keyword); }

@@ -39,7 +39,7 @@ Entry& entry(int position) { return dictionary().entries[static_cast<std::size_t
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-std::string_view used(std::string_view text) { return text.substr(0, static_cast<std::size_t>(TRIMLEN(text))); }
+std::string_view used(std::string_view text) { return trimmed(text); }
 
 std::string_view trimmed_both(std::string_view text) {
   text = used(text);

@@ -17,23 +17,18 @@ namespace {
 
 // Positions 1-3 of a prepared line, ";" read as blank, padded to 3.
 std::string first_three(const std::string& line) {
-  std::string name = line.substr(0, 3);
-  name.resize(3, ' ');
-  for (char& c : name) {
-    if (c == ';') c = ' ';
-  }
+  std::string name = fixed_width(line, 3);
+  semicolons_to_blanks(name, 3);
   return name;
 }
 
-std::string without_trailing_blanks(const std::string& text) {
-  return text.substr(0, static_cast<std::size_t>(TRIMLEN(text)));
-}
+std::string without_trailing_blanks(const std::string& text) { return std::string(trimmed(text)); }
 
 // The 3-character text right-adjusted in its 3 positions.
 std::string right_adjusted(std::string text3) {
   text3.resize(3, ' ');
-  const std::size_t used = static_cast<std::size_t>(TRIMLEN(text3));
-  return std::string(3 - used, ' ') + text3.substr(0, used);
+  RIGHT_ADJUST(text3);
+  return text3;
 }
 
 }  // namespace

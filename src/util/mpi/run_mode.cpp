@@ -117,16 +117,10 @@ void list_put_int(std::span<std::int32_t> list, std::int32_t value, int& status)
   status = -1;
 }
 
-namespace {
-std::string_view without_trailing_blanks(std::string_view s) {
-  return s.substr(0, static_cast<std::size_t>(TRIMLEN(s)));
-}
-}  // namespace
-
 int list_find_name(std::span<const std::string> list, std::string_view name) {
-  const auto wanted = without_trailing_blanks(name);
+  const auto wanted = trimmed(name);
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (without_trailing_blanks(list[i]) == wanted) return static_cast<int>(i) + 1;
+    if (trimmed(list[i]) == wanted) return static_cast<int>(i) + 1;
   }
   return -1;
 }

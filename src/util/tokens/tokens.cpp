@@ -93,7 +93,7 @@ float TOKEN_NEXT_REAL(std::string_view line, int* status) {
     return 0.0F;
   }
   std::string field(field_text(line, end));
-  if (decimal == ',') std::replace(field.begin(), field.end(), ',', '.');
+  if (decimal == ',') COMMA_TO_DOT(field);
   float value = 0.0F;
   if (field.size() > 99 || read_real_field(field, value, 0) != 0) {
     if (status != nullptr) *status = 1;
