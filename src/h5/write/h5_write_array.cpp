@@ -12,19 +12,6 @@
 
 namespace vardolin {
 
-template <>
-hid_t h5w_element_type<std::int32_t>() {
-  return H5T_NATIVE_INT;
-}
-template <>
-hid_t h5w_element_type<float>() {
-  return H5T_NATIVE_FLOAT;
-}
-template <>
-hid_t h5w_element_type<double>() {
-  return H5T_NATIVE_DOUBLE;
-}
-
 namespace {
 
 // Identifiers one write opens; whatever is still open at the end is closed.
@@ -46,12 +33,6 @@ struct WriteIds {
   }
 };
 
-std::int64_t product(const std::vector<hsize_t>& list, int rank) {
-  std::int64_t n = 1;
-  for (int d = 0; d < rank && static_cast<std::size_t>(d) < list.size(); ++d) n *= static_cast<std::int64_t>(list[static_cast<std::size_t>(d)]);
-  return n;
-}
-
 void print_write_error(const h5_dataset_entry& entry) { h5w_print(" Error writing: " + entry.name); }
 
 // The library wants a buffer even for no elements.
@@ -70,7 +51,7 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
     status = layer.h5w_hdferr;
     return;
   }
-  if (count < product(entry.extents, entry.rank)) {
+  if (count < h5w_element_count(entry.extents, entry.rank)) {
     print_write_error(entry);
     status = layer.h5w_hdferr = kH5wRefused;
     return;
@@ -91,7 +72,12 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
       }
       failure(ids.dataset);
     }
-    if (failure.status == 0) failure(H5Dwrite(ids.dataset, type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer_of(data)));
+    // The memory side is the entry's extents, which `data` was checked
+    // against: a dataset on file of another size is refused by the library
+    // instead of being filled from past the end of `data`.
+    if (failure.status == 0) {
+      failure(H5Dwrite(ids.dataset, type, ids.file_space, H5S_ALL, H5P_DEFAULT, buffer_of(data)));
+    }
     if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
     if (failure.status == 0) WriteIds::close(ids.file_space, H5Sclose, failure);
   }
@@ -102,7 +88,7 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
 void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int64_t count, int& status) {
   H5WriteLayer& layer = h5w_layer();
   entry.open = false;
-  if (count < product(entry.counts, entry.rank)) {
+  if (count < h5w_element_count(entry.counts, entry.rank)) {
     print_write_error(entry);
     status = layer.h5w_hdferr = kH5wRefused;
     return;
@@ -245,10 +231,12 @@ void h5w_write_data_i8(h5_dataset_entry& entry, int n, std::span<const std::int6
     WriteIds ids;
     const std::string name = entry.name;
     const std::array<hsize_t, 2> one_by_one{1, 1};
+    const hsize_t extent = static_cast<hsize_t>(n);
     if (failure.status == 0) failure(ids.memory_type = H5Tarray_create2(H5T_STD_I64LE, 2, one_by_one.data()));
+    // The n values checked above are all the write may take.
+    if (failure.status == 0) failure(ids.memory_space = H5Screate_simple(1, &extent, nullptr));
     if (!entry.exists) {
       if (failure.status == 0) failure(ids.file_type = H5Tarray_create2(H5T_STD_I64LE, 2, one_by_one.data()));
-      const hsize_t extent = static_cast<hsize_t>(n);
       if (failure.status == 0) failure(ids.file_space = H5Screate_simple(1, &extent, nullptr));
       if (failure.status == 0) {
         ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), ids.file_type, ids.file_space, H5P_DEFAULT,
@@ -258,7 +246,9 @@ void h5w_write_data_i8(h5_dataset_entry& entry, int n, std::span<const std::int6
     } else if (failure.status == 0) {
       failure(ids.dataset = H5Dopen2(entry.location_id, name.c_str(), H5P_DEFAULT));
     }
-    if (failure.status == 0) failure(H5Dwrite(ids.dataset, ids.memory_type, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer_of(data.data())));
+    if (failure.status == 0) {
+      failure(H5Dwrite(ids.dataset, ids.memory_type, ids.memory_space, H5S_ALL, H5P_DEFAULT, buffer_of(data.data())));
+    }
     if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
   }
   if (failure.status != 0) print_write_error(entry);

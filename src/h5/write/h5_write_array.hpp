@@ -33,6 +33,7 @@
 // write, else the attributes' outcome.
 #pragma once
 
+#include "h5/read/h5_read_dataset.hpp"
 #include "h5/read/h5_registry.hpp"
 #include "util/arrays/parray.hpp"
 
@@ -45,15 +46,14 @@
 
 namespace vardolin {
 
-// HDF5 type of an element type of the writers (file and memory side).
+// HDF5 type of an element type of the writers (file and memory side): the
+// reading layer's native memory type of the same element.
 template <class T>
-hid_t h5w_element_type();
-template <>
-hid_t h5w_element_type<std::int32_t>();
-template <>
-hid_t h5w_element_type<float>();
-template <>
-hid_t h5w_element_type<double>();
+hid_t h5w_element_type() {
+  static_assert(std::is_same_v<T, std::int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>,
+                "4-byte integers, 4-byte or 8-byte reals");
+  return h5_memory_type<T>();
+}
 
 namespace h5w_detail {
 

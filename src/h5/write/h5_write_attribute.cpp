@@ -24,6 +24,20 @@ void drop_existing(hid_t object, const std::string& name, H5wFirstFailure& failu
   if (failure(exists) == 0 && exists > 0) failure(H5Adelete(object, name.c_str()));
 }
 
+// Creates the attribute on `object` with the file type and dataspace (an
+// old one of that name removed first) and writes `value` through the memory
+// type. Nothing is done after a failure.
+void create_attribute(hid_t object, const std::string& name, hid_t file_type, hid_t space, hid_t memory_type,
+                      const void* value, H5wFirstFailure& failure) {
+  if (failure.status == 0) drop_existing(object, name, failure);
+  if (failure.status != 0) return;
+  const hid_t attribute = H5Acreate2(object, name.c_str(), file_type, space, H5P_DEFAULT, H5P_DEFAULT);
+  if (failure(attribute) == 0) {
+    failure(H5Awrite(attribute, memory_type, value));
+    failure(H5Aclose(attribute));
+  }
+}
+
 // Writes one text attribute on `object`; failures go to `failure`.
 void text_attribute(hid_t object, std::string_view name, std::string_view text, H5wFirstFailure& failure) {
   const std::string attr_name(h5_trim(name));
@@ -48,16 +62,7 @@ void text_attribute(hid_t object, std::string_view name, std::string_view text, 
     failure(H5Tset_cset(type, H5T_CSET_ASCII));
     failure(H5Tset_strpad(type, H5T_STR_SPACEPAD));
   }
-  if (failure.status == 0) {
-    drop_existing(object, attr_name, failure);
-  }
-  if (failure.status == 0) {
-    const hid_t attribute = H5Acreate2(object, attr_name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT);
-    if (failure(attribute) == 0) {
-      failure(H5Awrite(attribute, type, value.data()));
-      failure(H5Aclose(attribute));
-    }
-  }
+  create_attribute(object, attr_name, type, space, type, value.data(), failure);
   if (type >= 0) failure(H5Tclose(type));
   if (space >= 0) failure(H5Sclose(space));
 }
@@ -127,14 +132,10 @@ void array_attribute(hid_t location, std::string_view dataset, std::string_view 
     const hsize_t max_extent = unlimited ? H5S_UNLIMITED : extent;
     const hid_t space = H5Screate_simple(1, &extent, &max_extent);
     failure(space);
-    if (failure.status == 0) drop_existing(object, attr_name, failure);
-    if (failure.status == 0) {
-      const hid_t attribute = H5Acreate2(object, attr_name.c_str(), file_type, space, H5P_DEFAULT, H5P_DEFAULT);
-      if (failure(attribute) == 0) {
-        failure(H5Awrite(attribute, memory_type, values.data()));
-        failure(H5Aclose(attribute));
-      }
-    }
+    // The library wants a buffer even for no values.
+    const T none{};
+    create_attribute(object, attr_name, file_type, space, memory_type, values.empty() ? &none : values.data(),
+                     failure);
     if (space >= 0) failure(H5Sclose(space));
     if (file_type >= 0) failure(H5Tclose(file_type));
     if (memory_type >= 0) failure(H5Tclose(memory_type));
@@ -200,19 +201,8 @@ std::int32_t h5w_negate_optional_flag(std::optional<std::int32_t> flag) {
 
 // ---- locations ----------------------------------------------------------------
 
-namespace {
-
-std::shared_ptr<h5_file_entry> registered(std::shared_ptr<h5_file_entry>& remembered, std::string_view file) {
-  if (h5w_remembered(remembered, file)) return remembered;
-  auto entry = h5w_file_or_create(file);
-  if (entry) remembered = entry;
-  return entry;
-}
-
-}  // namespace
-
 hid_t h5w_open_location(std::string_view file, std::string_view group, std::optional<std::string_view> dataset) {
-  auto entry = registered(h5w_layer().location_file, file);
+  auto entry = h5w_remembered_file(h5w_layer().location_file, file);
   if (!entry) return -1;
   const hid_t location = h5w_open_group_path(*entry, group);
   if (h5w_path_failed(*entry, group, location)) return -1;
@@ -224,7 +214,7 @@ hid_t h5w_open_location(std::string_view file, std::string_view group, std::opti
 }
 
 void h5w_open_file_group(std::string_view file, std::string_view group, std::optional<std::string_view> parent) {
-  auto entry = registered(h5w_layer().group_file, file);
+  auto entry = h5w_remembered_file(h5w_layer().group_file, file);
   if (entry) h5w_open_group(*entry, group, parent);
 }
 

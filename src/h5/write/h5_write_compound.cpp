@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace vardolin {
@@ -157,23 +158,39 @@ int link_column(h5_compound_entry& table, std::string_view file, std::string_vie
 void add_column(std::string_view file, std::string_view group, std::string_view compound, std::string_view column,
                 const NewColumn& c, int& status) {
   status = 0;
-  H5WriteLayer& layer = h5w_layer();
-  if (!h5w_remembered(layer.column_file, file)) {
-    auto entry = h5w_file_or_create(file);
-    if (!entry) return;
-    layer.column_file = entry;
-  }
-  auto table = find_or_start_table(*layer.column_file, group, compound, c.values);
+  auto entry = h5w_remembered_file(h5w_layer().column_file, file);
+  if (!entry) return;
+  auto table = find_or_start_table(*entry, group, compound, c.values);
   status = link_column(*table, file, compound, column, c);
 }
 
-NewColumn column_of(const char* tag, Kind kind, bool scalar, std::size_t values) {
+// The column of an array of T (or, `scalar`, of its one value).
+template <class T>
+NewColumn values_column(const char* tag, bool scalar, std::span<const T> values) {
   NewColumn c{};
   c.tag = tag;
-  c.kind = kind;
   c.scalar = scalar;
-  c.values = values;
+  c.values = scalar ? 1 : values.size();
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    c.kind = Kind::Int;
+    c.ints = values;
+  } else if constexpr (std::is_same_v<T, float>) {
+    c.kind = Kind::Real;
+    c.reals = values;
+  } else if constexpr (std::is_same_v<T, double>) {
+    c.kind = Kind::Double;
+    c.doubles = values;
+  } else {
+    static_assert(std::is_same_v<T, std::string>, "integer, real, double or text columns");
+    c.kind = Kind::Char;
+    c.texts = values;
+  }
   return c;
+}
+
+template <class T>
+NewColumn value_column(const char* tag, const T& value) {
+  return values_column(tag, true, std::span<const T>(&value, 1));
 }
 
 // Closes what a compound write made, in the order of making.
@@ -201,59 +218,47 @@ void release(std::vector<T>& v) {
 
 void h5w_add_column_i4(std::string_view file, std::string_view group, std::string_view compound,
                        std::string_view column, std::int32_t value, int& status) {
-  NewColumn c = column_of("I4", Kind::Int, true, 1);
+  NewColumn c = value_column("I4", value);
   c.trimmed_file_in_message = true;
-  c.ints = std::span<const std::int32_t>(&value, 1);
   add_column(file, group, compound, column, c, status);
 }
 
 void h5w_add_column_i4_array(std::string_view file, std::string_view group, std::string_view compound,
                              std::string_view column, std::span<const std::int32_t> values, int& status) {
-  NewColumn c = column_of("I4(:)", Kind::Int, false, values.size());
-  c.ints = values;
-  add_column(file, group, compound, column, c, status);
+  add_column(file, group, compound, column, values_column("I4(:)", false, values), status);
 }
 
 void h5w_add_column_r4(std::string_view file, std::string_view group, std::string_view compound,
                        std::string_view column, float value, int& status) {
-  NewColumn c = column_of("R4", Kind::Real, true, 1);
-  c.reals = std::span<const float>(&value, 1);
-  add_column(file, group, compound, column, c, status);
+  add_column(file, group, compound, column, value_column("R4", value), status);
 }
 
 void h5w_add_column_r4_array(std::string_view file, std::string_view group, std::string_view compound,
                              std::string_view column, std::span<const float> values, int& status) {
-  NewColumn c = column_of("R4(:)", Kind::Real, false, values.size());
-  c.reals = values;
-  add_column(file, group, compound, column, c, status);
+  add_column(file, group, compound, column, values_column("R4(:)", false, values), status);
 }
 
 void h5w_add_column_r8(std::string_view file, std::string_view group, std::string_view compound,
                        std::string_view column, double value, int& status) {
-  NewColumn c = column_of("R8", Kind::Double, true, 1);
-  c.doubles = std::span<const double>(&value, 1);
-  add_column(file, group, compound, column, c, status);
+  add_column(file, group, compound, column, value_column("R8", value), status);
 }
 
 void h5w_add_column_r8_array(std::string_view file, std::string_view group, std::string_view compound,
                              std::string_view column, std::span<const double> values, int& status) {
-  NewColumn c = column_of("R8(:)", Kind::Double, false, values.size());
-  c.doubles = values;
-  add_column(file, group, compound, column, c, status);
+  add_column(file, group, compound, column, values_column("R8(:)", false, values), status);
 }
 
 void h5w_add_column_ch(std::string_view file, std::string_view group, std::string_view compound,
                        std::string_view column, std::string_view value, int& status) {
-  NewColumn c = column_of("CH", Kind::Char, true, 1);
+  NewColumn c = values_column("CH", true, std::span<const std::string>());
   c.text = value;
   add_column(file, group, compound, column, c, status);
 }
 
 void h5w_add_column_ch_array(std::string_view file, std::string_view group, std::string_view compound,
                              std::string_view column, std::span<const std::string> values, int& status) {
-  NewColumn c = column_of("CH(:)", Kind::Char, false, values.size());
+  NewColumn c = values_column("CH(:)", false, values);
   c.trimmed_file_in_message = true;
-  c.texts = values;
   add_column(file, group, compound, column, c, status);
 }
 
@@ -261,14 +266,10 @@ std::shared_ptr<h5_compound_entry> h5w_open_compound(std::string_view file, std:
                                                      std::string_view compound, std::string_view column,
                                                      int values, int& status) {
   status = 0;
-  H5WriteLayer& layer = h5w_layer();
-  if (!h5w_remembered(layer.column_file, file)) {
-    auto entry = h5w_file_or_create(file);
-    if (!entry) return nullptr;
-    layer.column_file = entry;
-  }
+  auto entry = h5w_remembered_file(h5w_layer().column_file, file);
+  if (!entry) return nullptr;
   const std::size_t n = static_cast<std::size_t>(std::max(values, 0));
-  auto table = find_or_start_table(*layer.column_file, group, compound, n);
+  auto table = find_or_start_table(*entry, group, compound, n);
   if (table->columns.empty()) table->row_count = static_cast<int>(n);
   if (table->row_count > 0 && static_cast<std::size_t>(table->row_count) != n) {
     print_row_mismatch(column, compound, file);
@@ -348,6 +349,19 @@ void h5w_write_compound(std::string_view file, std::string_view group, std::stri
   const std::size_t rows = static_cast<std::size_t>(std::max(table.row_count, 0));
   const std::size_t nc = table.char_names.size(), ni = table.int_names.size(), nr = table.real_names.size(),
                     nd = table.double_names.size();
+  // The work areas must hold every member's rows. A flush gathers them just
+  // before; a table written without one (its columns added since the last
+  // write) has none: nothing is read from them, and the collected columns
+  // stay for the flush.
+  const auto counted = [](int columns) { return static_cast<std::size_t>(std::max(columns, 0)); };
+  if (nc != counted(table.char_columns) || ni != counted(table.int_columns) || nr != counted(table.real_columns) ||
+      nd != counted(table.double_columns) || table.text_table.size() < rows * nc ||
+      table.int_table.size() < rows * ni || table.real_table.size() < rows * nr ||
+      table.double_table.size() < rows * nd) {
+    if (layer.h5w_hdferr == 0) layer.h5w_hdferr = kH5wRefused;
+    h5w_print(" Error writing compounddata to HDF5 for file: " + std::string(file));
+    return;
+  }
   H5wFirstFailure failure;
   failure.status = layer.h5w_hdferr;
   {
@@ -433,6 +447,10 @@ void h5w_write_compound(std::string_view file, std::string_view group, std::stri
   }
   layer.h5w_hdferr = failure.status;
   if (failure.status != 0) h5w_print(" Error writing compounddata to HDF5 for file: " + std::string(file));
+  release(table.char_names);
+  release(table.int_names);
+  release(table.real_names);
+  release(table.double_names);
   release(table.text_table);
   release(table.int_table);
   release(table.real_table);
@@ -449,13 +467,9 @@ namespace {
 
 void put_buffer_column(std::string_view file, std::string_view compound, std::string_view column, NewColumn c,
                        int direct_slot) {
-  H5WriteLayer& layer = h5w_layer();
-  if (!h5w_remembered(layer.buffer_file, file)) {
-    auto entry = h5w_file_or_create(file);
-    if (!entry) return;
-    layer.buffer_file = entry;
-  }
-  h5_file_entry& entry = *layer.buffer_file;
+  auto file_entry = h5w_remembered_file(h5w_layer().buffer_file, file);
+  if (!file_entry) return;
+  h5_file_entry& entry = *file_entry;
   std::shared_ptr<h5_compound_entry> table;
   for (auto& t : entry.compounds.nodes) {
     if (t && t != *entry.compounds.first() && h5_same_name(t->name, compound)) {
@@ -497,30 +511,23 @@ void put_buffer_column(std::string_view file, std::string_view compound, std::st
 
 void h5w_put_buffer_column_i4_array(std::string_view file, std::string_view compound, std::string_view column,
                                     std::span<const std::int32_t> values) {
-  NewColumn c = column_of("I4(:)", Kind::Int, false, values.size());
-  c.ints = values;
-  put_buffer_column(file, compound, column, c, 1);
+  put_buffer_column(file, compound, column, values_column("I4(:)", false, values), 1);
 }
 
 void h5w_put_buffer_column_i4(std::string_view file, std::string_view compound, std::string_view column,
                               std::int32_t value) {
-  NewColumn c = column_of("I4(:)", Kind::Int, true, 1);
-  c.ints = std::span<const std::int32_t>(&value, 1);
+  NewColumn c = value_column("I4(:)", value);
   put_buffer_column(file, compound, column, c, 1);
 }
 
 void h5w_put_buffer_column_r4_array(std::string_view file, std::string_view compound, std::string_view column,
                                     std::span<const float> values) {
-  NewColumn c = column_of("R4(:)", Kind::Real, false, values.size());
-  c.reals = values;
-  put_buffer_column(file, compound, column, c, 2);
+  put_buffer_column(file, compound, column, values_column("R4(:)", false, values), 2);
 }
 
 void h5w_put_buffer_column_ch_array(std::string_view file, std::string_view compound, std::string_view column,
                                     std::span<const std::string> values) {
-  NewColumn c = column_of("CH(:)", Kind::Char, false, values.size());
-  c.texts = values;
-  put_buffer_column(file, compound, column, c, 0);
+  put_buffer_column(file, compound, column, values_column("CH(:)", false, values), 0);
 }
 
 }  // namespace vardolin

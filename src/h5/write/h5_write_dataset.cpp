@@ -54,13 +54,6 @@ int first_misfit(const H5wSlabRequest& request, int n) {
   return 0;
 }
 
-std::shared_ptr<h5_file_entry> file_entry(std::shared_ptr<h5_file_entry>& remembered, std::string_view file) {
-  if (h5w_remembered(remembered, file)) return remembered;
-  auto entry = h5w_file_or_create(file);
-  if (entry) remembered = entry;
-  return entry;
-}
-
 std::shared_ptr<h5_dataset_entry> find_dataset(h5_file_entry& file, std::string_view name, hid_t location) {
   if (auto node = h5reg_find_in(file.datasets, name, kH5FindLocationId, location)) {
     if (*node != file.datasets.first()) return h5list_get<h5_dataset_entry>(*node);
@@ -93,7 +86,7 @@ bool dims_on_file(hid_t location, std::string_view name, int& rank, H5Extents& e
 std::shared_ptr<h5_dataset_entry> resolve_whole(std::string_view file, std::string_view group,
                                                 std::string_view name, int rank) {
   H5WriteLayer& layer = h5w_layer();
-  auto f = file_entry(layer.whole_file, file);
+  auto f = h5w_remembered_file(layer.whole_file, file);
   if (!f) return nullptr;
   const hid_t location = h5w_open_group_path(*f, group);
   if (h5w_path_failed(*f, group, location)) return nullptr;
@@ -156,7 +149,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
     print_refused_object(file, group, name);
     return nullptr;
   }
-  auto f = file_entry(layer.slab_file, file);
+  auto f = h5w_remembered_file(layer.slab_file, file);
   if (!f) return nullptr;
   hid_t location = h5w_open_group_path(*f, group);
   if (location == 0) location = f->file_id;
@@ -196,8 +189,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
     }
   }
   if (error == 0) {
-    count = 1;
-    for (int d = 0; d < entry->rank; ++d) count *= static_cast<std::int64_t>(entry->counts[static_cast<std::size_t>(d)]);
+    count = h5w_element_count(entry->counts, entry->rank);
     for (int d = 0; d < n; ++d) {
       entry->starts[static_cast<std::size_t>(d)] = static_cast<hsize_t>(std::max(request.start[static_cast<std::size_t>(d)], 0));
     }
@@ -217,7 +209,7 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset_extents(std::string_view file
                                                            std::span<const std::int32_t> extents,
                                                            std::span<const std::int32_t> counts) {
   H5WriteLayer& layer = h5w_layer();
-  auto f = file_entry(layer.slab_file, file);
+  auto f = h5w_remembered_file(layer.slab_file, file);
   if (!f) return nullptr;
   hid_t location = h5w_open_group_path(*f, group);
   if (location == 0) location = f->file_id;

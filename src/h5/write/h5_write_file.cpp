@@ -233,6 +233,14 @@ std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file) {
   return h5w_find_file(file);
 }
 
+std::shared_ptr<h5_file_entry> h5w_remembered_file(std::shared_ptr<h5_file_entry>& remembered,
+                                                   std::string_view file) {
+  if (h5w_remembered(remembered, file)) return remembered;
+  auto entry = h5w_file_or_create(file);
+  if (entry) remembered = entry;
+  return entry;
+}
+
 bool h5w_link_exists(std::string_view file, std::string_view path) {
   h5w_open_file(file);
   auto entry = h5w_find_file(file);

@@ -43,6 +43,13 @@ std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file);
 // registered while the status was set is opened now (as h5w_open_file).
 std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file);
 
+// The file entry an operation remembers between calls: `remembered` while
+// its file is still registered under that name, else the entry of
+// h5w_file_or_create, which is remembered from now on. Null when the file
+// could not be registered.
+std::shared_ptr<h5_file_entry> h5w_remembered_file(std::shared_ptr<h5_file_entry>& remembered,
+                                                   std::string_view file);
+
 // Opens the file for writing (h5w_open_file) and tells whether every level
 // of the path exists; false when the file could not be opened.
 [[nodiscard]] bool h5w_link_exists(std::string_view file, std::string_view path);

@@ -3,6 +3,7 @@
 
 #include "util/screen/console_sink.hpp"
 
+#include <limits>
 #include <vector>
 
 namespace vardolin {
@@ -54,6 +55,17 @@ std::string_view h5w_strip(std::string_view text) {
 
 bool h5w_remembered(const std::shared_ptr<h5_file_entry>& entry, std::string_view file) {
   return entry && !h5_trim(entry->name).empty() && h5_same_name(entry->name, file);
+}
+
+std::int64_t h5w_element_count(const std::vector<hsize_t>& list, int rank) {
+  constexpr auto kMost = static_cast<hsize_t>(std::numeric_limits<std::int64_t>::max());
+  hsize_t n = 1;
+  for (int d = 0; d < rank && static_cast<std::size_t>(d) < list.size(); ++d) {
+    const hsize_t k = list[static_cast<std::size_t>(d)];
+    if (k == 0) return 0;
+    n = n > kMost / k ? kMost : n * k;
+  }
+  return static_cast<std::int64_t>(n);
 }
 
 }  // namespace vardolin

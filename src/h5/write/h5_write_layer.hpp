@@ -18,9 +18,11 @@
 #include "h5/read/h5_registry.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vardolin {
 
@@ -89,6 +91,11 @@ std::string_view h5w_strip(std::string_view text);
 
 // The remembered entry when it is still registered under that name.
 bool h5w_remembered(const std::shared_ptr<h5_file_entry>& entry, std::string_view file);
+
+// Number of elements of the first `rank` extents or counts of the list (1
+// for rank 0), saturated at the largest 64-bit count so that a size check
+// against a caller's array never wraps.
+[[nodiscard]] std::int64_t h5w_element_count(const std::vector<hsize_t>& list, int rank);
 
 // Status of an HDF5 call's result: 0 for success, the negative value on
 // failure.

@@ -373,5 +373,58 @@ TEST_F(H5WriteArrays, EightByteIntegersUseTheOneByOneArrayType) {
   EXPECT_NE(dump.find("SIMPLE { ( 4 ) / ( 4 ) }"), std::string::npos) << dump;
 }
 
+// Size checks against the caller's array count in 64 bits without wrapping:
+// extents or counts whose product passes the largest count are refused
+// before anything is made or read.
+TEST_F(H5WriteArrays, ElementCountsThatOverflowAreRefused) {
+  const std::string name = file("huge.h5");
+  const double one = 1.0;
+  struct Case {
+    const char* label;
+    bool slab;
+  };
+  for (const Case c : {Case{"whole", false}, Case{"slab", true}}) {
+    int status = 0;
+    const std::string out = stdout_of([&] {
+      if (c.slab) {
+        std::vector<std::optional<H5wSlabDim>> dims(10, H5wSlabDim{70000, 65536, 1});
+        h5w_set_slab(dims);
+        h5w_write_array<double, 1>(name, "", c.label, std::span<const double>(&one, 1), {1}, status, true);
+      } else {
+        h5w_write_array<double, 4>(name, "", c.label, std::span<const double>(&one, 1), {65536, 65536, 65536, 65536},
+                                   status);
+      }
+    });
+    EXPECT_EQ(out, " Error writing: " + std::string(c.label) + "\n") << c.label;
+    EXPECT_EQ(status, kH5wRefused) << c.label;
+    h5w_hdferr() = 0;
+  }
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_FALSE(raw.exists("whole"));
+  EXPECT_FALSE(raw.exists("slab"));
+}
+
+// Two names of one dataset ("x" in group "a", and "a/x" at the root) hold
+// two entries. When the second replaces the dataset with a larger one, a
+// write through the first is refused by the library instead of taking the
+// larger dataset's elements from past the end of its array.
+TEST_F(H5WriteArrays, AWholeWriteNeverTakesMoreThanItsArray) {
+  const std::string name = file("alias.h5");
+  int status = -1;
+  h5w_write_r8_1d(name, "a", "x", std::vector<double>{1, 2}, status);
+  ASSERT_EQ(status, 0);
+  h5w_write_r8_2d(name, "", "a/x", counting<double, 2>({3, 4}), status);
+  ASSERT_EQ(status, 0);
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "a", "x", std::vector<double>{5, 6}, status); });
+  EXPECT_EQ(out, " Error writing: x\n");
+  EXPECT_LT(status, 0);
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.shape("a/x"), (std::vector<hsize_t>{4, 3}));
+  EXPECT_EQ(raw.doubles("a/x")[0], 1.0);
+}
+
 }  // namespace
 }  // namespace vardolin

@@ -130,12 +130,21 @@ TEST_F(H5WriteAttributes, IntegerArrayAttributesAreOneByOneSixtyFourBitArrays) {
             " Error writing attribute: more\n");
   EXPECT_EQ(h5w_status(), kH5wRefused);
   h5w_hdferr() = 0;
+  // No values: an attribute of extent 0, not a failure.
+  h5w_write_int_array_attribute(g, "d", "none", 0, {});
+  EXPECT_EQ(h5w_status(), 0);
+  h5w_write_kind_array_attribute(g, "d", "none8", 0, {});
+  EXPECT_EQ(h5w_status(), 0);
   h5w_close_file(name);
   EXPECT_EQ(h5r_read_int_array_attribute(name, "grp", "d", "dims"), (std::vector<std::int32_t>{52, -1, 7}));
   EXPECT_EQ(h5r_read_int8_array_attribute(name, "grp", "d", "times"), (std::vector<std::int64_t>{1700000000000, -5}));
   const std::string dump = test::h5dump({"-A", "-d", "/grp/d"}, name);
   EXPECT_NE(dump.find("ATTRIBUTE \"dims\" {\n      DATATYPE  H5T_ARRAY { [1][1] H5T_STD_I64LE }\n"
                       "      DATASPACE  SIMPLE { ( 3 ) / ( 3 ) }"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("ATTRIBUTE \"none\" {\n      DATATYPE  H5T_ARRAY { [1][1] H5T_STD_I64LE }\n"
+                      "      DATASPACE  SIMPLE { ( 0 ) / ( 0 ) }"),
             std::string::npos)
       << dump;
 }

@@ -215,5 +215,26 @@ TEST_F(H5WriteCompound, DirectColumnsJoinAPendingTable) {
   EXPECT_EQ(ints_of(name, "grp", "T", "flag"), (std::vector<std::int32_t>{4, 0, 0}));
 }
 
+// A table written straight away, with columns added since its last flush
+// but never gathered, reads nothing from the emptied work areas: it is
+// refused, the old table stays, and the next flush writes the new columns.
+TEST_F(H5WriteCompound, AWriteOfColumnsNotGatheredIsRefused) {
+  const std::string name = file("ungathered.h5");
+  int status = -1;
+  h5w_add_column_ch_array(name, "grp", "T", "t", std::vector<std::string>{"x", "y"}, status);
+  h5w_flush_compound(name, "grp", "T");
+  ASSERT_EQ(h5w_status(), 0);
+  h5w_add_column_ch_array(name, "grp", "T", "u", std::vector<std::string>{"p", "q", "r"}, status);
+  ASSERT_EQ(status, 0);
+  const std::string out = stdout_of([&] { h5w_write_compound(name, "grp", "T"); });
+  EXPECT_EQ(out, " Error writing compounddata to HDF5 for file: " + name + "\n");
+  EXPECT_EQ(h5w_status(), kH5wRefused);
+  EXPECT_EQ(texts_of(name, "grp", "T", "t", 1), (std::vector<std::string>{"x", "y"}));
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+  EXPECT_EQ(texts_of(name, "grp", "T", "u", 1), (std::vector<std::string>{"p", "q", "r"}));
+}
+
 }  // namespace
 }  // namespace vardolin
