@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -29,6 +30,20 @@ constexpr std::size_t kKeyWidth = 17;
 constexpr const char* kParameterFile = "vardolin.CPAR";
 
 void say(std::string_view line) { (void)write_line(6, line); }
+
+// A message line between blank lines.
+void say_apart(std::string_view line) {
+  say("");
+  say(line);
+  say("");
+}
+
+// A warning after a blank line, then the pause of the master.
+void warn(std::string_view line) {
+  say("");
+  say(line);
+  PAUSE_LINES(2);
+}
 
 // Truncation toward zero that saturates instead of overflowing.
 std::int32_t truncate_int(float v) {
@@ -141,10 +156,8 @@ struct Reading {
       if (!(v >= 0.0f)) return false;
       p.CTANK = v;
       if (v < max_cost && master) {
-        say("");
-        say(" Den innleste verdien for variabelen CTANK er uheldig; den b|r minst settes til " +
-            format_f(max_cost, 12, 1));
-        PAUSE_LINES(2);
+        warn(" Den innleste verdien for variabelen CTANK er uheldig; den b|r minst settes til " +
+             format_f(max_cost, 12, 1));
       }
       return true;
     }
@@ -156,10 +169,8 @@ struct Reading {
       if (v > cap) {
         str_magbr = cap;
         if (master) {
-          say("");
-          say(" Den innleste verdien for variabelen STR_MAGBR er for h|y; den settes til " +
-              format_f(cap, 12, 1));
-          PAUSE_LINES(2);
+          warn(" Den innleste verdien for variabelen STR_MAGBR er for h|y; den settes til " +
+               format_f(cap, 12, 1));
         }
       } else {
         str_magbr = v;
@@ -180,10 +191,8 @@ struct Reading {
       t.RESSTOY = n;
       have_resstoy = true;
       if (master) {
-        say("");
-        say(n == 0 ? "  Bruker standardmodell for tilsig"
-                   : "  Bruker residualmodell for tilsig (ikke standard)");
-        say("");
+        say_apart(n == 0 ? "  Bruker standardmodell for tilsig"
+                         : "  Bruker residualmodell for tilsig (ikke standard)");
       }
       return true;
     }
@@ -232,25 +241,19 @@ struct Reading {
     if (key == "NODEPRISPROFIL") {
       p.NODEPRISPROFIL = logical(v > 0.0f);
       if (v > 0.0f && master) {
-        say("");
-        say("  Bruker intraweek prisprofil tilpasset prispunktene");
-        say("");
+        say_apart("  Bruker intraweek prisprofil tilpasset prispunktene");
       }
       return true;
     }
     if (key == "SUPRESS_SEQ_RES") {
       p.SUPRESS_SEQ_RES = logical(v > 0.0f);
       if (!(v > 0.0f) && master) {
-        say("");
-        say("  Use new routines for writing result file.");
-        say("");
+        say_apart("  Use new routines for writing result file.");
       }
       return true;
     }
     if (master) {
-      say("");
-      say("  Filen vardolin.CPAR: ukjent data " + fixed_width(key, kKeyWidth));
-      say("");
+      say_apart("  Filen vardolin.CPAR: ukjent data " + fixed_width(key, kKeyWidth));
     }
     return true;
   }
@@ -379,15 +382,11 @@ void LesStyredata(float max_cost, float& STR_MAGBR, std::int32_t& JSEKV_STARTUKE
     if (!r.have_resstoy) {
       r.t.RESSTOY = 0;
       if (master) {
-        say("");
-        say("  Resstoy ikke angitt, bruker standard tilsigsmodell");
-        say("");
+        say_apart("  Resstoy ikke angitt, bruker standard tilsigsmodell");
       }
     }
     if (!r.have_juke && master) {
-      say("");
-      say("  Startuke aggregering prisavsnitt ikke angitt,  ingen aggregering foretas ");
-      say("");
+      say_apart("  Startuke aggregering prisavsnitt ikke angitt,  ingen aggregering foretas ");
     }
     (void)CLOSE_UNIT(unit);
   } else {

@@ -27,6 +27,24 @@ class XmlVariables : public ::testing::Test {
     }
     return out;
   }
+  // Opens `path` for reading (with compacted data when asked) and reads up
+  // to the start tag of `section`; false when it never comes.
+  bool open_at_section(XML_FILE& xml, const std::string& path, const std::string& section, std::string& tag,
+                       bool& end, bool compact = false) {
+    XML_OPEN(xml, path, true);
+    const bool on = true;
+    XmlOptions o;
+    if (compact) o.compact_data = &on;
+    XML_SET_OPTIONS(xml, o);
+    XmlAttributes at(5);
+    XmlLines d(10);
+    int na = 0;
+    int nd = 0;
+    do {
+      XML_GET(xml, tag, end, at, na, d, nd, 20);
+    } while (tag != section && !XML_ERROR(xml) && !xml.end_of_file);
+    return tag == section && !end;
+  }
   test::TempDir dir;
 };
 
@@ -104,16 +122,9 @@ TEST_F(XmlVariables, ReadingASectionHandsEachPairToTheHandler) {
   EXPECT_NE(test::read_file(path).find("<Module ModulNr=\"    12\" ModulName=\"Modul A\">"), std::string::npos);
 
   for (bool reject : {false, true}) {
-    XML_OPEN(xml, path, true);
     std::string tag;
     bool end = false;
-    XmlAttributes at(5);
-    XmlLines d(10);
-    int na = 0;
-    int nd = 0;
-    do {
-      XML_GET(xml, tag, end, at, na, d, nd, 20);
-    } while (tag != "ReservoirMin" && !XML_ERROR(xml) && !xml.end_of_file);
+    ASSERT_TRUE(open_at_section(xml, path, "ReservoirMin", tag, end));
     std::map<std::string, std::string> seen;
     std::string name;
     std::string value;
@@ -174,20 +185,9 @@ TEST_F(XmlVariables, SectionReadingEdgeCases) {
     const std::string path = dir.file("sec.xml");
     test::write_file(path, "<root>\n<Sec>\n" + c.section + "</Sec>\n</root>\n");
     XML_FILE xml;
-    XML_OPEN(xml, path, true);
-    const bool on = true;
-    XmlOptions o;
-    if (c.compact) o.compact_data = &on;
-    XML_SET_OPTIONS(xml, o);
     std::string tag;
     bool end = false;
-    XmlAttributes at(5);
-    XmlLines d(10);
-    int na = 0;
-    int nd = 0;
-    XML_GET(xml, tag, end, at, na, d, nd, 20);
-    XML_GET(xml, tag, end, at, na, d, nd, 20);
-    ASSERT_EQ(tag, "Sec");
+    ASSERT_TRUE(open_at_section(xml, path, "Sec", tag, end, c.compact));
     std::string name;
     std::string value;
     int status = 7;  // untouched on success
@@ -207,16 +207,9 @@ TEST_F(XmlVariables, ASectionCutOffByTheEndOfTheFileStops) {
   test::write_file(path,
                    "<root>\n<Sec>\n    <Variable> <NAME> a </NAME> <VALUE> 1 </VALUE> </Variable>\n");
   XML_FILE xml;
-  XML_OPEN(xml, path, true);
   std::string tag;
   bool end = false;
-  XmlAttributes at(5);
-  XmlLines d(10);
-  int na = 0;
-  int nd = 0;
-  XML_GET(xml, tag, end, at, na, d, nd, 20);
-  XML_GET(xml, tag, end, at, na, d, nd, 20);
-  ASSERT_EQ(tag, "Sec");
+  ASSERT_TRUE(open_at_section(xml, path, "Sec", tag, end));
   std::string name;
   std::string value;
   int status = 0;
