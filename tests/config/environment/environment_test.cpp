@@ -318,6 +318,16 @@ TEST(RunInfo, EmptyPathListWhenNoPathIsSet) {
             "\n\n Paths:\n\n Run modes:\n KWO_TEST=2\n");
 }
 
+TEST(RunInfo, NothingSetGivesTheHeaderAndTwoEmptyLists) {
+  Env env;
+  TempDir dir(true);
+  LesMiljo("Vardolin", 0, 0);
+  const std::string report = test::read_file("RunInfo.txt");
+  EXPECT_EQ(report.substr(0, 24), " Program type: Vardolin\n");
+  ASSERT_NE(report.find("\n\n"), std::string::npos);
+  EXPECT_EQ(report.substr(report.find("\n\n")), "\n\n Paths:\n\n Run modes:\n");
+}
+
 TEST(RunInfo, OnlyTheMasterWritesIt) {
   Env env({{"KWO_TEST", "1"}});
   TempDir dir(true);
