@@ -2,7 +2,7 @@
 #include "util/mpi/run_mode.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <cstdio>
 
 #include "support/temp_dir.hpp"
 #include "util/mpi/job_progress.hpp"
@@ -99,16 +99,16 @@ TEST(HpcJobProgress, SkippedWithoutAJobId) {
 
 // The job id reaches the command as one argument, never through a shell.
 TEST(HpcJobProgress, RunsTheCommandWithAnArgumentVector) {
-  TempDir dir;
-  const std::string script = dir.file("fake-job");
-  const std::string record = dir.file("args.txt");
-  test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record + "\"\n");
-  ::chmod(script.c_str(), 0755);
+  TempDir dir(true);
   ScopedEnv id("CCP_JOBID", "7; touch injected");
-  set_hpc_job_command({script});
+  // printf writes each argument on a line of the captured standard output.
+  set_hpc_job_command({"printf", "%s\\n"});
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
   hpc_job_progress(33);
+  const std::string out = testing::internal::GetCapturedStdout();
   reset_hpc_job_command();
-  EXPECT_EQ(test::read_file(record), "modify\n7; touch injected\n/progress:33\n");
+  EXPECT_EQ(out, "modify\n7; touch injected\n/progress:33\n");
   EXPECT_FALSE(std::filesystem::exists("injected"));
 }
 
