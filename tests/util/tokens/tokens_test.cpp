@@ -58,6 +58,26 @@ TEST(DesimalOgKolonnetegn, FromTheEnvironment) {
   }
 }
 
+// A blank or a control character in the settings counts as unset.
+TEST(DesimalOgKolonnetegn, ControlCharactersCountAsBlank) {
+  const struct {
+    const char* decimal;
+    const char* column;
+    char want_decimal;
+    char want_column;
+  } cases[] = {{"\t", "\x01", '.', ';'}, {" ", " ", '.', ';'}, {",", "\x1f", ',', ';'}, {"\r", ".", '.', '.'}};
+  for (const auto& c : cases) {
+    Separators env(nullptr, nullptr);
+    Miljoverdier.KWO_DESIMALTEGN = c.decimal;
+    Miljoverdier.KWO_KOLONNETEGN = c.column;
+    char decimal = 0;
+    char column = 0;
+    DesimalOgKolonnetegn(decimal, column);
+    EXPECT_EQ(decimal, c.want_decimal);
+    EXPECT_EQ(column, c.want_column);
+  }
+}
+
 TEST(TokenReader, DecimalCommaAndSkippedLines) {
   Separators env(",", ";");
   TempDir dir;
