@@ -51,32 +51,26 @@ void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& e
 }
 
 // Closes one registered file (steps after its pending tables were written).
+// Every identifier of an open file is closed, whatever fails: a group left
+// open would keep the file open in the library for the rest of the run. The
+// close keeps the first failure it met (the flush's first); a clean close
+// leaves 0.
 void close_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry, int flush_failure) {
   int closes = 0;
-  h5reg_close_entries(entry->datasets, closes);
-  entry->dataset_count = 0;
-  h5reg_close_entries(entry->compounds, closes);
-  entry->compound_count = 0;
-  int group_closes = 0;
-  h5reg_close_entries(entry->groups, group_closes);
-  entry->group_count = 0;
-  h5list_free(entry->datasets);
-  h5list_free(entry->compounds);
-  h5list_free(entry->groups);
-  entry->name.clear();
-  std::optional<h5_object_list<h5_file_entry>::node> node;
-  for (auto it = layer.h5w_registry.nodes.begin(); it != layer.h5w_registry.nodes.end(); ++it) {
-    if (*it == entry) node = it;
+  if (!h5reg_close_file(layer.h5w_registry, entry->name, closes)) {
+    // Registered while the status was set: nothing of it was opened.
+    h5list_free(entry->datasets);
+    h5list_free(entry->compounds);
+    h5list_free(entry->groups);
+    entry->dataset_count = entry->compound_count = entry->group_count = 0;
+    entry->name.clear();
+    std::optional<h5_object_list<h5_file_entry>::node> node;
+    for (auto it = layer.h5w_registry.nodes.begin(); it != layer.h5w_registry.nodes.end(); ++it) {
+      if (*it == entry) node = it;
+    }
+    h5reg_remove(layer.h5w_registry, node);
   }
-  h5reg_remove(layer.h5w_registry, node);
-  int file_close = 0;
-  if (entry->open && entry->file_id > 0) file_close = h5w_call(H5Fclose(entry->file_id));
-  // The close keeps the first failure it met; a clean close leaves 0.
-  int status = flush_failure;
-  if (status == 0) status = closes;
-  if (status == 0) status = group_closes;
-  if (status == 0) status = file_close;
-  layer.h5w_hdferr = status;
+  layer.h5w_hdferr = flush_failure != 0 ? flush_failure : closes;
   --layer.file_count;
   entry->open = false;
   entry->file_id = 0;

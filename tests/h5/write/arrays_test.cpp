@@ -9,6 +9,7 @@
 #include "h5/write/h5_write_file.hpp"
 #include "h5_write_test.hpp"
 
+#include <filesystem>
 #include <numeric>
 #include <utility>
 
@@ -424,6 +425,138 @@ TEST_F(H5WriteArrays, AWholeWriteNeverTakesMoreThanItsArray) {
   RawFile raw(name);
   EXPECT_EQ(raw.shape("a/x"), (std::vector<hsize_t>{4, 3}));
   EXPECT_EQ(raw.doubles("a/x")[0], 1.0);
+}
+
+// Datasets found on file: the same extents are overwritten in place, other
+// extents of the same rank are refused with the report and the queued
+// attribute goes with the next dataset written instead.
+TEST_F(H5WriteArrays, DatasetsOnFileAreOverwrittenOnlyWithTheirExtents) {
+  struct Case {
+    const char* label;
+    std::vector<hsize_t> on_file;  // the library's order
+    std::vector<int> extents;      // the array's, first dimension first
+    std::string report;            // the dimension line of a refusal
+  };
+  const std::vector<Case> cases{
+      {"1-D same", {5}, {5}, ""},
+      {"1-D longer", {5}, {6}, " - (dim, size_old, size_new)      :      1     5     6\n"},
+      {"2-D same", {4, 3}, {3, 4}, ""},
+      {"2-D other", {4, 3}, {3, 5}, " - (dim, size_old, size_new)      :      2     4     5\n"},
+  };
+  for (const Case& c : cases) {
+    reset_h5_write_layer();
+    const std::string name = file("onfile.h5");
+    std::filesystem::remove(name);
+    std::size_t n = 1;
+    for (hsize_t d : c.on_file) n *= d;
+    test::raw_doubles(name, "v", c.on_file, std::vector<double>(n, -1.0));
+    h5w_open_file(name);
+    h5w_queue_attribute(1, "unit", "MW");
+    int status = -1;
+    const std::string out = stdout_of([&] {
+      if (c.extents.size() == 1) {
+        h5w_write_r8_1d(name, "", "v", counting<double, 1>({c.extents[0]}), status);
+      } else {
+        h5w_write_r8_2d(name, "", "v", counting<double, 2>({c.extents[0], c.extents[1]}), status);
+      }
+    });
+    const bool refused = !c.report.empty();
+    if (refused) {
+      EXPECT_NE(out.find(" Dimensions incorrect for new data: \n" + c.report), std::string::npos) << c.label << out;
+      EXPECT_EQ(status, kH5wRefused) << c.label;
+      EXPECT_EQ(h5w_status(), kH5wRefused) << c.label;
+      h5w_hdferr() = 0;
+      h5w_write_r8_1d(name, "", "next", counting<double, 1>({1}), status);
+      ASSERT_EQ(status, 0) << c.label;
+    } else {
+      EXPECT_EQ(out, "") << c.label;
+      EXPECT_EQ(status, 0) << c.label;
+    }
+    h5w_close_file(name);
+    RawFile raw(name);
+    EXPECT_EQ(raw.shape("v"), c.on_file) << c.label;
+    const std::vector<double> v = raw.doubles("v");
+    EXPECT_EQ(v.front(), refused ? -1.0 : 1.0) << c.label;
+    EXPECT_EQ(v.back(), refused ? -1.0 : static_cast<double>(n)) << c.label;
+    EXPECT_EQ(raw.attribute_names("v"), refused ? std::vector<std::string>{} : std::vector<std::string>{"unit"})
+        << c.label;
+    if (refused) {
+      EXPECT_EQ(raw.attribute_names("next"), (std::vector<std::string>{"unit"})) << c.label;
+    }
+  }
+}
+
+// In hyperslab mode the dataset's rank comes from the request: arrays of
+// rank 1, 2 and 4 holding 6 values each fill a box of 6 in datasets of every
+// rank from 1 to 10 (dimension 1: elements 3 to 8 of 8; every other
+// dimension: element 2 of 2).
+TEST_F(H5WriteArrays, ArraysOfAnyRankFillASlabOfAnyRank) {
+  const std::string name = file("anyrank.h5");
+  for (int writer : {1, 2, 4}) {
+    for (int rank = 1; rank <= kH5wMaxRank; ++rank) {
+      const std::string dataset = "w" + std::to_string(writer) + "r" + std::to_string(rank);
+      std::vector<std::optional<H5wSlabDim>> dims{H5wSlabDim{8, 6, 3}};
+      for (int d = 1; d < rank; ++d) dims.push_back(H5wSlabDim{2, 1, 2});
+      h5w_set_slab(dims);
+      int status = -1;
+      if (writer == 1) h5w_write_r8_1d(name, "", dataset, counting<double, 1>({6}), status, true);
+      if (writer == 2) h5w_write_r8_2d(name, "", dataset, counting<double, 2>({2, 3}), status, true);
+      if (writer == 4) h5w_write_r8_4d(name, "", dataset, counting<double, 4>({3, 1, 2, 1}), status, true);
+      ASSERT_EQ(status, 0) << dataset;
+    }
+  }
+  h5w_close_file(name);
+  RawFile raw(name);
+  for (int writer : {1, 2, 4}) {
+    for (int rank = 1; rank <= kH5wMaxRank; ++rank) {
+      const std::string dataset = "w" + std::to_string(writer) + "r" + std::to_string(rank);
+      const std::vector<double> v = raw.doubles(dataset);
+      const std::size_t box = 8 * ((std::size_t{1} << (rank - 1)) - 1) + 2;
+      std::vector<double> expected(std::size_t{8} << (rank - 1), 0.0);
+      for (std::size_t k = 0; k < 6; ++k) expected[box + k] = static_cast<double>(k + 1);
+      EXPECT_EQ(v, expected) << dataset;
+      EXPECT_EQ(raw.shape(dataset).size(), static_cast<std::size_t>(rank)) << dataset;
+    }
+  }
+}
+
+// A hyperslab write whose dataset cannot be made (a dataset of that name and
+// other extents is already on file) says so, returns the failure, clears the
+// request and empties the queue.
+TEST_F(H5WriteArrays, ASlabWhoseDatasetCannotBeMadeClearsTheRequest) {
+  const std::string name = file("nomake.h5");
+  test::raw_doubles(name, "s", {3}, {1, 2, 3});
+  h5w_open_file(name);
+  h5w_set_slab({H5wSlabDim{10, 2, 1}});
+  h5w_queue_attribute(1, "unit", "MW");
+  int status = 0;
+  const std::string out = stdout_of([&] { h5w_write_r8_1d(name, "", "s", counting<double, 1>({2}), status, true); });
+  EXPECT_EQ(out, " Error creating memspace 1\n");
+  EXPECT_LT(status, 0);
+  EXPECT_TRUE(h5w_failed());
+  EXPECT_EQ(h5w_layer().h5w_slab_request.ndims, 1);
+  EXPECT_EQ(h5w_layer().h5w_slab_request.count[0], 0);
+  EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 0);
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  EXPECT_EQ(RawFile(name).doubles("s"), (std::vector<double>{1, 2, 3}));
+}
+
+// Dataset names are held in full: exactly 100 characters and more.
+TEST_F(H5WriteArrays, LongDatasetNamesAreHeldInFull) {
+  const std::string name = file("names.h5");
+  for (std::size_t length : {100u, 150u}) {
+    const std::string dataset(length, 'n');
+    int status = -1;
+    h5w_write_r8_1d(name, "g", dataset, counting<double, 1>({2}), status);
+    ASSERT_EQ(status, 0) << length;
+    h5w_write_r8_1d(name, "g", dataset, counting<double, 1>({2}, 5.0), status);  // the same entry again
+    ASSERT_EQ(status, 0) << length;
+  }
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.doubles("g/" + std::string(100, 'n')), (std::vector<double>{5, 6}));
+  EXPECT_EQ(raw.doubles("g/" + std::string(150, 'n')), (std::vector<double>{5, 6}));
 }
 
 }  // namespace

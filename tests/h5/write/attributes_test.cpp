@@ -167,5 +167,56 @@ TEST_F(H5WriteAttributes, NegatedOptionalFlag) {
   EXPECT_EQ(h5w_negate_optional_flag(), -1);
 }
 
+// The count decides what is written: slots 1 to count. A gap (slots 1 and
+// 3) or a slot given twice leaves slot 2 blank, whose empty name the library
+// refuses; the pair of slot 3 is never written; the queue is emptied.
+TEST_F(H5WriteAttributes, QueuedSlotsAreWrittenUpToTheCount) {
+  struct Case {
+    const char* label;
+    std::vector<H5wAttributeGroup> pairs;
+    std::vector<std::string> written;  // on the dataset
+    std::string kept;                  // value of "one"
+  };
+  const std::vector<Case> cases{
+      {"gap", {{1, "one", "first"}, {3, "three", "third"}}, {"one"}, "first"},
+      {"twice", {{1, "one", "first"}, {1, "one", "again"}}, {"one"}, "again"},
+  };
+  for (const Case& c : cases) {
+    reset_h5_write_layer();
+    const std::string name = file("slots.h5");
+    for (const H5wAttributeGroup& g : c.pairs) h5w_queue_attribute(g.slot, g.name, g.text);
+    EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 2) << c.label;
+    int status = -1;
+    const double value = 1.0;
+    h5w_write_r8_1d(name, "", "d", std::span<const double>(&value, 1), status);
+    EXPECT_EQ(status, 0) << c.label;
+    EXPECT_TRUE(h5w_failed()) << c.label;  // the blank name of slot 2
+    EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 0) << c.label;
+    EXPECT_TRUE(h5w_layer().h5w_pending_attributes.names[2].empty()) << c.label;
+    h5w_hdferr() = 0;
+    h5w_close_file(name);
+    RawFile raw(name);
+    EXPECT_EQ(raw.attribute_names("d"), c.written) << c.label;
+    EXPECT_EQ(raw.text_attribute("d", "one").value, c.kept) << c.label;
+  }
+}
+
+// A file the run opened keeps its contents when a location in it is asked
+// for; two asks give the one registered group.
+TEST_F(H5WriteAttributes, LocationInAnOpenedFileKeepsItsContents) {
+  const std::string name = file("kept.h5");
+  test::raw_doubles(name, "old", {1}, {3});
+  h5w_open_file(name);
+  const hid_t g = h5w_open_location(name, "grp");
+  EXPECT_GT(g, 0);
+  EXPECT_EQ(h5w_open_location(name, "grp"), g);
+  EXPECT_EQ(h5w_find_file(name)->group_count, 1);
+  EXPECT_EQ(h5w_open_location(name, ""), h5w_find_file(name)->file_id);
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.doubles("old"), (std::vector<double>{3}));
+  EXPECT_TRUE(raw.exists("grp"));
+}
+
 }  // namespace
 }  // namespace vardolin

@@ -236,5 +236,57 @@ TEST_F(H5WriteCompound, AWriteOfColumnsNotGatheredIsRefused) {
   EXPECT_EQ(texts_of(name, "grp", "T", "u", 1), (std::vector<std::string>{"p", "q", "r"}));
 }
 
+// The first column fixes the row count: an array of 3 after a single value
+// is refused as a single value after an array of 5 is.
+TEST_F(H5WriteCompound, AnArrayAfterASingleValueIsRefused) {
+  const std::string name = file("rows.h5");
+  int status = -1;
+  h5w_add_column_i4(name, "grp", "T", "one", 4, status);
+  ASSERT_EQ(status, 0);
+  const std::string out =
+      stdout_of([&] { h5w_add_column_i4_array(name, "grp", "T", "three", std::vector<std::int32_t>{1, 2, 3}, status); });
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(out, " Error: The number of indeces in the field three in compound T for file: " + name +
+                     ". This is not allowed and must be changed.\n");
+  h5w_close_file(name);
+  const auto m = RawFile(name).members("grp/T");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].name, "one");
+}
+
+// After a flush the table stays registered, empty; closing the file does not
+// write it again (a table deleted after its flush stays deleted).
+TEST_F(H5WriteCompound, AFlushedTableIsNotWrittenAgainOnClose) {
+  const std::string name = file("flushed.h5");
+  int status = -1;
+  h5w_add_column_i4(name, "grp", "T", "v", 1, status);
+  h5w_flush_compound(name, "grp", "T");
+  ASSERT_EQ(h5w_status(), 0);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  auto node = h5reg_find_compound(entry->compounds, "T", "grp");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(h5list_get<h5_compound_entry>(*node)->row_count, 0);
+  EXPECT_TRUE(h5list_get<h5_compound_entry>(*node)->columns.empty());
+  h5w_delete_object(name, "grp", "T");
+  h5w_close_file(name);
+  EXPECT_EQ(h5w_status(), 0);
+  RawFile raw(name);
+  EXPECT_TRUE(raw.exists("grp"));
+  EXPECT_FALSE(raw.exists("grp/T"));
+}
+
+// A first column for a file the run has not opened creates the file anew.
+TEST_F(H5WriteCompound, AFirstColumnForAnUnopenedFileReplacesIt) {
+  const std::string name = file("fresh.h5");
+  test::raw_doubles(name, "old", {1}, {1});
+  int status = -1;
+  h5w_add_column_i4(name, "", "T", "v", 1, status);
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_FALSE(raw.exists("old"));
+  EXPECT_TRUE(raw.exists("T"));
+}
+
 }  // namespace
 }  // namespace vardolin

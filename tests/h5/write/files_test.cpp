@@ -211,5 +211,53 @@ TEST_F(H5WriteFiles, FindIndexIgnoresLeadingAndTrailingBlanks) {
   EXPECT_EQ(h5w_find_dataset_index({}, "alpha"), 0);
 }
 
+// A close that fails for one group still closes every other identifier, so
+// the file is really closed in the library; the failure is reported.
+TEST_F(H5WriteFiles, AFailingCloseStillClosesEverythingElse) {
+  const std::string name = file("closes.h5");
+  h5w_open_file(name);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  ASSERT_GT(h5w_open_group_path(*entry, "older"), 0);
+  const hid_t newer = h5w_open_group_path(*entry, "newer");
+  ASSERT_GT(newer, 0);
+  ASSERT_GE(H5Gclose(newer), 0);  // closed behind the layer's back: its close fails
+  h5w_close_file(name);
+  EXPECT_LT(h5w_status(), 0);
+  EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
+  EXPECT_FALSE(h5w_find_file(name));
+  EXPECT_EQ(h5w_layer().file_count, 0);
+}
+
+// A level already on file is opened (its contents kept), a missing one
+// created; a path below a registered one opens only its new levels.
+TEST_F(H5WriteFiles, GroupPathsOpenWhatExistsAndCreateOnlyWhatIsMissing) {
+  const std::string name = file("levels.h5");
+  {
+    const hid_t f = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    H5Gclose(H5Gcreate2(f, "a", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    H5Fclose(f);
+  }
+  test::raw_doubles(name, "a/keep", {1}, {7});
+  h5w_open_file(name);
+  auto entry = h5w_find_file(name);
+  ASSERT_TRUE(entry);
+  struct Case {
+    const char* path;
+    int groups;  // registered afterwards
+  };
+  for (const Case c : {Case{"a/b", 2}, Case{"a/b/c", 3}, Case{"a/b/c", 3}, Case{"a", 3}}) {
+    EXPECT_GT(h5w_open_group_path(*entry, c.path), 0) << c.path;
+    EXPECT_EQ(entry->group_count, c.groups) << c.path;
+    EXPECT_EQ(h5w_status(), 0) << c.path;
+  }
+  EXPECT_NE(h5w_group_id(*entry, "a"), 0);
+  EXPECT_NE(h5w_group_id(*entry, "a/b"), 0);
+  h5w_close_file(name);
+  RawFile raw(name);
+  EXPECT_EQ(raw.doubles("a/keep"), (std::vector<double>{7}));
+  EXPECT_TRUE(raw.exists("a/b/c"));
+}
+
 }  // namespace
 }  // namespace vardolin
