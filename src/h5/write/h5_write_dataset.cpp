@@ -45,13 +45,28 @@ void print_refused_object(std::string_view file, std::string_view group, std::st
 }
 
 // The first dimension (1-based) where count plus start exceeds the extent,
-// 0 when the request fits.
+// or where the start lies before the first element or the count is
+// negative (the box would be moved, not refused); 0 when the request fits.
 int first_misfit(const H5wSlabRequest& request, int n) {
   for (int i = 0; i < n && i < kH5wMaxRank; ++i) {
     const auto k = static_cast<std::size_t>(i);
+    if (request.start[k] < 0 || request.count[k] < 0) return i + 1;
     if (static_cast<std::int64_t>(request.count[k]) + request.start[k] > request.extent[k]) return i + 1;
   }
   return 0;
+}
+
+// The file entry (kept in `remembered` between calls) and, in `location`,
+// the id of the group path; null when the file could not be registered or
+// the path could not be resolved (nothing may go to the root instead).
+std::shared_ptr<h5_file_entry> locate(std::shared_ptr<h5_file_entry>& remembered, std::string_view file,
+                                      std::string_view group, hid_t& location) {
+  auto f = h5w_remembered_file(remembered, file);
+  if (!f) return nullptr;
+  location = h5w_open_group_path(*f, group);
+  if (location == 0) location = f->file_id;
+  if (h5w_path_failed(*f, group, location)) return nullptr;
+  return f;
 }
 
 std::shared_ptr<h5_dataset_entry> find_dataset(h5_file_entry& file, std::string_view name, hid_t location) {
@@ -86,10 +101,9 @@ bool dims_on_file(hid_t location, std::string_view name, int& rank, H5Extents& e
 std::shared_ptr<h5_dataset_entry> resolve_whole(std::string_view file, std::string_view group,
                                                 std::string_view name, int rank) {
   H5WriteLayer& layer = h5w_layer();
-  auto f = h5w_remembered_file(layer.whole_file, file);
+  hid_t location = 0;
+  auto f = locate(layer.whole_file, file, group, location);
   if (!f) return nullptr;
-  const hid_t location = h5w_open_group_path(*f, group);
-  if (h5w_path_failed(*f, group, location)) return nullptr;
   if (auto found = find_dataset(*f, name, location)) return found;
   auto entry = new_dataset(*f, name, location, rank);
   const std::string c_name(h5_trim(name));
@@ -149,11 +163,9 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset(std::string_view file, std::s
     print_refused_object(file, group, name);
     return nullptr;
   }
-  auto f = h5w_remembered_file(layer.slab_file, file);
+  hid_t location = 0;
+  auto f = locate(layer.slab_file, file, group, location);
   if (!f) return nullptr;
-  hid_t location = h5w_open_group_path(*f, group);
-  if (location == 0) location = f->file_id;
-  if (h5w_path_failed(*f, group, location)) return nullptr;
   auto entry = find_dataset(*f, name, location);
   if (!entry) {
     entry = new_dataset(*f, name, location, n);
@@ -209,11 +221,9 @@ std::shared_ptr<h5_dataset_entry> h5w_open_dataset_extents(std::string_view file
                                                            std::span<const std::int32_t> extents,
                                                            std::span<const std::int32_t> counts) {
   H5WriteLayer& layer = h5w_layer();
-  auto f = h5w_remembered_file(layer.slab_file, file);
+  hid_t location = 0;
+  auto f = locate(layer.slab_file, file, group, location);
   if (!f) return nullptr;
-  hid_t location = h5w_open_group_path(*f, group);
-  if (location == 0) location = f->file_id;
-  if (h5w_path_failed(*f, group, location)) return nullptr;
   rank = std::clamp(rank, 0, kH5wMaxRank);
   auto entry = find_dataset(*f, name, location);
   const bool is_new = !entry;

@@ -44,6 +44,16 @@ std::shared_ptr<h5_file_entry> find_or_make(H5WriteLayer& layer, std::string_vie
   return entry;
 }
 
+// Steps 1 to 4 of opening or creating: the registry, the entry found or
+// made (`is_new`), its lists, the library.
+std::shared_ptr<h5_file_entry> prepare_entry(H5WriteLayer& layer, std::string_view file, bool& is_new) {
+  ensure_registry(layer);
+  auto entry = find_or_make(layer, file, is_new);
+  h5_prepare_file_lists(*entry);
+  start_library(layer);
+  return entry;
+}
+
 void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry) {
   ++layer.file_count;
   entry->sequence = layer.file_count;
@@ -115,7 +125,11 @@ bool levels_exist(h5_file_entry& file, std::string_view path) {
     if (level.empty() || location <= 0) return false;
     if (H5Lexists(location, level.c_str(), H5P_DEFAULT) <= 0) return false;
     if (slash == std::string::npos || slash + 1 >= p.size()) return true;
-    location = h5w_open_group_path(file, std::string_view(p).substr(0, slash));
+    const std::string_view prefix = std::string_view(p).substr(0, slash);
+    location = h5w_open_group_path(file, prefix);
+    // A level that is no group (a dataset, say) has nothing below it: the
+    // next level must not be looked for at the root instead.
+    if (h5w_path_failed(file, prefix, location)) return false;
     start = slash + 1;
   }
 }
@@ -174,11 +188,8 @@ std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file) {
 
 void h5w_open_file(std::string_view file) {
   H5WriteLayer& layer = h5w_layer();
-  ensure_registry(layer);
   bool is_new = false;
-  auto entry = find_or_make(layer, file, is_new);
-  if (!entry->open) h5_prepare_file_lists(*entry);
-  start_library(layer);
+  auto entry = prepare_entry(layer, file, is_new);
   if (layer.h5w_hdferr == 0 && !entry->open) {
     const std::string os_name = os_path(file);
     const bool exists = file_exists_on_disk(file);
@@ -197,11 +208,8 @@ void h5w_open_file(std::string_view file) {
 
 void h5w_create_file(std::string_view file) {
   H5WriteLayer& layer = h5w_layer();
-  ensure_registry(layer);
   bool is_new = false;
-  auto entry = find_or_make(layer, file, is_new);
-  h5_prepare_file_lists(*entry);
-  start_library(layer);
+  auto entry = prepare_entry(layer, file, is_new);
   if (entry->open) return;  // already created or opened in this run: keep its contents
   if (layer.h5w_hdferr == 0) {
     const hid_t id = H5Fcreate(os_path(file).c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);

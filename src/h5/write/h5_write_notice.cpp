@@ -1,6 +1,7 @@
 // The HDF5 library notice.
 #include "h5/write/h5_write_notice.hpp"
 
+#include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -15,18 +16,8 @@ namespace {
 
 constexpr std::string_view kNoticeFile = "hdf5_copywrite.dat";
 
-std::string_view rtrim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view ltrim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  return s;
-}
-
 bool is_ruler(std::string_view line) {
-  line = rtrim(ltrim(line));
+  line = h5w_strip(line);
   return line.size() >= 3 && line.find_first_not_of('-') == std::string_view::npos;
 }
 
@@ -41,7 +32,7 @@ std::vector<std::string> license_block(std::string_view text) {
     std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (rtrim(line).empty()) {  // a blank line ends a paragraph of the format
+    if (h5_trim(line).empty()) {  // a blank line ends a paragraph of the format
       if (in_license) break;
       in_files_all = false;
       continue;
@@ -49,10 +40,10 @@ std::vector<std::string> license_block(std::string_view text) {
     if (in_license) {
       if (line.front() != ' ' && line.front() != '\t') break;  // the next field
       line.remove_prefix(1);
-      lines.emplace_back(rtrim(line) == "." ? std::string_view() : rtrim(line));
+      lines.emplace_back(h5_trim(line) == "." ? std::string_view() : h5_trim(line));
       continue;
     }
-    if (line.starts_with("Files:")) in_files_all = rtrim(ltrim(line.substr(6))) == "*";
+    if (line.starts_with("Files:")) in_files_all = h5w_strip(line.substr(6)) == "*";
     if (in_files_all && line.starts_with("License:")) in_license = true;
   }
   return lines;
@@ -79,11 +70,11 @@ std::vector<std::string> h5w_notice_lines(std::string_view copyright) {
     if (headings) {
       end_paragraph();
       out.push_back(line);
-      if (ltrim(line).starts_with("All rights reserved")) headings = false;
+      if (h5w_strip(line).starts_with("All rights reserved")) headings = false;
       continue;
     }
     if (!paragraph.empty()) paragraph.push_back(' ');
-    paragraph.append(paragraph.empty() ? std::string_view(line) : ltrim(line));
+    paragraph.append(paragraph.empty() ? std::string_view(line) : h5w_strip(line));
   }
   end_paragraph();
   while (!out.empty() && out.back().empty()) out.pop_back();

@@ -241,7 +241,7 @@ TEST_F(H5WriteArrays, SlabThatDoesNotFitIsRefusedBeforeWriting) {
     int start;
     int status;
   };
-  for (const Case c : {Case{7, 1}, Case{6, 0}}) {
+  for (const Case c : {Case{7, 1}, Case{6, 0}, Case{0, 1}}) {
     reset_h5_write_layer();
     h5w_set_slab({H5wSlabDim{10, 5, c.start}});
     h5w_queue_attribute(1, "a", "b");
@@ -249,7 +249,10 @@ TEST_F(H5WriteArrays, SlabThatDoesNotFitIsRefusedBeforeWriting) {
     const std::string out =
         stdout_of([&] { h5w_write_r8_1d(name, "grp", "s", counting<double, 1>({5}), status, true); });
     EXPECT_EQ(status, c.status) << c.start;
-    if (c.status == 1) {
+    if (c.start == 0) {  // before the first element: refused, not moved to it
+      EXPECT_NE(out.find("   Array  :    10    Slab  :     5  Offset  :    -1\n"), std::string::npos) << out;
+      EXPECT_EQ(h5w_layer().h5w_pending_attributes.count, 1);
+    } else if (c.status == 1) {
       EXPECT_EQ(out,
                 " Error in slab: \n Size     :  1\n Dimension:  1\n"
                 "   Array  :    10    Slab  :     5  Offset  :     6\n"

@@ -259,5 +259,20 @@ TEST_F(H5WriteFiles, GroupPathsOpenWhatExistsAndCreateOnlyWhatIsMissing) {
   EXPECT_TRUE(raw.exists("a/b/c"));
 }
 
+// Below a level that is a dataset nothing exists: the next level is not
+// looked for at the root.
+TEST_F(H5WriteFiles, NothingExistsBelowADataset) {
+  const std::string name = file("below.h5");
+  test::raw_doubles(name, "a", {1}, {1});
+  test::raw_doubles(name, "b", {1}, {2});
+  h5w_open_file(name);
+  EXPECT_FALSE(h5w_link_exists(name, "a/b"));
+  h5w_hdferr() = 0;
+  h5w_delete_object(name, "a", "b");
+  h5w_hdferr() = 0;
+  h5w_close_file(name);
+  EXPECT_TRUE(RawFile(name).exists("b"));
+}
+
 }  // namespace
 }  // namespace vardolin
