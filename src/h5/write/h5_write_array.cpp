@@ -138,6 +138,36 @@ void refuse_rank(std::string_view file, const h5_dataset_entry& entry, int rank,
   h5w_hdferr() = kH5wRefused;
 }
 
+// Step 4 (a, b) of a whole write of `rank` extents: an entry made with
+// another rank is remade (refused with the report when its dataset exists);
+// an existing dataset's extents must equal the array's (else the report);
+// a new one takes the array's. False, with `status` 100, when refused.
+bool take_extents(std::string_view file, h5_dataset_entry& entry, int rank, const std::int32_t* extents,
+                  int& status) {
+  H5WriteLayer& layer = h5w_layer();
+  if (entry.rank != rank) {
+    if (entry.exists) {
+      refuse_rank(file, entry, rank, extents);
+      status = kH5wRefused;
+      return false;
+    }
+    const hid_t location = entry.location_id;
+    h5w_init_slab(entry, entry.name, entry.file_id, rank);
+    entry.location_id = location;
+  }
+  if (entry.exists) {
+    bool first = true;
+    for (int d = 1; d <= rank; ++d) h5w_check_extent(file, entry, first, d, std::max(extents[d - 1], 0));
+    if (layer.h5w_hdferr == kH5wRefused) {
+      status = kH5wRefused;
+      return false;
+    }
+  } else {
+    for (int d = 0; d < rank; ++d) entry.extents[static_cast<std::size_t>(d)] = static_cast<hsize_t>(std::max(extents[d], 0));
+  }
+  return true;
+}
+
 // Step 6: the queued attributes go onto the dataset just written.
 void attach_queued(h5_dataset_entry& entry) {
   if (h5w_layer().h5w_pending_attributes.count >= 1) {
@@ -165,26 +195,7 @@ void write_array(std::string_view file, std::string_view group, std::string_view
   }
   const auto available = static_cast<std::int64_t>(size);
   if (!use_slab) {
-    if (entry->rank != rank) {
-      if (entry->exists) {
-        refuse_rank(file, *entry, rank, extents);
-        status = kH5wRefused;
-        return;
-      }
-      const hid_t location = entry->location_id;
-      h5w_init_slab(*entry, entry->name, entry->file_id, rank);
-      entry->location_id = location;
-    }
-    if (entry->exists) {
-      bool first = true;
-      for (int d = 1; d <= rank; ++d) h5w_check_extent(file, *entry, first, d, std::max(extents[d - 1], 0));
-      if (layer.h5w_hdferr == kH5wRefused) {
-        status = kH5wRefused;
-        return;
-      }
-    } else {
-      for (int d = 0; d < rank; ++d) entry->extents[static_cast<std::size_t>(d)] = static_cast<hsize_t>(std::max(extents[d], 0));
-    }
+    if (!take_extents(file, *entry, rank, extents, status)) return;
     write_whole(*entry, type, data, available, status);
   } else {
     if (available < slab_count) {
@@ -273,26 +284,7 @@ void h5w_write_i8(std::string_view file, std::string_view group, std::string_vie
     return;
   }
   const auto n = static_cast<std::int32_t>(data.size());
-  if (entry->rank != 1) {
-    if (entry->exists) {
-      refuse_rank(file, *entry, 1, &n);
-      status = kH5wRefused;
-      return;
-    }
-    const hid_t location = entry->location_id;
-    h5w_init_slab(*entry, entry->name, entry->file_id, 1);
-    entry->location_id = location;
-  }
-  if (entry->exists) {
-    bool first = true;
-    h5w_check_extent(file, *entry, first, 1, n);
-    if (layer.h5w_hdferr == kH5wRefused) {
-      status = kH5wRefused;
-      return;
-    }
-  } else {
-    entry->extents[0] = static_cast<hsize_t>(n);
-  }
+  if (!take_extents(file, *entry, 1, &n, status)) return;
   h5w_write_data_i8(*entry, n, data, status);
   attach_queued(*entry);
 }
