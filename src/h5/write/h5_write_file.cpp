@@ -101,10 +101,11 @@ int flush_pending(const std::shared_ptr<h5_file_entry>& entry) {
   }
   int failure = 0;
   const std::string file = entry->name;
+  // A table that could not be written is lost, also when an earlier failure
+  // still in the status stopped its write: the close must not then report 0.
   for (const Pending& p : pending) {
-    const int before = h5w_hdferr();
     h5w_flush_compound(file, p.group, p.name);
-    if (failure == 0 && h5w_hdferr() != 0 && h5w_hdferr() != before) failure = h5w_hdferr();
+    if (failure == 0 && h5w_hdferr() != 0) failure = h5w_hdferr();
   }
   return failure;
 }

@@ -288,5 +288,20 @@ TEST_F(H5WriteCompound, AFirstColumnForAnUnopenedFileReplacesIt) {
   EXPECT_TRUE(raw.exists("T"));
 }
 
+// A pending table that the close cannot write (an earlier failure is still
+// in the status) is reported by the close, not covered by its clean file
+// close.
+TEST_F(H5WriteCompound, ACloseThatLosesATableReportsIt) {
+  const std::string name = file("lost.h5");
+  int status = -1;
+  h5w_add_column_i4(name, "grp", "T", "v", 1, status);
+  h5w_hdferr() = -1;
+  const std::string out = stdout_of([&] { h5w_close_file(name); });
+  EXPECT_EQ(out, " Error writing compounddata to HDF5 for file: " + name + "\n");
+  EXPECT_EQ(h5w_status(), -1);
+  EXPECT_FALSE(h5w_find_file(name));
+  EXPECT_FALSE(RawFile(name).exists("grp/T"));
+}
+
 }  // namespace
 }  // namespace vardolin
