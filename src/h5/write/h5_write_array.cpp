@@ -41,6 +41,15 @@ const void* buffer_of(const void* data) {
   return data != nullptr ? data : &none;
 }
 
+// True when the entry's rank is one the layer writes and its extents,
+// counts and starts hold that many values (an entry kept across the close of
+// its file has lost them).
+bool entry_fits(const h5_dataset_entry& entry) {
+  const auto rank = static_cast<std::size_t>(entry.rank);
+  return entry.rank >= 0 && entry.rank <= kH5wMaxRank && entry.extents.size() >= rank &&
+         entry.counts.size() >= rank && entry.starts.size() >= rank;
+}
+
 // Whole write of the entry's rank and extents from `data` (`count`
 // elements available).
 void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int64_t count, int& status) {
@@ -51,7 +60,7 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
     status = layer.h5w_hdferr;
     return;
   }
-  if (count < h5w_element_count(entry.extents, entry.rank)) {
+  if (!entry_fits(entry) || count < h5w_element_count(entry.extents, entry.rank)) {
     print_write_error(entry);
     status = layer.h5w_hdferr = kH5wRefused;
     return;
@@ -88,7 +97,7 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
 void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int64_t count, int& status) {
   H5WriteLayer& layer = h5w_layer();
   entry.open = false;
-  if (count < h5w_element_count(entry.counts, entry.rank)) {
+  if (!entry_fits(entry) || count < h5w_element_count(entry.counts, entry.rank)) {
     print_write_error(entry);
     status = layer.h5w_hdferr = kH5wRefused;
     return;

@@ -562,5 +562,40 @@ TEST_F(H5WriteArrays, LongDatasetNamesAreHeldInFull) {
   EXPECT_EQ(raw.doubles("g/" + std::string(150, 'n')), (std::vector<double>{5, 6}));
 }
 
+// The core writers take only entries they can describe to the library: a
+// rank beyond 10, or an entry whose lists its file's close released, is
+// refused before anything is read.
+TEST_F(H5WriteArrays, CoreWritersRefuseEntriesTheyCannotDescribe) {
+  const std::string name = file("core.h5");
+  const std::vector<double> data(4, 1.0);
+  auto deep = h5w_open_dataset_rank(name, "", 11, "deep");
+  ASSERT_TRUE(deep);
+  auto kept = h5w_open_dataset_rank(name, "", 1, "kept");
+  ASSERT_TRUE(kept);
+  kept->extents[0] = 4;
+  kept->counts[0] = 4;
+  h5w_close_file(name);  // releases the lists of "kept"
+  struct Case {
+    const char* label;
+    h5_dataset_entry* entry;
+    bool slab;
+  };
+  for (const Case c : {Case{"rank 11", deep.get(), false}, Case{"rank 11 slab", deep.get(), true},
+                       Case{"closed", kept.get(), false}, Case{"closed slab", kept.get(), true}}) {
+    h5w_hdferr() = 0;
+    int status = 0;
+    const std::string out = stdout_of([&] {
+      if (c.slab) {
+        h5w_write_slab_data_r8(*c.entry, data, status);
+      } else {
+        h5w_write_data_r8(*c.entry, data, status);
+      }
+    });
+    EXPECT_EQ(out, " Error writing: " + c.entry->name + "\n") << c.label;
+    EXPECT_EQ(status, kH5wRefused) << c.label;
+  }
+  h5w_hdferr() = 0;
+}
+
 }  // namespace
 }  // namespace vardolin
