@@ -150,7 +150,10 @@ inline void h5w_write_i8(std::string_view file, std::string_view group, std::str
 // Core whole-array writers: create (or open) the entry's dataset with its
 // rank and extents and write every element; " Error writing: <name>" and the
 // failing status (also when h5w_hdferr is not 0 on entry, nothing written).
-// `data` must hold the product of the entry's extents.
+// `data` must hold the product of the entry's extents (else status and
+// h5w_hdferr 100); a dataset on file of another size is refused by the
+// library rather than filled from past the end of `data`. An entry of rank
+// beyond 10, or whose lists its file's close released, is refused (100).
 template <class T>
 void h5w_write_data(h5_dataset_entry& entry, std::span<const T> data, int& status);
 inline void h5w_write_data_i4(h5_dataset_entry& e, std::span<const std::int32_t> d, int& s) { h5w_write_data(e, d, s); }

@@ -68,7 +68,9 @@ void h5w_flush_compound(std::string_view file, std::string_view group, std::stri
 // Writes the table from its gathered work areas (h5w_flush_compound calls
 // it). Without an entry the table is found by file, group path and name.
 // The old object of the table's name is removed only once the new record
-// type has been built, just before the new table is created.
+// type has been built, just before the new table is created. A table whose
+// columns were added since its last flush and never gathered is refused
+// (h5w_hdferr 100, the write-error line); its columns stay for the flush.
 void h5w_write_compound(std::string_view file, std::string_view group, std::string_view compound,
                         h5_compound_entry* entry = nullptr);
 

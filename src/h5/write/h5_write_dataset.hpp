@@ -34,7 +34,8 @@ struct H5wSlabDim {
 // registered and, when the dataset exists on file, takes its rank and
 // extents (same rank) or has the old dataset removed (another rank).
 // Hyperslab mode: `rank` becomes the request's number of dimensions, the
-// request is checked (a slab that does not fit: the slab report, the four
+// request is checked (a slab that does not fit, or that starts before the
+// first element or has a negative count: the slab report, the four
 // " Error in: " lines, `error` 1, h5w_hdferr 100, and null: nothing is made
 // for a refused write), and the entry takes the
 // request's counts and starts (and, when new, its extents; a dataset already
@@ -77,7 +78,8 @@ void h5w_clear_slab();
 
 // Checks the request: `ndims` its number of dimensions, `error` 1 with the
 // slab report and h5w_hdferr 100 at the first dimension where count plus
-// start exceeds the extent.
+// start exceeds the extent, the start is before the first element or the
+// count is negative.
 void h5w_check_slab(int& ndims, int& error);
 
 // Compares extent `dim` (1-based) of the entry with the new extent; a
