@@ -110,6 +110,9 @@ void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int6
     if (entry.exists) {
       ids.dataset = H5Dopen2(entry.location_id, name.c_str(), H5P_DEFAULT);
       if (failure(ids.dataset) == 0) failure(ids.file_space = H5Dget_space(ids.dataset));
+      // The selection is made with the entry's rank: a dataset of another
+      // rank (replaced under another name of it) is not selected in.
+      if (failure.status == 0 && H5Sget_simple_extent_ndims(ids.file_space) != entry.rank) failure(-1);
     } else {
       const H5Extents dims = h5_to_c_order(entry.extents.data(), entry.rank);
       ids.file_space = H5Screate_simple(entry.rank, dims.data(), nullptr);

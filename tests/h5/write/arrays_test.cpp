@@ -424,10 +424,22 @@ TEST_F(H5WriteArrays, AWholeWriteNeverTakesMoreThanItsArray) {
   EXPECT_EQ(out, " Error writing: x\n");
   EXPECT_LT(status, 0);
   h5w_hdferr() = 0;
+  // The same through a hyperslab: the dataset's rank is no longer the entry's.
+  h5w_set_slab({H5wSlabDim{4, 2, 1}});
+  h5w_write_r8_1d(name, "b", "y", std::vector<double>{1, 2}, status, true);
+  ASSERT_EQ(status, 0);
+  h5w_write_r8_2d(name, "", "b/y", counting<double, 2>({3, 4}), status);
+  ASSERT_EQ(status, 0);
+  h5w_set_slab({H5wSlabDim{4, 2, 3}});
+  EXPECT_EQ(stdout_of([&] { h5w_write_r8_1d(name, "b", "y", std::vector<double>{5, 6}, status, true); }),
+            " Error creating memspace 1\n");
+  EXPECT_LT(status, 0);
+  h5w_hdferr() = 0;
   h5w_close_file(name);
   RawFile raw(name);
   EXPECT_EQ(raw.shape("a/x"), (std::vector<hsize_t>{4, 3}));
   EXPECT_EQ(raw.doubles("a/x")[0], 1.0);
+  EXPECT_EQ(raw.doubles("b/y")[0], 1.0);
 }
 
 // Datasets found on file: the same extents are overwritten in place, other
