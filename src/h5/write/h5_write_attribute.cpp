@@ -203,7 +203,7 @@ std::int32_t h5w_negate_optional_flag(std::optional<std::int32_t> flag) {
 
 hid_t h5w_open_location(std::string_view file, std::string_view group, std::optional<std::string_view> dataset) {
   auto entry = h5w_remembered_file(h5w_layer().location_file, file);
-  if (!entry) return -1;
+  if (!entry || !entry->open) return -1;
   const hid_t location = h5w_open_group_path(*entry, group);
   if (h5w_path_failed(*entry, group, location)) return -1;
   if (!dataset) return location;

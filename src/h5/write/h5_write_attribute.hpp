@@ -89,7 +89,7 @@ void h5w_write_kind_array_attribute(hid_t location, std::string_view dataset, st
 // Id of the group path (created when missing; the file id for an empty
 // path). With a dataset name: the dataset id recorded in that dataset's
 // entry below the group, or -1 when none is registered. -1 when the file
-// could not be registered or the group path could not be resolved (nothing
+// could not be registered or opened or the group path resolved (nothing
 // goes to the root in its place).
 hid_t h5w_open_location(std::string_view file, std::string_view group,
                         std::optional<std::string_view> dataset = std::nullopt);

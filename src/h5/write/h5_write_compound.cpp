@@ -158,8 +158,10 @@ int link_column(h5_compound_entry& table, std::string_view file, std::string_vie
 void add_column(std::string_view file, std::string_view group, std::string_view compound, std::string_view column,
                 const NewColumn& c, int& status) {
   status = 0;
+  // A file that could not be opened (the status was set) takes no table: it
+  // would stay bound to no location once the file is open.
   auto entry = h5w_remembered_file(h5w_layer().column_file, file);
-  if (!entry) return;
+  if (!entry || !entry->open) return;
   auto table = find_or_start_table(*entry, group, compound, c.values);
   status = link_column(*table, file, compound, column, c);
 }
@@ -267,7 +269,7 @@ std::shared_ptr<h5_compound_entry> h5w_open_compound(std::string_view file, std:
                                                      int values, int& status) {
   status = 0;
   auto entry = h5w_remembered_file(h5w_layer().column_file, file);
-  if (!entry) return nullptr;
+  if (!entry || !entry->open) return nullptr;
   const std::size_t n = static_cast<std::size_t>(std::max(values, 0));
   auto table = find_or_start_table(*entry, group, compound, n);
   if (table->columns.empty()) table->row_count = static_cast<int>(n);
@@ -468,7 +470,7 @@ namespace {
 void put_buffer_column(std::string_view file, std::string_view compound, std::string_view column, NewColumn c,
                        int direct_slot) {
   auto file_entry = h5w_remembered_file(h5w_layer().buffer_file, file);
-  if (!file_entry) return;
+  if (!file_entry || !file_entry->open) return;
   h5_file_entry& entry = *file_entry;
   std::shared_ptr<h5_compound_entry> table;
   for (auto& t : entry.compounds.nodes) {

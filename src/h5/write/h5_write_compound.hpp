@@ -16,6 +16,8 @@
 // table's row count; 100 refused, an array longer than the row count (only
 // while the row count is 0). A refused column changes nothing and leaves
 // h5w_hdferr alone; the table is later written with the accepted columns.
+// A file that cannot be opened (h5w_hdferr already set) takes no table and
+// no column: the call makes nothing and its status stays 0.
 //
 // A table's row count is fixed by its first column. After a flush the table
 // is empty and the next column fixes the row count again.
@@ -54,7 +56,7 @@ void h5w_add_column_ch_array(std::string_view file, std::string_view group, std:
 
 // Finds or creates the pending table and checks `values` against its row
 // count as an added column would (status 0 or 2); adds no column. Null when
-// the file could not be registered.
+// the file could not be registered or opened.
 std::shared_ptr<h5_compound_entry> h5w_open_compound(std::string_view file, std::string_view group,
                                                      std::string_view compound, std::string_view column,
                                                      int values, int& status);

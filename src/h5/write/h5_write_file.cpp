@@ -238,7 +238,9 @@ std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file) {
 
 std::shared_ptr<h5_file_entry> h5w_remembered_file(std::shared_ptr<h5_file_entry>& remembered,
                                                    std::string_view file) {
-  if (h5w_remembered(remembered, file)) return remembered;
+  // An entry registered while the status was set is not open: it goes
+  // through h5w_file_or_create, which opens it once the status is clear.
+  if (h5w_remembered(remembered, file) && remembered->open) return remembered;
   auto entry = h5w_file_or_create(file);
   if (entry) remembered = entry;
   return entry;

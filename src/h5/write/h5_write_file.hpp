@@ -44,7 +44,7 @@ std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file);
 std::shared_ptr<h5_file_entry> h5w_file_or_create(std::string_view file);
 
 // The file entry an operation remembers between calls: `remembered` while
-// its file is still registered under that name, else the entry of
+// its file is still registered under that name and open, else the entry of
 // h5w_file_or_create, which is remembered from now on. Null when the file
 // could not be registered.
 std::shared_ptr<h5_file_entry> h5w_remembered_file(std::shared_ptr<h5_file_entry>& remembered,

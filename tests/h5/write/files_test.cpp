@@ -1,10 +1,13 @@
 // Files and group paths of the writing layer: open versus create, the sticky
 // status, full-length names, existence tests, deletion, closing.
 #include "h5/write/h5_write_array.hpp"
+#include "h5/write/h5_write_attribute.hpp"
+#include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_file.hpp"
 #include "h5_write_test.hpp"
 
 #include <filesystem>
+#include <functional>
 
 namespace vardolin {
 namespace {
@@ -272,6 +275,46 @@ TEST_F(H5WriteFiles, NothingExistsBelowADataset) {
   h5w_hdferr() = 0;
   h5w_close_file(name);
   EXPECT_TRUE(RawFile(name).exists("b"));
+}
+
+// A write, a column or a location asked for while the status was set makes
+// nothing; once the caller has cleared the status the same call opens the
+// file and succeeds (the entry remembered from the failed call is not used
+// unopened).
+TEST_F(H5WriteFiles, CallsAfterTheStatusWasClearedOpenTheFile) {
+  struct Case {
+    const char* label;
+    std::function<bool(const std::string&)> call;  // true: succeeded
+    const char* object;
+  };
+  const std::vector<Case> cases{
+      {"array",
+       [](const std::string& f) {
+         int status = -1;
+         h5w_write_r8_1d(f, "", "v", std::vector<double>{1}, status);
+         return status == 0 && !h5w_failed();
+       },
+       "v"},
+      {"column",
+       [](const std::string& f) {
+         int status = -1;
+         h5w_add_column_i4(f, "g", "T", "c", 1, status);
+         return status == 0 && !h5w_failed();
+       },
+       "g/T"},
+      {"location", [](const std::string& f) { return h5w_open_location(f, "g") > 0 && !h5w_failed(); }, "g"},
+  };
+  for (const Case& c : cases) {
+    reset_h5_write_layer();
+    const std::string name = file((std::string(c.label) + ".h5").c_str());
+    h5w_hdferr() = -1;
+    (void)stdout_of([&] { (void)c.call(name); });
+    h5w_hdferr() = 0;
+    EXPECT_TRUE(c.call(name)) << c.label;
+    h5w_close_file(name);
+    EXPECT_EQ(h5w_status(), 0) << c.label;
+    EXPECT_TRUE(RawFile(name).exists(c.object)) << c.label;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class H5WriteTest : public ::testing::Test {
   void TearDown() override {
     reset_h5_write_layer();
     reset_h5_read_layer();
+    // Every identifier the layers opened is closed again, on every path.
+    EXPECT_EQ(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL), 0);
   }
   std::string file(const char* name) const { return dir_.file(name); }
 
