@@ -51,7 +51,8 @@ std::shared_ptr<h5_file_entry> h5w_remembered_file(std::shared_ptr<h5_file_entry
                                                    std::string_view file);
 
 // Opens the file for writing (h5w_open_file) and tells whether every level
-// of the path exists; false when the file could not be opened.
+// of the path exists; false when the file could not be opened or a level
+// before the last is no group.
 [[nodiscard]] bool h5w_link_exists(std::string_view file, std::string_view path);
 
 // Opens the file for writing and unlinks <group>/<name> (<name> below the
