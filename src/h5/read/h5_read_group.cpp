@@ -183,7 +183,9 @@ std::vector<T> attribute_values(hid_t attr, hid_t memtype, int& status) {
       for (int d = 0; d < nd; ++d) per_point *= dims[d];
       const hid_t mem = H5Tarray_create2(memtype, static_cast<unsigned>(nd), dims);
       values.resize(static_cast<std::size_t>(npoints > 0 ? npoints : 0) * per_point);
-      status = h5_status(H5Aread(attr, mem, values.data()));
+      // An attribute without values has nothing to read (the library refuses
+      // a read into no buffer).
+      if (!values.empty()) status = h5_status(H5Aread(attr, mem, values.data()));
       H5Tclose(mem);
     } else {
       status = -1;

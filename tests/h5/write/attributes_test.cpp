@@ -138,6 +138,9 @@ TEST_F(H5WriteAttributes, IntegerArrayAttributesAreOneByOneSixtyFourBitArrays) {
   h5w_close_file(name);
   EXPECT_EQ(h5r_read_int_array_attribute(name, "grp", "d", "dims"), (std::vector<std::int32_t>{52, -1, 7}));
   EXPECT_EQ(h5r_read_int8_array_attribute(name, "grp", "d", "times"), (std::vector<std::int64_t>{1700000000000, -5}));
+  // An attribute without values reads back empty, without a library error.
+  EXPECT_TRUE(h5r_read_int_array_attribute(name, "grp", "d", "none").empty());
+  EXPECT_FALSE(h5r_failed());
   const std::string dump = test::h5dump({"-A", "-d", "/grp/d"}, name);
   EXPECT_NE(dump.find("ATTRIBUTE \"dims\" {\n      DATATYPE  H5T_ARRAY { [1][1] H5T_STD_I64LE }\n"
                       "      DATASPACE  SIMPLE { ( 3 ) / ( 3 ) }"),
