@@ -7,6 +7,7 @@
 #include "config/options/option_package.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
 #ifndef VARDOLIN_ACCESS_CODE_A
@@ -58,12 +59,6 @@ bool unlocked(std::string_view vardopts, std::string_view code) {
 
 std::string key(std::string_view keyword) { return std::string(kVerb) + "_" + std::string(keyword); }
 
-std::string_view without_blanks_around(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
 bool on(std::int32_t flag) { return (flag & 1) != 0; }
 
 }  // namespace
@@ -94,12 +89,12 @@ bool help_and_version(std::string_view verb, std::string_view help1, std::string
   const bool version = on(lget(v + "_v")) || on(lget(v + "_version"));
   if (is_master()) {
     if (version) {
-      console_write_line(" " + v + "-" + std::string(without_blanks_around(vardolin_version_text())) + " :: " +
+      console_write_line(" " + v + "-" + std::string(trimmed_both(vardolin_version_text())) + " :: " +
                          kVardolinBuildDate);
     }
     if (help) {
       for (std::string_view text : {help1, help2, help3}) {
-        const std::string_view t = without_blanks_around(text);
+        const std::string_view t = trimmed_both(text);
         if (!t.empty()) console_write_line(" " + std::string(t));
       }
       console_write_line("");

@@ -37,15 +37,8 @@ Dictionary& dictionary() {
 
 Entry& entry(int position) { return dictionary().entries[static_cast<std::size_t>(position)]; }
 
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string_view used(std::string_view text) { return trimmed(text); }
-
-std::string_view trimmed_both(std::string_view text) {
-  text = used(text);
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  return text;
-}
 
 // The name as stored: cut or blank-padded to 20 characters.
 std::string padded_name(std::string_view name) {

@@ -24,13 +24,6 @@ LogModule& module() {
   return m;
 }
 
-// Without leading and trailing blanks (every code <= 32 is blank).
-std::string strip(std::string_view s) {
-  std::size_t a = 0;
-  while (a < s.size() && static_cast<unsigned char>(s[a]) <= 32) ++a;
-  return std::string(trimmed(s.substr(a)));
-}
-
 void say(const std::string& line) { std::cout << line << '\n'; }
 
 }  // namespace
@@ -69,7 +62,7 @@ bool log_file::init_log_file(std::string_view file_name, std::string_view applic
   (void)free_log_file();
 
   const std::string tag = "_pid=" + std::to_string(process_number);
-  const std::string app = strip(application);
+  const std::string app(trimmed_both(application));
   belongs_to_ = (app.empty() ? std::string("Unknown_application") : app) + tag;
 
   std::string suffix;
@@ -83,7 +76,7 @@ bool log_file::init_log_file(std::string_view file_name, std::string_view applic
     std::filesystem::create_directories(kLogScratchFolder, ec);  // an existing folder is fine
   }
 
-  const std::string given = strip(file_name);
+  const std::string given(trimmed_both(file_name));
   if (!given.empty()) {
     name_ = std::string(file_name) + suffix;
     int unit = 0;
@@ -124,8 +117,8 @@ bool log_file::add_entry(std::span<const std::string> lines, const bool* verbose
     return false;
   }
   bool ok = write_line(io_unit_, "") == 0;
-  ok = write_line(io_unit_, get_time_stamp() + " " + strip(belongs_to_)) == 0 && ok;
-  for (const std::string& l : lines) ok = write_line(io_unit_, " " + strip(l)) == 0 && ok;
+  ok = write_line(io_unit_, get_time_stamp() + " " + std::string(trimmed_both(belongs_to_))) == 0 && ok;
+  for (const std::string& l : lines) ok = write_line(io_unit_, " " + std::string(trimmed_both(l))) == 0 && ok;
   flush_unit(io_unit_);
   if (module().entry_verbose) say("log_file%add_entry() : Entry successfully added to log file: " + name_);
   return ok;

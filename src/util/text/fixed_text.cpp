@@ -119,6 +119,13 @@ void put_text(std::span<char> field, std::string_view text) {
 
 std::string_view trimmed(std::string_view text) { return text.substr(0, static_cast<std::size_t>(TRIMLEN(text))); }
 
+std::string_view without_leading_blanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trimmed_both(std::string_view text) { return trimmed(without_leading_blanks(text)); }
+
 void blank_fill(std::span<char> field) { std::fill(field.begin(), field.end(), ' '); }
 
 // ---------------------------------------------------- measuring and moving

@@ -40,6 +40,10 @@ std::string fixed_width(std::string_view text, std::size_t width);
 void put_text(std::span<char> field, std::string_view text);
 // The used part of a text: its first TRIMLEN bytes.
 std::string_view trimmed(std::string_view text);
+// The text without its leading blanks, and without both leading and
+// trailing blanks (the blank rule of TRIMLEN: every code <= 32).
+std::string_view without_leading_blanks(std::string_view text);
+std::string_view trimmed_both(std::string_view text);
 // Fills the whole field with blanks.
 void blank_fill(std::span<char> field);
 

@@ -32,14 +32,8 @@ std::size_t first_blank(std::string_view s) {
   return s.size() < kXmlLineLength ? s.size() + 1 : 0;
 }
 
-std::string_view without_leading_blanks(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && is_blank_char(s[i])) ++i;
-  return s.substr(i);
-}
-
 // Without leading and trailing blanks.
-std::string left_adjusted(std::string_view s) { return std::string(trimmed(without_leading_blanks(s))); }
+std::string left_adjusted(std::string_view s) { return std::string(trimmed_both(s)); }
 
 std::string right_trimmed(std::string_view s) { return std::string(trimmed(s)); }
 
