@@ -1,0 +1,108 @@
+// The COIN-OR LP layer against LPs solved by hand: column values, row
+// duals, reduced costs and row activities with their signs, a maximise
+// request that the layer leaves at a minimum, and a ranged row whose range
+// must follow it when a row before it is deleted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/cases/hand_solved.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "lp/model/lp_modell.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace lc = test::lpcases;
+
+constexpr double kTol = 1e-9;
+
+class ClpHandSolvedTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_clp_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+  }
+};
+
+void expect_results(const LPModell& lp, const lc::HandSolved& h) {
+  EXPECT_NEAR(lp.obj_value, h.obj, kTol);
+  ASSERT_EQ(lp.ncol, static_cast<int>(h.x.size()));
+  ASSERT_EQ(lp.nrow, static_cast<int>(h.dual.size()));
+  for (int j = 1; j <= lp.ncol; ++j) {
+    const auto u = static_cast<std::size_t>(j - 1);
+    EXPECT_NEAR(lp.x(j), h.x[u], kTol) << "column " << j;
+    EXPECT_NEAR(lp.reduced_cost(j), h.reduced[u], kTol) << "column " << j;
+  }
+  for (int i = 1; i <= lp.nrow; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    EXPECT_NEAR(lp.row_dual(i), h.dual[u], kTol) << "row " << i;
+    EXPECT_NEAR(lp.row_activity(i), h.activity[u], kTol) << "row " << i;
+  }
+}
+
+// The layer minimises whatever the maximise item says, so both minima come
+// back exactly as solved by hand with the request off and on.
+TEST_F(ClpHandSolvedTest, DualsReducedCostsAndActivitiesOfHandSolvedMinima) {
+  int index = 1;
+  for (const lc::HandSolved& h : {lc::min_all_row_types(), lc::min_negative_range()}) {
+    for (const bool maximise : {false, true}) {
+      SCOPED_TRACE(h.name + (maximise ? ", maximise requested" : ""));
+      LPModell lp;
+      lc::load_record(lp, h.problem, index++);
+      lp.maximise = maximise;
+      ASSERT_EQ(LOS_LP(lp), 0);
+      expect_results(lp, h);
+    }
+  }
+}
+
+// The hand-solved minimum with an idle row put in front of the ranged row
+// (x1 + x2 + x3 + x4 <= 50, slack 43). Deleting it moves the ranged row up
+// one place; the next solve sets every row bound again from the record, or
+// loads the record anew, and must still see [2, 5] on that row (with the
+// range left behind it would be the equality x1 + 2 x4 + x6 = 2).
+TEST_F(ClpHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
+  struct Case {
+    const char* name;
+    bool rows_changed;
+    bool rebuild;
+  };
+  const Case cases[] = {
+      {"row bounds set again in place", true, false},
+      {"loaded anew", false, true},
+  };
+  int index = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lc::HandSolved h = lc::min_all_row_types();
+    lc::Problem p = h.problem;
+    p.rows.insert(p.rows.begin() + 1, lc::Row{{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowLess});
+    LPModell lp;
+    lc::load_record(lp, p, index++);
+    ASSERT_EQ(LOS_LP(lp), 0);
+    EXPECT_NEAR(lp.obj_value, h.obj, kTol);
+    EXPECT_NEAR(lp.row_activity(2), 7.0, kTol);
+    EXPECT_NEAR(lp.row_dual(5), -0.5, kTol);
+
+    std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
+    lp.delete_flag(2) = 1;
+    lp.ndelete = 1;
+    FJERN_RADER(lp, rowmap);
+    ASSERT_EQ(lp.nrow, 5);
+    lp.rows_changed = c.rows_changed;
+    lp.rebuild = c.rebuild;
+    ASSERT_EQ(LOS_LP(lp), 0);
+    expect_results(lp, h);
+  }
+}
+
+}  // namespace
+}  // namespace vardolin

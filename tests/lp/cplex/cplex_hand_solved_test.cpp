@@ -1,0 +1,104 @@
+// The CPLEX LP layer against LPs solved by hand, minimum and maximum:
+// column values, duals (d objective / d rhs), reduced costs and the slacks
+// rhs - a x it returns per row, and a ranged row whose range must follow it
+// when a row before it is deleted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/cases/hand_solved.hpp"
+#include "lp/cplex/cplex_layer.hpp"
+#include "lp/model/lp_modell.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace lc = test::lpcases;
+
+constexpr double kTol = 1e-7;
+
+class CplexHandSolvedTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_cplex_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_cplex_layer();
+    reset_solver_bridge();
+  }
+};
+
+void expect_results(const LPModell& lp, const lc::HandSolved& h) {
+  EXPECT_NEAR(lp.obj_value, h.obj, kTol);
+  ASSERT_EQ(lp.ncol, static_cast<int>(h.x.size()));
+  ASSERT_EQ(lp.nrow, static_cast<int>(h.dual.size()));
+  for (int j = 1; j <= lp.ncol; ++j) {
+    const auto u = static_cast<std::size_t>(j - 1);
+    EXPECT_NEAR(lp.x(j), h.x[u], kTol) << "column " << j;
+    EXPECT_NEAR(lp.reduced_cost(j), h.reduced[u], kTol) << "column " << j;
+  }
+  for (int i = 1; i <= lp.nrow; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    EXPECT_NEAR(lp.row_dual(i), h.dual[u], kTol) << "row " << i;
+    EXPECT_NEAR(lp.row_activity(i), h.slack[u], kTol) << "row " << i;
+  }
+}
+
+// The maximum is solved as a maximum here (the layer honours the request),
+// the same problem negated as a minimum.
+TEST_F(CplexHandSolvedTest, DualsReducedCostsAndSlacksOfHandSolvedProblems) {
+  int index = 1;
+  for (const lc::HandSolved& h : {lc::min_all_row_types(), lc::max_negative_range(), lc::min_negative_range()}) {
+    SCOPED_TRACE(h.name);
+    LPModell lp;
+    lc::load_record(lp, h.problem, index++);
+    lp.maximise = h.maximise;
+    ASSERT_EQ(LOS_LP(lp), 0);
+    expect_results(lp, h);
+  }
+}
+
+// An idle row in front of the ranged row is deleted; the next solve sets
+// every right-hand side and range again from the record, or loads the
+// record anew, and must still see [2, 5] on the ranged row.
+TEST_F(CplexHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
+  struct Case {
+    const char* name;
+    bool rows_changed;
+    bool rebuild;
+  };
+  const Case cases[] = {
+      {"row bounds set again in place", true, false},
+      {"loaded anew", false, true},
+  };
+  int index = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lc::HandSolved h = lc::min_all_row_types();
+    lc::Problem p = h.problem;
+    p.rows.insert(p.rows.begin() + 1, lc::Row{{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowLess});
+    LPModell lp;
+    lc::load_record(lp, p, index++);
+    ASSERT_EQ(LOS_LP(lp), 0);
+    EXPECT_NEAR(lp.obj_value, h.obj, kTol);
+    EXPECT_NEAR(lp.row_activity(2), 43.0, kTol);
+
+    std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
+    lp.delete_flag(2) = 1;
+    lp.ndelete = 1;
+    FJERN_RADER(lp, rowmap);
+    ASSERT_EQ(lp.nrow, 5);
+    lp.rows_changed = c.rows_changed;
+    lp.rebuild = c.rebuild;
+    ASSERT_EQ(LOS_LP(lp), 0);
+    expect_results(lp, h);
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
