@@ -13,11 +13,6 @@
 namespace vardolin {
 namespace {
 
-FlexState*& state_slot() {
-  static FlexState* s = new FlexState();  // lives for the whole run
-  return s;
-}
-
 // Fortran-style Ew.d with d = 4: "0.dddd" then "E+xx"; an infinite value
 // reads "Infinity", as formatted output writes it.
 std::string exponent_form(float v) {
@@ -38,12 +33,14 @@ std::string exponent_form(float v) {
 
 }  // namespace
 
-FlexState& flex_state() { return *state_slot(); }
+FlexState& flex_state() {
+  static FlexState state;  // made on first use, lives until the program ends
+  return state;
+}
 
 void reset_flex_state() {
-  FlexState*& s = state_slot();
   (void)close_unit(kFlexJournalUnit);
-  *s = FlexState();
+  flex_state() = FlexState();
   reset_answer_reader();
 }
 

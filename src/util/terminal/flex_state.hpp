@@ -1,9 +1,10 @@
 // The terminal-input state shared by the answer reader, the question core and
 // the prompt routines; the question-format parser and the short number form.
 //
-// Owner: the terminal-input layer (util/terminal). One state per process,
-// made ready by FLEX_CONTROL mode 0; reset_flex_state() returns it to the
-// state of a fresh program for tests.
+// Owner: the terminal-input layer (util/terminal). One state per process, a
+// static object inside flex_state() made on first use; FLEX_CONTROL mode 0
+// makes it ready, reset_flex_state() returns it to the state of a fresh
+// program for tests.
 #pragma once
 
 #include <array>
@@ -73,7 +74,10 @@ inline constexpr int kFlexJournalUnit = 91;
 // The help text file is read on this unit.
 inline constexpr int kFlexHelpUnit = 92;
 
+// The process's terminal-input state. Never fails.
 FlexState& flex_state();
+// Closes the journal unit and returns the state and the answer reader to
+// those of a fresh program (for tests). Never fails.
 void reset_flex_state();
 
 // Parses a question format (count, range marker, keyword part) into the state.
