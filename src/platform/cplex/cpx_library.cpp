@@ -11,23 +11,33 @@
 #include <glpk.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace vardolin {
 
+namespace {
+
+struct StreamCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+// The file owns its stream; an environment logging to it holds a weak
+// reference, so closing the file leaves that environment without a log
+// instead of with a dangling one.
 struct CpxFile {
-  std::FILE* stream = nullptr;
-  ~CpxFile() {
-    if (stream != nullptr) std::fclose(stream);
-  }
+  std::shared_ptr<std::FILE> stream;
 };
 
 struct CpxEnvironment {
   int presolve = CPX_ON;
-  CpxFile* log = nullptr;  // not owned
+  std::weak_ptr<std::FILE> log;  // the log file's stream while it is open
 };
 
 namespace {
@@ -274,7 +284,7 @@ bool ends_with_nocase(std::string_view s, std::string_view tail) {
 CpxEnvHandle CPXopenCPLEX(int& status) {
   try {
     glp_term_out(GLP_OFF);
-    CpxEnvHandle env(std::make_unique<CpxEnvironment>().release());
+    CpxEnvHandle env = std::make_unique<CpxEnvironment>();
     status = 0;
     return env;
   } catch (const std::bad_alloc&) {
@@ -294,10 +304,10 @@ CpxFileHandle CPXfopen(std::string_view name, std::string_view mode) {
   try {
     const std::string path = text_of(name);
     const std::string how = text_of(mode);
+    CpxFileHandle fp = std::make_unique<CpxFile>();
     std::FILE* f = std::fopen(path.c_str(), how.c_str());
     if (f == nullptr) return nullptr;
-    CpxFileHandle fp(std::make_unique<CpxFile>().release());
-    fp->stream = f;
+    fp->stream = std::shared_ptr<std::FILE>(f, StreamCloser{});  // closes f itself if this throws
     return fp;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -312,7 +322,11 @@ int CPXfclose(CpxFileHandle& fp) {
 
 int CPXsetlogfile(CpxEnvironment* env, CpxFile* fp) {
   if (env == nullptr) return kCpxErrNoEnvironment;
-  env->log = fp;
+  if (fp == nullptr) {
+    env->log.reset();
+  } else {
+    env->log = fp->stream;
+  }
   return 0;
 }
 
@@ -398,7 +412,7 @@ CpxProbHandle CPXcreateprob(CpxEnvironment* env, int& status, std::string_view n
   }
   try {
     glp_term_out(GLP_OFF);
-    CpxProbHandle lp(std::make_unique<CpxProblem>().release());
+    CpxProbHandle lp = std::make_unique<CpxProblem>();
     lp->glp.reset(glp_create_prob());
     lp->name = text_of(name);
     glp_set_prob_name(lp->glp.get(), lp->name.empty() ? nullptr : lp->name.c_str());
@@ -777,11 +791,11 @@ int CPXdualopt(CpxEnvironment* env, CpxProblem* lp) {
   const bool has_basis = glp_get_status(p) != GLP_UNDEF;
   lp->warm = has_basis;
   lp->basis_known = has_basis;
-  if (env->log != nullptr && env->log->stream != nullptr) {
-    std::fprintf(env->log->stream,
+  if (const std::shared_ptr<std::FILE> log = env->log.lock()) {
+    std::fprintf(log.get(),
                  "Dual simplex: %d rows, %d columns, %d iterations, result %d, status %d, objective %.17g\n",
                  rows_of(*lp), cols_of(*lp), lp->itcnt, result, lp->lpstat, lp->solved ? glp_get_obj_val(p) : 0.0);
-    std::fflush(env->log->stream);
+    std::fflush(log.get());
   }
   return result;
 }

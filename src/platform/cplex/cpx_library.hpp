@@ -77,13 +77,23 @@ struct CpxEnvironment;  // settings and the log file
 struct CpxProblem;      // one loaded LP with its basis and last solution
 struct CpxFile;         // a file opened by CPXfopen
 
+// The handles own their objects: a handle frees its object when it is
+// emptied by the matching close or free call, or when it goes out of scope.
+// Each deleter takes over an object made by std::make_unique, so an object
+// passes from its maker to its handle without a raw pointer in between.
 struct CpxEnvironmentDeleter {
+  CpxEnvironmentDeleter() noexcept = default;
+  CpxEnvironmentDeleter(std::default_delete<CpxEnvironment> /*made*/) noexcept {}
   void operator()(CpxEnvironment* env) const;
 };
 struct CpxProblemDeleter {
+  CpxProblemDeleter() noexcept = default;
+  CpxProblemDeleter(std::default_delete<CpxProblem> /*made*/) noexcept {}
   void operator()(CpxProblem* lp) const;
 };
 struct CpxFileDeleter {
+  CpxFileDeleter() noexcept = default;
+  CpxFileDeleter(std::default_delete<CpxFile> /*made*/) noexcept {}
   void operator()(CpxFile* fp) const;
 };
 using CpxEnvHandle = std::unique_ptr<CpxEnvironment, CpxEnvironmentDeleter>;
@@ -99,10 +109,11 @@ using CpxFileHandle = std::unique_ptr<CpxFile, CpxFileDeleter>;
 [[nodiscard]] int CPXcloseCPLEX(CpxEnvHandle& env);
 // Opens a file for the log ("w" or "a"); nullptr when it cannot be opened.
 [[nodiscard]] CpxFileHandle CPXfopen(std::string_view name, std::string_view mode);
-// Closes the file and empties the handle.
+// Closes the file and empties the handle; kCpxErrBadArgument for an empty
+// handle. Environments that log to the file have no log from then on.
 [[nodiscard]] int CPXfclose(CpxFileHandle& fp);
-// Makes fp the environment's log file (nullptr: no log). The file must live
-// as long as it is attached. Every simplex run writes one line to it.
+// Makes fp the environment's log file (nullptr: no log); the environment
+// does not own it. Every simplex run writes one line to it while it is open.
 [[nodiscard]] int CPXsetlogfile(CpxEnvironment* env, CpxFile* fp);
 // Integer parameters: only CPX_PARAM_PREIND (CPX_ON / CPX_OFF).
 [[nodiscard]] int CPXsetintparam(CpxEnvironment* env, int which, int value);
@@ -114,7 +125,8 @@ const char* CPXgeterrorstring(const CpxEnvironment* env, int code, std::span<cha
 // --- Problem objects -------------------------------------------------------
 // An empty problem (no rows, no columns, minimise) named `name`.
 [[nodiscard]] CpxProbHandle CPXcreateprob(CpxEnvironment* env, int& status, std::string_view name);
-// Frees the problem and empties the handle.
+// Frees the problem and empties the handle; kCpxErrNoEnvironment without an
+// environment, kCpxErrNoProblem for an empty handle.
 [[nodiscard]] int CPXfreeprob(CpxEnvironment* env, CpxProbHandle& lp);
 int CPXgetnumrows(const CpxEnvironment* env, const CpxProblem* lp);  // 0 when lp is null
 int CPXgetnumcols(const CpxEnvironment* env, const CpxProblem* lp);

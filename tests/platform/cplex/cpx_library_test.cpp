@@ -442,5 +442,49 @@ TEST_F(CpxTest, WritesProblemSolutionAndLog) {
   EXPECT_FALSE(CPXfopen(dir.file("missing/log"), "w"));
 }
 
+// Closing a log file that an environment still logs to leaves that
+// environment without a log: later runs write nowhere instead of into a
+// freed file.
+TEST_F(CpxTest, ClosingAnAttachedLogDetachesIt) {
+  test::TempDir dir;
+  CpxFileHandle log = CPXfopen(dir.file("solver.log"), "w");
+  ASSERT_TRUE(log);
+  ASSERT_EQ(CPXsetlogfile(env.get(), log.get()), 0);
+  ASSERT_EQ(load(wyndor()), 0);
+  solve();
+  ASSERT_EQ(CPXfclose(log), 0);
+  ASSERT_EQ(CPXchgobj(env.get(), prob.get(), std::array<int, 1>{0}, std::array<double, 1>{4.0}), 0);
+  const Solution s = solve();
+  EXPECT_EQ(s.lpstat, CPX_STAT_OPTIMAL);
+  EXPECT_NEAR(s.obj, 38.0, kTol);  // 4x + 5y at x = 2, y = 6
+  const std::string text = test::read_file(dir.path() / "solver.log");
+  EXPECT_NE(text.find("Dual simplex: 3 rows, 2 columns"), std::string::npos);
+  EXPECT_EQ(text.find("Dual simplex", text.find("Dual simplex") + 1), std::string::npos) << text;
+}
+
+// A close or free empties its handle, and a second one on the same handle is
+// refused instead of freeing the object twice.
+TEST(CpxHandles, CloseEmptiesTheHandleAndASecondCloseIsRefused) {
+  int status = -1;
+  CpxEnvHandle env = CPXopenCPLEX(status);
+  ASSERT_TRUE(env);
+  CpxProbHandle prob = CPXcreateprob(env.get(), status, "P");
+  ASSERT_TRUE(prob);
+  EXPECT_EQ(CPXfreeprob(env.get(), prob), 0);
+  EXPECT_FALSE(prob);
+  EXPECT_EQ(CPXfreeprob(env.get(), prob), kCpxErrNoProblem);
+
+  test::TempDir dir;
+  CpxFileHandle log = CPXfopen(dir.file("a.log"), "a");
+  ASSERT_TRUE(log);
+  EXPECT_EQ(CPXfclose(log), 0);
+  EXPECT_FALSE(log);
+  EXPECT_EQ(CPXfclose(log), kCpxErrBadArgument);
+
+  EXPECT_EQ(CPXcloseCPLEX(env), 0);
+  EXPECT_FALSE(env);
+  EXPECT_EQ(CPXcloseCPLEX(env), kCpxErrNoEnvironment);
+}
+
 }  // namespace
 }  // namespace vardolin
