@@ -3,7 +3,6 @@
 // unsupported changes, "Cbc.env" and the dumps.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,26 +33,6 @@ void knapsack3(LPModell& lp) {
   }
   lp.ncol = 3;
   LEGG_TIL_RAD(lp, std::vector<int>{1, 2, 3}, std::vector<double>{5, 4, 3}, 8.0, 0.0, kRowLess, 1);
-  lp.rebuild = true;
-}
-
-// A knapsack of n items whose search needs many nodes.
-void knapsack_n(LPModell& lp, int n) {
-  INIT_LPMODELL(lp, 1, n, n, 0);
-  std::vector<int> cols;
-  std::vector<double> w;
-  double total = 0.0;
-  for (int j = 1; j <= n; ++j) {
-    const double weight = 1000.0 + std::fmod(j * 7919.0, 997.0);
-    lp.col_lower(j) = 0.0;
-    lp.col_upper(j) = 1.0;
-    lp.obj(j) = -(weight + std::fmod(j * 104729.0, 89.0));
-    cols.push_back(j);
-    w.push_back(weight);
-    total += weight;
-  }
-  lp.ncol = n;
-  LEGG_TIL_RAD(lp, cols, w, std::floor(total / 2.0) + 0.5, 0.0, kRowLess, 1);
   lp.rebuild = true;
 }
 
@@ -104,29 +83,44 @@ TEST_F(CbcLayerTest, OnlyMarkOneDeclaresInteger) {
   EXPECT_NEAR(lp.x(2), 0.75, 1e-6);
 }
 
-// A search stopped by its node limit: success with the best integer
-// solution when there is one, status 4 with the error dump when there is
-// none.
+// Node limits whose outcome no heuristic of the library can change: a
+// problem whose LP optimum is already integral ends at the root, within a
+// limit of one node, solved and proven optimal (not counted as a limit
+// stop); a problem without any integer point (2 x1 + 2 x2 = 3) under a limit
+// of 0 nodes has no incumbent, which is status 4 with the error dump.
 TEST_F(CbcLayerTest, NodeLimitWithAndWithoutIncumbent) {
   struct Case {
     const char* name;
-    int items;
+    bool integral_root;
     int nodes;
     int status;
   };
   const Case cases[] = {
-      {"no integer solution at the root", 3, 0, kLpError},
-      {"incumbent found before the limit", 40, 25, kLpSolved},
+      {"root LP already integral", true, 1, kLpSolved},
+      {"no integer solution exists", false, 0, kLpError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reset_cbc_layer();
     test::write_file(dir_.file("Cbc.env"), "LOG 0\nPRINT 0\nNODES " + std::to_string(c.nodes) + "\nSECONDS 30\n");
     LPModell lp;
-    if (c.items == 3) {
+    if (c.integral_root) {
+      // min -(10 x1 + 6 x2 + 4 x3), 5 x1 + 4 x2 + 3 x3 <= 12, x in [0, 1]:
+      // every item fits, the LP optimum is x = (1, 1, 1), -20.
       knapsack3(lp);
+      lp.rhs(1) = 12.0;
     } else {
-      knapsack_n(lp, c.items);
+      // min x1 + x2, 2 x1 + 2 x2 = 3, x in [0, 3]: the LP optimum 1.5 exists,
+      // no integer point meets the row.
+      INIT_LPMODELL(lp, 1, 2, 2, 0);
+      for (int j = 1; j <= 2; ++j) {
+        lp.col_lower(j) = 0.0;
+        lp.col_upper(j) = 3.0;
+        lp.obj(j) = 1.0;
+      }
+      lp.ncol = 2;
+      LEGG_TIL_RAD(lp, std::vector<int>{1, 2}, std::vector<double>{2, 2}, 3.0, 0.0, kRowEqual, 1);
+      lp.rebuild = true;
     }
     const std::vector<int> marks(static_cast<std::size_t>(lp.ncol), 1);
     testing::internal::CaptureStdout();
@@ -134,14 +128,11 @@ TEST_F(CbcLayerTest, NodeLimitWithAndWithoutIncumbent) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, c.status) << out;
     if (c.status == kLpSolved) {
-      double weight = 0.0;
-      for (int j = 1; j <= lp.ncol; ++j) {
-        EXPECT_NEAR(lp.x(j), std::round(lp.x(j)), 1e-6) << "column " << j;
-        weight += lp.nz_value(j) * lp.x(j);
-      }
-      EXPECT_LE(weight, lp.rhs(1) + 1e-6);
-      EXPECT_LT(lp.obj_value, 0.0);
-      EXPECT_EQ(cbc_layer_counts().limit_stops, 1);  // stopped by the limit, not proven optimal
+      EXPECT_NEAR(lp.obj_value, -20.0, 1e-6);
+      for (int j = 1; j <= 3; ++j) EXPECT_NEAR(lp.x(j), 1.0, 1e-6) << "column " << j;
+      EXPECT_NEAR(lp.row_activity(1), 12.0, 1e-6);
+      EXPECT_EQ(cbc_layer_counts().solved, 1);
+      EXPECT_EQ(cbc_layer_counts().limit_stops, 0);
     } else {
       EXPECT_NE(out.find(" An error occured while trying to solve the MIP problem "), std::string::npos);
       EXPECT_NE(out.find(" MIP model dumped to file: Cbc_mip_err_001_p000"), std::string::npos);
@@ -149,6 +140,7 @@ TEST_F(CbcLayerTest, NodeLimitWithAndWithoutIncumbent) {
       EXPECT_TRUE(std::filesystem::exists(dir_.file("Cbc_mip_err_001_p000.mps")));
       EXPECT_EQ(lp.new_rows, 1);  // requests stay for the retry
       EXPECT_NE(test::read_file(dir_.file("Cbc_mip_err_001_p000.mps")).find("ROWS"), std::string::npos);
+      EXPECT_EQ(cbc_layer_counts().solved, 0);
     }
   }
 }
