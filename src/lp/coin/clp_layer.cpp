@@ -291,6 +291,7 @@ int lp_solver_open(std::string_view /*name*/) { return 0; }
 int lp_solve(lp_solve_args& a) {
   ClpLayer& L = layer();
   try {
+    L.current = nullptr;  // a failure before the lookup releases nothing
     SolverSlot& slot = L.solvers[*a.problem_index];
     if (!slot.solver) slot.solver = std::make_unique<OsiClpSolverInterface>();
     L.current = slot.solver.get();
@@ -304,15 +305,31 @@ int lp_solve(lp_solve_args& a) {
   } catch (CoinError& e) {
     e.print();
   }
+  // The fatal path: the object may be left half-changed, so it is released
+  // and the next solve of its key starts from a fresh one. The status goes
+  // back to the caller instead of ending the process.
+  lp_release_solver();
   std::printf("\nAn error occured while trying to solve the problem\n");
   std::fflush(stdout);
   return kLpError;
 }
 
+void lp_release_solver() {
+  ClpLayer& L = layer();
+  if (L.current == nullptr) return;
+  for (auto it = L.solvers.begin(); it != L.solvers.end(); ++it) {
+    if (it->second.solver.get() == L.current) {
+      L.solvers.erase(it);
+      break;
+    }
+  }
+  L.current = nullptr;
+}
+
 void lp_solver_close() {
   ClpLayer& L = layer();
+  lp_release_solver();
   L.solvers.clear();
-  L.current = nullptr;
   L.set_up = false;
 }
 

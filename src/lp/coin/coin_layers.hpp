@@ -12,6 +12,13 @@ struct ClpLayerCounts {
   int objects = 0;    // solver objects alive
 };
 ClpLayerCounts clp_layer_counts();
+// Releases the current solver object (the one of the latest solve): the
+// object is destroyed and its problem index forgotten, so a later solve of
+// that index starts from a fresh object and loads its record in full. Other
+// indices keep their objects. Does nothing when there is no current object.
+// lp_solver_close releases the current object this way, then every other;
+// a solve that fails inside the library releases its object too.
+void lp_release_solver();
 // Tests: forgets every solver object and zeroes the counters.
 void reset_clp_layer();
 
