@@ -152,15 +152,71 @@ void LEGG_TIL_RAD(LPModell& lp, std::span<const int> cols, std::span<const doubl
   }
 }
 
-void LEGG_TIL_KOLONNE(LPModell& lp, double lower, double upper, double objective, int tag) {
+namespace {
+
+// Appends one column; its tag only when one is given.
+void append_column(LPModell& lp, double lower, double upper, double objective, const int* tag) {
   const int c = lp.ncol + 1;
   if (c > lp.col_cap) grow_cols(lp, 2 * lp.ncol + 2);
   lp.col_lower(c) = lower;
   lp.col_upper(c) = upper;
   lp.obj(c) = objective;
-  lp.col_tag(c) = tag;
+  if (tag != nullptr) lp.col_tag(c) = *tag;
   lp.ncol = c;
   ++lp.new_cols;
+}
+
+}  // namespace
+
+void LEGG_TIL_KOLONNE(LPModell& lp, double lower, double upper, double objective, int tag) {
+  append_column(lp, lower, upper, objective, &tag);
+}
+
+void LEGG_TIL_KOLONNE_R4(LPModell& lp, float lower, float upper, float objective) {
+  append_column(lp, lower, upper, objective, nullptr);
+}
+
+int FJERN_MATRISEELEMENT(LPModell& lp, int first, int end, int& removed) {
+  removed = 0;
+  if (first < 1 || end < first || end > lp.nrow + 1 || end > lp.row_start.size()) return 1;
+  const int shift = end - first;
+  const int old_nz = lp.nz;
+  const int p0 = lp.row_start(first);
+  const int p1 = lp.row_start(end);
+  // Row starts that do not bound a run of coefficients in use are refused
+  // before anything moves.
+  if (p0 < 1 || p1 < p0 || p1 > old_nz + 1) return 1;
+  if (first > lp.unsorted_rows) {
+    // Rows in order: the block is one run of positions.
+    removed = p1 - p0;
+    for (int p = p1; p <= old_nz; ++p) {
+      const int q = p - removed;
+      lp.nz_value(q) = lp.nz_value(p);
+      lp.nz_col(q) = lp.nz_col(p);
+      lp.nz_row(q) = lp.nz_row(p) - shift;
+    }
+    lp.nz = old_nz - removed;
+    return 0;
+  }
+  // Unsorted rows: every coefficient is looked at.
+  int ledig = 1;  // next free position
+  int neste = 1;  // next position to look at
+  for (; neste <= old_nz; ++neste) {
+    const int row = lp.nz_row(neste);
+    if (row >= first && row < end) continue;
+    lp.nz_value(ledig) = lp.nz_value(neste);
+    lp.nz_col(ledig) = lp.nz_col(neste);
+    lp.nz_row(ledig) = row >= end ? row - shift : row;
+    ++ledig;
+  }
+  lp.nz = ledig - 1;
+  removed = old_nz - lp.nz;
+  const int expected = old_nz - (p1 - p0);
+  if (lp.nz != expected) {
+    std::printf("%s\n", list_line("FJERN_MATRISEELEMENT NZ, LEDIG, NESTE ", lp.nz, ledig, neste, old_nz).c_str());
+    std::fflush(stdout);
+  }
+  return 0;
 }
 
 void LEGG_TIL_KOLONNER(LPModell& lp, int n, std::span<const double> lower, std::span<const double> upper,

@@ -101,6 +101,22 @@ void LEGG_TIL_KOLONNE(LPModell& lp, double lower, double upper, double objective
 void LEGG_TIL_KOLONNER(LPModell& lp, int n, std::span<const double> lower, std::span<const double> upper,
                        std::span<const double> objective, std::span<const int> tags = {});
 
+// Appends one column from single-precision bounds and objective (widened
+// exactly to double); its tag is left as the array holds it. Grows the
+// column arrays to 2 x ncol + 2 when full; raises ncol and new_cols.
+void LEGG_TIL_KOLONNE_R4(LPModell& lp, float lower, float upper, float objective);
+
+// Removes the coefficients of rows first..end-1 from the coefficient arrays
+// and gives their number in `removed`; the coefficients after them move
+// down, their row numbers lowered by end - first, and nz drops. Row starts,
+// nrow and the row arrays are not touched: the caller renumbers them. Rows
+// within unsorted_rows are found by scanning nz_row; a count that then
+// disagrees with the row starts is reported in a line
+// "FJERN_MATRISEELEMENT NZ, LEDIG, NESTE" (new count, free position, next
+// position, old count). A range outside 1 <= first <= end <= nrow + 1 is
+// refused: status 1, removed 0, the record unchanged. Otherwise 0.
+[[nodiscard]] int FJERN_MATRISEELEMENT(LPModell& lp, int first, int end, int& removed);
+
 // Sets dump-file name part k (1-based) to value, growing the parts to k.
 void SETT_FILNAVNDEL(LPModell& lp, int k, int value);
 
