@@ -168,6 +168,18 @@ std::shared_ptr<E> h5list_get(typename h5_object_list<E>::node node) {
   return *node;
 }
 
+// The node after `node` in `list` (a node of that list), or none when
+// `node` is the last node or the list's end position. Nodes without a
+// payload are returned like any other: the walk is over links, not records.
+template <class E>
+std::optional<typename h5_object_list<E>::node> h5list_next(h5_object_list<E>& list,
+                                                            typename h5_object_list<E>::node node) {
+  if (node == list.end()) return std::nullopt;
+  const auto next = std::next(node);
+  if (next == list.end()) return std::nullopt;
+  return next;
+}
+
 // Frees every node of the list; the records live on while referenced elsewhere.
 template <class E>
 void h5list_free(h5_object_list<E>& list) {

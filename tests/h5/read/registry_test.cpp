@@ -107,6 +107,32 @@ TEST(H5Registry, RemoveNeverTakesTheFirstNodeAndKeepsTheRecordAlive) {
   EXPECT_EQ(kept->name, "A");  // the record outlives its node
 }
 
+TEST(H5Registry, NextWalksTheLinksToTheLastNodeAndStopsThere) {
+  h5_object_list<h5_group_entry> groups;
+  h5list_init(groups, std::make_shared<h5_group_entry>());
+  for (const char* name : {"A", "B", "C"}) h5list_insert(groups, groups.first(), group(name, 1, 2));
+  // A node without a payload is still a link of the walk.
+  h5list_insert(groups, groups.first(), std::shared_ptr<h5_group_entry>());
+  auto walk = [&groups] {
+    std::vector<std::string> seen;
+    std::optional<h5_object_list<h5_group_entry>::node> n = groups.first();
+    while (n) {
+      seen.push_back(*n.value() ? (*n.value())->name : "(none)");
+      n = h5list_next(groups, *n);
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<std::string>{"", "(none)", "C", "B", "A"}));
+  auto b = h5reg_find(groups, "B");
+  h5reg_remove(groups, b);
+  EXPECT_EQ(walk(), (std::vector<std::string>{"", "(none)", "C", "A"}));
+  // The end position and the last node have no successor.
+  EXPECT_FALSE(h5list_next(groups, groups.end()));
+  EXPECT_FALSE(h5list_next(groups, std::prev(groups.end())));
+  h5_object_list<h5_group_entry> empty;
+  EXPECT_FALSE(h5list_next(empty, empty.first()));
+}
+
 TEST(H5Registry, ClosingEntriesFreesArraysAndSkipsCallsAfterAFailure) {
   h5_object_list<h5_dataset_entry> datasets;
   h5list_init(datasets, std::make_shared<h5_dataset_entry>());
