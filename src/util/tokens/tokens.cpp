@@ -165,6 +165,43 @@ int TOKEN_NEXT_TEXT1000(std::string_view line, std::string_view keyword1, std::s
   return -1;
 }
 
+void TOKEN_REPLACE_CHAR(std::span<char> text, char from, char to) { std::replace(text.begin(), text.end(), from, to); }
+
+int TOKEN_CHECK_HEADER(std::string_view line, std::int32_t number, std::string_view name,
+                       std::string_view file_name) {
+  constexpr std::size_t kNumberWidth = 9;  // the read format holds a one-digit width
+  constexpr int kNameWidth = 12;
+  char decimal = '.';
+  char column = ';';
+  token_separators(decimal, column);
+  int status = 0;
+  std::int32_t read_number = 0;
+  const std::size_t end = field_end(line, column);
+  if (end == std::string_view::npos) {
+    status = 1;
+  } else {
+    const std::string_view field = field_text(line, end);
+    state().cursor = end + 1;
+    if (field.empty() || field.size() > kNumberWidth || read_int_field(field, read_number) != 0) status = 1;
+  }
+  std::string read_name;
+  if (status == 0) {
+    int length = 0;
+    TOKEN_NEXT_TEXT(line, read_name, length, kNameWidth);
+    if (length <= 0) status = 1;
+  }
+  if (status == 0) {
+    UPCASE(read_name);
+    const std::string_view expected = name.substr(0, std::min<std::size_t>(name.size(), kNameWidth));
+    if (read_number != number || trimmed(read_name) != trimmed(expected)) status = 2;
+  }
+  if (status != 0) {
+    (void)write_line(6, " Feil i filen: " + fixed_width(file_name, 24) + ": modul nr :" + std::to_string(number) +
+                            ": modul :" + std::string(trimmed(name)));
+  }
+  return status;
+}
+
 void reset_token_reader() { state().cursor = 0; }
 
 }  // namespace vardolin

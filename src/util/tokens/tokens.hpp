@@ -11,6 +11,8 @@
 // before that, and with no source, they are "." and ";".
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,21 @@ void TOKEN_NEXT_TEXT(std::string_view line, std::string& text, int& length, int 
 // Next field (up to 1000 characters) upper-cased: 1 when it equals keyword1,
 // else 0 when it equals keyword2, else -1. Callers pass upper-case keywords.
 int TOKEN_NEXT_TEXT1000(std::string_view line, std::string_view keyword1, std::string_view keyword2);
+
+// Replaces every occurrence of `from` by `to` over the whole text.
+void TOKEN_REPLACE_CHAR(std::span<char> text, char from, char to);
+
+// Checks a header line of a module file: the next field is read as an
+// integer of at most 9 characters and the one after it as a name (cut to 12
+// characters, upper-cased), and both are compared with the expected number
+// and name (trailing blanks ignored; the name is compared as given, so
+// callers pass it in upper case). Returns 0 when both agree, 1 when a field
+// is missing, empty, longer than its width or no integer, 2 when they
+// differ. On 1 and 2 standard output gets " Feil i filen: " with the file
+// name in 24 columns, ": modul nr :" with the expected number and
+// ": modul :" with the expected name.
+[[nodiscard]] int TOKEN_CHECK_HEADER(std::string_view line, std::int32_t number, std::string_view name,
+                                     std::string_view file_name);
 
 // Tests: cursor back to the start, no line.
 void reset_token_reader();

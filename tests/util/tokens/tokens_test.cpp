@@ -7,6 +7,7 @@
 #include "market/separators/separators.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
+#include "util/files/units.hpp"
 
 namespace vardolin {
 namespace {
@@ -180,6 +181,71 @@ TEST(TokenReader, Keywords) {
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 0);
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
+}
+
+TEST(TokenReader, ReplaceCharacterOverTheWholeText) {
+  struct Case {
+    std::string text;
+    char from;
+    char to;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"1,5;2,25;  ", ',', '.', "1.5;2.25;  "},
+      {"a b  c ", ' ', '_', "a_b__c_"},  // trailing blanks are part of the text
+      {"no match", '#', '!', "no match"},
+      {"", ';', ',', ""},
+  };
+  for (Case c : cases) {
+    TOKEN_REPLACE_CHAR(c.text, c.from, c.to);
+    EXPECT_EQ(c.text, c.want);
+  }
+}
+
+TEST(TokenReader, HeaderCheckComparesNumberAndName) {
+  Separators env(nullptr, nullptr);
+  struct Case {
+    const char* line;
+    int status;
+  };
+  const Case cases[] = {
+      {"17;Tokke;rest", 0},              // name upper-cased before the comparison
+      {"  17 ;TOKKE   ;", 0},            // blanks around the number and after the name
+      {"18;TOKKE;", 2},                  // another number
+      {"17;TOKKEVATN;", 2},              // another name
+      {"17;TOKKEXXXXXXYY;", 2},          // cut to 12 characters: TOKKEXXXXXXY
+      {"000000017;TOKKE;", 0},           // nine characters are readable
+      {"0000000017;TOKKE;", 1},          // ten are not
+      {"x17;TOKKE;", 1},                 // no integer
+      {";TOKKE;", 1},                    // empty number
+      {"17;;", 1},                       // empty name
+      {"17", 1},                         // no name field at all
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    TOKEN_PREPARE_LINE(line);
+    testing::internal::CaptureStdout();
+    const int status = TOKEN_CHECK_HEADER(line, 17, "TOKKE", "modul.dat");
+    flush_unit(6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, c.status) << c.line;
+    if (c.status == 0) {
+      EXPECT_EQ(out, "") << c.line;
+    } else {
+      EXPECT_EQ(out, " Feil i filen: modul.dat               : modul nr :17: modul :TOKKE\n") << c.line;
+    }
+  }
+  // The header's two fields are consumed; the next read takes the field after them.
+  std::string line = "17;TOKKE;42;";
+  TOKEN_PREPARE_LINE(line);
+  ASSERT_EQ(TOKEN_CHECK_HEADER(line, 17, "TOKKE", "modul.dat"), 0);
+  int status = -1;
+  EXPECT_EQ(TOKEN_NEXT_INT(line, &status), 42);
+  EXPECT_EQ(status, 0);
+  // A name longer than 12 characters is expected as its first 12.
+  line = "3;ABCDEFGHIJKLMNOP;";
+  TOKEN_PREPARE_LINE(line);
+  EXPECT_EQ(TOKEN_CHECK_HEADER(line, 3, "ABCDEFGHIJKLXYZ", "f"), 0);
 }
 
 }  // namespace
