@@ -234,40 +234,19 @@ void apply_rule(const RunModeRule& rule, std::string_view value, const ReaderSta
   }
 }
 
-// Writes "RunInfo.txt" in the working directory (replaced as a whole).
+// The report's name lists, in table order.
+template <std::size_t N, class TableRule>
+std::array<std::string, N> rule_names(const std::array<TableRule, N>& rules) {
+  std::array<std::string, N> names;
+  for (std::size_t i = 0; i < N; ++i) names[i] = rules[i].name;
+  return names;
+}
+
+// Writes the run report from the reader's state.
 void write_runinfo(std::string_view label, const ReaderState& state) {
-  const std::filesystem::path target = "RunInfo.txt";
-  const std::filesystem::path temporary = "RunInfo.txt.tmp";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    console_write_line(" File opening failure: " + target.string());
-    return;
-  }
-  DateTimeRecord now{};
-  TODAY(now);
-  out << " Program type: " << label << '\n';
-  out << " Date: " << format_i(now[6], 4) << '-' << format_i(now[5], 2) << '-' << format_i(now[4], 2) << '\n';
-  out << " Time: " << format_i(now[3], 2) << ':' << format_i(now[2], 2) << ':' << format_i(now[1], 2) << '\n';
-  out << '\n' << " Paths:\n";
-  for (std::size_t i = 0; i < kPathRules.size(); ++i) {
-    if (!state.path_as_read[i].empty()) out << ' ' << kPathRules[i].name << '=' << state.path_as_read[i] << '\n';
-  }
-  out << '\n' << " Run modes:\n";
-  for (std::size_t i = 0; i < kRunModeRules.size(); ++i) {
-    if (state.set[i]) out << ' ' << kRunModeRules[i].name << '=' << state.mode_as_read[i] << '\n';
-  }
-  out.close();
-  std::error_code ec;
-  if (!out) {
-    std::filesystem::remove(temporary, ec);
-    console_write_line(" File opening failure: " + target.string());
-    return;
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    console_write_line(" File opening failure: " + target.string());
-  }
+  static const std::array<std::string, kPathRules.size()> path_names = rule_names(kPathRules);
+  static const std::array<std::string, kRunModeRules.size()> mode_names = rule_names(kRunModeRules);
+  (void)WRITE_RUNINFO(path_names, state.path_as_read, mode_names, state.set, state.mode_as_read, label);
 }
 
 std::string joined(std::string_view directory, std::string_view name) {
@@ -277,6 +256,49 @@ std::string joined(std::string_view directory, std::string_view name) {
 }
 
 }  // namespace
+
+int WRITE_RUNINFO(std::span<const std::string> path_names, std::span<const std::string> path_values,
+                  std::span<const std::string> mode_names, std::span<const bool> set_flags,
+                  std::span<const std::string> mode_values, std::string_view label) {
+  constexpr std::size_t kNameWidth = 64;
+  const std::filesystem::path target = "RunInfo.txt";
+  const std::filesystem::path temporary = "RunInfo.txt.tmp";
+  auto failure = [&target] {
+    console_write_line(" File opening failure: " + target.string());
+    return 1;
+  };
+  auto name_of = [](const std::string& name) { return cut(name, kNameWidth); };
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+  if (!out) return failure();
+  DateTimeRecord now{};
+  TODAY(now);
+  out << " Program type: " << label << '\n';
+  out << " Date: " << format_i(now[6], 4) << '-' << format_i(now[5], 2) << '-' << format_i(now[4], 2) << '\n';
+  out << " Time: " << format_i(now[3], 2) << ':' << format_i(now[2], 2) << ':' << format_i(now[1], 2) << '\n';
+  out << '\n' << " Paths:\n";
+  for (std::size_t i = 0; i < path_names.size() && i < path_values.size(); ++i) {
+    const std::string value = cut(path_values[i], kEnvBuffer);
+    if (!value.empty()) out << ' ' << name_of(path_names[i]) << '=' << value << '\n';
+  }
+  out << '\n' << " Run modes:\n";
+  for (std::size_t i = 0; i < mode_names.size() && i < set_flags.size(); ++i) {
+    if (!set_flags[i]) continue;
+    const std::string value = i < mode_values.size() ? cut(mode_values[i], kRunModeAsRead) : std::string();
+    out << ' ' << name_of(mode_names[i]) << '=' << value << '\n';
+  }
+  out.close();
+  std::error_code ec;
+  if (!out) {
+    std::filesystem::remove(temporary, ec);
+    return failure();
+  }
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
+    return failure();
+  }
+  return 0;
+}
 
 std::int32_t DIGIT_VALUE(std::string_view text) {
   const std::string_view used = used_part(text);

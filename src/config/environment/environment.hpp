@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -121,6 +122,21 @@ extern StandardfilnavnRecord Standardfilnavn;
 // not accepted leave the default (and still appear in the report).
 void LesMiljo(std::string_view label, std::optional<int> own = std::nullopt,
               std::optional<int> master = std::nullopt);
+
+// Writes the run report "RunInfo.txt" in the working directory (written
+// under a temporary name and renamed over an old report): " Program type: "
+// and the label, the date and time of TODAY, then after a blank line
+// " Paths:" with one line " NAME=value" per path whose value is not blank,
+// and after another blank line " Run modes:" with one such line per
+// run-mode variable whose set flag is raised (blank value or not). Names
+// are cut to 64 characters, path values to 1024 and run-mode values to 256,
+// each without trailing blanks. Entry i of a list belongs to name i; a name
+// without a value or flag counts as unset. Returns 0, or 1 after the line
+// " File opening failure: RunInfo.txt" when the report cannot be written
+// (any old report then stays as it was).
+[[nodiscard]] int WRITE_RUNINFO(std::span<const std::string> path_names, std::span<const std::string> path_values,
+                                std::span<const std::string> mode_names, std::span<const bool> set_flags,
+                                std::span<const std::string> mode_values, std::string_view label);
 
 // Rebuilds the standard file names from the current data and archive paths.
 void LesMiljoFiler();

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "config/environment/separators.hpp"
@@ -346,6 +350,53 @@ TEST(RunInfo, UnwritableFolderIsReportedAndSettingsStay) {
   LesMiljo("Vardolin", 0, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " File opening failure: RunInfo.txt\n");
   EXPECT_EQ(Miljobrytere.KWO_HENTFIL, 0);
+}
+
+// The report routine on its own: lists given by the caller, values cut and
+// trimmed, names without a value or flag left out.
+TEST(RunInfo, WrittenFromTheCallersLists) {
+  TempDir dir(true);
+  set_test_mode_level(1);  // the clock's fixed test date
+  const std::vector<std::string> paths{"KWO_A_PATH", "KWO_B_PATH", "KWO_C_PATH"};
+  const std::vector<std::string> path_values{"/x/y   ", "   ", std::string(1030, 'p')};
+  const std::vector<std::string> modes{"KWO_ONE", "KWO_TWO", "KWO_THREE", "KWO_FOUR"};
+  const std::array<bool, 4> set{true, false, true, true};
+  const std::vector<std::string> mode_values{std::string(300, 'v'), "hidden", "", "ja "};
+  test::write_file("RunInfo.txt", "an older report\n");
+  ASSERT_EQ(WRITE_RUNINFO(paths, path_values, modes, set, mode_values, "Prog  "), 0);
+  EXPECT_EQ(test::read_file("RunInfo.txt"),
+            " Program type: Prog  \n"
+            " Date: 2020- 1- 1\n"
+            " Time:  0: 0: 0\n"
+            "\n"
+            " Paths:\n"
+            " KWO_A_PATH=/x/y\n"
+            " KWO_C_PATH=" + std::string(1024, 'p') + "\n"
+            "\n"
+            " Run modes:\n"
+            " KWO_ONE=" + std::string(256, 'v') + "\n"
+            " KWO_THREE=\n"
+            " KWO_FOUR=ja\n");
+  EXPECT_FALSE(std::filesystem::exists("RunInfo.txt.tmp"));
+  // Lists shorter than their names: the names beyond them count as unset.
+  ASSERT_EQ(WRITE_RUNINFO(paths, std::span<const std::string>(path_values).first(1), modes,
+                          std::span<const bool>(set).first(1), {}, "P"),
+            0);
+  const std::string report = test::read_file("RunInfo.txt");
+  EXPECT_EQ(report.substr(report.find("\n\n")), "\n\n Paths:\n KWO_A_PATH=/x/y\n\n Run modes:\n KWO_ONE=\n");
+  reset_test_mode_level();
+}
+
+TEST(RunInfo, ReportThatCannotBeWrittenLeavesTheOldOne) {
+  TempDir dir(true);
+  test::write_file("RunInfo.txt", "an older report\n");
+  std::filesystem::create_directory("RunInfo.txt.tmp");  // the temporary name is taken
+  const std::vector<std::string> names{"KWO_A_PATH"};
+  const std::vector<std::string> values{"/x"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(WRITE_RUNINFO(names, values, {}, {}, {}, "Prog"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " File opening failure: RunInfo.txt\n");
+  EXPECT_EQ(test::read_file("RunInfo.txt"), "an older report\n");
 }
 
 TEST(LesMiljo, HandsTheTestLevelToTheClockAndTheSwitchToTheCalendar) {
