@@ -37,14 +37,25 @@ TEST(InterpCurve, StepsEndsAndExtrapolation) {
   }
 }
 
+// Points (0.1, 0.1) and (0.2, 0.3), value at 0.3, in 4-byte reals
+// (0.1F = 0x1.99999ap-4, 0.2F = 0x1.99999ap-3, 0.3F = 0x1.333334p-2):
+//   dy = 0.3F - 0.1F = 0x1.99999bp-3 exactly, rounded to even 0x1.99999cp-3
+//   dx = 0.2F - 0.1F = 0x1.99999ap-4 exactly
+//   slope = dy / dx = 2.0000001490..., rounded to 0x1.000002p+1
+//   xv - x0 = dy = 0x1.99999cp-3; times the slope 0x1.99999f33...p-2,
+//   rounded to 0x1.9999a0p-2; plus 0.1F = 0x1.0000034p-1, rounded to
+//   0x1.000004p-1.
+// In 8-byte reals the slope is 0x1.0000009fffffep+1 (0x1p+1 as a 4-byte
+// real) and the value rounds to 0x1.000002p-1, so both results tell the two
+// apart.
 TEST(InterpCurve, ArithmeticIsInFourByteReals) {
-  // 0.1 in 4-byte reals differs from 0.1 in 8-byte reals.
-  const std::vector<float> x{0.0F, 3.0F};
-  const std::vector<float> y{0.0F, 0.3F};
+  const std::vector<float> x{0.1F, 0.2F};
+  const std::vector<float> y{0.1F, 0.3F};
   float slope = 0.0F;
-  const float v = INTERP_CURVE(2, x, y, 1.0F, slope);
-  EXPECT_EQ(slope, 0.3F / 3.0F);
-  EXPECT_EQ(v, 0.0F + 1.0F * (0.3F / 3.0F));
+  const float v = INTERP_CURVE(2, x, y, 0.3F, slope);
+  EXPECT_EQ(slope, 0x1.000002p+1F);
+  EXPECT_EQ(v, 0x1.000004p-1F);
+  EXPECT_NE(v, 0x1.000002p-1F);  // the value of 8-byte arithmetic
 }
 
 }  // namespace
