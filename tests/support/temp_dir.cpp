@@ -1,3 +1,5 @@
+// Test support: temporary folders, whole-file reads and writes, and scoped
+// environment variables.
 #include "support/temp_dir.hpp"
 
 #include <cstdlib>

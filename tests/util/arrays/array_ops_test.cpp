@@ -1,3 +1,5 @@
+// Tests of the whole-array operations: counts, searches, copies, sums and
+// conversions.
 #include "util/arrays/array_ops.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the array template PArray: allocation, resizing, bounds, release,
+// copies and the size limit.
 #include "util/arrays/parray.hpp"
 
 #include <gtest/gtest.h>

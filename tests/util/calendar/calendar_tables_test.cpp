@@ -1,3 +1,5 @@
+// Tests of the calendar tables: model years and ISO weeks, running weeks
+// and the weeks of a year.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of the date routines: day numbers, day differences, added hours and
+// days, ISO weeks and weeks since 1900.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Tests of the stop routine: exit status, the stop hook and a hook that stops
+// again.
 #include "util/process/stop.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the piecewise-linear interpolation in a curve.
 #include "util/sort/interp.hpp"
 
 #include <gtest/gtest.h>

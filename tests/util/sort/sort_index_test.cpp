@@ -1,3 +1,5 @@
+// Tests of the index sorts: the order of ties, both directions, the in-place
+// sort.
 #include "util/sort/sort_index.hpp"
 
 #include <gtest/gtest.h>

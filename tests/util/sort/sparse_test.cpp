@@ -1,3 +1,4 @@
+// Tests of the sparse row-wise matrices: transpose, products and row copies.
 #include "util/sort/sparse.hpp"
 
 #include <gtest/gtest.h>
