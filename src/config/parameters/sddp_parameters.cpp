@@ -114,7 +114,7 @@ struct Reading {
   bool have_juke = false;
 
   void standard() {
-    standard_sddp_parameters(max_cost, p, t, str_magbr, jsekv_start, jsekv_slutt);
+    (void)StandardStyredata(max_cost, p, t, str_magbr, jsekv_start, jsekv_slutt);
   }
 
   // Counting parameter with a lower bound and an optional cap.
@@ -298,15 +298,15 @@ float standard_ctank(float max_cost) {
   return static_cast<float>(static_cast<std::int64_t>(truncate_int(max_cost / 100.0f)) * 100 + 100);
 }
 
-void standard_sddp_parameters(float max_cost, SDDPParametreRecord& parameters,
-                              SDDPTilleggsparametreRecord& further, float& STR_MAGBR,
-                              std::int32_t& JSEKV_STARTUKE, std::int32_t& JSEKV_SLUTTUKE) {
+bool StandardStyredata(float max_cost, SDDPParametreRecord& parameters, SDDPTilleggsparametreRecord& further,
+                       float& STR_MAGBR, std::int32_t& JSEKV_STARTUKE, std::int32_t& JSEKV_SLUTTUKE) {
   parameters = SDDPParametreRecord{};
   parameters.CTANK = standard_ctank(max_cost);
   further = SDDPTilleggsparametreRecord{};
   STR_MAGBR = kStandardSTR_MAGBR;
   JSEKV_STARTUKE = kStandardJSEKV_STARTUKE;
   JSEKV_SLUTTUKE = kStandardJSEKV_SLUTTUKE;
+  return true;
 }
 
 void LesStyredata(float max_cost, float& STR_MAGBR, std::int32_t& JSEKV_STARTUKE,

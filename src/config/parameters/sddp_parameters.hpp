@@ -68,11 +68,14 @@ inline constexpr std::int32_t kStandardJSEKV_SLUTTUKE = 9999;
 // times 100, plus 100 (1234.5 and 1200 both give 1300).
 float standard_ctank(float max_cost);
 
-// Standard values of every parameter, CTANK from X, into the two records and
-// the three values the caller keeps.
-void standard_sddp_parameters(float max_cost, SDDPParametreRecord& parameters,
-                              SDDPTilleggsparametreRecord& further, float& STR_MAGBR,
-                              std::int32_t& JSEKV_STARTUKE, std::int32_t& JSEKV_SLUTTUKE);
+// Stores the standard value of every parameter, CTANK from the maximum cost
+// X (standard_ctank), into the caller's records (TOLINN eight zeros, MAGBAL2
+// and PQVALG2 false) and the three values the caller keeps (STR_MAGBR 5.0,
+// JSEKV_STARTUKE 1, JSEKV_SLUTTUKE 9999). Touches no process-wide state.
+// Always returns true: any X gives a valid set (CTANK saturates for an X
+// beyond the integer range; a NaN X gives CTANK 100).
+bool StandardStyredata(float max_cost, SDDPParametreRecord& parameters, SDDPTilleggsparametreRecord& further,
+                       float& STR_MAGBR, std::int32_t& JSEKV_STARTUKE, std::int32_t& JSEKV_SLUTTUKE);
 
 // Reads "vardolin.CPAR" of the working directory into SDDPParametre,
 // SDDPTilleggsparametre and the three out-values. Every process calls it; on

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -79,6 +81,79 @@ TEST(SddpParameterFile, StandardCtankFollowsTheMaximumCost) {
   const std::pair<float, float> cases[] = {{1234.5f, 1300.0f}, {1200.0f, 1300.0f}, {0.0f, 100.0f},
                                            {99.9f, 100.0f},    {-250.0f, -100.0f}, {1e30f, 214748364800.0f}};
   for (auto [x, ctank] : cases) EXPECT_EQ(standard_ctank(x), ctank) << x;
+}
+
+// The standard values of the parameter table, written out here, replace
+// whatever the caller's variables held; the records of the process stay.
+TEST(SddpParameterFile, StandardStyredataFillsTheCallersVariables) {
+  reset_sddp_parameters();
+  SDDPParametre.STAITER = 77;
+  SDDPParametreRecord p;
+  p.ANTBRU1 = 9;
+  p.SLETTE_FREKV = 9;
+  p.SLETTE_TOL = 9.0;
+  p.STAITER = 9;
+  p.MINITER = 9;
+  p.STAITER1 = 9;
+  p.MINITER1 = 9;
+  p.TOMMAX = 9;
+  p.HALDKUT = 9;
+  p.STOR = 9.0f;
+  p.ALFASTOR = 9.0f;
+  p.CFLOM_STYR = 9.0f;
+  p.CFORB_STYR = 9.0f;
+  p.FKONV = 9.0f;
+  p.TOLINN.fill(9.0f);
+  p.PQVALG = 0;
+  p.PQVALG2 = -1;
+  p.MAGBAL = 0;
+  p.MAGBAL2 = -1;
+  p.FRAMSOMSLUTTSIM = 0;
+  p.PRISSCENSTRATEGI = -1;
+  p.NODEPRISPROFIL = -1;
+  p.SUPRESS_SEQ_RES = 0;
+  SDDPTilleggsparametreRecord t{1, 5};
+  float str_magbr = 9.0f;
+  std::int32_t start = 9;
+  std::int32_t slutt = 9;
+  EXPECT_TRUE(StandardStyredata(1234.5f, p, t, str_magbr, start, slutt));
+  EXPECT_EQ(p.ANTBRU1, 1);
+  EXPECT_EQ(p.SLETTE_FREKV, 30);
+  EXPECT_EQ(p.SLETTE_TOL, 0.2);
+  EXPECT_EQ(p.STAITER, 50);
+  EXPECT_EQ(p.MINITER, 5);
+  EXPECT_EQ(p.STAITER1, 50);
+  EXPECT_EQ(p.MINITER1, 5);
+  EXPECT_EQ(p.TOMMAX, 100);
+  EXPECT_EQ(p.HALDKUT, 500);
+  EXPECT_EQ(p.STOR, 1e20f);
+  EXPECT_EQ(p.ALFASTOR, 1e35f);
+  EXPECT_EQ(p.CTANK, 1300.0f);  // 1234.5 / 100 -> 12, x 100, + 100
+  EXPECT_EQ(p.CFLOM_STYR, 0.002f);
+  EXPECT_EQ(p.CFORB_STYR, 0.001f);
+  EXPECT_EQ(p.FKONV, 3.0f);
+  EXPECT_EQ(p.TOLINN, (std::array<float, 8>{}));
+  EXPECT_EQ(p.PQVALG, -1);
+  EXPECT_EQ(p.PQVALG2, 0);
+  EXPECT_EQ(p.MAGBAL, -1);
+  EXPECT_EQ(p.MAGBAL2, 0);
+  EXPECT_EQ(p.FRAMSOMSLUTTSIM, -1);
+  EXPECT_EQ(p.PRISSCENSTRATEGI, 0);
+  EXPECT_EQ(p.NODEPRISPROFIL, 0);
+  EXPECT_EQ(p.SUPRESS_SEQ_RES, -1);
+  EXPECT_EQ(t.RESSTOY, 0);
+  EXPECT_EQ(t.JUKE_AGGR_PRAVSN, 9999);
+  EXPECT_EQ(str_magbr, 5.0f);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(slutt, 9999);
+  EXPECT_EQ(SDDPParametre.STAITER, 77);
+  // No maximum cost makes the set invalid: a NaN gives the CTANK of 0, one
+  // beyond the integer range saturates.
+  EXPECT_TRUE(StandardStyredata(std::numeric_limits<float>::quiet_NaN(), p, t, str_magbr, start, slutt));
+  EXPECT_EQ(p.CTANK, 100.0f);
+  EXPECT_TRUE(StandardStyredata(1e30f, p, t, str_magbr, start, slutt));
+  EXPECT_EQ(p.CTANK, 214748364800.0f);
+  reset_sddp_parameters();
 }
 
 TEST(SddpParameterFile, KeysCapsAndRounding) {
