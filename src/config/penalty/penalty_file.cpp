@@ -55,6 +55,23 @@ float highest_price(const PArray<float, 4>& table, int week, int count1, int cou
   return best;
 }
 
+// One standard-value line (name, value, unit) read and applied to every
+// week of `weeks` (weeks[0] is first_week) up to last_week; the read status.
+int read_standard_line(ListReader& reader, std::span<Ukestraff> weeks, int first_week, int last_week) {
+  std::string name;
+  std::string unit;
+  float value = 0.0f;
+  const int st = reader.read(name, value, unit);
+  if (st != 0) return st;
+  const int last = std::min(last_week, first_week + static_cast<int>(weeks.size()) - 1);
+  for (int w = first_week; w <= last; ++w) {
+    Ukestraff& record = weeks[static_cast<std::size_t>(w - first_week)];
+    Straffliste* list = FinnStraff(name, record, w, first_week);
+    if (list != nullptr) SettStraffenhet(value, unit, *list, record.makspris, w, first_week);
+  }
+  return 0;
+}
+
 // Reading of one file.
 class PenaltyReader {
  public:
@@ -74,18 +91,10 @@ class PenaltyReader {
       return kStraffFeil;
     }
     for (std::int32_t line = 1; line <= n; ++line) {
-      std::string name;
-      std::string unit;
-      float value = 0.0f;
-      if (!read_or_fail(reader_.read(name, value, unit),
+      if (!read_or_fail(read_standard_line(reader_, weeks_, first_, last_),
                         " Manglende verdi ved lesing av standardverdier fra straff.CPAR",
                         " Feil ved lesing av standardverdier fra straff.CPAR")) {
         return kStraffFeil;
-      }
-      for (int w = first_; w <= last_; ++w) {
-        Ukestraff& record = week(w);
-        Straffliste* list = FinnStraff(name, record, w, first_);
-        if (list != nullptr) SettStraffenhet(value, unit, *list, record.makspris, w, first_);
       }
     }
 
@@ -234,6 +243,11 @@ void SettStraffenhet(float value, std::string_view unit, Straffliste& list, floa
     return;
   }
   for (int m = 1; m <= list.size(); ++m) (void)SettStraffpost(value, unit, list(m), highest_price, 0, 1);
+}
+
+int LesStandardstraff(int unit, std::span<Ukestraff> weeks, int first_week, int last_week) {
+  ListReader reader(unit_lines(unit), unit_name(unit));
+  return read_standard_line(reader, weeks, first_week, last_week);
 }
 
 void LesStraffCPAR(std::span<Ukestraff> weeks, int first_week, int last_week, int module_count,

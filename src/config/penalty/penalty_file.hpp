@@ -115,6 +115,16 @@ void LesStraffCPAR(std::span<Ukestraff> weeks, int first_week, int last_week, in
                    int price_count, const PArray<float, 4>& price_table, int count1, int count2,
                    int count3, std::span<const std::int32_t> module_numbers, bool master, int& status);
 
+// Reads one standard-value line (penalty name, value, unit; list-directed,
+// starting on the next line of the open sequential unit) and applies it to
+// every module of every week, as the standard lines of "straff.CPAR" are
+// applied: weeks[0] is first_week; weeks beyond last_week or beyond the
+// span are not touched; an unknown name or unit is shown once (at the first
+// week) and changes nothing. Returns 0, or the read status (kIoEnd at the
+// end of the file, another non-zero value for a line that cannot be read),
+// in which case nothing is applied.
+[[nodiscard]] int LesStandardstraff(int unit, std::span<Ukestraff> weeks, int first_week, int last_week);
+
 // The list of the named kind (upper-cased, up to 80 characters) in the
 // record, or nullptr for a name that is none of the nine; then, when week
 // equals first_week, "Ukjent straffeverdi i straff.CPAR: " and the name are

@@ -7,11 +7,13 @@
 
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
+#include "util/format/format.hpp"
 
 namespace vardolin {
 namespace {
@@ -125,6 +127,39 @@ TEST(PenaltyFile, StandardValuesAndUnits) {
     EXPECT_THAT(r.out, Not(HasSubstr("avsluttes")));
     c.check(r);
   }
+}
+
+// One standard line at a time from an open unit: applied to every module of
+// the weeks asked for; the end of the file and an unreadable line change
+// nothing.
+TEST(PenaltyFile, StandardLineReadFromAnOpenUnit) {
+  test::TempDir dir(true);
+  reset_files();
+  {
+    std::ofstream f("standard.txt", std::ios::binary);
+    f << "CMAMAX 7.5 V\n'cflomfram', 2, 'straff/energi'\nCMAMIN x E\n";
+  }
+  const int unit = FREE_UNIT();
+  ASSERT_EQ(opeseq(unit, "standard.txt", "OLD", "READ"), 0);
+  PenaltyRun r;
+  // Weeks 30..31 only, though the records run to 33.
+  EXPECT_EQ(LesStandardstraff(unit, r.weeks, kFirst, kFirst + 1), 0);
+  for (int m = 1; m <= 3; ++m) {
+    EXPECT_TRUE(same(r.post(30, Straffart::CMAMAX, m), 7.5f, 0));
+    EXPECT_TRUE(same(r.post(31, Straffart::CMAMAX, m), 7.5f, 0));
+    EXPECT_TRUE(same(r.post(32, Straffart::CMAMAX, m), 1.0f, -1));
+  }
+  // A span shorter than the weeks asked for limits them.
+  EXPECT_EQ(LesStandardstraff(unit, std::span<Ukestraff>(r.weeks).first(1), kFirst, kLast), 0);
+  EXPECT_TRUE(same(r.post(30, Straffart::CFLOMFRAM, 2), 2.0f, -1));
+  EXPECT_TRUE(same(r.post(31, Straffart::CFLOMFRAM, 2), 1.0f, -1));
+  // Letters where the value stands: an error status, nothing applied.
+  const int bad = LesStandardstraff(unit, r.weeks, kFirst, kLast);
+  EXPECT_NE(bad, 0);
+  EXPECT_NE(bad, kIoEnd);
+  EXPECT_TRUE(same(r.post(30, Straffart::CMAMIN, 1), 1.0f, -1));
+  EXPECT_EQ(LesStandardstraff(unit, r.weeks, kFirst, kLast), kIoEnd);
+  (void)CLOSE_UNIT(unit);
 }
 
 TEST(PenaltyFile, SpecialValuesClippedToTheRun) {
