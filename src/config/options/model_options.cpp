@@ -103,7 +103,7 @@ bool help_and_version(std::string_view verb, std::string_view help1, std::string
   return help || version;
 }
 
-void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
+std::string LesOpsjonerKopi(KjorekontrollRecord& /*kjorekontroll*/) {
   ProgramvalgRecord& pv = Programvalg;
   pv.forts = pv.sim = pv.newhead = pv.nohead = pv.coldstart = pv.nomaster = 0;
   pv.master_sluttsim = pv.printlp = pv.fixedorder = pv.strategi = pv.job = pv.nytrekk = 0;
@@ -120,7 +120,12 @@ void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
   std::string defaults(kBaseDefaults);
   if (groups().a) defaults += kGroupADefaults;
   if (groups().b) defaults += kGroupBDefaults;
+  return defaults;
+}
 
+void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
+  ProgramvalgRecord& pv = Programvalg;
+  const std::string defaults = LesOpsjonerKopi(kjorekontroll);
   options_with_help(kVerb, defaults);
   if (help_and_version(kVerb, kHelpText)) trace_finish();
 

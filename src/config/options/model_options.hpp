@@ -86,6 +86,15 @@ KjorekontrollRecord Kjorekontroll_mal();
 // 100) and sets the run code. Option errors end the run (exit status 1).
 void LesOpsjoner(KjorekontrollRecord& kjorekontroll);
 
+// The first steps of LesOpsjoner on their own: the option switches of
+// Programvalg false, the week count 0 and head correction wanted; the
+// hidden groups that VARDOPTS unlocks (its first three characters equal an
+// access code all in upper or all in lower case); returns the default
+// string of the model's options (base, then group A, then group B, as far
+// as unlocked), without the help options. The run-control record, the
+// option dictionary and the lists are not touched. Cannot fail.
+std::string LesOpsjonerKopi(KjorekontrollRecord& kjorekontroll);
+
 // Appends " -h .f. -help .f. -v .f. -version .f. " and calls options.
 void options_with_help(std::string_view verb, std::string_view defaults);
 

@@ -190,6 +190,54 @@ TEST_F(ModelOptions, HiddenGroupsOnlyWithTheAccessCode) {
   }
 }
 
+// The first steps alone: the default strings of the option table, the
+// switches reset, and nothing parsed.
+TEST_F(ModelOptions, LesOpsjonerKopiBuildsTheDefaultsOnly) {
+  const std::string base =
+      " -forts .f. -sim .f. -newhead .f. -nohead .f. -tavokutt 0 -printall .f. -simconvex .f. -kalib .f."
+      " -sekv .f. -bruv .f. -nocutsave .f. -startcut .f.";
+  const std::string group_a =
+      " -printitera 0 -strategi .f. -coldstart .f. -nomaster .f. -fixedorder .f. -printlp .f.";
+  const std::string group_b = " -nytrekk .f. -nomaster .f. -fixedorder .f. -job .f.";
+  ASSERT_EQ(base.size(), 146u);
+  ASSERT_EQ(group_a.size(), 86u);
+  ASSERT_EQ(group_b.size(), 52u);
+  struct Case {
+    std::string vardopts;  // empty: unset
+    std::string defaults;
+    bool a;
+    bool b;
+  };
+  const Case cases[] = {
+      {"", base, false, false},
+      {code_a(1), base + group_a, true, false},
+      {code_b(0) + "xyz", base + group_b, false, true},
+      {code_a(2), base, false, false},  // mixed case unlocks nothing
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScopedEnv vardopts("VARDOPTS", c.vardopts.empty() ? nullptr : c.vardopts.c_str());
+    Programvalg.forts = Programvalg.sim = Programvalg.nomaster = Programvalg.job = -1;
+    Programvalg.AntTavokuttUker = 4;
+    Programvalg.hogdekorreksjon = 0;
+    Programvalg.kjorekode = 10;
+    KjorekontrollRecord k = Kjorekontroll_mal();
+    k.PrintAll = -1;
+    EXPECT_EQ(LesOpsjonerKopi(k), c.defaults) << c.vardopts;
+    EXPECT_EQ(option_group_a_active(), c.a);
+    EXPECT_EQ(option_group_b_active(), c.b);
+    EXPECT_EQ(Programvalg.forts, 0);
+    EXPECT_EQ(Programvalg.sim, 0);
+    EXPECT_EQ(Programvalg.nomaster, 0);
+    EXPECT_EQ(Programvalg.job, 0);
+    EXPECT_EQ(Programvalg.AntTavokuttUker, 0);
+    EXPECT_EQ(Programvalg.hogdekorreksjon, -1);
+    EXPECT_EQ(Programvalg.kjorekode, 10);  // the run code is set later
+    EXPECT_EQ(k.PrintAll, -1);
+    EXPECT_EQ(option_entry_count(), 0);  // nothing declared or parsed
+  }
+}
+
 TEST_F(ModelOptions, GroupBOptionsReachProgramvalg) {
   ScopedEnv vardopts("VARDOPTS", code_b(0).c_str());
   run({"-job", "-nytrekk", "-nomaster", "-fixedorder"});
