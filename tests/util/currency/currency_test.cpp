@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
@@ -92,22 +91,47 @@ TEST(ReadCurrency, DirectoryFromThePathSetting) {
   reset_currency();
 }
 
+// Rate 5 % from week 3 to week 10. Expected values computed apart from the
+// code (python3): x = 5 * 0.01 in 4-byte reals = 0.04999999701976776,
+// e = 1/52 in 4-byte reals = 0.01923076994717121, d = (1 / (1 + x))**e =
+// 0.9990621676716379 in 8-byte reals, and entry k = d**(k - 2) by repeated
+// multiplication. With 0.05 and 1/52 in 8-byte reals d would be
+// 0.9990621676520267, far outside the tolerance of a few units in the last
+// place used here.
 TEST(WeeklyDiscountFactors, Table) {
-  const double d = std::pow(1.0 / (1.0 + static_cast<double>(5.0F * 0.01F)), static_cast<double>(1.0F / 52.0F));
+  const double d = 0.9990621676716379;
+  const double expected[] = {1.0,
+                             1.0,
+                             1.0,
+                             0.9990621676716379,
+                             0.998125214872752,
+                             0.997189140778491,
+                             0.9962539445647773,
+                             0.9953196254083062,
+                             0.9943861824865451,
+                             0.9934536149777327,
+                             0.9925219220608783};
   std::vector<double> table(11, -1.0);
   double weekly = 0.0;
   ASSERT_EQ(weekly_discount_factors(10, 3, 5.0F, table, weekly), 0);
-  EXPECT_EQ(weekly, d);
-  EXPECT_EQ(table[0], 1.0);
-  EXPECT_EQ(table[2], 1.0);
-  EXPECT_EQ(table[3], d);
-  EXPECT_NEAR(table[10], std::pow(d, 8), 1e-15);
+  EXPECT_DOUBLE_EQ(weekly, d);
+  for (int k = 0; k <= 10; ++k) EXPECT_DOUBLE_EQ(table[static_cast<std::size_t>(k)], expected[k]) << k;
 
+  // The 4-byte table: the same factors rounded to 4-byte reals.
+  const float expected4[] = {1.0F,          1.0F,          1.0F,          0.999062181F,
+                             0.998125196F,  0.997189164F,  0.996253967F,  0.995319605F,
+                             0.994386196F,  0.993453622F,  0.992521942F};
   std::vector<float> r4(11, -1.0F);
   float weekly4 = 0.0F;
-  ASSERT_EQ(weekly_discount_factors_r4(10, 11, 5.0F, r4, weekly4), 0);
-  for (float f : r4) EXPECT_EQ(f, 1.0F);
-  EXPECT_EQ(weekly4, static_cast<float>(d));
+  ASSERT_EQ(weekly_discount_factors_r4(10, 3, 5.0F, r4, weekly4), 0);
+  EXPECT_FLOAT_EQ(weekly4, 0.999062181F);
+  for (int k = 0; k <= 10; ++k) EXPECT_FLOAT_EQ(r4[static_cast<std::size_t>(k)], expected4[k]) << k;
+
+  // A start week after N leaves every entry 1.
+  std::vector<float> late(11, -1.0F);
+  ASSERT_EQ(weekly_discount_factors_r4(10, 11, 5.0F, late, weekly4), 0);
+  for (float f : late) EXPECT_EQ(f, 1.0F);
+  EXPECT_FLOAT_EQ(weekly4, 0.999062181F);
 
   std::vector<double> too_short(5);
   EXPECT_EQ(weekly_discount_factors(10, 3, 5.0F, too_short, weekly), 1);
