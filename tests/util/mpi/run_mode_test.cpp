@@ -2,7 +2,12 @@
 #include "util/mpi/run_mode.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "support/temp_dir.hpp"
 #include "util/mpi/job_progress.hpp"
@@ -112,10 +117,35 @@ TEST(HpcJobProgress, RunsTheCommandWithAnArgumentVector) {
   EXPECT_FALSE(std::filesystem::exists("injected"));
 }
 
+// A command that cannot be started is passed over without a trace: nothing
+// on standard output or standard error, no error or warning in the trace
+// lists, no child left behind, and the next report with a command that
+// exists runs as usual.
 TEST(HpcJobProgress, MissingCommandIsIgnored) {
+  TempDir dir(true);
+  trace_init();
   ScopedEnv id("CCP_JOBID", "1");
   set_hpc_job_command({"/nonexistent/job-command"});
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   hpc_job_progress(10);
+  std::fflush(stdout);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(trace_errors().count(), 0);
+  EXPECT_EQ(trace_warnings().count(), 0);
+  int wstatus = 0;
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, &wstatus, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+
+  set_hpc_job_command({"printf", "%s\\n"});
+  testing::internal::CaptureStdout();
+  hpc_job_progress(20);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "modify\n1\n/progress:20\n");
   reset_hpc_job_command();
 }
 
