@@ -1,0 +1,103 @@
+// Series compaction: step lengths and the two change-point rules.
+#include "series/compact/series_compact.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+namespace vardolin {
+
+namespace {
+
+constexpr int kWeekHours = 168;
+
+std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+std::int32_t TidsstegSekunder(std::int32_t type) {
+  switch (type) {
+    case 123:
+      return 604800;
+    case 124:
+      return 86400;
+    case 125:
+      return 3600;
+    default:
+      return 0;
+  }
+}
+
+int KomprimerSkalertSerie(std::int32_t S, std::span<const std::int32_t> H, std::span<const std::int32_t> K,
+                          std::span<const float> share, std::int32_t c, std::int32_t d,
+                          std::span<const double> table, std::int32_t& count, std::span<std::int32_t> hours,
+                          std::span<double> values, std::int32_t akk) {
+  count = 0;
+  if (S < 1 || c < 1) return 1;
+  const std::int64_t weeks = d < 1 ? 1 : d;  // the first change point reads week 1
+  const std::int64_t points = static_cast<std::int64_t>(S) * weeks;
+  if (H.size() < at(S) || K.size() < at(S) || share.size() < at(S)) return 1;
+  if (static_cast<std::int64_t>(table.size()) < static_cast<std::int64_t>(c) * weeks) return 1;
+  if (static_cast<std::int64_t>(hours.size()) < points || static_cast<std::int64_t>(values.size()) < points) return 1;
+  for (std::int32_t k = 0; k < S; ++k) {
+    if (K[at(k)] < 1 || K[at(k)] > c) return 1;
+  }
+
+  auto x = [&](std::int32_t k, std::int64_t w) {  // k 1-based, w 1-based
+    double v = static_cast<double>(share[at(k - 1)]) * table[at((w - 1) * c + K[at(k - 1)] - 1)];
+    if (akk == 1) v /= static_cast<double>(H[at(k - 1)]);
+    return v;
+  };
+
+  hours[0] = 1;
+  values[0] = x(1, 1);
+  count = 1;
+  std::int32_t n = 1;
+  for (std::int64_t w = 1; w <= d; ++w) {
+    for (std::int32_t k = 1; k <= S; ++k) {
+      const double v = x(k, w);
+      if (std::fabs(v - values[at(count - 1)]) > kCompactThreshold) {
+        hours[at(count)] = n;
+        values[at(count)] = v;
+        ++count;
+      }
+      n += H[at(k - 1)];
+    }
+  }
+  return 0;
+}
+
+int KomprimerTimeserie(std::span<const std::int32_t> map, std::int32_t c, std::int32_t d,
+                       std::span<const double> table, std::int32_t& count, std::span<std::int32_t> hours,
+                       std::span<double> values) {
+  count = 0;
+  if (c < 1 || map.size() < at(kWeekHours)) return 1;
+  const std::int64_t weeks = d < 1 ? 1 : d;
+  const std::int64_t points = kWeekHours * weeks;
+  if (static_cast<std::int64_t>(table.size()) < static_cast<std::int64_t>(c) * weeks) return 1;
+  if (static_cast<std::int64_t>(hours.size()) < points || static_cast<std::int64_t>(values.size()) < points) return 1;
+  for (int h = 0; h < kWeekHours; ++h) {
+    if (map[at(h)] < 1 || map[at(h)] > c) return 1;
+  }
+
+  auto v_at = [&](int h, std::int64_t w) { return table[at((w - 1) * c + map[at(h - 1)] - 1)]; };
+
+  hours[0] = 1;
+  values[0] = v_at(1, 1);
+  count = 1;
+  for (std::int64_t w = 1; w <= d; ++w) {
+    for (int h = 1; h <= kWeekHours; ++h) {
+      const std::int64_t n = kWeekHours * (w - 1) + h;
+      if (n < 2) continue;
+      const double v = v_at(h, w);
+      const double last = values[at(count - 1)];
+      if (std::isnan(v) || v != last) {
+        hours[at(count)] = static_cast<std::int32_t>(n);
+        values[at(count)] = v;
+        ++count;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace vardolin
