@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "inflow/statistics/statistics.hpp"
+#include "support/temp_dir.hpp"
 #include "synthetic.hpp"
+#include "util/files/files.hpp"
+#include "util/format/format.hpp"
 
 namespace vardolin {
 namespace {
@@ -226,6 +230,36 @@ TEST(Components, SeasonAnalysisWithItsOwnWorkArrays) {
   double total = 0.0;
   for (std::int32_t alt = 1; alt <= nstoy; ++alt) total += probability(alt);
   EXPECT_NEAR(total, 1.0, 1e-13);
+}
+
+TEST(Components, ReportOfTheAnalysis) {
+  test::TempDir dir(true);
+  reset_files();
+  int unit = 0;
+  ASSERT_EQ(AapneTilsigsrapport(true, unit), 0);
+  const std::vector<double> r = residuals(20, 2, 17);
+  PArray<std::int32_t, 1> nrstkom;
+  nrstkom.allocate_extents({3});
+  nrstkom(1) = 2;
+  nrstkom(2) = 2;
+  PArray<double, 2> values, alternatives;
+  PArray<std::int32_t, 2> index;
+  PArray<double, 1> probability;
+  values.allocate_extents({30, 2});
+  alternatives.allocate_extents({1500, 2});
+  index.allocate_extents({1500, 2});
+  probability.allocate_extents({1500});
+  std::int32_t nstoy = 0;
+  ASSERT_EQ(pk_analyse(unit, r, 10, 2, 2, nrstkom, 2, values, alternatives, nstoy, index, probability), 0);
+  ASSERT_EQ(LukkTilsigsrapport(), 0);
+  const std::string report = test::read_file("tils.ut");
+  EXPECT_THAT(report, HasSubstr("Resultat PK-analyse\n\nEigenvalues  Percentage  Cumulative     \n"));
+  EXPECT_THAT(report, HasSubstr(" Eigenvectors of cov. matrix (Loadings)\n"));
+  EXPECT_THAT(report, HasSubstr(" LISTE OVER KOMBINASJONAR, MED SANNS. \n"));
+  // Alternative 4 combines the second values of both components.
+  EXPECT_THAT(report, HasSubstr("\n     4" + format_f(probability(4), 12, 6) + "     2     2\n"));
+  EXPECT_THAT(report, HasSubstr(" DISKRETE ALTERNATIV REFERERT SERIAR \n"));
+  EXPECT_THAT(report, HasSubstr("----------- Ferdig diskretisering av stoy  -------\n"));
 }
 
 }  // namespace

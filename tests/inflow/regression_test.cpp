@@ -14,7 +14,9 @@
 
 #include "inflow/random/uniform.hpp"
 #include "inflow/statistics/statistics.hpp"
+#include "support/temp_dir.hpp"
 #include "synthetic.hpp"
+#include "util/files/files.hpp"
 
 namespace vardolin {
 namespace {
@@ -34,7 +36,7 @@ struct Fit {
 // z(t, s) as a (nuke, ny, nser) array; marks as given; season k fitted.
 Fit fit(const std::vector<std::vector<double>>& z, std::int32_t nuke, std::int32_t ny,
         const std::vector<std::int32_t>& marks, std::int32_t k, std::int32_t nullsesong = 0,
-        std::int32_t nsesong = 2) {
+        std::int32_t nsesong = 2, int report_unit = 0) {
   const auto nser = static_cast<std::int32_t>(z.size());
   const std::int32_t T = nuke * ny;
   PArray<double, 3> data;
@@ -50,7 +52,7 @@ Fit fit(const std::vector<std::vector<double>>& z, std::int32_t nuke, std::int32
   f.kov.allocate_extents({nser, nser, nsesong});
   f.residualer.allocate_extents({T, nser});
   testing::internal::CaptureStdout();
-  f.M = tilpass(nser, data, 1, nuke, ny, f.kov, f.residualer, f.lagg, nullsesong, merke, k, 0);
+  f.M = tilpass(nser, data, 1, nuke, ny, f.kov, f.residualer, f.lagg, nullsesong, merke, k, report_unit);
   f.out = testing::internal::GetCapturedStdout();
   return f;
 }
@@ -155,7 +157,10 @@ TEST(Regression, ZeroedSeasonKeepsItsStandardisedInflowsAsResiduals) {
   const std::vector<std::vector<double>> z = {{0.3, -1.0, 2.0, 0.7, 0.5, -0.4}, {1.0, 2.0, -0.5, 0.1, -3.0, 0.9}};
   const Fit f = fit(z, 3, 2, marks, 1, -1);
   EXPECT_EQ(f.M, 2);
-  for (int j = 1; j <= 4; ++j) EXPECT_EQ(f.lagg(j, 1), 0.0);
+  for (int j = 1; j <= 4; ++j) {
+    EXPECT_EQ(f.lagg(j, 1), 0.0);
+    EXPECT_FALSE(std::signbit(f.lagg(j, 1))) << "no negative zero";
+  }
   // Residuals: steps 2 and 5; covariance Z^T Z / (M - 1).
   EXPECT_EQ(f.residualer(1, 1), -1.0);
   EXPECT_EQ(f.residualer(2, 1), 0.5);
@@ -245,6 +250,24 @@ TEST(Regression, SeriesOfZerosIsReportedAsDisparity) {
   EXPECT_THAT(f.out, HasSubstr(" Measurement disparity. Check measurement norms\n"));
   f = fit({x, x}, 52, ny, one_season(ny), 1, 0, 1);
   EXPECT_THAT(f.out, Not(HasSubstr("disparity")));
+}
+
+TEST(Regression, ReportOfTheCoefficientsAndTheCovariance) {
+  test::TempDir dir(true);
+  reset_files();
+  int unit = 0;
+  ASSERT_EQ(AapneTilsigsrapport(true, unit), 0);
+  // Zeroed season of one series: coefficient 0, standard deviation 0 and the
+  // covariance of the inflows (-1)^2 + 0.5^2 over one degree of freedom.
+  const Fit f = fit({{0.3, -1.0, 2.0, 0.7, 0.5, -0.4}}, 3, 2, {-1, 1, 2, -1, 1, 2}, 1, -1, 2, unit);
+  ASSERT_EQ(LukkTilsigsrapport(), 0);
+  EXPECT_EQ(test::read_file("tils.ut").substr(41),
+            "   PARAMETERMATRISE \n"
+            "       0.0000\n"
+            "  (   0.000 )\n"
+            "\n"
+            "   KOVARIANSMATRISE FOR RESIDUAL \n"
+            "       1.2500\n");
 }
 
 }  // namespace

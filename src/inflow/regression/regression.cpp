@@ -239,9 +239,10 @@ std::int32_t tilpass(std::int32_t NSER, const PArray<double, 3>& Standardtilsig,
     say(w.str());
   }
 
-  // 3. Phi_k = -Theta, row by row into the season's record.
+  // 3. Phi_k = -Theta, row by row into the season's record (0 - Theta: a
+  // zero coefficient stays +0 and is written without a sign).
   for (std::int32_t i = 1; i <= NSER; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) Laggkoeffisienter((i - 1) * n + j, k) = -Theta(i, j);
+    for (std::int32_t j = 1; j <= n; ++j) Laggkoeffisienter((i - 1) * n + j, k) = 0.0 - Theta(i, j);
   }
   for (std::int32_t i = 1; i <= NSER; ++i) {
     for (std::int32_t j = 1; j <= NSER; ++j) Residualkovarians(i, j, k) = kovarians(i, j);
@@ -251,7 +252,7 @@ std::int32_t tilpass(std::int32_t NSER, const PArray<double, 3>& Standardtilsig,
   if (report_unit > 0) {
     (void)write_line(report_unit, "   PARAMETERMATRISE ");
     for (std::int32_t i = 1; i <= NSER; ++i) {
-      report_row(report_unit, n, 50, [&](std::int32_t j) { return format_f(-Theta(i, j), 11, 4); });
+      report_row(report_unit, n, 50, [&](std::int32_t j) { return format_f(0.0 - Theta(i, j), 11, 4); });
       report_row(report_unit, n, 50,
                  [&](std::int32_t j) { return "( " + format_f(stavv(i, j), 7, 3) + " )"; });
       (void)write_line(report_unit, "");
