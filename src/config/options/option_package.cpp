@@ -11,7 +11,11 @@
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "util/process/stop.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/answer_reader.hpp"
+#include "util/terminal/flex.hpp"
+#include "util/terminal/flex_state.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
@@ -538,6 +542,115 @@ void get_int_list(std::int32_t& count, std::optional<std::vector<std::int32_t>>&
   }
   list = std::move(values);
   count = static_cast<std::int32_t>(list->size());
+}
+
+namespace {
+
+// One answer line of the menu: the question is written, the line read
+// through the terminal input's line reader (answer files and the
+// end-of-input rule included) and trimmed.
+std::string menu_answer(std::string_view question) {
+  console_write(std::string(question) + " ");
+  std::string line;
+  int count = 0;
+  (void)FLEX_READ_LINE(line, count, 0, -4);  // -4: letters kept as typed
+  return std::string(trimmed_both(line));
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.resize(width, ' ');
+  return out;
+}
+
+void menu_help() {
+  send_message(std::string(80, '-'));
+  send_message(" Enter ");
+  send_message("   NNN                   the number of the option to change the value for");
+  send_message("   \"-keyword value ...\"  to respecify values");
+  send_message("   ?                     display this help");
+  send_message("   .                     stop the program");
+  send_message("");
+}
+
+// True when the whole text is a number without sign (the menu's choices).
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void menu(std::string_view verb) {
+  // The terminal input is made ready by the program's start-up; a menu
+  // called before that sets it up itself.
+  if (flex_state().line_width == 0) FLEX_CONTROL(0, 0, 1);
+  const std::string prefix = std::string(verb) + "_";
+  const std::string own_entry = std::string(used(padded_name(prefix + "?")));
+
+  // The listed entries: positions in the dictionary and what is shown.
+  struct Item {
+    int position;
+    std::string label;
+  };
+  std::vector<Item> items;
+  for (int p = 1; p <= kOptionEntries; ++p) {
+    const std::string name(used(entry(p).name));
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 || name == own_entry) continue;
+    std::string label = name.substr(prefix.size());
+    int prompt_position = 0;
+    int lookup = 0;
+    std::string message;
+    bounce("?" + name, prompt_position, lookup, message);
+    if (lookup == 0 && prompt_position > 0) {
+      const std::string& prompt = entry(prompt_position).value;
+      if (prompt == "#N#") continue;
+      label = prompt;
+    }
+    items.push_back({p, std::move(label)});
+  }
+  const int count = static_cast<int>(items.size());
+
+  send_message(std::string(verb) + " parameters are");
+  for (int k = 1; k <= count; ++k) {
+    const Item& item = items[static_cast<std::size_t>(k - 1)];
+    send_message(format_i(k, 4) + "  " + padded(item.label, 20) + "  " + entry(item.position).value);
+  }
+
+  for (;;) {
+    const std::string answer = menu_answer("Enter number of parameter to change(0 to finish):");
+    if (answer.empty()) continue;
+    if (answer == "^" || answer == "EXIT" || answer == "exit") return;
+    if (answer == "." || answer == "q") stop_process(kExitNormal);
+    if (answer == "?") {
+      menu_help();
+      continue;
+    }
+    if (answer == "@DUMP") {
+      for (int p = 1; p <= kOptionEntries; ++p) {
+        if (entry(p).name == kBlankName) continue;
+        send_message(format_i(p, 4) + " " + std::string(used(entry(p).name)) + " : " + entry(p).value);
+      }
+      continue;
+    }
+    if (answer.front() == '-') {
+      int status = 0;
+      parse(verb, answer + " -? .false.", "no_add", &status);
+      continue;
+    }
+    if (all_digits(answer)) {
+      const int choice = std::stoi(answer);
+      if (choice == 0) return;
+      if (choice <= count) {
+        const Item& item = items[static_cast<std::size_t>(choice - 1)];
+        const std::string value = menu_answer(item.label);
+        int status = 0;
+        store(entry(item.position).name, value, "no_add", status);
+        continue;
+      }
+    }
+    send_message("illegal menu choice 1 <= " + answer + " <= " + std::to_string(count));
+  }
 }
 
 }  // namespace vardolin

@@ -133,6 +133,26 @@ std::string get_command_arguments(std::size_t width, int& length);
 // Writes " #options>:" + text on the master process.
 void send_message(std::string_view text);
 
+// Interactive change of a verb's options on the console. Writes, as
+// package messages, verb + " parameters are" and one numbered line per entry
+// named verb + "_" + keyword (table order; the entry verb + "_?" is left
+// out): the number, the keyword or, when a prompt "?" + name was set
+// (set_prompts), the prompt, and the value; a prompt "#N#" hides the entry.
+// Then it asks "Enter number of parameter to change(0 to finish):" until
+// the answer 0:
+//   a listed number: asks for the keyword (or prompt) and stores the next
+//     answer line as the option's new value;
+//   -keyword value ...: parsed as options in mode "no_add", with
+//     " -? .false." appended (unknown keywords are reported by parse);
+//   @DUMP: lists every used entry as number, name, ":" and value;
+//   ?: the menu's help;
+//   . or q: the program stops normally (stop_process, exit status 0);
+//   any other number or text: "illegal menu choice " with the listed range.
+// Answers come through the terminal input's line reader (set up here when
+// it is not yet); an escape "^" or the exit word returns like 0, so an
+// exhausted standard input ends the menu. An empty answer asks again.
+void menu(std::string_view verb);
+
 // Number of used entries and the name (without padding) at a position.
 int option_entry_count();
 std::string option_name(int position);
