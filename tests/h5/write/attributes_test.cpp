@@ -4,6 +4,7 @@
 #include "h5/write/h5_write_array.hpp"
 #include "h5/write/h5_write_attribute.hpp"
 #include "h5/write/h5_write_file.hpp"
+#include "h5_type_check.hpp"
 #include "h5_write_test.hpp"
 
 namespace vardolin {
@@ -141,15 +142,15 @@ TEST_F(H5WriteAttributes, IntegerArrayAttributesAreOneByOneSixtyFourBitArrays) {
   // An attribute without values reads back empty, without a library error.
   EXPECT_TRUE(h5r_read_int_array_attribute(name, "grp", "d", "none").empty());
   EXPECT_FALSE(h5r_failed());
-  const std::string dump = test::h5dump({"-A", "-d", "/grp/d"}, name);
-  EXPECT_NE(dump.find("ATTRIBUTE \"dims\" {\n      DATATYPE  H5T_ARRAY { [1][1] H5T_STD_I64LE }\n"
-                      "      DATASPACE  SIMPLE { ( 3 ) / ( 3 ) }"),
-            std::string::npos)
-      << dump;
-  EXPECT_NE(dump.find("ATTRIBUTE \"none\" {\n      DATATYPE  H5T_ARRAY { [1][1] H5T_STD_I64LE }\n"
-                      "      DATASPACE  SIMPLE { ( 0 ) / ( 0 ) }"),
-            std::string::npos)
-      << dump;
+  // Both integer attributes are stored as 1 x 1 arrays of 8-byte
+  // little-endian integers, of extent 3 and 0.
+  const std::pair<const char*, hsize_t> stored[] = {{"dims", 3}, {"none", 0}};
+  for (const auto& [attribute, extent] : stored) {
+    const test::Stored a = test::stored_attribute(name, "grp/d", attribute);
+    EXPECT_EQ(a.type, "array[1][1] of i64le") << attribute;
+    EXPECT_EQ(a.extents.current, (std::vector<hsize_t>{extent})) << attribute;
+    EXPECT_EQ(a.extents.maximum, (std::vector<hsize_t>{extent})) << attribute;
+  }
 }
 
 TEST_F(H5WriteAttributes, LocationOfAClosedFileStartsItAnew) {

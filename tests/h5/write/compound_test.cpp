@@ -4,6 +4,7 @@
 #include "h5/read/h5_read_file.hpp"
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_file.hpp"
+#include "h5_type_check.hpp"
 #include "h5_write_test.hpp"
 
 namespace vardolin {
@@ -63,8 +64,9 @@ TEST_F(H5WriteCompound, MembersArePackedTextsRealsIntegersInListOrder) {
                          std::get<3>(expected[i])));
     }
   }
-  const std::string dump = test::h5dump({"-H", "-d", "/result_description/SimData"}, name);
-  EXPECT_NE(dump.find("STRSIZE 100;\n         STRPAD H5T_STR_SPACEPAD;"), std::string::npos) << dump;
+  EXPECT_EQ(test::stored_member_type(name, "result_description/SimData", "D"), "string 100 spacepad");
+  EXPECT_EQ(test::stored_member_type(name, "result_description/SimData", "B"), "f32le");
+  EXPECT_EQ(test::stored_member_type(name, "result_description/SimData", "A"), "i32le");
   EXPECT_EQ(ints_of(name, "result_description", "SimData", "C"), c);
   EXPECT_EQ(texts_of(name, "result_description", "SimData", "D", 8), (std::vector<std::string>{"first   ", "second  "}));
 }
