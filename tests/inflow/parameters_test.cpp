@@ -1,8 +1,6 @@
 // The parameter file "orvandel.CPAR": values, corrections, the standard
 // simulation line, standard values and the standard file, and the limits of
 // the fit's arrays.
-#include "inflow/parameters/inflow_parameters.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "inflow/parameters/inflow_parameters.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 
@@ -35,7 +34,7 @@ struct Read {
   std::int32_t nprbruk = -99;
   std::vector<std::int32_t> nrstkom;
   std::int32_t nsesong = -99;
-  std::vector<std::int32_t> slutt;      // 0..NSESONG
+  std::vector<std::int32_t> slutt;       // 0..NSESONG
   std::vector<std::int32_t> nullsesong;  // 1..NSESONG
   Simuleringslinje sim{-9, -9, -9, -9};
   std::string out;
@@ -81,14 +80,27 @@ TEST(InflowParameters, FilesThatAreRead) {
     bool standard_line;  // the step-6 messages
   };
   const std::vector<Case> cases = {
-      {"full file with comments", "2  komponenter\n3, 2  verdier\n2 sesonger\n1, -26, 52 grenser\n5, 7, 0, -1 sim\n",
-       2, 2, {3, 2}, {1, 26, 52}, {-1, 0}, {5, 7, 0, -1}, false},
+      {"full file with comments",
+       "2  komponenter\n3, 2  verdier\n2 sesonger\n1, -26, 52 grenser\n5, 7, 0, -1 sim\n",
+       2,
+       2,
+       {3, 2},
+       {1, 26, 52},
+       {-1, 0},
+       {5, 7, 0, -1},
+       false},
       {"four lines", "2\n3 2\n2\n1, -26, 52\n", 2, 2, {3, 2}, {1, 26, 52}, {-1, 0}, {0, 0, 1, -1}, true},
       {"end mark not -1", "1\n4\n1\n0 0\n5, 0, 1, 0\n", 2, 1, {4}, {0, 0}, {0}, {0, 0, 1, -1}, true},
-      {"no components: line 2 passed over", "0\n7 7 7\n1\n0 0\n0 0 1 -1\n", 2, 0, {}, {0, 0}, {0}, {0, 0, 1, -1},
+      {"no components: line 2 passed over",
+       "0\n7 7 7\n1\n0 0\n0 0 1 -1\n",
+       2,
+       0,
+       {},
+       {0, 0},
+       {0},
+       {0, 0, 1, -1},
        false},
-      {"counts over two lines", "3\n3\n2 2\n1\n1 52\n0 0 1 -1\n", 3, 3, {3, 2, 2}, {1, 52}, {0}, {0, 0, 1, -1},
-       false},
+      {"counts over two lines", "3\n3\n2 2\n1\n1 52\n0 0 1 -1\n", 3, 3, {3, 2, 2}, {1, 52}, {0}, {0, 0, 1, -1}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +127,7 @@ TEST(InflowParameters, OutOfRangeCountsAreCorrected) {
   Read r = run("3\n3 2\n1\n0 0\n0 0 1 -1\n", 2);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.nprbruk, 2);
-  EXPECT_EQ(r.out,
-            "\n Feil parameterverdi, antall prinsipalkomponenter\n settes lik (NPRBRUK)    2\n\n\n");
+  EXPECT_EQ(r.out, "\n Feil parameterverdi, antall prinsipalkomponenter\n settes lik (NPRBRUK)    2\n\n\n");
   // A count below 2 becomes 2.
   r = run("2\n1 3\n1\n0 0\n0 0 1 -1\n", 2);
   EXPECT_EQ(r.nrstkom[0], 2);
@@ -165,7 +176,8 @@ TEST(InflowParameters, FaultyFileGivesStandardValuesAndKeepsTheMarkOfANegativeSe
   EXPECT_EQ(r.sim, (Simuleringslinje{0, 0, 1, -1}));
   EXPECT_THAT(r.out, HasSubstr(" KJ\\RE  FEIL, Feil i parameterfil\n Standardverdi settes\n"
                                " Fila skal ha f|lgende format:\n"));
-  EXPECT_THAT(r.out, HasSubstr("\n              klippe enkelte negative, sluttsignal(-1)\n"));
+  EXPECT_THAT(r.out, HasSubstr("\n              klippe enkelte negative, sluttsignal(-1)\n"
+                               " orvandel.CPAR: line 5: bad integer 'fem'\n"));
   EXPECT_EQ(r.std_file, kStandardFile);
 }
 

@@ -27,16 +27,16 @@ using ::testing::Not;
 // One fitted season through tilpass.
 struct Fit {
   std::int32_t M = -1;
-  PArray<double, 2> lagg;       // (NSER^2 + 10, NSESONG)
-  PArray<double, 3> kov;        // (NSER, NSER, NSESONG)
+  PArray<double, 2> lagg;        // (NSER^2 + 10, NSESONG)
+  PArray<double, 3> kov;         // (NSER, NSER, NSESONG)
   PArray<double, 2> residualer;  // (T, NSER)
   std::string out;
 };
 
 // z(t, s) as a (nuke, ny, nser) array; marks as given; season k fitted.
 Fit fit(const std::vector<std::vector<double>>& z, std::int32_t nuke, std::int32_t ny,
-        const std::vector<std::int32_t>& marks, std::int32_t k, std::int32_t nullsesong = 0,
-        std::int32_t nsesong = 2, int report_unit = 0) {
+        const std::vector<std::int32_t>& marks, std::int32_t k, std::int32_t nullsesong = 0, std::int32_t nsesong = 2,
+        int report_unit = 0) {
   const auto nser = static_cast<std::int32_t>(z.size());
   const std::int32_t T = nuke * ny;
   PArray<double, 3> data;

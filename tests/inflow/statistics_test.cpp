@@ -128,7 +128,7 @@ TEST(Seasons, WeeksOutsideTheSeasonsAndStartPositionsFromMarks) {
   slutt(0) = 10;
   slutt(1) = 20;
   slutt(2) = 40;
-  const std::vector<std::pair<std::int32_t, std::int32_t>> weeks = {{1, 0}, {9, 0}, {10, 1}, {20, 1},
+  const std::vector<std::pair<std::int32_t, std::int32_t>> weeks = {{1, 0},  {9, 0},  {10, 1}, {20, 1},
                                                                     {21, 2}, {40, 2}, {41, 0}};
   for (const auto& [week, season] : weeks) EXPECT_EQ(SesongForUke(slutt, 2, week), season) << week;
 
@@ -265,8 +265,11 @@ TEST(Tilstat, ReportFileIsPutInPlaceWhenClosed) {
   // Annual sums 3 and 9: mean 6, standard deviation sqrt(18).
   const std::string expected =
       "  \n\n A N A L Y S E   A V  T I L S I G \n\n\n\n\n"
-      "  NR" + std::string(8, ' ') + "SERIENAMN" + std::string(33, ' ') + "MIDDELVERDI   ST.AVVIK   MINST   ST\\RST\n\n\n"
-      "   1     " + std::string(20, ' ') + "Elv" + std::string(17, ' ') + "       6.000000      4.24\n";
+      "  NR" +
+      std::string(8, ' ') + "SERIENAMN" + std::string(33, ' ') +
+      "MIDDELVERDI   ST.AVVIK   MINST   ST\\RST\n\n\n"
+      "   1     " +
+      std::string(20, ' ') + "Elv" + std::string(17, ' ') + "       6.000000      4.24\n";
   EXPECT_EQ(test::read_file("tils.ut"), expected);
   EXPECT_FALSE(std::filesystem::exists("tils.ut.tmp"));
 

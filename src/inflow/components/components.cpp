@@ -99,8 +99,8 @@ int prinkomp(PArray<double, 2>& A, std::int32_t m, std::int32_t NSER, PArray<dou
 }
 
 int stoy_kombinasjoner(PArray<double, 2>& U, std::int32_t m, std::int32_t NSER, const PArray<std::int32_t, 1>& NRSTKOM,
-                       const PArray<double, 2>& egenverdier, std::int32_t NPRBRUK,
-                       PArray<double, 2>& Komponentverdier, std::int32_t& NSTOY, PArray<double, 2>& StoyAlternativ,
+                       const PArray<double, 2>& egenverdier, std::int32_t NPRBRUK, PArray<double, 2>& Komponentverdier,
+                       std::int32_t& NSTOY, PArray<double, 2>& StoyAlternativ,
                        PArray<std::int32_t, 2>& Kombinasjonsindeks, PArray<double, 1>& StoySannsynlighet,
                        int report_unit) {
   const std::int32_t alternatives = checked_alternatives(NSER, NRSTKOM, NPRBRUK, Komponentverdier, StoyAlternativ,
@@ -137,8 +137,8 @@ void stoy_til_serier(PArray<double, 2>& StoyAlternativ, const PArray<double, 2>&
                      std::int32_t NSER) {
   if (NSTOY < 1 || NSER < 1) return;
   std::vector<double> product(static_cast<std::size_t>(NSTOY) * static_cast<std::size_t>(NSER));
-  linalg::gemm('N', 'T', NSTOY, NSER, NSER, 1.0, StoyAlternativ.data(), StoyAlternativ.extent(1), P.data(),
-               P.extent(1), 0.0, product.data(), NSTOY);
+  linalg::gemm('N', 'T', NSTOY, NSER, NSER, 1.0, StoyAlternativ.data(), StoyAlternativ.extent(1), P.data(), P.extent(1),
+               0.0, product.data(), NSTOY);
   for (std::int32_t j = 1; j <= NSER; ++j) {
     for (std::int32_t a = 1; a <= NSTOY; ++a) {
       StoyAlternativ(a, j) =
@@ -153,8 +153,7 @@ int pk_analyse_arbeid(int report_unit, std::span<const double> residualer, std::
                       PArray<std::int32_t, 2>& Kombinasjonsindeks, PArray<double, 1>& StoySannsynlighet,
                       PkArbeid& arbeid) {
   const std::int64_t m64 = static_cast<std::int64_t>(uker_per_aar) * NY;
-  if (NSER < 1 || m64 < NSER || m64 > INT32_MAX ||
-      static_cast<std::int64_t>(residualer.size()) < m64 * NSER) {
+  if (NSER < 1 || m64 < NSER || m64 > INT32_MAX || static_cast<std::int64_t>(residualer.size()) < m64 * NSER) {
     ListWriter w;
     w.text(" For faa residualvektorer i sesongen:").i(m64).text(" , antall serier:").i(NSER);
     say(w.str());
@@ -248,9 +247,9 @@ int pk_analyse(int report_unit, std::span<const double> residualer, std::int32_t
                PArray<double, 2>& Komponentverdier, PArray<double, 2>& StoyAlternativ, std::int32_t& NSTOY,
                PArray<std::int32_t, 2>& Kombinasjonsindeks, PArray<double, 1>& StoySannsynlighet) {
   PkArbeid arbeid;
-  const int status = pk_analyse_arbeid(report_unit, residualer, NY, uker_per_aar, NSER, NRSTKOM, NPRBRUK,
-                                       Komponentverdier, StoyAlternativ, NSTOY, Kombinasjonsindeks,
-                                       StoySannsynlighet, arbeid);
+  const int status =
+      pk_analyse_arbeid(report_unit, residualer, NY, uker_per_aar, NSER, NRSTKOM, NPRBRUK, Komponentverdier,
+                        StoyAlternativ, NSTOY, Kombinasjonsindeks, StoySannsynlighet, arbeid);
   if (status == 0) report(report_unit, "----------- Ferdig diskretisering av stoy  -------");
   return status;
 }

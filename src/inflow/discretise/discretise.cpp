@@ -23,9 +23,11 @@ void SORTDBL(std::span<double> x, std::int32_t n, std::int32_t direction) {
   auto at = [&](std::int32_t i) -> double& { return x[static_cast<std::size_t>(i - 1)]; };
   auto exchange = [&](std::int32_t a, std::int32_t b) { std::swap(at(a), at(b)); };
   if (direction > 0) {
-    shell_sort_passes(n, [&](std::int32_t a, std::int32_t b) { return !(at(a) > at(b)); }, exchange);
+    shell_sort_passes(
+        n, [&](std::int32_t a, std::int32_t b) { return !(at(a) > at(b)); }, exchange);
   } else {
-    shell_sort_passes(n, [&](std::int32_t a, std::int32_t b) { return !(at(a) < at(b)); }, exchange);
+    shell_sort_passes(
+        n, [&](std::int32_t a, std::int32_t b) { return !(at(a) < at(b)); }, exchange);
   }
 }
 
@@ -104,8 +106,8 @@ int DISKGRUPPER(std::int32_t n, std::span<double> x, std::int32_t NRALT, double 
   return 0;
 }
 
-int PRCDISK(std::int32_t n, std::span<double> x, std::span<double> v, std::span<double> p, std::int32_t NRALT,
-            double V, int report_unit) {
+int PRCDISK(std::int32_t n, std::span<double> x, std::span<double> v, std::span<double> p, std::int32_t NRALT, double V,
+            int report_unit) {
   double mean = 0.0;
   double sd = 0.0;
   double cv = 0.0;

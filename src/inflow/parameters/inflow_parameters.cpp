@@ -71,8 +71,7 @@ int check_limits(std::int32_t NPRBRUK, const PArray<std::int32_t, 1>& NRSTKOM) {
     product *= n;
     if (product > kMaksStoyalternativ) {
       say("");
-      say(" Feil parameterverdi, produktet av antall diskrete verdier er over" +
-          format_i(kMaksStoyalternativ, 6));
+      say(" Feil parameterverdi, produktet av antall diskrete verdier er over" + format_i(kMaksStoyalternativ, 6));
       return 1;
     }
   }
@@ -159,6 +158,7 @@ int LesTilsigsparametre(std::string_view filnavn, std::string_view std_filnavn, 
   const int unit = FREE_UNIT();
   open_status = opeseq(unit, name, "OLD", "READ");
   bool faulty = false;
+  std::string problem;  // what the reader found wrong, with file and line
   if (open_status != 0) {
     say("");
     say(" Ingen parameterfil");
@@ -229,9 +229,11 @@ int LesTilsigsparametre(std::string_view filnavn, std::string_view std_filnavn, 
       return check_limits(NPRBRUK, NRSTKOM);
     }
     faulty = true;
+    problem = reader.message();
   }
   if (faulty) {
     help_text();
+    if (!problem.empty()) say(" " + problem);
     PAUSE_LINES(0);
   }
   if (SkrivStdTilsigsparametre(std_filnavn, NPRBRUK, NRSTKOM, Sesongslutt, NSESONG, Simuleringsparametre) != 0) {

@@ -113,17 +113,20 @@ std::int32_t arest(std::span<const double> z, std::int32_t T, std::int32_t NSER,
       std::vector<double> A(ldr * ldr);
       std::vector<double> B(ldr * static_cast<std::size_t>(NSER));
       for (std::int32_t j = 1; j <= n; ++j) {
-        for (std::int32_t i = 1; i <= n; ++i) A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldr] = r_at(i, j);
+        for (std::int32_t i = 1; i <= n; ++i)
+          A[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldr] = r_at(i, j);
       }
       for (std::int32_t j = 1; j <= NSER; ++j) {
-        for (std::int32_t i = 1; i <= n; ++i) B[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldr] = r_at(i, n + j);
+        for (std::int32_t i = 1; i <= n; ++i)
+          B[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * ldr] = r_at(i, n + j);
       }
       std::vector<double> S(static_cast<std::size_t>(n));
       int rank = 0;
       const int info = linalg::gelss(n, n, NSER, A.data(), n, B.data(), n, S.data(), kRcond, rank);
       if (info != 0) say_dgelss_error(info);
       for (std::int32_t i = 1; i <= NSER; ++i) {
-        for (std::int32_t j = 1; j <= n; ++j) Theta(i, j) = B[static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(i - 1) * ldr];
+        for (std::int32_t j = 1; j <= n; ++j)
+          Theta(i, j) = B[static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(i - 1) * ldr];
       }
       if (M < n) {
         say(" Fewer measurements than number of parameters");
@@ -187,7 +190,8 @@ std::int32_t arest(std::span<const double> z, std::int32_t T, std::int32_t NSER,
     std::vector<double> S(static_cast<std::size_t>(n));
     for (std::int32_t j = 1; j <= n; ++j) {
       for (std::int32_t c = 1; c <= n; ++c) {
-        for (std::int32_t r = 1; r <= n; ++r) A[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(c - 1) * ldr] = r_at(c, r);
+        for (std::int32_t r = 1; r <= n; ++r)
+          A[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(c - 1) * ldr] = r_at(c, r);
       }
       std::fill(b.begin(), b.end(), 0.0);
       b[static_cast<std::size_t>(j - 1)] = 1.0;
@@ -223,8 +227,7 @@ std::int32_t tilpass(std::int32_t NSER, const PArray<double, 3>& Standardtilsig,
   kovarians.allocate_extents({NSER, NSER});
   Theta.allocate_extents({NSER, n});
   stavv.allocate_extents({NSER, n});
-  const std::span<const double> z(Standardtilsig.data(),
-                                  static_cast<std::size_t>(T) * static_cast<std::size_t>(NSER));
+  const std::span<const double> z(Standardtilsig.data(), static_cast<std::size_t>(T) * static_cast<std::size_t>(NSER));
   const std::int32_t M = arest(z, T, NSER, IP, kovarians, residualer, Theta, stavv, nullsesong, ses_merke, k);
 
   // 2. A season without residual spread gets a tiny uniform noise instead.
@@ -253,8 +256,7 @@ std::int32_t tilpass(std::int32_t NSER, const PArray<double, 3>& Standardtilsig,
     (void)write_line(report_unit, "   PARAMETERMATRISE ");
     for (std::int32_t i = 1; i <= NSER; ++i) {
       report_row(report_unit, n, 50, [&](std::int32_t j) { return format_f(0.0 - Theta(i, j), 11, 4); });
-      report_row(report_unit, n, 50,
-                 [&](std::int32_t j) { return "( " + format_f(stavv(i, j), 7, 3) + " )"; });
+      report_row(report_unit, n, 50, [&](std::int32_t j) { return "( " + format_f(stavv(i, j), 7, 3) + " )"; });
       (void)write_line(report_unit, "");
     }
     (void)write_line(report_unit, "   KOVARIANSMATRISE FOR RESIDUAL ");

@@ -47,9 +47,9 @@ int TILSTAT(const PArray<double, 3>& Tilsigsdata, std::int32_t NUKE, std::int32_
       PAUSE_LINES(0);
     }
     if (report_unit > 0) {
-      const std::string_view name =
-          s <= static_cast<std::int32_t>(names.size()) ? std::string_view(names[static_cast<std::size_t>(s - 1)])
-                                                       : std::string_view();
+      const std::string_view name = s <= static_cast<std::int32_t>(names.size())
+                                        ? std::string_view(names[static_cast<std::size_t>(s - 1)])
+                                        : std::string_view();
       std::string line = "  " + format_i(s, 2) + std::string(5, ' ');
       line += format_a(fixed_width(without_leading_blanks(name), 20), 40);
       line += format_f(mean, 15, 6) + format_f(sd, 10, 2);
@@ -66,7 +66,8 @@ void STAND1(std::span<const double> data, std::span<double> UkeMiddel, std::span
             std::span<double> Standardtilsig, std::int32_t NUKE, std::int32_t NY, std::span<double> work) {
   const auto nuke = static_cast<std::size_t>(NUKE);
   for (std::size_t w = 0; w < nuke; ++w) {
-    for (std::int32_t y = 0; y < NY; ++y) work[static_cast<std::size_t>(y)] = data[w + static_cast<std::size_t>(y) * nuke];
+    for (std::int32_t y = 0; y < NY; ++y)
+      work[static_cast<std::size_t>(y)] = data[w + static_cast<std::size_t>(y) * nuke];
     double mean = 0.0;
     double sd = 0.0;
     double cv = 0.0;

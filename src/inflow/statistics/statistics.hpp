@@ -77,9 +77,9 @@ void SesongerFraStartuke(std::int32_t NUKE, std::int32_t& NSESONG, PArray<std::i
 // and the pause. Returns 0 when the fit can go on, 1 with fewer than two
 // years of data (no weekly spread or lag can be estimated then). work holds
 // at least NY values; names holds NSER names.
-[[nodiscard]] int TILSTAT(const PArray<double, 3>& Tilsigsdata, std::int32_t NUKE, std::int32_t NY,
-                          std::int32_t NSER, PArray<double, 2>& Aarssum, std::span<double> work,
-                          std::span<const std::string> names, int report_unit);
+[[nodiscard]] int TILSTAT(const PArray<double, 3>& Tilsigsdata, std::int32_t NUKE, std::int32_t NY, std::int32_t NSER,
+                          PArray<double, 2>& Aarssum, std::span<double> work, std::span<const std::string> names,
+                          int report_unit);
 
 // Weekly mean and standard deviation over the years of one series' values
 // (NUKE x NY, column-major in `data`), and its standardised values: (value -
