@@ -65,10 +65,11 @@ void resfile_write(int sw, std::string_view file, std::string_view group, std::s
                    const dims_list* starts, const attr_dict* dict) {
   using T = resfile_element_t<E>;
   if (sw != 1) return;
-  if (dict != nullptr) resfile_queue_dict(*dict);
+  // Single values take neither a dictionary nor a hyperslab.
+  if (N > 0 && dict != nullptr) resfile_queue_dict(*dict);
 
   std::optional<bool> use_slab;
-  if (extents != nullptr && counts != nullptr && starts != nullptr) {
+  if (N > 0 && extents != nullptr && counts != nullptr && starts != nullptr) {
     bool refused = false;
     if (record_slab(*extents, *counts, *starts, refused)) use_slab = true;
     if (refused) {
