@@ -7,6 +7,7 @@
 #include "h5/write/h5_write_attribute.hpp"
 #include "h5/write/h5_write_dataset.hpp"
 #include "h5/write/h5_write_file.hpp"
+#include "h5_type_check.hpp"
 #include "h5_write_test.hpp"
 
 #include <filesystem>
@@ -112,12 +113,13 @@ TEST_F(H5WriteArrays, ElementTypesAreTheNativeTypes) {
   h5w_write_r4_1d(name, "", "r", std::span<const float>(&r, 1), status);
   h5w_write_r8_1d(name, "", "d", std::span<const double>(&d, 1), status);
   h5w_close_file(name);
-  const std::string dump = test::h5dump({"-H"}, name);
-  EXPECT_NE(dump.find("DATASET \"i\" {\n      DATATYPE  H5T_STD_I32LE\n      DATASPACE  SIMPLE { ( 1 ) / ( 1 ) }"),
-            std::string::npos)
-      << dump;
-  EXPECT_NE(dump.find("DATASET \"r\" {\n      DATATYPE  H5T_IEEE_F32LE"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("DATASET \"d\" {\n      DATATYPE  H5T_IEEE_F64LE"), std::string::npos) << dump;
+  const std::pair<const char*, const char*> types[] = {{"i", "i32le"}, {"r", "f32le"}, {"d", "f64le"}};
+  for (const auto& [dataset, type] : types) {
+    const test::Stored d = test::stored_dataset(name, dataset);
+    EXPECT_EQ(d.type, type) << dataset;
+    EXPECT_EQ(d.extents.current, (std::vector<hsize_t>{1})) << dataset;
+    EXPECT_EQ(d.extents.maximum, (std::vector<hsize_t>{1})) << dataset;
+  }
 }
 
 // Extents (3, 4) give a dataset 4 x 3 whose rows are the array's columns.
@@ -131,11 +133,11 @@ TEST_F(H5WriteArrays, ThreeByFourMatrixLandsAsFourByThree) {
   ASSERT_EQ(status, 0);
   h5w_close_file(name);
   EXPECT_EQ(RawFile(name).shape("g/m"), (std::vector<hsize_t>{4, 3}));
-  const std::string dump = test::h5dump({"-d", "/g/m"}, name);
-  EXPECT_NE(dump.find("DATASPACE  SIMPLE { ( 4, 3 ) / ( 4, 3 ) }"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("(0,0): 1, 2, 3,\n   (1,0): 4, 5, 6,\n   (2,0): 7, 8, 9,\n   (3,0): 10, 11, 12"),
-            std::string::npos)
-      << dump;
+  const test::Stored m_stored = test::stored_dataset(name, "g/m");
+  EXPECT_EQ(m_stored.extents.current, (std::vector<hsize_t>{4, 3}));
+  EXPECT_EQ(m_stored.extents.maximum, (std::vector<hsize_t>{4, 3}));
+  // Row r of the dataset holds the array's column r + 1: 1 2 3, 4 5 6, ...
+  EXPECT_EQ(test::stored_ints(name, "g/m"), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(H5WriteArrays, OtherExtentsAreRefusedWithTheReportAndKeepTheAttributes) {
@@ -372,9 +374,10 @@ TEST_F(H5WriteArrays, EightByteIntegersUseTheOneByOneArrayType) {
   PArray<std::int64_t, 1> back;
   ASSERT_EQ(h5r_read_i8_1d(name, "times", "steps", back), 0);
   EXPECT_EQ(std::vector<std::int64_t>(back.begin(), back.end()), v);
-  const std::string dump = test::h5dump({"-H", "-d", "/times/steps"}, name);
-  EXPECT_NE(dump.find("H5T_ARRAY { [1][1] H5T_STD_I64LE }"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("SIMPLE { ( 4 ) / ( 4 ) }"), std::string::npos) << dump;
+  const test::Stored steps = test::stored_dataset(name, "times/steps");
+  EXPECT_EQ(steps.type, "array[1][1] of i64le");
+  EXPECT_EQ(steps.extents.current, (std::vector<hsize_t>{4}));
+  EXPECT_EQ(steps.extents.maximum, (std::vector<hsize_t>{4}));
 }
 
 // Size checks against the caller's array count in 64 bits without wrapping:
