@@ -2,6 +2,7 @@
 // status and its poll, and how a file comes to be open (created anew by a
 // write, kept by an open or an existence test).
 #include "h5/read/h5_read_array.hpp"
+#include "h5/read/h5_read_column.hpp"
 #include "h5/read/h5_read_group.hpp"
 #include "h5/resfile/resfile.hpp"
 #include "h5/resfile/resfile_attributes.hpp"
@@ -197,6 +198,46 @@ TEST_F(ResfileGuardTest, ColumnWithWriteNowFalseTakesTheLayerStatusExceptText) {
       c.op(sw, file("t.h5"));
       EXPECT_EQ(resfile_status(), c.expected);
       EXPECT_FALSE(std::filesystem::exists(file("t.h5")));
+    }
+  }
+}
+
+// A true write-now flag writes the pending table whatever the switch; the
+// column of the call itself is added only with switch 1.
+TEST_F(ResfileGuardTest, ColumnWithWriteNowTrueWritesThePendingTableWhateverTheSwitch) {
+  const std::int32_t iv[] = {1, 2};
+  const float rv[] = {1.5F, 2.5F};
+  const std::string tv[] = {"a", "b"};
+  const std::vector<std::pair<const char*, std::function<void(int, const std::string&)>>> cases = {
+      {"int", [&](int sw, const std::string& f) { resfile_add_column_int(sw, f, "grp", "t", "c", 5, true); }},
+      {"int_array", [&](int sw, const std::string& f) { resfile_add_column_int_array(sw, f, "grp", "t", "c", iv, true); }},
+      {"logical", [&](int sw, const std::string& f) { resfile_add_column_logical(sw, f, "grp", "t", "c", -1, true); }},
+      {"logical_array", [&](int sw, const std::string& f) { resfile_add_column_logical_array(sw, f, "grp", "t", "c", iv, true); }},
+      {"real", [&](int sw, const std::string& f) { resfile_add_column_real(sw, f, "grp", "t", "c", 1.5F, true); }},
+      {"real_array", [&](int sw, const std::string& f) { resfile_add_column_real_array(sw, f, "grp", "t", "c", rv, true); }},
+      {"char_array", [&](int sw, const std::string& f) { resfile_add_column_char_array(sw, f, "grp", "t", "c", tv, true); }},
+  };
+  for (const int sw : {0, 2, -1}) {
+    for (const auto& [name, op] : cases) {
+      SCOPED_TRACE(std::string(name) + " switch " + std::to_string(sw));
+      reset_h5_write_layer();
+      reset_h5_read_layer();
+      const std::string f = file("now.h5");
+      const std::int32_t pending[] = {7, 8};
+      resfile_add_column_int_array(1, f, "grp", "t", "first", pending);
+      resfile_status() = 7;
+      op(sw, f);
+      EXPECT_EQ(resfile_status(), 0);
+      // Written now: the reading layer sees the table while the file is open.
+      PArray<std::int32_t, 1> got;
+      int status = 0;
+      h5r_read_column_i4_all(f, "grp", "t", "first", got, status);
+      ASSERT_EQ(status, 0);
+      EXPECT_THAT(got.span(), ElementsAre(7, 8));
+      (void)stdout_of([&] { h5r_read_column_i4_all(f, "grp", "t", "c", got, status); });
+      EXPECT_NE(status, 0);  // the call's own column was not added
+      reset_h5_read_layer();
+      resfile_close(1, f);
     }
   }
 }
