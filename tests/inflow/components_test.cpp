@@ -67,7 +67,7 @@ Analysis analyse(const std::vector<double>& r, std::int32_t ny, std::int32_t wee
   return a;
 }
 
-TEST(Components, CombinationOrderProbabilitiesAndMoments) {
+TEST(InflowComponents, CombinationOrderProbabilitiesAndMoments) {
   const std::int32_t nser = 3, ny = 10, weeks = 6, m = ny * weeks;
   const std::vector<double> r = residuals(m, nser, 5);
   const Analysis a = analyse(r, ny, weeks, nser, {3, 2, 2});
@@ -109,7 +109,7 @@ TEST(Components, CombinationOrderProbabilitiesAndMoments) {
   }
 }
 
-TEST(Components, AlternativesReproduceTheResidualCovariance) {
+TEST(InflowComponents, AlternativesReproduceTheResidualCovariance) {
   // With every component discretised by a moment rule (mean 0, variance
   // lambda_j, independent components), the probability-weighted second
   // moment of the series-space alternatives is R^T R / (m - 1).
@@ -144,7 +144,7 @@ TEST(Components, AlternativesReproduceTheResidualCovariance) {
   EXPECT_NEAR(a.work.egenverdier(1, 3), a.work.egenverdier(1, 2), 0.0);
 }
 
-TEST(Components, OneSeriesGroupRuleFollowsTheSortedScores) {
+TEST(InflowComponents, OneSeriesGroupRuleFollowsTheSortedScores) {
   // One series: P is +1 or -1 and the scores are P r / |r|. Four values by
   // groups: the group means of the sorted scores times sqrt(m lambda).
   const std::int32_t ny = 5, weeks = 2, m = 10;
@@ -172,7 +172,7 @@ TEST(Components, OneSeriesGroupRuleFollowsTheSortedScores) {
   }
 }
 
-TEST(Components, NoComponentGivesOneAlternativeWithoutNoise) {
+TEST(InflowComponents, NoComponentGivesOneAlternativeWithoutNoise) {
   const std::vector<double> r = residuals(12, 2, 4);
   const Analysis a = analyse(r, 4, 3, 2, {});
   ASSERT_EQ(a.status, 0);
@@ -182,7 +182,7 @@ TEST(Components, NoComponentGivesOneAlternativeWithoutNoise) {
   EXPECT_EQ(a.alternatives(1, 2), 0.0);
 }
 
-TEST(Components, SizesBeyondTheArraysAreRefused) {
+TEST(InflowComponents, SizesBeyondTheArraysAreRefused) {
   struct Case {
     const char* name;
     std::int32_t nser, ny, weeks;
@@ -210,7 +210,7 @@ TEST(Components, SizesBeyondTheArraysAreRefused) {
   EXPECT_THAT(a.out, HasSubstr(" FOR FAA DISKRETE ALTERNATIV I PRCDISK"));
 }
 
-TEST(Components, SeasonAnalysisWithItsOwnWorkArrays) {
+TEST(InflowComponents, SeasonAnalysisWithItsOwnWorkArrays) {
   const std::int32_t nser = 2;
   const std::vector<double> r = residuals(30, nser, 13);
   PArray<std::int32_t, 1> nrstkom;
@@ -232,7 +232,7 @@ TEST(Components, SeasonAnalysisWithItsOwnWorkArrays) {
   EXPECT_NEAR(total, 1.0, 1e-13);
 }
 
-TEST(Components, ReportOfTheAnalysis) {
+TEST(InflowComponents, ReportOfTheAnalysis) {
   test::TempDir dir(true);
   reset_files();
   int unit = 0;

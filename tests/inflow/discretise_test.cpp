@@ -22,7 +22,7 @@ double moment(const std::vector<double>& p, const std::vector<double>& v, int r)
   return s;
 }
 
-TEST(Discretise, TwoPointsMatchMeanVarianceAndSkewness) {
+TEST(InflowDiscretise, TwoPointsMatchMeanVarianceAndSkewness) {
   struct Case {
     double V, g;
   };
@@ -43,7 +43,7 @@ TEST(Discretise, TwoPointsMatchMeanVarianceAndSkewness) {
   EXPECT_DOUBLE_EQ(p[1], 0.5);
 }
 
-TEST(Discretise, ThreePointsMatchFourMoments) {
+TEST(InflowDiscretise, ThreePointsMatchFourMoments) {
   std::vector<double> v(3), p(3);
   testing::internal::CaptureStdout();
   DISK3PKT(0.0, 1.0, 0.0, 0.0, v, p, 0);
@@ -67,7 +67,7 @@ TEST(Discretise, ThreePointsMatchFourMoments) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "control norm small";
 }
 
-TEST(Discretise, ThreePointsImpossibleAndTheControlWarning) {
+TEST(InflowDiscretise, ThreePointsImpossibleAndTheControlWarning) {
   std::vector<double> v(3, -7.0), p(3, -7.0);
   // sqrt(k + 3) <= |g|: the failure mark, nothing else set.
   DISK3PKT(0.0, 1.0, 2.0, -0.5, v, p, 0);
@@ -86,7 +86,7 @@ TEST(Discretise, ThreePointsImpossibleAndTheControlWarning) {
   EXPECT_NEAR(p[1], 2.0 / 3.0, 1e-14);
 }
 
-TEST(Discretise, EqualGroupsOfTheSortedSample) {
+TEST(InflowDiscretise, EqualGroupsOfTheSortedSample) {
   // 1..10 in descending order into 4 groups of 4, 2, 2, 2 values; with
   // V = 0.1 the factor sqrt(n V) is 1, so the values are the group means.
   std::vector<double> x = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
@@ -105,7 +105,7 @@ TEST(Discretise, EqualGroupsOfTheSortedSample) {
   EXPECT_EQ(few, (std::vector<double>{3, 1, 2}));
 }
 
-TEST(Discretise, PrcdiskChoosesItsRule) {
+TEST(InflowDiscretise, PrcdiskChoosesItsRule) {
   // Four or more values: groups, and the sample comes back sorted.
   std::vector<double> x = {0.3, -0.1, 0.5, -0.6, 0.2, -0.3};
   std::vector<double> v(5), p(5);
@@ -128,7 +128,7 @@ TEST(Discretise, PrcdiskChoosesItsRule) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-TEST(Discretise, PrcdiskSampleWithoutSpreadIsSymmetric) {
+TEST(InflowDiscretise, PrcdiskSampleWithoutSpreadIsSymmetric) {
   std::vector<double> x(5, 0.25);
   std::vector<double> v(3), p(3);
   testing::internal::CaptureStdout();
@@ -143,7 +143,7 @@ TEST(Discretise, PrcdiskSampleWithoutSpreadIsSymmetric) {
   EXPECT_THAT(out, HasSubstr(" PRCDISK, KALL TIL DSTAT4 GAV ISTATUS  2\n"));
 }
 
-TEST(Discretise, PrcdiskRefusals) {
+TEST(InflowDiscretise, PrcdiskRefusals) {
   struct Case {
     std::int32_t n;
     std::int32_t nralt;
@@ -165,7 +165,7 @@ TEST(Discretise, PrcdiskRefusals) {
   }
 }
 
-TEST(Discretise, ShellSortBothDirections) {
+TEST(InflowDiscretise, ShellSortBothDirections) {
   const std::vector<std::vector<double>> samples = {
       {}, {1}, {2, 1}, {5, -1, 3, 3, 0, 9, -4, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}};
   for (const auto& s : samples) {

@@ -64,7 +64,7 @@ std::vector<std::int32_t> one_season(std::int32_t ny) {
   return m;
 }
 
-TEST(Regression, ExactHalfLagGivesHalfAndTheTinyUniformNoise) {
+TEST(InflowRegression, ExactHalfLagGivesHalfAndTheTinyUniformNoise) {
   // Series 1 halves every week, series 2 halves and changes sign: the fit is
   // exact, Phi = diag(0.5, -0.5), and the residuals have no spread.
   std::vector<std::vector<double>> z(2, std::vector<double>(52));
@@ -93,7 +93,7 @@ TEST(Regression, ExactHalfLagGivesHalfAndTheTinyUniformNoise) {
   reset_uniform();
 }
 
-TEST(Regression, SyntheticTwoSeriesProcessMatchesTheNormalEquations) {
+TEST(InflowRegression, SyntheticTwoSeriesProcessMatchesTheNormalEquations) {
   // Z(t) = Phi Z(t-1) + e(t) over 30 years of 52 weeks as one season.
   const double phi[2][2] = {{0.6, 0.2}, {-0.1, 0.4}};
   const std::int32_t ny = 30, T = 52 * ny;
@@ -151,7 +151,7 @@ TEST(Regression, SyntheticTwoSeriesProcessMatchesTheNormalEquations) {
   EXPECT_NEAR(f.kov(2, 2, 1), 1.25, 0.15);
 }
 
-TEST(Regression, ZeroedSeasonKeepsItsStandardisedInflowsAsResiduals) {
+TEST(InflowRegression, ZeroedSeasonKeepsItsStandardisedInflowsAsResiduals) {
   // Three weeks, two years, two seasons; season 1 (weeks 1 and 2) zeroed.
   const std::vector<std::int32_t> marks = {-1, 1, 2, -1, 1, 2};
   const std::vector<std::vector<double>> z = {{0.3, -1.0, 2.0, 0.7, 0.5, -0.4}, {1.0, 2.0, -0.5, 0.1, -3.0, 0.9}};
@@ -173,7 +173,7 @@ TEST(Regression, ZeroedSeasonKeepsItsStandardisedInflowsAsResiduals) {
   EXPECT_EQ(f.out, "");
 }
 
-TEST(Regression, IdenticalSeriesShareTheirWeightEqually) {
+TEST(InflowRegression, IdenticalSeriesShareTheirWeightEqually) {
   const std::int32_t ny = 4, T = 52 * ny;
   test::Normals normals(11);
   std::vector<double> x(T);
@@ -196,7 +196,7 @@ TEST(Regression, IdenticalSeriesShareTheirWeightEqually) {
   }
 }
 
-TEST(Regression, FewerStepsThanSeriesTakeTheShortestCoefficients) {
+TEST(InflowRegression, FewerStepsThanSeriesTakeTheShortestCoefficients) {
   // Three series, season 1 has two used steps (t = 2, 3).
   const std::vector<std::int32_t> marks = {-1, 1, 1, 2, 2};
   const std::vector<std::vector<double>> z = {
@@ -223,7 +223,7 @@ TEST(Regression, FewerStepsThanSeriesTakeTheShortestCoefficients) {
   EXPECT_THAT(f.out, HasSubstr(" tilpass, addert stoy, qqmax= "));
 }
 
-TEST(Regression, SeasonsWithOneOrNoUsedStep) {
+TEST(InflowRegression, SeasonsWithOneOrNoUsedStep) {
   const std::vector<std::vector<double>> z = {{0.4, -1.2, 0.9, 2.0, -0.3, 0.8}};
   // Season 1 has one used step: no spread can be measured; covariance 0 and
   // the tiny uniform noise.
@@ -241,7 +241,7 @@ TEST(Regression, SeasonsWithOneOrNoUsedStep) {
   EXPECT_THAT(f.out, HasSubstr(" tilpass, addert stoy, qqmax= "));
 }
 
-TEST(Regression, SeriesOfZerosIsReportedAsDisparity) {
+TEST(InflowRegression, SeriesOfZerosIsReportedAsDisparity) {
   const std::int32_t ny = 2, T = 52 * ny;
   test::Normals normals(3);
   std::vector<double> x(T);
@@ -252,7 +252,7 @@ TEST(Regression, SeriesOfZerosIsReportedAsDisparity) {
   EXPECT_THAT(f.out, Not(HasSubstr("disparity")));
 }
 
-TEST(Regression, ReportOfTheCoefficientsAndTheCovariance) {
+TEST(InflowRegression, ReportOfTheCoefficientsAndTheCovariance) {
   test::TempDir dir(true);
   reset_files();
   int unit = 0;

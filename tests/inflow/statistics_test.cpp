@@ -19,7 +19,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(Dstat4, MomentsOfHandSolvedSamples) {
+TEST(InflowDstat4, MomentsOfHandSolvedSamples) {
   struct Case {
     std::vector<double> x;
     int status;
@@ -85,7 +85,7 @@ std::vector<std::int32_t> repeat_year(const std::vector<std::int32_t>& year, std
   return all;
 }
 
-TEST(Seasons, MarksAndStartPositions) {
+TEST(InflowSeasons, MarksAndStartPositions) {
   const std::int32_t ny = 3;
   std::vector<std::int32_t> one_series(52 * ny, 1);
   one_series[0] = -1;
@@ -113,7 +113,7 @@ TEST(Seasons, MarksAndStartPositions) {
   }
 }
 
-TEST(Seasons, WeeksOutsideTheSeasonsAndStartPositionsFromMarks) {
+TEST(InflowSeasons, WeeksOutsideTheSeasonsAndStartPositionsFromMarks) {
   // Seasons 10..20 and 21..40 in a 52-week year: weeks before and after get
   // 0, the first week of the year is negated.
   const Marks m = addresses({10, 20, 40}, 52, 2);
@@ -143,7 +143,7 @@ TEST(Seasons, WeeksOutsideTheSeasonsAndStartPositionsFromMarks) {
   EXPECT_EQ(std::vector<std::int32_t>(start.begin(), start.end()), (std::vector<std::int32_t>{1, 4, 6}));
 }
 
-TEST(Seasons, SplitAtAStartWeek) {
+TEST(InflowSeasons, SplitAtAStartWeek) {
   struct Case {
     std::int32_t start_week;
     std::int32_t nses;
@@ -167,7 +167,7 @@ TEST(Seasons, SplitAtAStartWeek) {
   }
 }
 
-TEST(Standardisation, WeeklyMeansDeviationsAndStandardisedValues) {
+TEST(InflowStandardisation, WeeklyMeansDeviationsAndStandardisedValues) {
   // Two series, two weeks, three years. Series 1 week 1: 1, 2, 3 (mean 2,
   // sd 1); week 2: 5 in every year (no spread). Series 2 doubles series 1.
   const std::int32_t nuke = 2, ny = 3, nser = 2;
@@ -227,7 +227,7 @@ Tilstat tilstat(std::int32_t ny, bool equal_years) {
   return t;
 }
 
-TEST(Tilstat, AnnualSumsAndSeriesWithoutSpread) {
+TEST(InflowTilstat, AnnualSumsAndSeriesWithoutSpread) {
   // Weeks 1..3 of series s in year y: w + s + y; the sum is 6 + 3s + 3y.
   Tilstat t = tilstat(2, false);
   EXPECT_EQ(t.status, 0);
@@ -243,7 +243,7 @@ TEST(Tilstat, AnnualSumsAndSeriesWithoutSpread) {
   EXPECT_THAT(t.out, HasSubstr(" FEIL I TILSTAT,DSTAT4,KONTAKT Talvex E. ,IFEIL= 2\n"));
 }
 
-TEST(Tilstat, ReportFileIsPutInPlaceWhenClosed) {
+TEST(InflowTilstat, ReportFileIsPutInPlaceWhenClosed) {
   test::TempDir dir(true);
   reset_files();
   int unit = -1;

@@ -16,7 +16,7 @@ std::vector<float> draws(int n) {
   return v;
 }
 
-TEST(Uniform, DrawsLieInUnitIntervalOnA24BitGrid) {
+TEST(InflowUniform, DrawsLieInUnitIntervalOnA24BitGrid) {
   reset_uniform();
   double sum = 0.0;
   const int n = 20000;
@@ -31,7 +31,7 @@ TEST(Uniform, DrawsLieInUnitIntervalOnA24BitGrid) {
   EXPECT_NEAR(sum / n, 0.5, 4.0 * std::sqrt(1.0 / 12.0 / n));
 }
 
-TEST(Uniform, StartStateAndSeedsRepeat) {
+TEST(InflowUniform, StartStateAndSeedsRepeat) {
   reset_uniform();
   const auto first = draws(50);
   reset_uniform();
