@@ -2,6 +2,7 @@
 // Clp through its Osi interface. One solver object per problem index keeps
 // its problem and basis between solves, so a re-solve after new cut rows or
 // new right-hand sides starts from the last basis.
+#include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
 #include <CoinPackedMatrix.hpp>
@@ -31,6 +32,12 @@ constexpr int kMaxIterations = 10000000;
 // basis this makes a re-solve after a few new rows cost a few iterations and
 // no set-up from scratch.
 constexpr int kStartFinish = 1 | 4;
+// The factorization's array persistence: its work areas stay allocated
+// between solves and grow (with some room to spare) only when a larger
+// problem needs more. Without it every re-solve after a cut frees the
+// factorization's areas and allocates them anew (and touches fresh pages);
+// the factorization itself, and so every result, is the same.
+constexpr int kKeepFactorAreas = 2;
 
 // A solver object and whether it may be out of step with its record: a
 // failed solve can leave part of the recorded changes applied while the
@@ -254,6 +261,14 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   return status;
 }
 
+// An object re-solved in place keeps its factorization's work areas from
+// then on (the model's own persistence option is not used: with rows added
+// through the interface it frees an array it does not own).
+void keep_factor_areas(OsiClpSolverInterface& s) {
+  ClpFactorization* f = s.getModelPtr()->factorization();
+  if (f != nullptr && f->persistenceFlag() != kKeepFactorAreas) f->setPersistenceFlag(kKeepFactorAreas);
+}
+
 int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
   int type = 1;
@@ -264,6 +279,7 @@ int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load
   bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
   if (!load) {
+    keep_factor_areas(s);
     ++L.updates;
     const int st = update_problem(s, a, type);
     if (st != 0) return st;
