@@ -12,23 +12,24 @@ namespace vardolin {
 
 namespace {
 
-// The conversion codes 1..14 as one table.
-constexpr std::array<FoldRule, 14> kFoldRules = {{
-    // spread, scale, year-end-only, week53, year loop, discard 29 Feb, blend
-    {0, false, false, false, false, false, false},  // 1
-    {0, false, false, true, true, false, false},    // 2
-    {3, false, false, false, false, false, false},  // 3
-    {2, false, false, false, false, false, false},  // 4
-    {1, false, false, false, false, false, false},  // 5
-    {0, true, false, false, false, false, false},   // 6
-    {0, true, false, true, true, false, false},     // 7
-    {1, true, false, false, false, false, false},   // 8
-    {0, true, false, false, false, false, false},   // 9
-    {3, true, false, false, false, false, false},   // 10
-    {3, true, true, true, true, false, false},      // 11
-    {0, true, false, true, true, true, true},       // 12
-    {0, false, false, true, true, true, false},     // 13
-    {1, true, false, true, true, true, false},      // 14
+// The conversion codes 0..14 as one table.
+constexpr std::array<FoldRule, 15> kFoldRules = {{
+    // folds, spread, scale, year-end only, week-53 fold, year loop, discard 29 Feb, blend
+    {false, 0, false, false, false, false, false, false},  // 0
+    {true,  0, false, false, false, false, false, false},  // 1
+    {true,  0, false, false, true,  true,  false, false},  // 2
+    {true,  3, false, false, false, false, false, false},  // 3
+    {true,  2, false, false, false, false, false, false},  // 4
+    {true,  1, false, false, false, false, false, false},  // 5
+    {true,  0, true,  false, false, false, false, false},  // 6
+    {true,  0, true,  false, true,  true,  false, false},  // 7
+    {true,  1, true,  false, false, false, false, false},  // 8
+    {true,  0, true,  false, false, false, false, false},  // 9
+    {true,  3, true,  false, false, false, false, false},  // 10
+    {true,  3, true,  true,  true,  true,  false, false},  // 11
+    {true,  0, true,  false, true,  true,  true,  true},  // 12
+    {true,  0, false, false, true,  true,  true,  false},  // 13
+    {true,  1, true,  false, true,  true,  true,  false},  // 14
 }};
 
 constexpr std::array<std::int32_t, 4> kSpreadDays = {1, 7, 28, 364};
@@ -118,15 +119,15 @@ void fold_single_cut(Tidsserie& e, const FoldRule& rule, std::int32_t fold_week,
 }  // namespace
 
 const FoldRule* fold_rule(std::int32_t code) {
-  if (code <= 0) return nullptr;
+  if (code < 0) return nullptr;
   if (code > 14) code = 1;
-  return &kFoldRules[static_cast<std::size_t>(code - 1)];
+  return &kFoldRules[static_cast<std::size_t>(code)];
 }
 
 void JusterKalender(Tidsserie& element, std::int32_t code, std::int32_t fold_week, std::int32_t first_data_year,
                     std::int32_t last_data_year) {
   const FoldRule* rule = fold_rule(code);
-  if (rule == nullptr) return;
+  if (rule == nullptr || !rule->folds) return;
   const std::int32_t type = element.TypeFunk;
   if (type != kTypeWeekly && type != kTypeDaily && type != kTypeHourly) return;
   if (element.Val.size() < static_cast<std::size_t>(std::max(element.NSteg, 0)))

@@ -12,6 +12,7 @@ namespace vardolin {
 
 // What a conversion code asks for.
 struct FoldRule {
+  bool folds = false;           // false for code 0
   std::int32_t spread = 0;      // spread code 0..3: window of 1, 7, 28, 364 days
   bool scale = false;           // scaling of the spread window
   bool scale_year_end_only = false;  // scaling for the 31 December removal only
@@ -21,8 +22,8 @@ struct FoldRule {
   bool blend_year_end = false;  // 31 December blended into the week before it
 };
 
-// The rule of conversion code 1..14 (codes above 14 act as 1); null for 0
-// and negative codes (no folding).
+// The rule of conversion code 0..14 (codes above 14 act as 1; code 0 folds
+// nothing); null for negative codes, which fold nothing either.
 const FoldRule* fold_rule(std::int32_t code);
 
 // Folds the element's values in place by the conversion code; the element
