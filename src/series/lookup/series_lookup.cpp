@@ -2,6 +2,7 @@
 // references to the catalogue.
 #include "series/lookup/series_lookup.hpp"
 
+#include "config/environment/environment.hpp"
 #include "h5/read/h5_read_dataset.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "h5/read/h5_read_group.hpp"
@@ -238,6 +239,41 @@ int FinnSerieObjekt(bool report, std::string_view name, bool& found, const std::
   if (status == 78 && report)
     console_write_line(" Object" + group + "/" + series + " does not exist in " + fallback_name);
   return status;
+}
+
+SerieHenting arkiv_argumenter(SerieSort kind, std::string_view watercourse, std::int32_t key,
+                              std::string_view price_file) {
+  SerieHenting a;
+  a.historisk_fil = std::string(trimmed(Standardfilnavn.historical));
+  switch (kind) {
+    case SerieSort::Modul: {
+      std::string area(trimmed_both(watercourse));
+      if (area.size() > 20) area.resize(20);
+      UPCASE(area);
+      a.primaer_fil = std::string(trimmed(Standardfilnavn.ScenarioData));
+      a.prognose_fil = std::string(trimmed(Standardfilnavn.ForecastData));
+      a.historisk_gruppe = "historical_series";
+      a.omraade = area;
+      a.prognose_gruppe = "inflow/prog_scenario/" + area;
+      a.nokkel = key;
+      a.middel = true;
+      break;
+    }
+    case SerieSort::Vind:
+      a.primaer_fil = std::string(trimmed(Standardfilnavn.wind_data));
+      a.historisk_gruppe = "WIND";
+      a.prognose_gruppe = "WIND";
+      break;
+    case SerieSort::Pris:
+      a.primaer_fil = std::string(trimmed(price_file));
+      a.prognose_fil = std::string(trimmed(Standardfilnavn.ForecastData));
+      a.historisk_gruppe = "PRICE";
+      a.prognose_gruppe = "PRICE";
+      a.nokkel = key;
+      a.suffiks = key;
+      break;
+  }
+  return a;
 }
 
 StandardAvsnitt& standard_avsnitt() {

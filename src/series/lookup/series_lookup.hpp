@@ -87,6 +87,25 @@ const Prisavsnitt& HelUkeAvsnitt();
 // Tests: forgets the standard definitions.
 void reset_series_lookup();
 
+// The three kinds of series the archive link fetches.
+enum class SerieSort { Modul, Vind, Pris };
+
+// The files, groups, key, suffix and mean flag of an archive link of a
+// series of that kind, with the standard file names of the environment
+// (Standardfilnavn; ScenarioData.h5 is a bare name):
+//   module series: historical.h5 "historical_series", ScenarioData.h5 under
+//     the watercourse, ForecastData.h5 "inflow/prog_scenario/<watercourse>";
+//     key = the watercourse number; mean asked for;
+//   wind series: historical.h5 "WIND", wind_data.h5 at the root, no forecast
+//     file (forecast group "WIND"); key 0;
+//   price series: historical.h5 "PRICE", `price_file` at the root,
+//     ForecastData.h5 "PRICE"; key and suffix = the price series number.
+// The watercourse name is upper-cased and cut to 20 characters (it is the
+// group name in both the scenario and the forecast file). The reference
+// year, the data period and the fold week are the caller's to set.
+SerieHenting arkiv_argumenter(SerieSort kind, std::string_view watercourse = {}, std::int32_t key = 0,
+                              std::string_view price_file = "exogenous_prices.h5");
+
 // Links the reference to its catalogue row: a row whose column-1 entry has
 // the reference's name and the key (args.nokkel, 0 when absent) is reused
 // without reading any file; otherwise a row is added (the catalogue grows to

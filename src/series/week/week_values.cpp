@@ -47,9 +47,10 @@ void FleksibelTilAvsnitt(const Tidsserie& series, std::int32_t first, std::int32
   std::int32_t next = 2;
   if (count > 1) FinnSteg(series, first, segment, next);
   // Per period: the sum of closed runs, and the open run (count, value).
-  std::vector<double> closed;
-  std::vector<std::int64_t> run_count;
-  std::vector<double> run_value;
+  // The buffers are kept between calls, so a warm caller allocates nothing.
+  thread_local std::vector<double> closed;
+  thread_local std::vector<std::int64_t> run_count;
+  thread_local std::vector<double> run_value;
   const bool mean = series.AkkType == kAkkMean;
   if (mean) {
     closed.assign(static_cast<std::size_t>(periods), 0.0);

@@ -280,24 +280,31 @@ TEST_F(FetchTest, HistoricalWindowsRestartAtTheFirstWholeYear) {
 }
 
 TEST_F(FetchTest, WeeklyWindowsKeepOrLoseTheLastYearByItsEnd) {
-  // Weekly values from Monday 4 January 1999 (ISO week 1).
-  const auto window = [](int weeks_stored) {
+  // Weekly values 1, 2, ... from Monday 4 January 1999 (ISO week 1); the
+  // windows of 1999 and 2000 start on the Mondays of their ISO week 1.
+  const auto window = [](int weeks_stored, int year, int day) {
     Tidsserie s = test::make_series(kTypeWeekly, kAkkSum, one_to(weeks_stored));
     s.StartAar = 1999;
     s.StartMnd = 1;
     s.StartDag = 4;
     std::vector<double> values;
     std::int32_t count = 0;
-    (void)HentSerieVindu(s, 1999, 1, 4, 52, values, count);
+    (void)HentSerieVindu(s, year, 1, day, 52, values, count);
+    EXPECT_EQ(count, static_cast<std::int32_t>(values.size()));
     return values;
   };
-  // Ending Sunday 2 January 2000: 1999 is kept; the window runs past the end
-  // and takes week 1 again.
-  std::vector<double> want = one_to(52);
-  want.push_back(1.0);
-  EXPECT_EQ(window(52), want);
+  std::vector<double> first_year = one_to(52);
+  first_year.push_back(1.0);  // past the data end the window starts over
+  std::vector<double> second_year = one_to(52, 53.0);
+  second_year.push_back(1.0);
+  // Ending Sunday 2 January 2000: 1999 is kept.
+  EXPECT_EQ(window(52, 1999, 4), first_year);
+  // Ending Sunday 31 December 2000: 2000 is kept.
+  EXPECT_EQ(window(104, 2000, 3), second_year);
+  // Ending Sunday 17 December 2000: 2000 is lost, its window is 1999 again.
+  EXPECT_EQ(window(102, 2000, 3), first_year);
   // Ending Sunday 19 December 1999: 1999 is lost, nothing is left.
-  EXPECT_TRUE(window(50).empty());
+  EXPECT_TRUE(window(50, 1999, 4).empty());
 }
 
 TEST_F(FetchTest, ReadOnlyArchiveIsRead) {

@@ -200,6 +200,54 @@ TEST_F(LookupTest, ArchiveLinkFetchesEachSeriesOnce) {
   EXPECT_EQ(Tidsserietabell().rows, 101);
 }
 
+TEST_F(LookupTest, StandardArgumentsOfTheThreeKinds) {
+  const SerieHenting m = arkiv_argumenter(SerieSort::Modul, "Vassdrag nord", 12);
+  EXPECT_EQ(m.historisk_fil, "historical.h5");
+  EXPECT_EQ(m.primaer_fil, "ScenarioData.h5");
+  EXPECT_EQ(m.prognose_fil, "ForecastData.h5");
+  EXPECT_EQ(m.historisk_gruppe, "historical_series");
+  EXPECT_EQ(m.omraade, "VASSDRAG NORD");
+  EXPECT_EQ(m.prognose_gruppe, "inflow/prog_scenario/VASSDRAG NORD");
+  EXPECT_EQ(m.nokkel, 12);
+  EXPECT_FALSE(m.suffiks.has_value());
+  EXPECT_TRUE(m.middel);
+  EXPECT_EQ(arkiv_argumenter(SerieSort::Modul, "a_name_longer_than_twenty").omraade, "A_NAME_LONGER_THAN_T");
+  const SerieHenting w = arkiv_argumenter(SerieSort::Vind);
+  EXPECT_EQ(w.primaer_fil, "wind_data.h5");
+  EXPECT_FALSE(w.prognose_fil.has_value());
+  EXPECT_EQ(w.historisk_gruppe, "WIND");
+  EXPECT_FALSE(w.omraade.has_value());
+  EXPECT_FALSE(w.middel);
+  const SerieHenting p = arkiv_argumenter(SerieSort::Pris, {}, 3);
+  EXPECT_EQ(p.primaer_fil, "exogenous_prices.h5");
+  EXPECT_EQ(p.prognose_gruppe, "PRICE");
+  EXPECT_EQ(p.nokkel, 3);
+  EXPECT_EQ(p.suffiks, 3);
+}
+
+TEST_F(LookupTest, PriceSeriesAreFetchedWithTheirNumberAsSuffix) {
+  {
+    ArchiveFile f("exogenous_prices.h5");
+    for (int y : {2000, 2001}) {
+      std::vector<double> v(52, 10.0 * y);
+      f.series("PRICE_A", std::to_string(y) + "_3", v, series_attrs("PRICE_A", 123, epoch_seconds(y, 1, 1)));
+    }
+  }
+  SerieRef ref;
+  ASSERT_EQ(InitSerieRef(ref, "PRICE_A", 1.0, 1.0, 3), 0);
+  SerieHenting args = arkiv_argumenter(SerieSort::Pris, {}, ref.Nokkel);
+  args.referanseaar = 2000;
+  ASSERT_EQ(HentArkivserie(true, ref, 52, 2000, 2, args), 0);
+  const Tidsserie& second = Tidsserietabell()(ref.Rad, 2);
+  EXPECT_EQ(second.Id, 3);
+  EXPECT_EQ(second.Val[51], 20010.0);
+  EXPECT_EQ(Tidsserietabell()(ref.Rad, 3).NSteg, 0);  // no mean for prices
+  // The number 4 names other objects, which do not exist.
+  SerieRef other;
+  ASSERT_EQ(InitSerieRef(other, "PRICE_A", 1.0, 1.0, 4), 0);
+  EXPECT_EQ(HentArkivserie(false, other, 52, 2000, 2, arkiv_argumenter(SerieSort::Pris, {}, 4)), 1);
+}
+
 TEST_F(LookupTest, StandardDefinitionsWaitForTheFirstSuccess) {
   write_weekly_years("inflow", {2000});
   SerieRef ref;
