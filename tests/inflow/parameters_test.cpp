@@ -152,6 +152,45 @@ TEST(InflowParameters, MissingFileGivesStandardValuesAndTheStandardFile) {
   EXPECT_EQ(r.std_file, kStandardFile);
 }
 
+TEST(InflowParameters, StandardFileReplacesAnOldOneOrReportsItsFailure) {
+  std::int32_t nprbruk = 0, nsesong = 0;
+  PArray<std::int32_t, 1> nrstkom, slutt, nullsesong;
+  nrstkom.allocate_bounds({1}, {3});
+  slutt.allocate_bounds({0}, {52});
+  nullsesong.allocate_bounds({1}, {52});
+  Simuleringslinje sim{};
+  int open_status = 0;
+  {
+    // A longer old standard file is replaced as a whole.
+    test::TempDir dir(true);
+    reset_files();
+    test::write_file("Std_orvandel.CPAR", std::string(2000, 'x') + "\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LesTilsigsparametre("orvandel.CPAR", "Std_orvandel.CPAR", 3, nprbruk, nrstkom, slutt, nsesong, nullsesong,
+                                  sim, open_status),
+              0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(test::read_file("Std_orvandel.CPAR"), kStandardFile);
+  }
+  {
+    // The temporary name cannot be opened: the message, standard values.
+    test::TempDir dir(true);
+    reset_files();
+    std::filesystem::create_directory("Std_orvandel.CPAR.tmp");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LesTilsigsparametre("orvandel.CPAR", "Std_orvandel.CPAR", 3, nprbruk, nrstkom, slutt, nsesong, nullsesong,
+                                  sim, open_status),
+              0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, HasSubstr(" Feil ved skriving til Std_data-rimvold.CPAR\n"));
+    EXPECT_EQ(nprbruk, 3);
+    EXPECT_EQ(nsesong, 1);
+    EXPECT_EQ(sim, (Simuleringslinje{0, 0, 1, -1}));
+    EXPECT_FALSE(std::filesystem::exists("Std_orvandel.CPAR"));
+    EXPECT_EQ(FREE_UNIT(), 101);
+  }
+}
+
 TEST(InflowParameters, StandardFileReadsBackUnchanged) {
   const Read r = run(kStandardFile, 5);
   EXPECT_EQ(r.status, 0);
