@@ -294,6 +294,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
   if (historical_exists && n >= 1) {
     const std::string& file = *args.historisk_fil;
     const std::string group = text_or(args.historisk_gruppe, "/");
+    NullstillTidsserie(work);  // nothing of an earlier read carries over
     status = LesSerieObjekt(file, group, series_name, work);
     if (LoggSeriefeil(report, status,
                       " Error for serie number: " + series_name + " in: " + std::string(trimmed_both(file)))) {
@@ -370,6 +371,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
       for (std::int32_t k = 1; k <= n; ++k) {
         const std::string number = SerieNummerTekst(first + k - 1, args.suffiks);
         Tidsserie& e = element(k);
+        NullstillTidsserie(work);
         status = LesSerieObjekt(file, path, number, work);
         if (LoggSeriefeil(report, status,
                           " No or wrong data for serie: " + path + "/" + number + " on " +

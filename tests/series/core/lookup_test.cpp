@@ -132,6 +132,16 @@ TEST_F(LookupTest, MissingFilesAndObjects) {
   EXPECT_EQ(find("inflow", a, found), 78);
   EXPECT_FALSE(found);
   EXPECT_EQ(output, " Object WC/inflow does not exist in ScenarioData.h5\n");
+
+  // A number attribute that is not a whole number fails the read.
+  reset_h5_read_layer();
+  {
+    ArchiveFile f("ScenarioData.h5");
+    f.group_attributes("WC/bad", {{"STAAR", "19x1"}, {"NAAR", "30"}});
+  }
+  EXPECT_EQ(find("bad", a, found), 1);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(output, "");
 }
 
 SerieHenting module_args() {
