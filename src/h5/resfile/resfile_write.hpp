@@ -18,9 +18,11 @@
 // array's order.
 //
 // Hyperslab: three dims_list records (extents of the whole dataset, counts,
-// 1-based starts), all three or none. A missing dataset is created with the
-// extents; the data hold exactly the product of the counts, in array order
-// (a rank-1 array may fill a block of a rank-3 dataset).
+// 1-based starts), all three or none (fewer than three: a whole write). A
+// missing dataset is created with the extents; the data hold exactly the
+// product of the counts, in array order (a rank-1 array may fill a block of
+// a rank-3 dataset). Counts or starts holding fewer values than the extents
+// are refused (" Error in slab: ", resfile_status 100, nothing written).
 //
 // Outcome: resfile_status ends as the writing layer's status (0 success,
 // 100 a refusal: other extents than the dataset on file, a slab that does
