@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -89,22 +88,32 @@ std::vector<std::string> first_data_block(const std::string& dump) {
 
 std::vector<long long> dump_extents(const std::string& path, const std::string& dataset) {
   const std::string dump = h5dump({"-H", "-d", slash_path(dataset)}, path);
-  static const std::regex space(R"re(DATASPACE\s+SIMPLE \{ \( ([^)]*) \))re");
-  std::smatch m;
   std::vector<long long> out;
-  if (!std::regex_search(dump, m, space)) return out;
-  std::istringstream in(m[1].str());
-  std::string item;
-  while (std::getline(in, item, ',')) out.push_back(std::stoll(item));
+  // The first dataspace is the dataset's: "SIMPLE { ( 1, 3, 52 ) / ..."
+  const std::size_t simple = dump.find("DATASPACE  SIMPLE { (");
+  if (simple == std::string::npos) return out;
+  const std::size_t open = dump.find('(', simple);
+  const std::size_t close = dump.find(')', open);
+  std::string list = dump.substr(open + 1, close - open - 1);
+  for (char& c : list) {
+    if (c == ',') c = ' ';
+  }
+  std::istringstream in(list);
+  long long v = 0;
+  while (in >> v) out.push_back(v);
   return out;
 }
 
 std::vector<double> dump_values(const std::string& path, const std::string& dataset) {
   const std::string dump = h5dump({"-d", slash_path(dataset)}, path);
-  static const std::regex index(R"re(\(\d+(,\d+)*\):)re");
   std::vector<double> out;
   for (std::string line : first_data_block(dump)) {
-    line = std::regex_replace(line, index, " ");
+    // Index prefixes "(0,1,0):" go.
+    for (std::size_t open = line.find('('); open != std::string::npos; open = line.find('(')) {
+      const std::size_t close = line.find("):", open);
+      if (close == std::string::npos) break;
+      line.replace(open, close + 2 - open, " ");
+    }
     for (char& c : line) {
       if (c == ',' || c == '{' || c == '}' || c == '[' || c == ']') c = ' ';
     }
@@ -120,11 +129,11 @@ std::vector<std::string> dump_attribute_texts(const std::string& path, const std
   std::string target = slash_path(object);
   if (!target.ends_with('/')) target += "/";
   const std::string dump = h5dump({"-a", target + attribute}, path);
-  static const std::regex quoted("\"(.*)\"");
   std::vector<std::string> out;
   for (const std::string& line : first_data_block(dump)) {
-    std::smatch m;
-    if (std::regex_search(line, m, quoted)) out.push_back(m[1].str());
+    const std::size_t first = line.find('"');
+    const std::size_t last = line.rfind('"');
+    if (first != std::string::npos && last > first) out.push_back(line.substr(first + 1, last - first - 1));
   }
   return out;
 }
@@ -132,26 +141,35 @@ std::vector<std::string> dump_attribute_texts(const std::string& path, const std
 std::vector<std::string> dump_attribute_names(const std::string& path, const std::string& object) {
   std::string dump = h5dump({"-H", "-d", slash_path(object)}, path);
   if (dump.find("DATASET") == std::string::npos) dump = h5dump({"-H", "-g", slash_path(object)}, path);
-  static const std::regex attribute(R"re(^   ATTRIBUTE "(.*)" \{$)re");
+  // Attributes of the object itself are indented by three blanks.
+  const std::string head = "   ATTRIBUTE \"";
+  const std::string tail = "\" {";
   std::vector<std::string> out;
   for (const std::string& line : lines_of(dump)) {
-    std::smatch m;
-    if (std::regex_match(line, m, attribute)) out.push_back(m[1].str());
+    if (line.starts_with(head) && line.ends_with(tail) && line.size() >= head.size() + tail.size()) {
+      out.push_back(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    }
   }
   return out;
 }
 
 std::vector<DumpMember> dump_members(const std::string& path, const std::string& dataset) {
   const std::string dump = h5dump({"-H", "-d", slash_path(dataset)}, path);
-  static const std::regex string_member(R"re(^\s*\} "(.*)";$)re");
-  static const std::regex number_member(R"re(^\s*(H5T_\S+) "(.*)";$)re");
+  // Member lines end in "\"name\";": after "}" for a string member, after
+  // the type's name for a number member.
   std::vector<DumpMember> out;
-  for (const std::string& line : lines_of(dump)) {
-    std::smatch m;
-    if (std::regex_match(line, m, string_member)) {
-      out.push_back({m[1].str(), "H5T_STRING"});
-    } else if (std::regex_match(line, m, number_member)) {
-      out.push_back({m[2].str(), m[1].str()});
+  for (const std::string& raw : lines_of(dump)) {
+    const std::size_t first = raw.find_first_not_of(' ');
+    if (first == std::string::npos || !raw.ends_with("\";")) continue;
+    const std::string line = raw.substr(first, raw.size() - first - 2);
+    const std::size_t quote = line.find(" \"");
+    if (quote == std::string::npos) continue;
+    const std::string type = line.substr(0, quote);
+    const std::string name = line.substr(quote + 2);
+    if (type == "}") {
+      out.push_back({name, "H5T_STRING"});
+    } else if (type.starts_with("H5T_")) {
+      out.push_back({name, type});
     }
   }
   return out;
