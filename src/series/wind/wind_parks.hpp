@@ -22,11 +22,24 @@ struct VindFaktorer {
   std::vector<float> Faktor;           // factor of each period
 };
 
-// One wind park (Norwegian: wind park).
+// One wind park (Norwegian: wind park). A copy has its own factor table.
 struct Vindpark {
   std::string Navn;                       // name (60), without trailing blanks
   std::unique_ptr<VindFaktorer> Faktorer;  // absent when the park has none
   float Andel = 1.0F;                     // share; a percentage for the area wind sums
+
+  Vindpark() = default;
+  Vindpark(const Vindpark& other)
+      : Navn(other.Navn),
+        Faktorer(other.Faktorer ? std::make_unique<VindFaktorer>(*other.Faktorer) : nullptr),
+        Andel(other.Andel) {}
+  Vindpark& operator=(const Vindpark& other) {
+    if (this != &other) *this = Vindpark(other);
+    return *this;
+  }
+  Vindpark(Vindpark&&) noexcept = default;
+  Vindpark& operator=(Vindpark&&) noexcept = default;
+  ~Vindpark() = default;
 };
 
 // The wind parks of one area (Norwegian: wind-park list).
