@@ -38,8 +38,13 @@ function(vardolin_add_test)
   endif()
   # test_env.cpp sets the variables of VARDOLIN_TEST_ENV in the process
   # itself: a list given to gtest_discover_tests as ENVIRONMENT arrives with
-  # only its first entry.
-  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
+  # only its first entry. It is compiled once and its object linked into
+  # every test program (an object, not a library member, so the linker keeps
+  # its static initialiser).
+  if(NOT TARGET vardolin_test_env)
+    add_library(vardolin_test_env OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vardolin_test_env>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

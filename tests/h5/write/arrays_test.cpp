@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 namespace vardolin {
@@ -87,18 +88,23 @@ void slab_round_trip(const std::string& name) {
   h5w_open_file(name);
 }
 
-template <class T, int... N>
+// Rank N takes element type (N - 1) % 3 of {4-byte integer, 4-byte real,
+// 8-byte real}: every rank once and every element type at three or four
+// ranks. The element type and the rank enter the writer separately (the
+// type's HDF5 type, the rank's extents), so the full cross product adds no
+// case, only thirty instantiations of the writer and the reader to compile.
+template <int N>
+using RankElement = std::tuple_element_t<(N - 1) % 3, std::tuple<std::int32_t, float, double>>;
+
+template <int... N>
 void every_rank(const std::string& name, std::integer_sequence<int, N...>) {
-  (whole_round_trip<T, N + 1>(name), ...);
-  (slab_round_trip<T, N + 1>(name), ...);
+  (whole_round_trip<RankElement<N + 1>, N + 1>(name), ...);
+  (slab_round_trip<RankElement<N + 1>, N + 1>(name), ...);
 }
 
 TEST_F(H5WriteArrays, EveryRankAndElementTypeRoundTripsWholeAndAsHyperslab) {
-  const auto ranks = std::make_integer_sequence<int, 10>{};
   const std::string name = file("ranks.h5");
-  every_rank<std::int32_t>(name, ranks);
-  every_rank<float>(name, ranks);
-  every_rank<double>(name, ranks);
+  every_rank(name, std::make_integer_sequence<int, 10>{});
   h5w_close_file(name);
   EXPECT_EQ(h5w_status(), 0);
 }
