@@ -8,8 +8,12 @@ JOBS ?= $(shell nproc)
 deps:
 	bash tools/install-deps.sh
 
+# A CI run (CI set in the environment) compiles the test programs with line
+# tables only; a developer's build keeps full debug information.
+TEST_LINE_TABLES = $(if $(CI),ON,OFF)
+
 build: deps
-	cmake --preset debug
+	cmake --preset debug -DVARDOLIN_TEST_LINE_TABLES=$(TEST_LINE_TABLES)
 	cmake --build --preset debug -j $(JOBS)
 
 test: build

@@ -27,6 +27,14 @@ set(VARDOLIN_TEST_ENV
     "UBSAN_OPTIONS=print_stacktrace=1")
 set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
 
+# With VARDOLIN_TEST_LINE_TABLES the sources of a test program are compiled
+# with line tables only (the later -g1 overrides the build type's -g).
+function(vardolin_test_debug_info target)
+  if(VARDOLIN_TEST_LINE_TABLES)
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; each TEST becomes its own CTest case so that ctest
 # runs them in parallel. Tests that write files use a fresh temporary folder
@@ -46,6 +54,7 @@ function(vardolin_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vardolin_test_env>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  vardolin_test_debug_info(${T_NAME})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -63,6 +72,7 @@ function(vardolin_add_mpi_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock MPI::MPI_CXX)
+  vardolin_test_debug_info(${T_NAME})
   add_test(NAME ${T_NAME}
     COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
