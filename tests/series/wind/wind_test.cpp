@@ -64,6 +64,10 @@ TEST_F(Wind, HistoricalArchiveAloneIsUsed) {
   EXPECT_EQ(LesVindkraft("GAMMA", nullptr, 1, 1, 1, 52, 1990, 1, 52, 1, values, resolution), 0);
   EXPECT_EQ(values[0], 168.0F);
   EXPECT_EQ(values[51], 168.0F * 52);
+  // The historical archive reports weeks 1..520000: only a first week of 0
+  // lies before them.
+  stdout_of([&] { EXPECT_EQ(LesVindkraft("GAMMA", nullptr, 1, 1, 1, 52, 1990, 0, 52, 1, values, resolution), 3); });
+  EXPECT_EQ(LesVindkraft("GAMMA", nullptr, 1, 1, 1, 52, 1990, 1, 52, 1, values, resolution), 0);
 }
 
 TEST_F(Wind, ContinuationBeyondTheWeeksOnFile) {
