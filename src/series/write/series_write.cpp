@@ -7,11 +7,11 @@
 #include "series/compact/series_compact.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
 #include <array>
 #include <filesystem>
-#include <iostream>
 
 namespace vardolin {
 
@@ -134,7 +134,7 @@ int SkrivTidsserie(std::string_view file, std::string_view group, std::string_vi
     if (series.Prisavsn != nullptr) {
       if (!write_period_group(file, *series.Prisavsn)) return 1;
     } else {
-      std::cout << " feil" << std::endl;
+      console_write_line(" feil");
     }
   }
 
