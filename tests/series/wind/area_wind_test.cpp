@@ -169,6 +169,29 @@ TEST_F(AreaWind, NoFileReaderGivesItsStatus) {
   EXPECT_FALSE(areas[0].HarVind);
 }
 
+TEST(FrigiOmraade, ReleasesOnlyRecordsWithWindAndFurtherArraysOnRequest) {
+  const struct {
+    bool a, b, further_released;
+  } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}, {false, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + std::to_string(c.b));
+    std::vector<OmraadeVindArbeid> work(2);
+    for (OmraadeVindArbeid& w : work) {
+      w.Timer.allocate_extents({4});
+      w.EgenTimer.allocate_extents({4});
+      w.Sekvens.allocate_extents({1, 1, 1});
+    }
+    work[0].HarVind = true;
+    FrigiOmraadeTimer(work);
+    FrigiOmraadeVind(c.a, c.b, work);
+    EXPECT_FALSE(work[0].Timer.has_storage());
+    EXPECT_FALSE(work[0].EgenTimer.has_storage());
+    EXPECT_EQ(work[0].Sekvens.has_storage(), !c.further_released);
+    EXPECT_TRUE(work[1].Timer.has_storage());  // no wind: left alone
+    EXPECT_TRUE(work[1].Sekvens.has_storage());
+  }
+}
+
 TEST(NullstillVindparker, ResetsParksAndReleasesThem) {
   Vindparkliste list;
   list.Lest = true;
