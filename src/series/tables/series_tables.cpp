@@ -36,6 +36,7 @@ void week_values(const Tidsserie& s, std::int32_t J, const Prisavsnitt& def, std
       if (h > 0) tmp[at(p - 1)] /= static_cast<double>(h);
     }
   };
+  if (J < 1) return;  // before the first stored value
   const std::int64_t week_start = static_cast<std::int64_t>(kWeekHours) * (J - 1);
   switch (s.TypeFunk) {
     case 125:

@@ -32,8 +32,8 @@ Tidsserie& table_work_series();
 //        same periods in both forms;
 //   121  FleksibelTilAvsnitt over the week's 168 hours;
 //   anything else (and other accumulation types of 123 and 124) zeros.
-// Rows 1..rows of each period column are copied; weeks beyond the stored
-// values give zeros. The work series is emptied at the end, also when
+// Rows 1..rows of each period column are copied; weeks before the first or
+// beyond the last stored value give zeros. The work series is emptied at the end, also when
 // last < first (then no column is written).
 // Returns the series reader's status: 0, or 1 when the object is missing or
 // unreadable (every column then holds zeros). Returns 1 with nothing read

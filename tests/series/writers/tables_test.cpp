@@ -64,6 +64,9 @@ TEST_F(SeriesTables, PeriodValuesByWeek) {
        {0, 0, 0, 0}},
       {"change points, levels", series(121, 2, {2, 4}, {1, 51}), &equal, &equal, 1, 2, {3, 4, 4, 4}},
       {"change points, amounts", series(121, 1, {2, 4}, {1, 51}), &equal, &equal, 1, 1, {300, 272}},
+      {"week 0 and weeks past the values read as zeros", series(121, 2, {2, 4}, {1, 51}), &equal, &equal, 0, 1,
+       {0, 0, 3, 4}},
+      {"weekly past its values", series(123, 2, {4}), &equal, &equal, 1, 2, {4, 4, 0, 0}},
   };
   int k = 0;
   for (Case& c : cases) {
