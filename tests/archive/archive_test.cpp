@@ -35,6 +35,7 @@ class Archive : public ::testing::Test {
     reset_series_fetch();
     reset_series_lookup();
     reset_series_log();
+    reset_series_catalog();
   }
   std::string file(const char* name) const { return dir_.file(name); }
 
@@ -112,6 +113,13 @@ TEST_F(Archive, ScenarioSetLookedUpAndFetchedPerYear) {
   bool forecast = false;
   ASSERT_EQ(HentSerierMedPrognose(true, forecast, "INFLOW1", 0, 52, 1990, 3, set, args), 0);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(first_weeks(set[static_cast<std::size_t>(k)], 52), range(1000.0 * (k + 1), 52)) << k;
+
+  // The same through the archive link into the catalogue.
+  SerieRef ref;
+  ASSERT_EQ(InitSerieRef(ref, "INFLOW1", 1.0, 1.0), 0);
+  ASSERT_EQ(HentArkivserie(true, ref, 52, 1990, 3, args), 0);
+  ASSERT_GE(ref.Rad, 1);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(first_weeks(Tidsserietabell()(ref.Rad, k), 52), range(1000.0 * k, 52)) << k;
 }
 
 TEST_F(Archive, ForecastOverlaysTheScenarioElementsFromItsIssueDate) {
