@@ -95,7 +95,10 @@ bool DynTabell<V>::clamp(std::int64_t base, std::int32_t slot, std::int32_t room
   if (start >= size || start < 0) return false;
   const std::int64_t stride = g_.VerdierPrModul;
   if (stride > 0) {
-    const std::int64_t fit = (size - 1 - start) / stride + 1;  // modules 1..fit lie inside
+    // Modules 1..fit lie inside the value list and inside their own week.
+    std::int64_t fit = (size - 1 - start) / stride + 1;
+    if (slot > g_.VerdierPrUke) return false;
+    fit = std::min<std::int64_t>(fit, (g_.VerdierPrUke - slot) / stride + 1);
     if (fit < last) last = static_cast<std::int32_t>(fit);
   }
   return first <= last;
