@@ -9,13 +9,10 @@
 #include "series/fold/calendar_fold.hpp"
 #include "series/reader/series_reader.hpp"
 #include "util/calendar/calendar.hpp"
-#include "util/files/files.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace vardolin {
 
@@ -32,12 +29,6 @@ FetchState& fetch_state() {
 }
 
 bool iso_switch_on() { return (Miljobrytere.ISO_CALENDAR & 1) != 0; }
-
-bool file_exists(const std::optional<std::string>& name) {
-  if (!name || TRIMLEN(*name) == 0) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(os_path(*name), ec);
-}
 
 std::string text_or(const std::optional<std::string>& text, std::string_view fallback) {
   if (!text || TRIMLEN(*text) == 0) return std::string(fallback);
@@ -256,9 +247,9 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
   int status = 0;
 
   // 2. Which files exist.
-  const bool forecast_exists = file_exists(args.prognose_fil);
-  const bool primary_exists = file_exists(args.primaer_fil);
-  const bool historical_exists = !primary_exists && file_exists(args.historisk_fil);
+  const bool forecast_exists = series_file_exists(args.prognose_fil);
+  const bool primary_exists = series_file_exists(args.primaer_fil);
+  const bool historical_exists = !primary_exists && series_file_exists(args.historisk_fil);
 
   // 3. The forecast file.
   if (use_forecast) {

@@ -8,13 +8,9 @@
 #include "h5/read/h5_read_group.hpp"
 #include "series/reader/series_reader.hpp"
 #include "util/calendar/calendar.hpp"
-#include "util/files/files.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
-#include <filesystem>
-#include <limits>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,23 +18,9 @@ namespace vardolin {
 
 namespace {
 
-bool file_exists(const std::optional<std::string>& name) {
-  if (!name || TRIMLEN(*name) == 0) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(os_path(*name), ec);
-}
-
 std::string group_or_root(const std::optional<std::string>& group) {
   if (!group || TRIMLEN(*group) == 0) return "/";
   return std::string(trimmed_both(*group));
-}
-
-bool parse_int32(std::string_view text, std::int32_t& value) {
-  std::int64_t v = 0;
-  if (!parse_integer_text(text, v)) return false;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
-  value = static_cast<std::int32_t>(v);
-  return true;
 }
 
 }  // namespace
@@ -69,7 +51,7 @@ int LesSerieAttributter(std::string_view file, std::string_view group, std::stri
     if (value.size() > 100) value.resize(100);
     std::int32_t number = 0;
     auto integer = [&](std::int32_t& target) {
-      if (!parse_int32(value, number)) return false;
+      if (!parse_integer_text(value, number)) return false;
       target = number;
       return true;
     };
@@ -185,8 +167,8 @@ int FinnSerieObjekt(bool report, std::string_view name, bool& found, const std::
   found = false;
   if (TRIMLEN(name) == 0) return 0;
   const std::string series(trimmed_both(name));
-  const bool fallback_exists = file_exists(fallback_file);
-  const bool primary_exists = file_exists(primary_file);
+  const bool fallback_exists = series_file_exists(fallback_file);
+  const bool primary_exists = series_file_exists(primary_file);
   const std::string fallback_name = fallback_file ? std::string(trimmed(*fallback_file)) : std::string();
   const std::string primary_name = primary_file ? std::string(trimmed(*primary_file)) : std::string();
 

@@ -11,6 +11,8 @@
 #include "util/text/fixed_text.hpp"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <vector>
 
@@ -30,14 +32,6 @@ std::string cut100(std::string text) {
 std::string layer_group(std::string_view group) {
   const std::string_view g = trimmed_both(group);
   return g.empty() ? std::string("/") : std::string(g);
-}
-
-bool parse_int32(std::string_view text, std::int32_t& value) {
-  std::int64_t v = 0;
-  if (!parse_integer_text(text, v)) return false;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
-  value = static_cast<std::int32_t>(v);
-  return true;
 }
 
 }  // namespace
@@ -75,6 +69,20 @@ bool parse_integer_text(std::string_view text, std::int64_t& value) {
   return true;
 }
 
+bool parse_integer_text(std::string_view text, std::int32_t& value) {
+  std::int64_t v = 0;
+  if (!parse_integer_text(text, v)) return false;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool series_file_exists(const std::optional<std::string>& name) {
+  if (!name || TRIMLEN(*name) == 0) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(os_path(*name), ec);
+}
+
 std::int32_t SekunderTilDato(std::int64_t seconds, std::int32_t& year, std::int32_t& month, std::int32_t& day) {
   std::int32_t hour = 0;
   ADD_HOURS8(1970, 1, 1, 1, year, month, day, hour, seconds / 3600);
@@ -102,12 +110,12 @@ int LesSerieObjekt(std::string_view file, std::string_view group, std::string_vi
     } else if (attribute == "measurement_unit") {
       series.Enhet = value;
     } else if (attribute == "TS_id") {
-      if (!parse_int32(value, series.Id)) return 1;
+      if (!parse_integer_text(value, series.Id)) return 1;
     } else if (attribute == "TS_object_type") {
-      if (!parse_int32(value, series.TypeFunk)) return 1;
+      if (!parse_integer_text(value, series.TypeFunk)) return 1;
     } else if (attribute == "TS_time_axis_step_size") {
       std::int32_t seconds = 0;
-      if (!parse_int32(value, seconds)) return 1;
+      if (!parse_integer_text(value, seconds)) return 1;
       series.TimeStep = seconds / 3600;
       step_read = true;
     } else if (attribute == "point_tx") {

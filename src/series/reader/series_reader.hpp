@@ -40,6 +40,12 @@ std::string series_object_path(std::string_view group, std::string_view name);
 // ignored). False, with `value` unchanged, for anything else.
 [[nodiscard]] bool parse_integer_text(std::string_view text, std::int64_t& value);
 
+// The same within the 4-byte range.
+[[nodiscard]] bool parse_integer_text(std::string_view text, std::int32_t& value);
+
+// True when the name is given, not blank, and names an existing file.
+[[nodiscard]] bool series_file_exists(const std::optional<std::string>& name);
+
 // Date of `seconds` since 1970-01-01 00:00: returns the hour of the day
 // (1..24) and sets year, month and day.
 std::int32_t SekunderTilDato(std::int64_t seconds, std::int32_t& year, std::int32_t& month, std::int32_t& day);
