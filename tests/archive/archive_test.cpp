@@ -251,6 +251,52 @@ TEST_F(Archive, MarketSeriesOrdinaryAndScenarioCase) {
   EXPECT_EQ(LesSerieTilTabell(market, "SYD/TRINN/Trinn_1", "Mengde_VV", 2, 1, 2, table, def), 0);
 }
 
+TEST_F(Archive, PriceArchiveReadAsThePriceReaderDoes) {
+  const std::string prices = file("exogenous_prices.h5");
+  Prisavsnitt def = test::equal_forms_definition({100, 68});
+  archive::PriceEntry e;
+  e.name = "SYSPRIS";
+  e.first_year = 2025;
+  e.jstart = 1;
+  e.jslutt = 3;
+  e.scenarios = 2;
+  e.hist = {1931, 1932};
+  e.psann = {0.25F, 0.75F};
+  e.definition = &def;
+  for (int i = 0; i < 4; ++i) {
+    // Load period 1 and 2 of weeks 1..3, different in every member.
+    std::vector<double> t;
+    for (int w = 1; w <= 3; ++w) {
+      t.push_back(10.0 * (i + 1) + w);
+      t.push_back(-(10.0 * (i + 1) + w));
+    }
+    e.prices.push_back(t);
+  }
+  ASSERT_EQ(archive::write_price_archive(prices, std::span(&e, 1)), 0);
+
+  const struct {
+    const char* key;
+    const char* value;
+  } attrs[] = {{"STARTAAR", "2025"}, {"NSIM", "2"}, {"NSCEN", "2"}, {"NPENM", "2"},
+               {"JSTART", "1"},      {"JSLUTT", "3"}, {"SERIE", "FALSE"}, {"NUKE", "3"}};
+  for (const auto& a : attrs) EXPECT_EQ(h5r_read_text_attribute(prices, "/", "SYSPRIS", a.key), a.value) << a.key;
+  PArray<std::int32_t, 1> hist;
+  ASSERT_EQ(h5r_read_i4_1d(prices, "SYSPRIS/misc", "HIST", hist), 0);
+  EXPECT_EQ(std::vector<std::int32_t>(hist.begin(), hist.end()), (std::vector<std::int32_t>{1931, 1932}));
+  EXPECT_EQ(test::dump_values(prices, "SYSPRIS/misc/PSANN"), (std::vector<double>{0.25, 0.75}));
+  EXPECT_EQ(test::dump_attribute(prices, "SYSPRIS/1932_2", "TS_id"), "2");
+  EXPECT_EQ(test::dump_attribute(prices, "SYSPRIS/1932_2", "measurement_unit"), "Unknown");
+  EXPECT_EQ(test::dump_attribute(prices, "SYSPRIS/1932_2", "point_tx"), "average");
+  EXPECT_EQ(test::dump_attribute(prices, "SYSPRIS/1932_2", "TS_object_type"), "125");
+  EXPECT_EQ(test::dump_values(prices, "SYSPRIS/1932_2").size(), 3U * 168U);
+
+  std::vector<double> table(6);
+  ASSERT_EQ(LesSerieTilTabell(prices, "SYSPRIS", "1932_2", 2, 1, 3, table, def), 0);
+  EXPECT_EQ(table, e.prices[3]);
+  ASSERT_EQ(LesSerieTilTabell(prices, "SYSPRIS", "1931_1", 2, 1, 3, table, def), 0);
+  EXPECT_EQ(table, e.prices[0]);
+}
+
 TEST_F(Archive, RewritingReplacesTheWholeFile) {
   const std::string wind = file("wind_data.h5");
   archive::WindEntry a;

@@ -185,6 +185,51 @@ int write_wind_data(const std::string& file, std::span<const WindEntry> entries)
   });
 }
 
+int write_price_archive(const std::string& file, std::span<const PriceEntry> entries) {
+  return write_file(file, [&](const std::string& f) {
+    int status = 0;
+    for (const PriceEntry& e : entries) {
+      if (e.definition == nullptr || e.scenarios < 1) return 1;
+      const auto nsim = static_cast<std::int32_t>(e.hist.size());
+      if (e.prices.size() != static_cast<std::size_t>(nsim) * static_cast<std::size_t>(e.scenarios)) return 1;
+      const std::int32_t npenm = e.definition->NPENM;
+      for (std::int32_t i = 0; i < nsim; ++i) {
+        for (std::int32_t j = 1; j <= e.scenarios; ++j) {
+          const std::vector<double>& table = e.prices[static_cast<std::size_t>(i * e.scenarios + j - 1)];
+          if (npenm < 1 || table.size() != static_cast<std::size_t>(npenm) * static_cast<std::size_t>(e.jslutt))
+            return 1;
+          Tidsserie s;
+          s.Navn = e.name;
+          if (LagTidsserie(npenm, e.jslutt, table, 2, *e.definition, s, 125) != 0) return 1;
+          s.Id = j;
+          std::string member = std::to_string(e.hist[static_cast<std::size_t>(i)]);
+          if (e.scenarios >= 2) member += "_" + std::to_string(j);
+          if (SkrivTidsserie(f, e.name, member, s, e.first_year, 1, 1) != 0) status = 1;
+        }
+      }
+      write_group_attributes(f, e.name,
+                             {{"NPENM", npenm},
+                              {"NUKE", e.jslutt - e.jstart + 1},
+                              {"NSIM", nsim},
+                              {"NSCEN", e.scenarios},
+                              {"JSTART", e.jstart},
+                              {"JSLUTT", e.jslutt},
+                              {"STARTAAR", e.first_year}},
+                             {{"SERIE", e.serie ? "TRUE" : "FALSE"}});
+      PArray<float, 1> psann;
+      psann.allocate_extents({static_cast<std::int32_t>(e.psann.size())});
+      for (std::size_t k = 0; k < e.psann.size(); ++k) psann(static_cast<std::int32_t>(k + 1)) = e.psann[k];
+      resfile_write_real_1d(1, f, e.name + "/misc", "PSANN", psann);
+      PArray<std::int32_t, 1> hist;
+      hist.allocate_extents({nsim});
+      for (std::int32_t k = 1; k <= nsim; ++k) hist(k) = e.hist[static_cast<std::size_t>(k - 1)];
+      resfile_write_int_1d(1, f, e.name + "/misc", "HIST", hist);
+      if (resfile_error()) return 1;
+    }
+    return status;
+  });
+}
+
 int write_market_series(const std::string& file, std::span<const MarketArea> areas) {
   struct IntAttribute {
     std::string path;

@@ -99,6 +99,29 @@ struct WindEntry {
 };
 [[nodiscard]] int write_wind_data(const std::string& file, std::span<const WindEntry> entries);
 
+// exogenous_prices.h5 as the price-series tool leaves it: a root group per
+// price series with the text attributes SERIE ("TRUE"/"FALSE"), NPENM,
+// NUKE, NSIM, NSCEN, JSTART, JSLUTT and STARTAAR; its sub-group "misc" with
+// the 4-byte real dataset PSANN and the integer dataset HIST (the
+// historical year of each simulated year); and one hourly averaging series
+// (type 125, made by LagTidsserie from one value per load period of the
+// week) per simulated year and scenario, named HIST(i), or HIST(i)_j when
+// there are several scenarios, with TS_id j, starting on 1 January of the
+// first year. `prices` holds NSIM x NSCEN tables (year after year, the
+// scenarios of a year together) of NPENM values a week for JSLUTT weeks.
+struct PriceEntry {
+  std::string name;
+  std::int32_t first_year = 0;               // STARTAAR
+  std::int32_t jstart = 1, jslutt = 52;
+  bool serie = false;                        // SERIE
+  std::int32_t scenarios = 1;                // NSCEN
+  std::vector<std::int32_t> hist;            // HIST; NSIM = its size
+  std::vector<float> psann;                  // PSANN
+  Prisavsnitt* definition = nullptr;         // the load periods of the week (NPENM)
+  std::vector<std::vector<double>> prices;
+};
+[[nodiscard]] int write_price_archive(const std::string& file, std::span<const PriceEntry> entries);
+
 // TidsserieData.h5, per area: <AREA>/DELLASTER and <AREA>/TRINN.
 struct PartialLoad {
   std::int32_t contract = 0;              // the number the member is matched by
