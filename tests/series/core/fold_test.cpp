@@ -161,6 +161,38 @@ TEST_F(FoldTest, DayRemovalMergesDiscardsOrBlends) {
   EXPECT_EQ(short_one, one_to(8));
 }
 
+TEST_F(FoldTest, YearEndRemovalByCode) {
+  // Daily values of 2001 and five days more (which continue at 1 January
+  // 2001, the first data year): only 31 December 2001 (day 365) goes.
+  auto removed = [](std::vector<double> w) {
+    w.erase(w.begin() + 364);
+    w.push_back(0.0);
+    return w;
+  };
+  std::vector<double> merged = one_to(370);
+  merged[363] += 365.0;
+  for (int d = 358; d <= 364; ++d) merged[static_cast<std::size_t>(d - 1)] *= 0.875;
+  std::vector<double> scaled = merged;
+  scaled[363] *= 0.5;  // the one-day window scaled by 1 / (1/1 + 1)
+  std::vector<double> blended = one_to(370);
+  for (int d = 358; d <= 364; ++d) blended[static_cast<std::size_t>(d - 1)] = (7.0 * d + 365.0) / 8.0;
+  std::vector<double> spread = one_to(370);
+  for (int d = 1; d <= 364; ++d)
+    spread[static_cast<std::size_t>(d - 1)] = (d + 365.0 / 364.0) / (1.0 / 364.0 + 1.0);
+  const struct {
+    int code;
+    const std::vector<double>* want;
+  } cases[] = {{13, &merged}, {2, &merged}, {7, &scaled}, {12, &blended}, {11, &spread}};
+  for (const auto& c : cases) {
+    Tidsserie e = element(kTypeDaily, 370, 2001);
+    JusterKalender(e, c.code, 52, 2001, 2001);
+    const std::vector<double> want = removed(*c.want);
+    ASSERT_EQ(e.Val.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_DOUBLE_EQ(e.Val[i], want[i]) << "code " << c.code << " day " << i + 1;
+  }
+}
+
 TEST_F(FoldTest, Code13OnDailyDataAcrossALeapYear) {
   // Daily values of 2003 and 2004 (a leap year) and five days more, which
   // continue at 1 January 2003 (the first data year). Folded backwards:
