@@ -13,6 +13,18 @@ double nrm2(int n, const double* x, int inc) {
   return dnrm2_(&n, x, &inc);
 }
 
+void copy(int n, const double* x, int incx, double* y, int incy) {
+  if (n <= 0) return;
+  dcopy_(&n, x, &incx, y, &incy);
+}
+
+void gemv(char trans, int m, int n, double alpha, const double* a, int lda, const double* x, int incx, double beta,
+          double* y, int incy) {
+  if (m <= 0 || n <= 0) return;
+  lda = std::max(lda, 1);
+  dgemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
+}
+
 void gemm(char transa, char transb, int m, int n, int k, double alpha, const double* a, int lda, const double* b,
           int ldb, double beta, double* c, int ldc) {
   if (m <= 0 || n <= 0) return;

@@ -21,6 +21,11 @@ void drotg_(double* a, double* b, double* c, double* s);
 void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c, const double* s);
 // Euclidean norm.
 double dnrm2_(const int* n, const double* x, const int* incx);
+// Vector copy y = x with strides.
+void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
+// Matrix-vector product y = alpha op(A) x + beta y.
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
+            const double* x, const int* incx, const double* beta, double* y, const int* incy, std::size_t trans_len);
 // General matrix product C = alpha op(A) op(B) + beta C.
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
             const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
@@ -35,6 +40,14 @@ double nrm2(int n, const double* x, int inc = 1);
 // C(m x n) = alpha op(A) op(B) + beta C, op given by 'N' or 'T' (DGEMM).
 void gemm(char transa, char transb, int m, int n, int k, double alpha, const double* a, int lda, const double* b,
           int ldb, double beta, double* c, int ldc);
+
+// y(1..n, stride incy) = x(1..n, stride incx) (DCOPY).
+void copy(int n, const double* x, int incx, double* y, int incy);
+
+// y(m or n) = alpha op(A) x + beta y, A m x n with leading dimension lda,
+// op given by 'N' or 'T' (DGEMV).
+void gemv(char trans, int m, int n, double alpha, const double* a, int lda, const double* x, int incx, double beta,
+          double* y, int incy);
 
 // DGELSS with its workspace found by a query first. a (m x n, lda) is
 // overwritten (its first min(m, n) rows with the right singular vectors);
