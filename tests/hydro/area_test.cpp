@@ -7,6 +7,7 @@
 #include "config/message/message.hpp"
 #include "hydro/area/area_inflow.hpp"
 #include "series/inflowfile/inflow_series_file.hpp"
+#include "series/wind/series_wind.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 
@@ -231,6 +232,66 @@ TEST_F(Area, MeanYearNeedsARowAfterTheSimulatedYears) {
   small.allocate_extents({52, 3});
   EXPECT_EQ(LeggTilMiddelaar(52, 3, small), 1);
   EXPECT_EQ(LeggTilMiddelaar(52, 2, small), 0);
+}
+
+TEST_F(Area, WindParksAreReadWithTheSwitchOnAndGetAMeanYear) {
+  // Park P1: weekly levels k in year k (1990 = 1), 3 years; a week's energy is 168 k.
+  archive::WindEntry park;
+  park.park = "P1";
+  park.first_year = 1990;
+  for (int k = 1; k <= 3; ++k) {
+    archive::FixtureSeries s = weekly("P1", 52, [&](int) { return static_cast<double>(k); });
+    s.akk = 2;
+    park.years.push_back(s);
+  }
+  ASSERT_EQ(archive::write_wind_data(Standardfilnavn.wind_data, std::vector<archive::WindEntry>{park}), 0);
+  struct Case {
+    std::optional<std::int32_t> resolution;
+    bool switch_on;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, true}, {2, true}, {std::nullopt, false}}) {
+    SCOPED_TRACE(c.resolution.value_or(1) + (c.switch_on ? 0 : 10));
+    Miljobrytere.Vindseriebryter = c.switch_on ? -1 : 0;
+    Omraadeserier set;
+    set.AntUkerSerie = 52;
+    set.AntAarSerie = 3;
+    set.HarParker = true;
+    set.AntParker = 1;
+    set.Parkliste.resize(1);
+    set.Parkliste[0].Filnavn = "P1";
+    ASSERT_EQ(LesTilsigsserier(set, 52, 2, 1990, 1, 52, c.resolution), 0);
+    Seriekilde& p = set.Parkliste[0];
+    if (!c.switch_on) {
+      EXPECT_FALSE(p.Ukedata.has_storage());
+      EXPECT_FALSE(p.Detaljdata.has_storage());
+      continue;
+    }
+    ASSERT_EQ(LeggTilMiddel(set, 2), 0);
+    if (!c.resolution) {
+      EXPECT_FALSE(p.Detaljdata.has_storage());
+      EXPECT_EQ(p.Ukedata(1, 1), 168.0F);
+      EXPECT_EQ(p.Ukedata(52, 2), 336.0F);
+      EXPECT_EQ(p.Ukedata(10, 3), 252.0F);  // mean of 168 and 336
+    } else {
+      EXPECT_EQ(set.VerdierPerDag, 1);
+      EXPECT_EQ(set.DagerPerUke, 7);
+      EXPECT_EQ(p.Detaljdata(1, 1, 1, 1), 24.0F);
+      EXPECT_EQ(p.Detaljdata(1, 7, 52, 2), 48.0F);
+      EXPECT_EQ(p.Detaljdata(1, 4, 30, 3), 36.0F);
+    }
+  }
+  // A park missing from the archive ends the reading with the reader's status.
+  Miljobrytere.Vindseriebryter = -1;
+  Omraadeserier set;
+  set.AntUkerSerie = 52;
+  set.AntAarSerie = 3;
+  set.HarParker = true;
+  set.AntParker = 1;
+  set.Parkliste.resize(1);
+  set.Parkliste[0].Filnavn = "NONE";
+  int status = 0;
+  (void)stdout_of([&] { status = LesTilsigsserier(set, 52, 2, 1990, 1, 52); });
+  EXPECT_EQ(status, kWindParkMissing);
 }
 
 }  // namespace

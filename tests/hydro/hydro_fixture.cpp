@@ -80,6 +80,7 @@ void HydroTest::SetUp() {
   Standardfilnavn.model = dir_.file("model.h5");
   Standardfilnavn.historical = dir_.file("historical.h5");
   Standardfilnavn.ForecastData = dir_.file("ForecastData.h5");
+  Standardfilnavn.wind_data = dir_.file("wind_data.h5");
   Standardfilnavn.ScenarioData = "ScenarioData.h5";
   reset_layers();
 }

@@ -57,6 +57,27 @@ TEST_F(Weekly, WeeklyVolumeBecomesMeanFlow) {
   EXPECT_EQ(u[0], 0.0F);
 }
 
+TEST_F(Weekly, DayNumberCountsOnlyWithItsSwitch) {
+  // A week of 6.048 Mm3 is 0.864 Mm3 a day; either way 10 m3/s.
+  fill_catalog({{std::vector<double>{6.048, 6.048}}});
+  modules(set_, 1);
+  link(set_.kobling(1).slot(kSlotRegulert), 1, 1.0);
+  std::vector<float> r(1), u(1);
+  UkeValg choice;
+  choice.day = 3;
+  struct Case {
+    std::int32_t day_switch;
+    std::optional<float> unit;
+    float expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, std::nullopt, 6.048F}, {1, std::nullopt, 0.864F}, {0, 1.0F, 10.0F},
+                                         {1, 1.0F, 10.0F}, {1, 2.0F, 20.0F}}) {
+    set_.oppsett(kOppsettDagverdier) = c.day_switch;
+    ASSERT_EQ(HentUkeTilsig(set_, 1, 1, 1, 2, 1, r, u, choice, c.unit), 0);
+    EXPECT_FLOAT_EQ(r[0], c.expected) << c.day_switch;
+  }
+}
+
 TEST_F(Weekly, OnlyTheAskedModulesAreFilled) {
   fill_catalog({{std::vector<double>(52, 4.0)}});
   modules(set_, 10);
