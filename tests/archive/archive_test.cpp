@@ -88,6 +88,36 @@ TEST_F(Archive, HistoricalSeriesFetchedInYearlyWindows) {
   EXPECT_EQ(set[1].TypeFunk, 123);
 }
 
+TEST_F(Archive, HistoricalDailyCalendarYearsAsTheDemoUsesThem) {
+  const std::string hist = file("historical.h5");
+  archive::HistoricalEntry e;
+  e.group = "historical_series";
+  e.name = "HOY";
+  e.start_year = 1994;
+  e.series.name = "HOY";
+  e.series.type = 124;
+  e.series.akk = 1;
+  e.series.per_week = 0;  // 1994 and 1995, 365 days each, stored as given
+  for (int d = 1; d <= 730; ++d) e.series.values.push_back(d);
+  ASSERT_EQ(archive::write_historical(hist, std::span(&e, 1)), 0);
+  EXPECT_EQ(test::dump_attribute(hist, "historical_series/HOY", "TS_time_axis_step_size"), "86400");
+  EXPECT_EQ(test::dump_attribute(hist, "historical_series/HOY", "point_tx"), "instant");
+
+  std::vector<Tidsserie> set(3);
+  SerieHenting args;
+  args.historisk_fil = hist;
+  args.historisk_gruppe = "historical_series";
+  bool forecast = false;
+  ASSERT_EQ(HentSerierMedPrognose(true, forecast, "HOY", 0, 52, 1994, 2, set, args), 0);
+  // Daily windows start on 1 January of their year.
+  EXPECT_EQ(set[0].val(1), 1.0);
+  EXPECT_EQ(set[0].val(364), 364.0);
+  EXPECT_EQ(set[1].val(1), 366.0);
+  EXPECT_EQ(set[1].val(364), 729.0);
+  EXPECT_EQ(set[1].TypeFunk, 124);
+  EXPECT_EQ(set[1].AkkType, 1);
+}
+
 TEST_F(Archive, ScenarioSetLookedUpAndFetchedPerYear) {
   const std::string scen = file("ScenarioData.h5");
   archive::ScenarioEntry e;
