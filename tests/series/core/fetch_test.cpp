@@ -240,6 +240,37 @@ TEST_F(FetchTest, ForecastBeforeTheReferenceDateAndSeriesWithoutForecast) {
   EXPECT_EQ(output, "");
 }
 
+TEST_F(FetchTest, WeeklyAndHourlyForecastsArePlacedByTheirDaysFromTheReference) {
+  const struct {
+    int type, step, stored;
+    std::int64_t first;  // 0-based position of the first forecast value
+  } cases[] = {{123, 604800, 52, 2}, {125, 3600, 168 * 52, 24 * 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    test::reset_series_layers();
+    std::filesystem::remove("ScenarioData.h5");
+    std::filesystem::remove("ForecastData.h5");
+    {
+      ArchiveFile f("ScenarioData.h5");
+      f.series("WC/inflow", "2000", std::vector<double>(static_cast<std::size_t>(c.stored), 1.0),
+               series_attrs("inflow", c.type, epoch_seconds(2000, 1, 1), "average", c.step));
+    }
+    {
+      // Issued Monday 17 January 2000, fourteen days after the reference date.
+      ArchiveFile f("ForecastData.h5");
+      f.series("inflow/prog_scenario/WC/inflow", "2000", {5, 6, 7},
+               series_attrs("inflow", c.type, epoch_seconds(2000, 1, 17), "average", c.step));
+    }
+    ASSERT_EQ(fetch(false, true, 52, 2000, 1, module_args()), 0);
+    const std::vector<double>& v = set[0].Val;
+    ASSERT_EQ(v.size(), static_cast<std::size_t>(c.stored));
+    EXPECT_EQ(v[static_cast<std::size_t>(c.first - 1)], 1.0);
+    EXPECT_EQ(v[static_cast<std::size_t>(c.first)], 5.0);
+    EXPECT_EQ(v[static_cast<std::size_t>(c.first + 2)], 7.0);
+    EXPECT_EQ(v[static_cast<std::size_t>(c.first + 3)], 1.0);
+  }
+}
+
 TEST_F(FetchTest, MeanCountsOnlyThePositionsEachElementHolds) {
   {
     ArchiveFile f("ScenarioData.h5");
