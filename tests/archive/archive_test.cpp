@@ -176,14 +176,14 @@ TEST_F(Archive, ForecastOverlaysTheScenarioElementsFromItsIssueDate) {
   f.name = "INFLOW1";
   f.jstart = 2;
   f.jslutt = 3;
-  f.model = "EMPS-PROG";
+  f.model = "PROGMOD-A";
   f.issue_year = 2000;
   f.issue_month = 1;
   f.issue_day = 10;  // a week after the Monday of ISO week 1 of 2000 (3 January)
   f.first_number = 2000;
   f.members = {daily(std::vector<double>(14, 99.0)), daily(std::vector<double>(14, 98.0))};
   ASSERT_EQ(archive::write_forecast_data(fc, std::span(&f, 1)), 0);
-  EXPECT_EQ(test::dump_attribute(fc, "inflow/prog_scenario/VASS/INFLOW1", "PMODELL"), "EMPS-PROG");
+  EXPECT_EQ(test::dump_attribute(fc, "inflow/prog_scenario/VASS/INFLOW1", "PMODELL"), "PROGMOD-A");
   EXPECT_EQ(test::dump_attribute(fc, "inflow/prog_scenario/VASS/INFLOW1/2001", "TS_start_time_human"), "2000. 1.10");
 
   std::vector<Tidsserie> set(3);
@@ -197,7 +197,7 @@ TEST_F(Archive, ForecastOverlaysTheScenarioElementsFromItsIssueDate) {
   const int status = HentSerierMedPrognose(true, forecast, "INFLOW1", 0, 52, 2000, 2, set, args);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("EMPS-PROG"), std::string::npos) << out;
+  EXPECT_NE(out.find("PROGMOD-A"), std::string::npos) << out;
   EXPECT_EQ(set[0].val(7), 1.0);
   EXPECT_EQ(set[0].val(8), 99.0);
   EXPECT_EQ(set[0].val(21), 99.0);

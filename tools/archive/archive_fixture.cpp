@@ -72,10 +72,10 @@ int write_file(const std::string& file, F&& write) {
 // Writes the description as group/name with the start date and the
 // description's unit.
 int write_object(const std::string& file, const std::string& group, const std::string& name,
-                 const FixtureSeries& spec, std::int32_t y, std::int32_t m, std::int32_t d) {
+                 const FixtureSeries& desc, std::int32_t y, std::int32_t m, std::int32_t d) {
   Tidsserie s;
-  if (make_series(spec, s) != 0) return 1;
-  std::string unit = spec.unit;
+  if (make_series(desc, s) != 0) return 1;
+  std::string unit = desc.unit;
   return SkrivTidsserie(file, group, name, s, y, m, d, &unit);
 }
 
@@ -91,26 +91,26 @@ void write_group_attributes(const std::string& file, const std::string& group,
 
 }  // namespace
 
-int make_series(const FixtureSeries& spec, Tidsserie& out) {
+int make_series(const FixtureSeries& desc, Tidsserie& out) {
   out = Tidsserie{};
-  out.Navn = spec.name;
-  out.Id = spec.id;
-  out.Enhet = spec.unit;
-  if (spec.per_week > 0) {
-    if (spec.values.size() % static_cast<std::size_t>(spec.per_week) != 0) return 1;
-    const auto weeks = static_cast<std::int32_t>(spec.values.size() / static_cast<std::size_t>(spec.per_week));
-    Prisavsnitt& def = spec.definition != nullptr ? *spec.definition : whole_week();
+  out.Navn = desc.name;
+  out.Id = desc.id;
+  out.Enhet = desc.unit;
+  if (desc.per_week > 0) {
+    if (desc.values.size() % static_cast<std::size_t>(desc.per_week) != 0) return 1;
+    const auto weeks = static_cast<std::int32_t>(desc.values.size() / static_cast<std::size_t>(desc.per_week));
+    Prisavsnitt& def = desc.definition != nullptr ? *desc.definition : whole_week();
     std::optional<std::int32_t> type;
-    if (spec.type != 0) type = spec.type;
-    return LagTidsserie(spec.per_week, weeks, spec.values, spec.akk, def, out, type);
+    if (desc.type != 0) type = desc.type;
+    return LagTidsserie(desc.per_week, weeks, desc.values, desc.akk, def, out, type);
   }
-  out.TypeFunk = spec.type;
-  out.AkkType = spec.akk;
-  out.TimeStep = step_of(spec.type);
-  out.Val = spec.values;
+  out.TypeFunk = desc.type;
+  out.AkkType = desc.akk;
+  out.TimeStep = step_of(desc.type);
+  out.Val = desc.values;
   out.NSteg = static_cast<std::int32_t>(out.Val.size());
-  out.Steg = spec.steps;
-  out.Prisavsn = spec.definition;
+  out.Steg = desc.steps;
+  out.Prisavsn = desc.definition;
   return 0;
 }
 
@@ -134,8 +134,8 @@ int write_scenario_data(const std::string& file, std::span<const ScenarioEntry> 
       std::vector<Tidsserie> table(static_cast<std::size_t>(e.scenarios) * static_cast<std::size_t>(years + 1));
       for (std::int32_t j = 0; j < e.scenarios; ++j) {
         for (std::int32_t i = 0; i < years; ++i) {
-          const FixtureSeries& spec = e.members[static_cast<std::size_t>(j * years + i)];
-          if (make_series(spec, table[static_cast<std::size_t>(j * (years + 1) + i)]) != 0) return 1;
+          const FixtureSeries& desc = e.members[static_cast<std::size_t>(j * years + i)];
+          if (make_series(desc, table[static_cast<std::size_t>(j * (years + 1) + i)]) != 0) return 1;
         }
       }
       if (SkrivTidsseriesett(e.jstart, e.jslutt, e.first_year, years, e.scenarios, f, e.watercourse, e.name,
@@ -246,9 +246,9 @@ int write_market_series(const std::string& file, std::span<const MarketArea> are
         const std::string member = "DELLAST_" + std::to_string(k + 1);
         if (!a.scenario_case) {
           if (load.scenarios.empty()) return 1;
-          FixtureSeries spec = load.scenarios.front();
-          spec.id = load.contract;  // the member is matched by its TS_id
-          if (write_object(f, loads, member, spec, 2000, 1, 1) != 0) st = 1;
+          FixtureSeries desc = load.scenarios.front();
+          desc.id = load.contract;  // the member is matched by its TS_id
+          if (write_object(f, loads, member, desc, 2000, 1, 1) != 0) st = 1;
         } else {
           const std::string group = loads + "/" + member;
           const int width = static_cast<int>(std::to_string(load.scenarios.size()).size());
