@@ -76,6 +76,27 @@ TEST_F(ReaderTest, HeaderDatesStepAndValues) {
   }
 }
 
+TEST_F(ReaderTest, SecondsSince1970BecomeDateAndHourOfTheDay) {
+  const struct {
+    std::int64_t seconds;
+    int y, m, d, hour;
+  } cases[] = {
+      {0, 1970, 1, 1, 1},
+      {23 * 3600 + 59, 1970, 1, 1, 24},
+      {86400, 1970, 1, 2, 1},
+      {epoch_seconds(1960, 1, 1), 1960, 1, 1, 1},
+      {epoch_seconds(2000, 2, 29, 5), 2000, 2, 29, 6},
+      {epoch_seconds(2038, 1, 19, 23), 2038, 1, 19, 24},
+  };
+  for (const auto& c : cases) {
+    std::int32_t y = 0, m = 0, d = 0;
+    EXPECT_EQ(SekunderTilDato(c.seconds, y, m, d), c.hour) << c.seconds;
+    EXPECT_EQ(y, c.y) << c.seconds;
+    EXPECT_EQ(m, c.m) << c.seconds;
+    EXPECT_EQ(d, c.d) << c.seconds;
+  }
+}
+
 TEST_F(ReaderTest, ChangePointAxisBecomesHoursFromTheFirstValue) {
   const std::int64_t start = epoch_seconds(2020, 1, 1);
   const std::vector<std::int64_t> axis = {start, start + 24 * 3600, start + 100 * 3600};
