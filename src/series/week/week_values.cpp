@@ -202,8 +202,9 @@ int HentUkeverdi(const SerieRef& ref, std::int32_t week, std::int32_t column, st
   const std::int32_t row = ref.Rad;
   if (row <= 0) return 0;
   Seriekatalog& catalog = Tidsserietabell();
-  const Prisavsnitt day_hours = make_hour_day_definition();
-  const Prisavsnitt whole_day = make_whole_day_definition();
+  // The day definitions never change; they are made once, not per call.
+  static const Prisavsnitt day_hours = make_hour_day_definition();
+  static const Prisavsnitt whole_day = make_whole_day_definition();
   const Prisavsnitt* def = nullptr;
   bool day_request = false;
   bool single = false;
