@@ -222,7 +222,8 @@ int HentUkeverdi(const SerieRef& ref, std::int32_t week, std::int32_t column, st
   const std::int32_t first_column = (m == 0 || m == 2) ? 1 : column;
   const std::int32_t first_week = (m == 0 || m == 1) ? 1 : week;
   const std::int32_t periods = std::max(def->NPENM, 0);
-  std::vector<double> tmp(static_cast<std::size_t>(periods), 0.0);
+  thread_local std::vector<double> tmp;  // kept between calls: no allocation once warm
+  tmp.assign(static_cast<std::size_t>(periods), 0.0);
   std::size_t g = 0;
   for (std::int32_t c = first_column; c <= column; ++c) {
     for (std::int32_t j = first_week; j <= week; ++j) {
