@@ -2,6 +2,7 @@
 #include "assembly/period/run_period.hpp"
 
 #include <algorithm>
+#include <memory>
 
 namespace vardolin {
 
@@ -46,6 +47,22 @@ void SettKjoreperiode(std::int32_t run_code, KjorekontrollRecord& k) {
     window(c.siste, s.siste, s.siste - w.forste + 1);
     sim_end(s.siste);
   }
+}
+
+void SettStandardUker(std::int32_t start_week, std::int32_t end_of_simulation, std::int32_t end_of_new_cuts,
+                      std::int32_t serie, KjorekontrollRecord& k) {
+  if (!k.Totalperiode) {
+    k.Simuleringsperiode = std::make_shared<Ukeperiode>();
+    k.Kuttperiode = std::make_shared<Ukeperiode>();
+    k.Totalperiode = std::make_shared<Ukeperiode>();
+  }
+  if (!k.Simuleringsperiode) k.Simuleringsperiode = std::make_shared<Ukeperiode>();
+  if (!k.Kuttperiode) k.Kuttperiode = std::make_shared<Ukeperiode>();
+  k.Simuleringsperiode->forste = start_week;
+  k.Simuleringsperiode->siste = end_of_simulation;
+  k.Kuttperiode->forste = start_week;
+  k.Kuttperiode->siste = end_of_new_cuts;
+  k.SerieSimulering = serie;
 }
 
 }  // namespace vardolin

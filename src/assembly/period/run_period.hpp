@@ -1,4 +1,5 @@
-// The run period: from the three period records of the run-control record
+// The run period: the run dialog's weeks stored in the three period records
+// and, from the three period records of the run-control record
 // (simulation, computation of new cuts, whole run) the weeks the run covers
 // and the window of weeks that take their cuts from an earlier run's file.
 #pragma once
@@ -25,5 +26,14 @@ namespace vardolin {
 // window, ForsteVannverdiuke/SisteVannverdiuke = the two simulation end
 // weeks, Totalperiode = the whole run.
 void SettKjoreperiode(std::int32_t run_code, KjorekontrollRecord& kjorekontroll);
+
+// Stores the run dialog's answers: the simulation period (start week .. end
+// of simulation), the cut period (start week .. end of new cuts) and the
+// SERIE answer (logical, -1 true). The three period records are created on
+// the first call (simulation, cut computation, whole run; each first week
+// 100000, last week 0, count 0) and reused by later calls; their counts are
+// left for SettKjoreperiode. Never fails.
+void SettStandardUker(std::int32_t start_week, std::int32_t end_of_simulation, std::int32_t end_of_new_cuts,
+                      std::int32_t serie, KjorekontrollRecord& kjorekontroll);
 
 }  // namespace vardolin

@@ -81,3 +81,60 @@ TEST(RunPeriod, NothingBeforeThePeriodRecordsExist) {
 
 }  // namespace
 }  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+TEST(RunPeriod, DialogWeeksStoredInReusedPeriodRecords) {
+  KjorekontrollRecord k = Kjorekontroll_mal();
+  SettStandardUker(1, 104, 52, 0, k);
+  ASSERT_TRUE(k.Simuleringsperiode && k.Kuttperiode && k.Totalperiode);
+  const Ukeperiode* sim = k.Simuleringsperiode.get();
+  const Ukeperiode* cut = k.Kuttperiode.get();
+  const Ukeperiode* whole = k.Totalperiode.get();
+  EXPECT_EQ(sim->forste, 1);
+  EXPECT_EQ(sim->siste, 104);
+  EXPECT_EQ(sim->antall, 0);
+  EXPECT_EQ(cut->forste, 1);
+  EXPECT_EQ(cut->siste, 52);
+  EXPECT_EQ(whole->forste, 100000);
+  EXPECT_EQ(whole->siste, 0);
+  EXPECT_EQ(whole->antall, 0);
+  EXPECT_EQ(k.SerieSimulering, 0);
+
+  // The dialog asks again: the same records take the new answers.
+  SettStandardUker(5, 60, 80, -1, k);
+  EXPECT_EQ(k.Simuleringsperiode.get(), sim);
+  EXPECT_EQ(k.Kuttperiode.get(), cut);
+  EXPECT_EQ(k.Totalperiode.get(), whole);
+  EXPECT_EQ(sim->forste, 5);
+  EXPECT_EQ(sim->siste, 60);
+  EXPECT_EQ(cut->siste, 80);
+  EXPECT_EQ(k.SerieSimulering, -1);
+
+  // The run period from the stored answers: weeks 5..80, counts from week 5.
+  SettKjoreperiode(0, k);
+  EXPECT_EQ(whole->forste, 5);
+  EXPECT_EQ(whole->siste, 80);
+  EXPECT_EQ(whole->antall, 76);
+  EXPECT_EQ(sim->antall, 56);
+  EXPECT_EQ(cut->antall, 76);
+}
+
+TEST(RunPeriod, ParallelRunWithEarlyEndOfNewCutsThroughTheDialog) {
+  KjorekontrollRecord k = Kjorekontroll_mal();
+  k.KuttForsteUke = 10;
+  k.KuttSisteUke = 20;
+  SettStandardUker(1, 104, 52, 0, k);
+  SettKjoreperiode(0, k);
+  EXPECT_EQ(k.BrukGamleKutt, 1);
+  EXPECT_EQ(k.NyeKutt, -1);
+  EXPECT_EQ(k.KuttForsteUke, 52);
+  EXPECT_EQ(k.KuttSisteUke, 104);
+  EXPECT_EQ(k.KuttAntallUker, 104);
+  EXPECT_EQ(k.ForsteVannverdiuke, 104);
+  EXPECT_EQ(k.SisteVannverdiuke, 104);
+}
+
+}  // namespace
+}  // namespace vardolin
