@@ -16,6 +16,7 @@
 #include "support/dynmodell_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
+#include "util/files/units.hpp"
 
 namespace vardolin {
 namespace {
@@ -258,6 +259,40 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
     EXPECT_EQ(lists.energy, std::vector<float>(3, -5.0f));
     EXPECT_EQ(lists.pumps[0], "x");
   }
+}
+
+TEST(RestrictionsDynModel, TooLargeCountsAreReported) {
+  const struct {
+    std::int32_t nmod, npump;
+    const char* line;
+  } cases[] = {
+      {1501, 0, "   For stor innlest parameter i   OPDYN :   NMOD =    1501"},
+      {2, 51, "   For stor innlest parameter i   OPDYN :  NPUMP =      51"},
+  };
+  for (const auto& c : cases) {
+    Fixture fx;
+    fx.write(test::standard_dynmodell(c.nmod, c.npump, 1));
+    Vassdragsmodell model;
+    Lists lists(c.nmod, c.npump);
+    testing::internal::CaptureStdout();
+    const Result r = read(model, lists, c.nmod, c.npump);
+    flush_unit(6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(out, "\n" + std::string(c.line) + "\n\n");
+  }
+}
+
+TEST(RestrictionsDynModel, MissingFileIsAnOpenFailure) {
+  Fixture fx;
+  Vassdragsmodell model;
+  Lists lists(1, 0);
+  testing::internal::CaptureStdout();
+  const Result r = read(model, lists, 1, 0);
+  flush_unit(6);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(out.rfind(" Feil ved }pning av DYNMODELL.SIMT", 0), 0u) << out;
 }
 
 TEST(RestrictionsDynModel, Modulreal7FlagIsOnlyEverRaised) {

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <vector>
 
+#include "util/files/units.hpp"
+
 namespace vardolin {
 namespace {
 
@@ -67,6 +69,12 @@ TEST(RestrictionsTable, TypeCodesAddressTheirSlots) {
     DynTypeTilSlot(ts[0], slot);
     EXPECT_EQ(slot, ts[1]);
   }
+  testing::internal::CaptureStdout();
+  std::vector<float> probe(3, 0.0f);
+  Tolk_iDynType(3, 20, 1, 3, 9, probe, t);
+  flush_unit(6);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n\nSerious Programming Error:\nWrong data type specified in call to function Tolk_iDynType\n\n");
   for (const std::int32_t bad : {0, 9, -1}) {
     std::vector<float> out(3, -7.0f);
     Tolk_iDynType(3, 20, 1, 3, bad, out, t);
@@ -211,7 +219,11 @@ TEST(RestrictionsTable, WholeYearExtension) {
     SCOPED_TRACE(testing::Message() << first << ".." << last);
     DynRestriksjon t = first <= last ? table(first, last, 1, 1) : DynRestriksjon{};
     const DynRestriksjon before = t;
+    testing::internal::CaptureStdout();
     EXPECT_EQ(KOPDYN(100, false, t), 1);
+    flush_unit(6);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\n   Forutsetninger for modellering av revisjons-\n   planer holder ikke (KOPDYN).\n\n");
     EXPECT_EQ(t.Sisteuke, before.Sisteuke);
     EXPECT_EQ(t.Verdier, before.Verdier);
   }
