@@ -6,7 +6,7 @@
 #include "hydro/input/hydro_input.hpp"
 #include "util/text/fixed_text.hpp"
 
-#include <set>
+#include <hdf5.h>
 
 namespace vardolin::test {
 namespace {
@@ -70,6 +70,20 @@ TEST_F(Input, SmallUnregulatedInflowsJoinTheRegulatedOne) {
   }
   write_model(model(), {wc});
   archive_with(names);
+  // The values lie on file as 4-byte floats (the reader widens them).
+  {
+    const hid_t f = H5Fopen(model().c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    ASSERT_GE(f, 0);
+    const hid_t d = H5Dopen2(f, "hydro_data/WC/Module_data", H5P_DEFAULT);
+    const hid_t t = H5Dget_type(d);
+    const hid_t m = H5Tget_member_type(t, static_cast<unsigned>(H5Tget_member_index(t, "u_infl_rvol")));
+    EXPECT_EQ(H5Tget_class(m), H5T_FLOAT);
+    EXPECT_EQ(H5Tget_size(m), 4U);
+    H5Tclose(m);
+    H5Tclose(t);
+    H5Dclose(d);
+    H5Fclose(f);
+  }
 
   std::int32_t first = 0, years = 0, fw = 0, lw = 0;
   HydroTilsigsvariable inflows;
