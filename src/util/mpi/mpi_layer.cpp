@@ -58,6 +58,11 @@ int mpi_world_size(int& size) {
   return MPI_Comm_size(MPI_COMM_WORLD, &size);
 }
 
+int mpi_barrier() {
+  if (!mpi_active()) return MPI_SUCCESS;
+  return MPI_Barrier(MPI_COMM_WORLD);
+}
+
 long mpi_tag_upper_bound() {
   if (!mpi_active()) return 32767;
   void* value = nullptr;

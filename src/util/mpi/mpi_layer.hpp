@@ -24,6 +24,10 @@ bool mpi_active();
 [[nodiscard]] int mpi_world_rank(int& rank);
 [[nodiscard]] int mpi_world_size(int& size);
 
+// Waits until every process of the world communicator has arrived. Returns
+// the MPI error code (0 on success); without active MPI it returns 0 at once.
+[[nodiscard]] int mpi_barrier();
+
 // Largest message tag the MPI library accepts (32767 without MPI).
 long mpi_tag_upper_bound();
 
