@@ -248,7 +248,9 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
     Lists short_lists(2, 1);
     const Result r = read(model, kind == ShortList ? short_lists : used, nmod, npump);
     EXPECT_NE(r.status, 0);
-    if (kind != MissingCurveGroup) EXPECT_EQ(r.status, 1);
+    if (kind != MissingCurveGroup) {
+      EXPECT_EQ(r.status, 1);
+    }
     EXPECT_EQ(model.AntModuler, 0);
     EXPECT_EQ(model.AntFallkurver, 9);
     EXPECT_EQ(model.DynRestriksjon.VerdierPrUke, 77);
