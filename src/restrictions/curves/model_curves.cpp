@@ -74,6 +74,7 @@ int LesPQKurver(std::string_view vassdrag, std::int32_t sykluslengde, PQKurveset
   // A watercourse without curves has no PQ_curve group at all; an existing
   // file without it is the same as "npoint" 0.
   if (h5r_object_exists(file, "/") && !h5r_object_exists(file, group)) {
+    sett.AntKurver = 0;
     h5r_close_file(file);
     return 0;
   }

@@ -65,8 +65,9 @@ std::string hydro_group(std::string_view vassdrag, std::string_view part);
 // 1..AntKurver and adjusts the validity when it is below DekkesTilUke:
 // equal to `sykluslengde` (52) every curve gets Repeat true; otherwise the
 // curves ending at SisteKurveuke without Repeat get last_week = DekkesTilUke.
-// A watercourse without the "PQ_curve" group has no curves: nothing is read
-// or changed and the status is 0. Returns 0, or the reading layer's status
+// A watercourse without the "PQ_curve" group has no curves: as with
+// "npoint" 0, AntKurver becomes 0, nothing else is read or changed and the
+// status is 0. Returns 0, or the reading layer's status
 // for the first dataset that cannot be read (nothing more is read); a
 // negative "npoint", a "first_point" below 0, or point lists shorter than
 // nPkt are refused with status 3 and a line naming the file.

@@ -205,6 +205,7 @@ TEST(RestrictionsModelCurves, NoCurvesAndNoGroupChangeNothing) {
     f.close();
     PQKurvesett sett;
     sett.SisteKurveuke = 77;
+    sett.AntKurver = 4;
     EXPECT_EQ(LesPQKurver("ELV", 52, sett), 0);
     EXPECT_EQ(sett.AntKurver, 0);
     EXPECT_EQ(sett.SisteKurveuke, 77);
