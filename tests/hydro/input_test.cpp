@@ -190,7 +190,8 @@ TEST_F(Input, MissingModelFileOrModuleCountGivesTheErrorLine) {
   const std::vector<std::string> watercourses{"WC"};
   const std::vector<float> storage(1, 5.0F);
   int status = 0;
-  std::string out = stdout_of([&] { status = LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows, storage); });
+  auto read = [&] { status = LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows, storage); };
+  std::string out = stdout_of(read);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find(line), std::string::npos) << out;
 
@@ -201,7 +202,7 @@ TEST_F(Input, MissingModelFileOrModuleCountGivesTheErrorLine) {
   wc.list = {{"Q"}};
   wc.write_count = false;
   write_model(model(), {wc});
-  out = stdout_of([&] { status = LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows, storage); });
+  out = stdout_of(read);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find(line), std::string::npos) << out;
 }

@@ -161,11 +161,10 @@ int VelgPersentilaar(Hydroinndata& set, std::int32_t weeks, std::int32_t years,
         if (ref.Rad != last_row) {
           last_row = ref.Rad;
           for (std::int32_t week = 1; week <= weeks; ++week) {
-            for (std::int32_t y = 1; y <= years; ++y) keys[static_cast<std::size_t>(y - 1)] = week_value(ref, week, y, 0);
-            SORT_INDEX_DBL(keys, std::span<std::int32_t>(order).subspan(static_cast<std::size_t>(week - 1) *
-                                                                          static_cast<std::size_t>(years),
-                                                                      static_cast<std::size_t>(years)),
-                           years);
+            for (std::int32_t y = 1; y <= years; ++y)
+              keys[static_cast<std::size_t>(y - 1)] = week_value(ref, week, y, 0);
+            const std::size_t at = static_cast<std::size_t>(week - 1) * static_cast<std::size_t>(years);
+            SORT_INDEX_DBL(keys, std::span<std::int32_t>(order).subspan(at, static_cast<std::size_t>(years)), years);
           }
         }
         for (std::int32_t week = 1; week <= weeks; ++week)
