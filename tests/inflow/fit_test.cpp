@@ -257,43 +257,44 @@ TEST(InflowFit, TwoFitsOfTheSameDataGiveTheSameFiles) {
 }
 
 // The selection of a hydro input set: list numbers marked by SerieIBruk,
-// their catalogue rows from the links that name them.
+// their catalogue rows from the links that name them. Watercourse 1 lists
+// A, B, C, D; watercourse 2 lists A again, linked to its own row.
 TEST(InflowFit, SelectionFromAHydroInputSet) {
   Hydroinndata set;
-  set.AntModulerTotalt = 2;
-  set.ModulTilsigskobling.resize(2);
-  set.AntListeserier = 4;
-  set.Listenavn = {"A", "B", "C", "D"};
-  set.SerieIBruk.allocate_extents({4});
-  set.SerieIBruk(1) = -1;
-  set.SerieIBruk(3) = -1;
-  set.SerieIBruk(4) = -1;
-  set.oppsett(kOppsettSerierAlle) = 3;
-  set.oppsett(kOppsettTilsigsserier) = 3;
+  set.AntModulerTotalt = 3;
+  set.ModulTilsigskobling.resize(3);
+  set.AntListeserier = 5;
+  set.Listenavn = {"A", "B", "C", "D", "A"};
+  set.SerieIBruk.allocate_extents({10});
+  for (const int g : {1, 3, 4, 5}) set.SerieIBruk(g) = -1;
+  set.oppsett(kOppsettSerierAlle) = 4;
+  set.oppsett(kOppsettTilsigsserier) = 4;
   set.oppsett(kOppsettAntAar) = 7;
   set.oppsett(kOppsettForsteAar) = 1980;
-  auto link = [](SerieRef& ref, const char* name, std::int32_t row) {
+  auto link = [](SerieRef& ref, const char* name, std::int32_t row, std::int32_t watercourse) {
     ref.Navn = name;
     ref.Rad = row;
+    ref.Nokkel = watercourse;
   };
-  link(set.kobling(1).slot(kSlotRegulert), "C", 1);
-  link(set.kobling(1).slot(kSlotUregulert), "A", 2);
-  link(set.kobling(2).slot(kSlotRegulert), "B", 3);
-  link(set.kobling(2).slot(kSlotMaksTapping), "D", 3);  // not an inflow slot
+  link(set.kobling(1).slot(kSlotRegulert), "C", 1, 1);
+  link(set.kobling(1).slot(kSlotUregulert), "A", 2, 1);
+  link(set.kobling(2).slot(kSlotRegulert), "B", 3, 1);
+  link(set.kobling(2).slot(kSlotMaksTapping), "D", 3, 1);  // not an inflow slot
+  link(set.kobling(3).slot(kSlotRegulert), "A", 4, 2);
   const Tilsigsserieutvalg u = Serieutvalg(set);
-  EXPECT_EQ(u.NSERALLE, 3);
+  EXPECT_EQ(u.NSERALLE, 4);
   EXPECT_EQ(u.NY, 7);
   EXPECT_EQ(u.forste_aar, 1980);
-  EXPECT_EQ(u.i_bruk, (std::vector<bool>{true, false, true, true}));
-  EXPECT_EQ(u.katalograd, (std::vector<std::int32_t>{2, 3, 1, 0}));
+  EXPECT_EQ(u.i_bruk, (std::vector<bool>{true, false, true, true, true}));
+  EXPECT_EQ(u.katalograd, (std::vector<std::int32_t>{2, 0, 1, 0, 4}));
   std::vector<std::int32_t> rows;
   testing::internal::CaptureStdout();
   EXPECT_EQ(Modellserier(u, rows), 1);  // list number 4 has no row
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " Tilsigsserie 4 i bruk mangler rad i serietabellen\n");
   set.SerieIBruk(4) = 0;
-  set.oppsett(kOppsettTilsigsserier) = 2;
+  set.oppsett(kOppsettTilsigsserier) = 3;
   EXPECT_EQ(Modellserier(Serieutvalg(set), rows), 0);
-  EXPECT_EQ(rows, (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(rows, (std::vector<std::int32_t>{2, 1, 4}));
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ FullRead read_full(std::int32_t nseralle, std::int32_t nstoy, std::int32_t nseso
   for (auto& v : r.lagg) v = kUntouched;
   r.sanns.allocate_extents({nstoy, nsesong});
   r.stoy.allocate_extents({nstoy, nseralle, nsesong});
+  for (auto& v : r.stavv) v = kUntouched;
+  for (auto& v : r.stoy) v = kUntouched;
   r.nsesong = nsesong;
   testing::internal::CaptureStdout();
   r.status = LesTilsigsmodell(r.nser, nseralle, nstoy, r.nsesong, r.staar, r.islaar, r.navn, nintv, r.stavv,
@@ -169,6 +171,10 @@ TEST_P(InflowModelFileRoundTrip, BothPassesGiveTheWrittenValues) {
       expect_rounded(r.middel(k, i), m.middel(k, i), 10);
       expect_rounded(r.stavv(k, i), m.stavv(k, i), 10);
     }
+  }
+  for (std::int32_t i = c.nser + 1; i <= nseralle; ++i) {  // beyond the model: no spread, no noise
+    for (std::int32_t k = 1; k <= c.nintv; ++k) EXPECT_EQ(r.stavv(k, i), 0.0);
+    for (std::int32_t j = 1; j <= c.nsesong; ++j) EXPECT_EQ(r.stoy(1, i, j), 0.0);
   }
   for (std::int32_t j = 1; j <= c.nsesong; ++j) {
     // Phi(r, c) is element (r - 1) NSER + c of the fit's block and element

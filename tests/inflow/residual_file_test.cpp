@@ -100,7 +100,7 @@ TEST(InflowResidualFile, EveryRecordReadBackSilently) {
     for (std::int32_t s = 1; s <= nser; ++s) {
       for (std::int32_t a = 1; a <= nstoy; ++a) EXPECT_NEAR(r.values(a, s, w), v(a, s, w), 0.5e-4 + 1e-12);
     }
-    for (std::int32_t a = 1; a <= nstoy; ++a) EXPECT_EQ(r.values(a, nser + 1, w), kUntouched);
+    for (std::int32_t a = 1; a <= nstoy; ++a) EXPECT_EQ(r.values(a, nser + 1, w), 0.0);  // beyond the model
   }
 }
 

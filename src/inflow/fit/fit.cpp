@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <system_error>
 
 #include "hydro/input/hydro_input.hpp"
@@ -67,25 +69,40 @@ Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set) {
   u.NSER = set.oppsett(kOppsettTilsigsserier);
   u.NY = set.oppsett(kOppsettAntAar);
   u.forste_aar = set.oppsett(kOppsettForsteAar);
-  const std::int32_t lists = set.AntListeserier;
+  const std::int32_t lists = std::min<std::int32_t>(set.AntListeserier, static_cast<std::int32_t>(set.Listenavn.size()));
   u.i_bruk.assign(static_cast<std::size_t>(std::max(lists, 0)), false);
   u.katalograd.assign(static_cast<std::size_t>(std::max(lists, 0)), 0);
   for (std::int32_t g = 1; g <= lists; ++g) {
-    const auto gi = static_cast<std::size_t>(g - 1);
-    if (set.SerieIBruk.has_storage() && g <= set.SerieIBruk.upper(1)) u.i_bruk[gi] = from_logical(set.SerieIBruk(g));
-    if (gi >= set.Listenavn.size()) continue;
-    const std::string_view name = trimmed(set.Listenavn[gi]);
-    std::int32_t row = 0;
-    bool ambiguous = false;
+    if (set.SerieIBruk.has_storage() && g <= set.SerieIBruk.upper(1)) {
+      u.i_bruk[static_cast<std::size_t>(g - 1)] = from_logical(set.SerieIBruk(g));
+    }
+  }
+  // A name may stand in the lists of several watercourses. The lists follow
+  // each other in watercourse order, and a list entry is marked in use only
+  // when an inflow link of its own watercourse names it: the k-th marked
+  // entry of a name belongs to the k-th watercourse (by number) whose inflow
+  // links name it.
+  for (std::int32_t g = 1; g <= lists; ++g) {
+    if (!u.i_bruk[static_cast<std::size_t>(g - 1)]) continue;
+    const std::string_view name = trimmed(set.Listenavn[static_cast<std::size_t>(g - 1)]);
+    std::int32_t rank = 0;  // marked entries of the name before g
+    for (std::int32_t h = 1; h < g; ++h) {
+      if (u.i_bruk[static_cast<std::size_t>(h - 1)] && trimmed(set.Listenavn[static_cast<std::size_t>(h - 1)]) == name) {
+        ++rank;
+      }
+    }
+    std::map<std::int32_t, std::int32_t> row_of_watercourse;  // watercourse -> row (-1: two rows)
     for (std::int32_t m = 1; m <= set.AntModulerTotalt; ++m) {
       for (const int s : {kSlotRegulert, kSlotUregulert}) {
         const SerieRef& ref = set.kobling(m).slot(s);
         if (ref.Rad <= 0 || trimmed(ref.Navn) != name) continue;
-        if (row != 0 && row != ref.Rad) ambiguous = true;
-        row = ref.Rad;
+        const auto [it, fresh] = row_of_watercourse.emplace(ref.Nokkel, ref.Rad);
+        if (!fresh && it->second != ref.Rad) it->second = -1;
       }
     }
-    u.katalograd[gi] = ambiguous ? 0 : row;
+    if (rank >= static_cast<std::int32_t>(row_of_watercourse.size())) continue;
+    const std::int32_t row = std::next(row_of_watercourse.begin(), rank)->second;
+    u.katalograd[static_cast<std::size_t>(g - 1)] = std::max(row, 0);
   }
   return u;
 }

@@ -36,9 +36,11 @@ struct Tilsigsserieutvalg {
 
 // The selection of a hydro input set: set-up elements 1 (NSERALLE), 3
 // (NSER), 7 (years) and 9 (first year); SerieIBruk as the in-use marks; and
-// each list number's catalogue row, taken from the slot-1 and slot-2 links
-// that name its series (the row 0 when no link names it, or when links of
-// different rows name a series of that name). Never fails.
+// each marked list number's catalogue row, taken from the slot-1 and slot-2
+// links that name its series: the k-th marked entry of a name (in list
+// order) takes the row of the k-th watercourse (by number) whose links name
+// it. The row stays 0 when no such link is left, or when the links of that
+// watercourse name the series with two different rows. Never fails.
 Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set);
 
 // The catalogue row of every model position 1..NSER: the series in use in

@@ -392,6 +392,16 @@ int LesTilsigsmodell(std::int32_t& NSER, std::int32_t NSERALLE, std::int32_t NST
                          (NSER == 0 || holds(StoyAlternativ, {NSTOY, NSERALLE, NSESONG}));
   if (!shapes_ok) return done(in.read_failure(kIoErrRead));
 
+  // Series positions beyond the model's carry no spread and no noise.
+  for (std::int32_t i = NSER + 1; i <= UkeStavv.extent(2); ++i) {
+    for (std::int32_t k = 1; k <= UkeStavv.extent(1); ++k) at(UkeStavv, k, i) = 0.0;
+  }
+  for (std::int32_t j = 1; j <= StoyAlternativ.extent(3); ++j) {
+    for (std::int32_t s = NSER + 1; s <= StoyAlternativ.extent(2); ++s) {
+      for (std::int32_t k = 1; k <= StoyAlternativ.extent(1); ++k) at(StoyAlternativ, k, s, j) = 0.0;
+    }
+  }
+
   ListReader& r = in.reader();
   for (std::int32_t i = 1; i <= NSER; ++i) {
     std::int32_t unused = 0;

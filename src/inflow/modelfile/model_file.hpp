@@ -121,7 +121,8 @@ struct TilsigsmodellHode {
 // columns 1..NSER; Laggkoeffisienter (>= NSERALLE^2, >= NSESONG) as laid
 // out above; StoySannsynlighet (>= NSTOY, >= NSESONG); StoyAlternativ (>=
 // NSTOY, >= NSERALLE, >= NSESONG). Scalars and texts: NSER, NSESONG, STAAR,
-// ISLAAR, NPRBRUK, navn, delomraade. Returns 0 or 1 with the messages of the
+// ISLAAR, NPRBRUK, navn, delomraade. The columns of UkeStavv and the series
+// of StoyAlternativ beyond NSER are set to 0. Returns 0 or 1 with the messages of the
 // dimension pass; arrays smaller than the file asks count as a read failure.
 [[nodiscard]] int LesTilsigsmodell(std::int32_t& NSER, std::int32_t NSERALLE, std::int32_t NSTOY,
                                    std::int32_t& NSESONG, std::int32_t& STAAR, std::int32_t& ISLAAR,

@@ -146,6 +146,14 @@ int LesResidualfil(PArray<double, 3>& Residualstoy, std::int32_t NSER, std::int3
   const std::int32_t nser = std::max<std::int32_t>(NSER, 0);
   if (weeks > 0 && NSTOY > 0 && !holds(Residualstoy, NSTOY, nser, weeks)) return failed(1);
 
+  // Series positions beyond the model's carry no noise.
+  if (Residualstoy.has_storage()) {
+    for (std::int32_t w = 1; w <= Residualstoy.extent(3); ++w) {
+      for (std::int32_t s = nser + 1; s <= Residualstoy.extent(2); ++s) {
+        for (std::int32_t j = 1; j <= Residualstoy.extent(1); ++j) at(Residualstoy, j, s, w) = 0.0;
+      }
+    }
+  }
   std::vector<double> values(static_cast<std::size_t>(nser));
   for (std::int32_t w = 1; w <= weeks; ++w) {
     for (std::int32_t j = 1; j <= NSTOY; ++j) {

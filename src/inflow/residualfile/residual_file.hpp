@@ -43,7 +43,8 @@ inline constexpr std::int32_t kMaksResidualserier = 1000;
 // .. min(uker, file weeks), alternatives 1..NSTOY each. A record whose week
 // or alternative number differs from the count is reported in free form
 // (" IVEKEFEIL RESIDUALFIL", the number read, the number expected) and used
-// all the same. NSTOY is the count of the inflow-model file; a header with
+// all the same; the series beyond NSER are set to 0 in every week of the
+// array. NSTOY is the count of the inflow-model file; a header with
 // another count is refused. Returns 0; the status of a failed open after "",
 // " Feil ved lesing av residual fra", " " A60 name, ""; 1 after those lines
 // for a read that fails (a value that cannot be read, an early end of the
