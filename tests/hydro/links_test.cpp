@@ -49,8 +49,18 @@ TEST_F(Links, CodeFollowsChainFlagAndIsoCalendar) {
     bool chain, iso;
     std::int32_t code;
   };
-  for (const Case& c : std::vector<Case>{{true, true, 3}, {false, true, 0}, {true, false, 13}, {false, false, 13}})
-    EXPECT_EQ(tidskode(c.chain, c.iso), c.code) << c.chain << c.iso;
+  const std::vector<std::string> names{"A", "B"};
+  for (const Case& c : std::vector<Case>{{true, true, 3}, {false, true, 0}, {true, false, 13}, {false, false, 13}}) {
+    SCOPED_TRACE(std::to_string(c.chain) + std::to_string(c.iso));
+    EXPECT_EQ(tidskode(c.chain, c.iso), c.code);
+    reset_layers();
+    NullstillHydroinndata(set_);
+    read_two_watercourses(set_, names);
+    set_ISO_CALENDAR(c.iso);
+    EXPECT_EQ(KoblTidsserier(set_, c.chain, 52, 52, 1951, 1951, 3, names, false), 0);
+    for (int m = 1; m <= 3; ++m) EXPECT_EQ(set_.kobling(m).slot(kSlotRegulert).Omregning, c.code);
+    EXPECT_EQ(set_.oppsett(kOppsettKalenderVind), c.chain && c.iso ? -1 : 0);
+  }
 }
 
 TEST_F(Links, OneCatalogueEntryPerNameAndWatercourse) {
