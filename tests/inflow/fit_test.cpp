@@ -237,6 +237,21 @@ TEST(InflowFit, UnmappedSeriesInUseIsRefused) {
   EXPECT_FALSE(std::filesystem::exists("TILSIG.SDDP"));
 }
 
+// A file that cannot be written fails the fit; the residual noise of an
+// earlier fit does not stay behind.
+TEST(InflowFit, FilesThatCannotBeWrittenFailTheFit) {
+  for (const char* blocked : {"TILSIG.SDDP.tmp", "residualstoy.dat.tmp"}) {
+    test::TempDir dir(true);
+    reset_files();
+    fill_catalogue({"ELV A"}, 5);
+    test::write_file("residualstoy.dat", "an earlier fit\n");
+    std::filesystem::create_directory(blocked);
+    const Fit f = fit(selection({1}, {true}, 1));
+    EXPECT_EQ(f.status, 1) << blocked;
+    EXPECT_FALSE(std::filesystem::exists("residualstoy.dat")) << blocked;
+  }
+}
+
 TEST(InflowFit, TwoFitsOfTheSameDataGiveTheSameFiles) {
   test::TempDir dir(true);
   reset_files();

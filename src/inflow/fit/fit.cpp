@@ -161,7 +161,10 @@ int InitTilsigsmodell(bool analyse, bool startuke_sesong, std::int32_t NUKE, std
 int InitTilsigsmodell(bool analyse, bool startuke_sesong, std::int32_t NUKE, std::int32_t startuke, bool variant,
                       const Tilsigsserieutvalg& utvalg) {
   // 1. The generator from its start state: the same data give the same files.
+  // No failure of this fit may leave the residual noise of an earlier one.
   reset_uniform();
+  std::error_code ec;
+  std::filesystem::remove(os_path(std::string(kResidualfil)), ec);
   PArray<std::int32_t, 1> Nullsesong;
   Nullsesong.allocate_extents({std::max(NUKE, 1)});
 

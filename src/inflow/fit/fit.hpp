@@ -68,7 +68,9 @@ Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set);
 // the residual noise and "residualstoy.dat", and with naarsim > 0 the two
 // control-simulation reports (written under temporary names). The uniform
 // generator starts from its start state, so two fits of the same data give
-// the same files. `analyse` switches the fit report "tils.ut" on. Returns 0,
+// the same files; an old "residualstoy.dat" is deleted first, so that no
+// failure leaves the noise of an earlier fit. `analyse` switches the fit
+// report "tils.ut" on. Returns 0,
 // or 1 when a step fails, after its messages:
 //   more seasons than NUKE: "", " Antall sesonger litt i overkant : " I5,
 //     " Max er : " I5; a last season end beyond NUKE: "", " Sesonginndelining
