@@ -397,8 +397,10 @@ TEST(InflowModelFile, CommentTextsChangeNothing) {
   const FullRead before = read_full(2, 3, 2, 4);
   ASSERT_EQ(before.status, 0);
   std::string text = test::read_file("TILSIG.SDDP");
-  for (const std::string& from : std::vector<std::string>{">>Filversjon", ">>NSER,NINTV,STAAR,ISLAAR", "Antall sesonger. Start og Sesongslutter nestelinje",
-                                 ">>Delomraade, Seriekode", ">>IP, NPRBRUK, NSTOY"}) {
+  const std::vector<std::string> comments = {">>Filversjon", ">>NSER,NINTV,STAAR,ISLAAR",
+                                             "Antall sesonger. Start og Sesongslutter nestelinje",
+                                             ">>Delomraade, Seriekode", ">>IP, NPRBRUK, NSTOY"};
+  for (const std::string& from : comments) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from)) {
       text.replace(at, from.size(), "9, 8, 'andre ord' 7");
     }

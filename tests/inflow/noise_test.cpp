@@ -98,13 +98,15 @@ TEST(InflowNoise, EveryYearOncePerWeek) {
       order.push_back(static_cast<std::int32_t>(std::lround((c.noise(a, 1, w) + mean - expected[0]) / c.nuke)));
     }
     std::sort(got.begin(), got.end());
-    for (std::int32_t y = 0; y < c.ny; ++y) EXPECT_NEAR(got[static_cast<std::size_t>(y)], expected[static_cast<std::size_t>(y)], 1e-9) << w;
+    std::sort(expected.begin(), expected.end());
+    for (std::size_t y = 0; y < got.size(); ++y) EXPECT_NEAR(got[y], expected[y], 1e-9) << w;
     orders.insert(order);
   }
   EXPECT_GT(orders.size(), 1U);
   // Week 1 holds the residual of week 2 of the first year (column 1).
   bool week2 = false;
-  for (std::int32_t a = 1; a <= c.nstoy; ++a) week2 = week2 || std::abs(c.noise(a, 1, 1) + (1 + 52 + 104 + 156) / 4.0 - 1.0) < 1e-9;
+  const double week1_mean = (1 + 52 + 104 + 156) / 4.0;
+  for (std::int32_t a = 1; a <= c.nstoy; ++a) week2 = week2 || std::abs(c.noise(a, 1, 1) + week1_mean - 1.0) < 1e-9;
   EXPECT_TRUE(week2);
   // The file holds the weeks, read back as written.
   const std::string text = test::read_file("residualstoy.dat");

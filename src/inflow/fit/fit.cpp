@@ -69,7 +69,8 @@ Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set) {
   u.NSER = set.oppsett(kOppsettTilsigsserier);
   u.NY = set.oppsett(kOppsettAntAar);
   u.forste_aar = set.oppsett(kOppsettForsteAar);
-  const std::int32_t lists = std::min<std::int32_t>(set.AntListeserier, static_cast<std::int32_t>(set.Listenavn.size()));
+  const std::int32_t lists =
+      std::min<std::int32_t>(set.AntListeserier, static_cast<std::int32_t>(set.Listenavn.size()));
   u.i_bruk.assign(static_cast<std::size_t>(std::max(lists, 0)), false);
   u.katalograd.assign(static_cast<std::size_t>(std::max(lists, 0)), 0);
   for (std::int32_t g = 1; g <= lists; ++g) {
@@ -87,9 +88,8 @@ Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set) {
     const std::string_view name = trimmed(set.Listenavn[static_cast<std::size_t>(g - 1)]);
     std::int32_t rank = 0;  // marked entries of the name before g
     for (std::int32_t h = 1; h < g; ++h) {
-      if (u.i_bruk[static_cast<std::size_t>(h - 1)] && trimmed(set.Listenavn[static_cast<std::size_t>(h - 1)]) == name) {
-        ++rank;
-      }
+      const auto hi = static_cast<std::size_t>(h - 1);
+      if (u.i_bruk[hi] && trimmed(set.Listenavn[hi]) == name) ++rank;
     }
     std::map<std::int32_t, std::int32_t> row_of_watercourse;  // watercourse -> row (-1: two rows)
     for (std::int32_t m = 1; m <= set.AntModulerTotalt; ++m) {

@@ -315,12 +315,15 @@ int SkrivTilsigsmodell(std::int32_t NSER, std::int32_t STAAR, std::int32_t ISLAA
     return -1;
   };
   const std::int64_t n = std::max<std::int32_t>(NSER, 0);
-  const bool shapes_ok =
-      NSER >= 0 && NINTV >= 0 && NSESONG >= 1 && NSTOY >= 0 && IP >= 1 && delomraade.size() >= static_cast<std::size_t>(n) &&
-      navn.size() >= static_cast<std::size_t>(n) && (n == 0 || NINTV == 0 || (holds(UkeStavv, {NINTV, n}) && holds(UkeMiddel, {NINTV, n}))) &&
+  const bool counts_ok = NSER >= 0 && NINTV >= 0 && NSESONG >= 1 && NSTOY >= 0 && IP >= 1 &&
+                         delomraade.size() >= static_cast<std::size_t>(n) && navn.size() >= static_cast<std::size_t>(n);
+  const bool weeks_ok = n == 0 || NINTV == 0 || (holds(UkeStavv, {NINTV, n}) && holds(UkeMiddel, {NINTV, n}));
+  const bool seasons_ok =
       (n == 0 || holds(Laggkoeffisienter, {IP * n * n, NSESONG})) &&
-      (NSTOY == 0 || (holds(StoySannsynlighet, {NSTOY, NSESONG}) && (n == 0 || holds(StoyAlternativ, {NSTOY, n, NSESONG})))) &&
+      (NSTOY == 0 ||
+       (holds(StoySannsynlighet, {NSTOY, NSESONG}) && (n == 0 || holds(StoyAlternativ, {NSTOY, n, NSESONG})))) &&
       Sesongslutt.has_storage() && Sesongslutt.lower(1) <= 0 && Sesongslutt.upper(1) >= NSESONG;
+  const bool shapes_ok = counts_ok && weeks_ok && seasons_ok;
   if (!shapes_ok) return refuse();
 
   const std::vector<std::string> lines =
@@ -376,7 +379,9 @@ int LesTilsigsmodell(std::int32_t& NSER, std::int32_t NSERALLE, std::int32_t NST
   navn = hode.navn;
   delomraade = hode.delomraade;
 
-  if (hode.NINTV != NINTV) return done(Leser::wrong_value(" Antall uker skal vaere " + format_i(NINTV, 4) + "; verdien", hode.NINTV));
+  if (hode.NINTV != NINTV) {
+    return done(Leser::wrong_value(" Antall uker skal vaere " + format_i(NINTV, 4) + "; verdien", hode.NINTV));
+  }
   if (hode.NSTOY != NSTOY) {
     say("");
     say(" Feil ved lesing av tilsigsmodellen fra");
@@ -386,7 +391,8 @@ int LesTilsigsmodell(std::int32_t& NSER, std::int32_t NSERALLE, std::int32_t NST
   }
 
   const std::int64_t side = NSERALLE;
-  const bool shapes_ok = (NSER == 0 || NINTV == 0 || (holds(UkeStavv, {NINTV, NSER}) && holds(UkeMiddel, {NINTV, NSER}))) &&
+  const bool shapes_ok = (NSER == 0 || NINTV == 0 ||
+                          (holds(UkeStavv, {NINTV, NSER}) && holds(UkeMiddel, {NINTV, NSER}))) &&
                          (NSER == 0 || holds(Laggkoeffisienter, {side * side, NSESONG})) &&
                          holds(StoySannsynlighet, {NSTOY, NSESONG}) &&
                          (NSER == 0 || holds(StoyAlternativ, {NSTOY, NSERALLE, NSESONG}));

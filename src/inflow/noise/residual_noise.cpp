@@ -137,7 +137,8 @@ int res_lagstoy(const PArray<double, 2>& residualer, std::int32_t NSER, std::int
     for (std::int32_t a = 1; a <= NSTOY; ++a) {
       // A step without its own residual at the end of its season takes the
       // last residual there is.
-      const std::int32_t p = std::clamp(position[static_cast<std::size_t>(L[static_cast<std::size_t>(a - 1)])], 1, used);
+      const std::int32_t step = L[static_cast<std::size_t>(a - 1)];
+      const std::int32_t p = std::clamp(position[static_cast<std::size_t>(step)], 1, used);
       for (std::int32_t s = 1; s <= NSER; ++s) e[static_cast<std::size_t>(s - 1)] = residualer(s, p);
       if (w > 1 && IKLIPP != 0) {
         std::int32_t klipp = 0;
