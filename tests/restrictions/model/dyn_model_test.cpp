@@ -263,6 +263,25 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
   }
 }
 
+TEST(RestrictionsDynModel, LengthEqualToTheFirstGuessNeedsNoReopen) {
+  // Without week records every record fits in 4 x (7 x 3 + 2 x 2) = 100 bytes.
+  Fixture fx;
+  test::DynModellInnhold d = test::standard_dynmodell(3, 2, 0);
+  d.texts.clear();
+  d.header_list.clear();
+  d.record_length = 100;
+  fx.write(d);
+  fx.model_file(3, 0, false);
+  Vassdragsmodell model;
+  Lists lists(3, 2);
+  const Result r = read(model, lists, 3, 2);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.nuker, 0);
+  EXPECT_EQ(UNIT_RECL_TABLE(120), 100);
+  EXPECT_EQ(lists.pumps[1], "Pumpe 2");
+  EXPECT_EQ(model.Reguleringsgrad(3), 7003.0f);
+}
+
 TEST(RestrictionsDynModel, TooLargeCountsAreReported) {
   const struct {
     std::int32_t nmod, npump;
