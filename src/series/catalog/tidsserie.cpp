@@ -42,8 +42,9 @@ void DimSeriekatalog(std::int32_t rows, std::int32_t columns) {
   Seriekatalog& c = catalog_state();
   const std::int32_t r = c.rows;
   const std::int32_t k = c.columns;
-  if (r >= rows && k >= columns) return;
-  if (r < 1 || k < 1) {
+  if (c.has_storage && r >= rows && k >= columns) return;
+  // Released storage has nothing to move, whatever the counters say.
+  if (r < 1 || k < 1 || !c.has_storage) {
     const bool reusable = c.has_storage && c.stored_rows >= rows && c.stored_columns >= columns;
     if (!reusable) make_storage(c, std::max(rows, 0), std::max(columns, 0));
     c.rows = rows;

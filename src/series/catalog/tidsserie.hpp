@@ -77,6 +77,12 @@ struct Seriekatalog {
   std::int32_t stored_columns = 0;
   std::vector<Tidsserie> entries;   // row-major, stored_rows x stored_columns
 
+  // Whether the storage holds entry (r, k); after FrigiSeriekatalog the
+  // counters may still name rows that no longer exist.
+  bool holds(int r, int k) const {
+    return has_storage && r >= 1 && k >= 1 && r <= stored_rows && k <= stored_columns;
+  }
+
   // Entry (r, k), 1-based; within the storage's shape.
   Tidsserie& operator()(int r, int k) {
     return entries[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(stored_columns) +
@@ -107,7 +113,8 @@ struct SerieRef {
 void NullstillSerieteller();
 
 // Makes sure the catalogue has at least `rows` rows and `columns` columns.
-// With no storage, or counters at 0, storage of exactly that shape is made
+// With no storage (also after FrigiSeriekatalog, whatever the counters say),
+// or counters at 0, storage of exactly that shape is made
 // (storage left from before a counter reset is reused when it is large
 // enough). Otherwise missing rows grow the table by 100 rows for every row
 // asked beyond the current count; columns grow to the number asked; nothing

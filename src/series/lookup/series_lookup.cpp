@@ -276,7 +276,7 @@ int HentArkivserie(bool report, SerieRef& ref, std::int32_t weeks_needed, std::i
   Seriekatalog& catalog = Tidsserietabell();
   int status = 0;
   bool found = false;
-  for (std::int32_t r = 1; r <= catalog.rows_in_use; ++r) {
+  for (std::int32_t r = 1; r <= catalog.rows_in_use && catalog.holds(r, 1); ++r) {
     const Tidsserie& entry = catalog(r, 1);
     if (trimmed(entry.Navn) == name && entry.Id == key) {
       ref.Rad = r;
@@ -287,7 +287,8 @@ int HentArkivserie(bool report, SerieRef& ref, std::int32_t weeks_needed, std::i
   if (!found) {
     catalog.rows_in_use += 1;
     ref.Rad = catalog.rows_in_use;
-    if (catalog.rows < catalog.rows_in_use || catalog.columns < years + 1)
+    if (catalog.rows < catalog.rows_in_use || catalog.columns < years + 1 ||
+        !catalog.holds(catalog.rows_in_use, years + 1))
       DimSeriekatalog(catalog.rows_in_use, years + 1);
     const std::int32_t columns = catalog.columns;
     std::vector<Tidsserie> row(static_cast<std::size_t>(columns));

@@ -227,8 +227,9 @@ int HentUkeverdi(const SerieRef& ref, std::int32_t week, std::int32_t column, st
   std::size_t g = 0;
   for (std::int32_t c = first_column; c <= column; ++c) {
     for (std::int32_t j = first_week; j <= week; ++j) {
-      if (row > catalog.rows_in_use || c < 1 || c > catalog.columns || g + tmp.size() > out.size()) {
-        std::string name = row <= catalog.rows_in_use && catalog.columns >= 1 ? catalog(row, 1).Navn : ref.Navn;
+      if (row > catalog.rows_in_use || c < 1 || c > catalog.columns || !catalog.holds(row, c) ||
+          g + tmp.size() > out.size()) {
+        std::string name = row <= catalog.rows_in_use && catalog.holds(row, 1) ? catalog(row, 1).Navn : ref.Navn;
         console_write_line(" Series " + name + ": column " + std::to_string(c) + ", week " + std::to_string(j) +
                            " lies outside the stored values");
         return kWeekOutsideData;

@@ -99,6 +99,29 @@ TEST_F(CatalogTest, CounterResetLeavesNoRowInUse) {
   EXPECT_EQ(Tidsserietabell().columns, 6);
 }
 
+TEST_F(CatalogTest, ReleasedStorageIsMadeAgainInsteadOfBeingRead) {
+  DimSeriekatalog(3, 2);
+  Tidsserietabell()(1, 1).Navn = "inflow";
+  Tidsserietabell().rows_in_use = 2;
+  FrigiSeriekatalog();
+  Seriekatalog& c = Tidsserietabell();
+  EXPECT_EQ(c.rows, 3);  // the counters stay
+  EXPECT_EQ(c.columns, 2);
+  EXPECT_EQ(c.rows_in_use, 2);
+  EXPECT_FALSE(c.holds(1, 1));
+  // A request within the old counters still makes storage of that shape.
+  DimSeriekatalog(2, 2);
+  ASSERT_TRUE(c.holds(2, 2));
+  EXPECT_EQ(c(1, 1).Navn, "dummy");
+  // A larger one grows it with nothing of the released storage.
+  FrigiSeriekatalog();
+  DimSeriekatalog(4, 3);
+  ASSERT_TRUE(c.holds(4, 3));
+  EXPECT_EQ(c.rows, 4);
+  EXPECT_EQ(c.columns, 3);
+  EXPECT_EQ(c(1, 1).Navn, "dummy");
+}
+
 TEST_F(CatalogTest, InitSerieRefScalesByTheSeriesReference) {
   SerieRef ref;
   ref.Rad = 7;

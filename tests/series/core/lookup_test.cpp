@@ -210,6 +210,27 @@ TEST_F(LookupTest, ArchiveLinkFetchesEachSeriesOnce) {
   EXPECT_EQ(Tidsserietabell().rows, 101);
 }
 
+TEST_F(LookupTest, ArchiveLinkAfterTheCatalogueWasReleasedFetchesIntoNewStorage) {
+  write_weekly_years("inflow", {2000, 2001});
+  SerieHenting args = module_args();
+  args.nokkel = 7;
+  NullstillSerieteller();
+  DimSeriekatalog(1, 3);
+  SerieRef ref;
+  ASSERT_EQ(InitSerieRef(ref, "inflow", 1.0, 1.0, 7), 0);
+  ref.Omregning = 0;
+  ASSERT_EQ(HentArkivserie(false, ref, 52, 2000, 2, args), 0);
+  FrigiSeriekatalog();  // one row still counted in use, none stored
+
+  SerieRef again;
+  ASSERT_EQ(InitSerieRef(again, "inflow", 1.0, 1.0, 7), 0);
+  again.Omregning = 0;
+  ASSERT_EQ(HentArkivserie(false, again, 52, 2000, 2, args), 0);
+  EXPECT_EQ(again.Rad, 2);
+  ASSERT_TRUE(Tidsserietabell().holds(2, 3));
+  EXPECT_EQ(Tidsserietabell()(2, 2).Val[4], 200105.0);
+}
+
 TEST_F(LookupTest, StandardArgumentsOfTheThreeKinds) {
   const SerieHenting m = arkiv_argumenter(SerieSort::Modul, "Vassdrag nord", 12);
   EXPECT_EQ(m.historisk_fil, "historical.h5");

@@ -196,6 +196,16 @@ TEST_F(CatalogueWeeks, NoRowGivesZerosAndOutsideIsRefused) {
   EXPECT_EQ(status, kWeekOutsideData);  // six values do not fit in three
 }
 
+TEST_F(CatalogueWeeks, ReleasedCatalogueIsRefusedNotRead) {
+  FrigiSeriekatalog();  // the counters still say one row of four columns
+  std::vector<double> out(1, 7.0);
+  int status = 0;
+  const std::string text = stdout_of([&] { status = HentUkeverdi(ref, 1, 1, 0, out); });
+  EXPECT_EQ(status, kWeekOutsideData);
+  EXPECT_EQ(text, " Series inflow: column 1, week 1 lies outside the stored values\n");
+  EXPECT_EQ(out[0], 0.0);
+}
+
 TEST_F(WeekTest, SpreadingAndPeriodTablesIntoHours) {
   const std::vector<double> values = {2, 4, 6};
   std::vector<double> out(7, -1.0);
