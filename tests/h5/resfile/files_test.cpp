@@ -266,10 +266,11 @@ TEST_F(ResfileTest, ExistsOnAMissingFileCreatesItEmpty) {
   EXPECT_FALSE(resfile_exists(1, f, "group/data"));
   EXPECT_TRUE(std::filesystem::exists(f));
   resfile_close(1, f);
-  const std::string dump = h5dump({"-n"}, f);
-  EXPECT_NE(dump.find("group      /"), std::string::npos) << dump;
-  EXPECT_EQ(count_lines_with(dump, "dataset"), 0) << dump;
-  EXPECT_EQ(count_lines_with(dump, "group"), 1) << dump;  // the root only
+  // An HDF5 file whose root holds nothing.
+  const H5GroupListing root = h5r_list_group(f, "/");
+  EXPECT_TRUE(root.groups.empty());
+  EXPECT_TRUE(root.datasets.empty());
+  EXPECT_FALSE(h5r_failed());
 }
 
 TEST_F(ResfileTest, ExistsFollowsEveryLevelOfThePath) {
