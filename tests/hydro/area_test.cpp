@@ -264,6 +264,8 @@ TEST_F(Area, WindParksAreReadWithTheSwitchOnAndGetAMeanYear) {
     if (!c.switch_on) {
       EXPECT_FALSE(p.Ukedata.has_storage());
       EXPECT_FALSE(p.Detaljdata.has_storage());
+      // Parks left unread need no mean year; the run goes on.
+      EXPECT_EQ(LeggTilMiddel(set, 2), 0);
       continue;
     }
     ASSERT_EQ(LeggTilMiddel(set, 2), 0);

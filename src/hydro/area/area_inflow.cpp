@@ -287,14 +287,18 @@ int LeggTilMiddel(Omraadeserier& set, std::int32_t Y) {
   const std::int32_t parks = std::min<std::int32_t>(set.AntParker, static_cast<std::int32_t>(set.Parkliste.size()));
   for (std::int32_t p = 0; p < parks; ++p) {
     Seriekilde& park = set.Parkliste[static_cast<std::size_t>(p)];
+    // A park whose series were not read (wind series switched off) has no
+    // table to extend.
     if (park.Opplosningskode < 2) {
+      if (!park.Ukedata.has_storage()) continue;
       if (LeggTilMiddelaar(weeks, Y, park.Ukedata) != 0) return 1;
       continue;
     }
     const std::int32_t V = set.VerdierPerDag;
     const std::int32_t D = set.DagerPerUke;
     PArray<float, 4>& t = park.Detaljdata;
-    if (!t.has_storage() || t.extent(1) < V || t.extent(2) < D || t.extent(3) < weeks || t.extent(4) < Y + 1)
+    if (!t.has_storage()) continue;
+    if (t.extent(1) < V || t.extent(2) < D || t.extent(3) < weeks || t.extent(4) < Y + 1)
       return 1;
     for (std::int32_t w = 1; w <= weeks; ++w)
       for (std::int32_t d = 1; d <= D; ++d)

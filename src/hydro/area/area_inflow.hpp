@@ -57,7 +57,8 @@ struct Gyldighet {
                                 std::int32_t row_length, std::span<float> table);
 
 // Stores in year row Y + 1 of every present inflow series (and every park's
-// table) the mean over rows 1..Y, summed and divided in 4-byte reals.
+// table) the mean over rows 1..Y, summed and divided in 4-byte reals; a park
+// whose series were never read (no table) is passed over.
 // Returns 0; 1 after the lines "", " Error in LeggTilMiddel", "" when the
 // tables have no row for the mean year (AntAarSerie <= Y) or Y < 1.
 [[nodiscard]] int LeggTilMiddel(Omraadeserier& set, std::int32_t Y);
