@@ -73,7 +73,8 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
     const std::string name = entry.name;
     if (failure(ids.file_space) == 0) {
       if (!entry.exists) {
-        ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), type, ids.file_space, H5P_DEFAULT, H5P_DEFAULT,
+        const H5wOrderedAttributes dcpl(H5P_DATASET_CREATE);
+        ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), type, ids.file_space, H5P_DEFAULT, dcpl.id(),
                                  H5P_DEFAULT);
         if (ids.dataset >= 0) entry.exists = true;
       } else {
@@ -117,7 +118,8 @@ void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int6
       const H5Extents dims = h5_to_c_order(entry.extents.data(), entry.rank);
       ids.file_space = H5Screate_simple(entry.rank, dims.data(), nullptr);
       if (failure(ids.file_space) == 0) {
-        ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), type, ids.file_space, H5P_DEFAULT, H5P_DEFAULT,
+        const H5wOrderedAttributes dcpl(H5P_DATASET_CREATE);
+        ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), type, ids.file_space, H5P_DEFAULT, dcpl.id(),
                                  H5P_DEFAULT);
         if (failure(ids.dataset) == 0) entry.exists = true;
       }
@@ -262,8 +264,9 @@ void h5w_write_data_i8(h5_dataset_entry& entry, int n, std::span<const std::int6
       if (failure.status == 0) failure(ids.file_type = H5Tarray_create2(H5T_STD_I64LE, 2, one_by_one.data()));
       if (failure.status == 0) failure(ids.file_space = H5Screate_simple(1, &extent, nullptr));
       if (failure.status == 0) {
+        const H5wOrderedAttributes dcpl(H5P_DATASET_CREATE);
         ids.dataset = H5Dcreate2(entry.location_id, name.c_str(), ids.file_type, ids.file_space, H5P_DEFAULT,
-                                 H5P_DEFAULT, H5P_DEFAULT);
+                                 dcpl.id(), H5P_DEFAULT);
         if (failure(ids.dataset) == 0) entry.exists = true;
       }
     } else if (failure.status == 0) {

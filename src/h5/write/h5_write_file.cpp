@@ -364,7 +364,8 @@ void register_new_group(h5_file_entry& file, std::string_view level, std::string
   if (exists > 0) {
     id = H5Gopen2(location, name.c_str(), H5P_DEFAULT);
   } else if (exists == 0) {
-    id = H5Gcreate2(location, name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+    const H5wOrderedAttributes gcpl(H5P_GROUP_CREATE);
+    id = H5Gcreate2(location, name.c_str(), H5P_DEFAULT, gcpl.id(), H5P_DEFAULT);
   }
   if (exists >= 0) layer.h5w_hdferr = h5w_call(id);
   if (id >= 0) {
@@ -462,7 +463,10 @@ void h5w_open_or_create_group(std::string_view name, hid_t location, hid_t& grou
   const htri_t exists = H5Lexists(location, n.c_str(), H5P_DEFAULT);
   layer.h5w_hdferr = h5w_call(exists);
   hid_t id = -1;
-  if (exists == 0) id = H5Gcreate2(location, n.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  if (exists == 0) {
+    const H5wOrderedAttributes gcpl(H5P_GROUP_CREATE);
+    id = H5Gcreate2(location, n.c_str(), H5P_DEFAULT, gcpl.id(), H5P_DEFAULT);
+  }
   if (exists > 0) id = H5Gopen2(location, n.c_str(), H5P_DEFAULT);
   if (exists >= 0) layer.h5w_hdferr = h5w_call(id);
   if (id >= 0) {

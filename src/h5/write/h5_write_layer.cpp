@@ -13,6 +13,20 @@ H5WriteLayer& h5w_layer() {
   return layer;
 }
 
+H5wOrderedAttributes::H5wOrderedAttributes(hid_t plist_class) {
+  const hid_t plist = H5Pcreate(plist_class);
+  if (plist < 0) return;
+  if (H5Pset_attr_creation_order(plist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0) {
+    H5Pclose(plist);
+    return;
+  }
+  id_ = plist;
+}
+
+H5wOrderedAttributes::~H5wOrderedAttributes() {
+  if (id_ != H5P_DEFAULT) H5Pclose(id_);
+}
+
 int h5w_status() { return h5w_layer().h5w_hdferr; }
 
 bool h5w_failed() { return h5w_layer().h5w_hdferr != 0; }

@@ -101,6 +101,23 @@ bool h5w_remembered(const std::shared_ptr<h5_file_entry>& entry, std::string_vie
 // failure.
 inline int h5w_call(long long result) { return result < 0 ? static_cast<int>(result) : 0; }
 
+// Creation property list of a dataset or group (`plist_class` is
+// H5P_DATASET_CREATE or H5P_GROUP_CREATE) that tracks and indexes the
+// creation order of the object's attributes, so that readers can list them
+// in the order they were written. Holds H5P_DEFAULT when the list cannot be
+// made (the object is then created with name-ordered attributes only).
+class H5wOrderedAttributes {
+ public:
+  explicit H5wOrderedAttributes(hid_t plist_class);
+  ~H5wOrderedAttributes();
+  H5wOrderedAttributes(const H5wOrderedAttributes&) = delete;
+  H5wOrderedAttributes& operator=(const H5wOrderedAttributes&) = delete;
+  [[nodiscard]] hid_t id() const { return id_; }
+
+ private:
+  hid_t id_ = H5P_DEFAULT;
+};
+
 // Keeps the first failure of a sequence of library calls.
 struct H5wFirstFailure {
   int status = 0;

@@ -115,11 +115,13 @@ TEST_F(SeriesWrite, RoundTripOfEveryTypeCode) {
     EXPECT_EQ(dump_attribute(f, obj, "TS_start_time_human"), "2021. 3. 5");
     EXPECT_EQ(dump_attribute(f, obj, "TS_time_axis_step_size"), c.step);
     EXPECT_EQ(dump_attribute(f, obj, "TS_object_type"), std::to_string(c.type));
-    std::vector<std::string> names = dump_attribute_names(f, obj);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Last_updated_utc", "TS_id", "TS_name", "TS_object_type",
-                                               "TS_start_time", "TS_start_time_human", "TS_time_axis_step_size",
-                                               "measurement_unit", "point_tx"}));
+    // The nine attributes in the order they were written, as h5dump and the
+    // library's creation-order index list them.
+    const std::vector<std::string> in_order{"TS_name",       "TS_id",         "Last_updated_utc",
+                                            "measurement_unit", "point_tx",   "TS_start_time",
+                                            "TS_start_time_human", "TS_time_axis_step_size", "TS_object_type"};
+    EXPECT_EQ(dump_attribute_names(f, obj), in_order);
+    EXPECT_EQ(test::api_attribute_names_by_creation(f, obj), in_order);
     if (c.type == 121) {
       // Seconds of the start of each change point's hour.
       EXPECT_EQ(dump_values(f, obj + "_TS_time_axis_steps"),
@@ -269,6 +271,8 @@ TEST_F(SeriesWrite, SetNamesYearsAndScenariosAndCarriesDimensions) {
     EXPECT_EQ(dump_attribute(f, "WC/SERIES", "JSLUTT"), "52");
     EXPECT_EQ(dump_attribute(f, "WC/SERIES", "NSIM"), std::to_string(2 * c.nscen));
     EXPECT_EQ(dump_attribute(f, "WC/SERIES", "NSCEN"), std::to_string(c.nscen));
+    EXPECT_EQ(test::api_attribute_names_by_creation(f, "WC/SERIES"),
+              (std::vector<std::string>{"NAAR", "STAAR", "NUKE", "JSTART", "JSLUTT", "NSIM", "NSCEN"}));
     for (const std::string& n : c.names) EXPECT_TRUE(dump_has(f, "WC/SERIES/" + n)) << n;
     if (c.nscen == 2) {
       EXPECT_EQ(dump_values(f, "WC/SERIES/2022_1"), std::vector<double>{102});

@@ -7,6 +7,7 @@
 #include "h5/write/h5_write_layer.hpp"
 
 #include <fcntl.h>
+#include <hdf5.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +143,27 @@ std::vector<std::string> dump_attribute_names(const std::string& path, const std
     if (to == std::string::npos) break;
     names.push_back(out.substr(from, to - from));
   }
+  return names;
+}
+
+std::vector<std::string> api_attribute_names_by_creation(const std::string& path, const std::string& object) {
+  std::vector<std::string> names;
+  const hid_t file = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  if (file < 0) return names;
+  const hid_t obj = H5Oopen(file, object.c_str(), H5P_DEFAULT);
+  if (obj >= 0) {
+    auto collect = [](hid_t, const char* name, const H5A_info_t*, void* data) -> herr_t {
+      static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+      return 0;
+    };
+    hsize_t index = 0;
+    H5E_BEGIN_TRY {
+      if (H5Aiterate2(obj, H5_INDEX_CRT_ORDER, H5_ITER_INC, &index, collect, &names) < 0) names.clear();
+    }
+    H5E_END_TRY;
+    H5Oclose(obj);
+  }
+  H5Fclose(file);
   return names;
 }
 

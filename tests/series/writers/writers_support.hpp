@@ -50,6 +50,12 @@ std::string dump_attribute(const std::string& path, const std::string& object, c
 // creation-order sorting).
 std::vector<std::string> dump_attribute_names(const std::string& path, const std::string& object);
 
+// Names of the attributes of an object in creation order, as the HDF5
+// library lists them by its creation-order index (read-only open of the
+// file); empty when the file does not track that order or the object is
+// missing.
+std::vector<std::string> api_attribute_names_by_creation(const std::string& path, const std::string& object);
+
 // Every number of a dataset's data in h5dump's order; empty when missing.
 std::vector<double> dump_values(const std::string& path, const std::string& dataset);
 
