@@ -153,6 +153,8 @@ TEST(InflowDiscretise, PrcdiskRefusals) {
       {6, 1, " FOR FAA DISKRETE ALTERNATIV I PRCDISK\n"},
       {6, -2, " FOR FAA DISKRETE ALTERNATIV I PRCDISK\n"},
       {3, 4, "FAERRE VERDIER I UTVALGET ENN GRUPPER"},
+      {8, 4, "UTVALG ELLER TABELLER FOR KORTE"},  // 8 values asked of a sample of 6
+      {6, 6, "UTVALG ELLER TABELLER FOR KORTE"},  // 6 groups into outputs of 5
   };
   for (const auto& c : cases) {
     std::vector<double> x = {0.3, -0.1, 0.5, -0.6, 0.2, -0.3};

@@ -108,6 +108,15 @@ int DISKGRUPPER(std::int32_t n, std::span<double> x, std::int32_t NRALT, double 
 
 int PRCDISK(std::int32_t n, std::span<double> x, std::span<double> v, std::span<double> p, std::int32_t NRALT, double V,
             int report_unit) {
+  // A sample or outputs shorter than the counts ask would be read or
+  // written beyond their ends.
+  if (NRALT >= 2 && (n < 0 || static_cast<std::int64_t>(x.size()) < n ||
+                     static_cast<std::int64_t>(v.size()) < NRALT || static_cast<std::int64_t>(p.size()) < NRALT)) {
+    ListWriter w;
+    w.text(" PRCDISK: UTVALG ELLER TABELLER FOR KORTE,").i(n).i(NRALT);
+    say(w.str());
+    return -1;
+  }
   double mean = 0.0;
   double sd = 0.0;
   double cv = 0.0;

@@ -41,8 +41,9 @@ void DISK3PKT(double sample_mean, double V, double g, double k, std::span<double
 // NRALT values and probabilities of the sample x(1..n) with variance V (see
 // above); x may come back sorted (the group rule sorts it). A sample without
 // spread counts as skewness 0 and kurtosis 0. Returns 0, or -1 after console
-// messages when NRALT < 2 or the group rule has fewer values than groups (v
-// and p then not set). v and p hold at least NRALT values.
+// messages when NRALT < 2, when the group rule has fewer values than groups,
+// or when x holds fewer than n values or v or p fewer than NRALT (v and p
+// then not set). v and p hold at least NRALT values.
 [[nodiscard]] int PRCDISK(std::int32_t n, std::span<double> x, std::span<double> v, std::span<double> p,
                           std::int32_t NRALT, double V, int report_unit);
 
