@@ -358,14 +358,18 @@ int LesDognkobling(Prisavsnitt& def, int kind) {
 
 int HentPrisavsnitt(Prisavsnitt& def) {
   const std::string file = file_name_of("PRISAVSNITT", "DATA");
-  if (std::filesystem::exists(os_path(file))) {
+  const bool have_file = std::filesystem::exists(os_path(file));
+  int kind = 0;
+  if (std::filesystem::exists(os_path(file_name_of("dognkobling", "dat")))) kind = 1;
+  else if (std::filesystem::exists(os_path(file_name_of("dognmodel", "dat")))) kind = 2;
+  // Every process looks before process 0 may write the file, so all of them
+  // take the same branch and meet again at the write's barrier.
+  (void)mpi_barrier();
+  if (have_file) {
     const int status = LesPrisavsnitt(def);
     if (status == 0) TellSekvPrisavsnitt(def);
     return status;
   }
-  int kind = 0;
-  if (std::filesystem::exists(os_path(file_name_of("dognkobling", "dat")))) kind = 1;
-  else if (std::filesystem::exists(os_path(file_name_of("dognmodel", "dat")))) kind = 2;
   if (kind != 0) {
     if (!def.TIMDOGN.has_storage()) def.TIMDOGN.allocate_extents({24, 7});
     for (std::int32_t& v : def.TIMDOGN) v = 0;

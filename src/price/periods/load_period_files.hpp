@@ -18,6 +18,8 @@ namespace vardolin {
 // sequential view counted); else derived from dognkobling.dat, or else
 // dognmodel.dat, and written; else the one-period default, written. A
 // default that cannot be written prints the conversion notice and gives 1.
+// In a parallel run every process calls it at the same point: the processes
+// look for the files, meet at a barrier, and only then may process 0 write.
 [[nodiscard]] int HentPrisavsnitt(Prisavsnitt& definition);
 
 // Reads a load-period file (PRISAVSNITT.DATA without a name). NPENM must lie
