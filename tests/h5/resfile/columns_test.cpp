@@ -133,5 +133,30 @@ TEST_F(ResfileTest, PendingTablesAreWrittenAtClose) {
   EXPECT_EQ(std::string(view(1)), texts[0].substr(0, 100));
 }
 
+// A file named again while it is open keeps what it holds and what is
+// pending for it.
+TEST_F(ResfileTest, NamingAnOpenFileAgainKeepsItsPendingTableAndData) {
+  const std::string f = file("again.h5");
+  resfile_write_int(1, f, "", "kept", 5);
+  const std::int32_t ids[] = {1, 2};
+  resfile_add_column_int_array(1, f, "grp", "t", "id", ids);
+  resfile_open(1, f);
+  EXPECT_FALSE(resfile_exists(1, f, "missing"));
+  resfile_delete(1, f, "/", "missing");
+  const std::int32_t more[] = {3, 4};
+  resfile_add_column_int_array(1, f, "grp", "t", "more", more);
+  resfile_close(1, f);
+  EXPECT_FALSE(resfile_error());
+  EXPECT_THAT(dump_values(f, "kept"), ElementsAre(5));
+  PArray<std::int32_t, 1> got;
+  int status = 0;
+  h5r_read_column_i4_all(f, "grp", "t", "id", got, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_THAT(got.span(), ElementsAre(1, 2));
+  h5r_read_column_i4_all(f, "grp", "t", "more", got, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_THAT(got.span(), ElementsAre(3, 4));
+}
+
 }  // namespace
 }  // namespace vardolin::test
