@@ -129,7 +129,8 @@ int read_wind(std::string_view park, const VindFaktorer* factors, bool with_fact
   bool found = false;
   (void)FinnSerieObjekt(true, name, found, historical, wind, std::string("WIND"), std::nullopt, attrs);
   if (!found) {
-    console_write_line(" error: Wanted wind park does not exist: " + name);
+    console_write_line(" error: Wanted wind park does not exist: " +
+                       std::string(trimmed(park.substr(0, std::min(park.size(), kParkNameWidth)))));
     return kWindParkMissing;
   }
   resolution = attrs.resolution;

@@ -44,7 +44,9 @@ TEST_F(Wind, BothArchivesPresentReadsTheWindArchiveOnly) {
   const std::string out = stdout_of([&] {
     EXPECT_EQ(LesVindkraft("beta", nullptr, 1, 1, 1, 52, 1990, 1, 52, 2, values, resolution), 10);
   });
-  EXPECT_NE(out.find(" error: Wanted wind park does not exist: BETA"), std::string::npos) << out;
+  // The message names the park as the caller gave it; only the lookup uses
+  // the upper-cased name.
+  EXPECT_NE(out.find(" error: Wanted wind park does not exist: beta\n"), std::string::npos) << out;
   EXPECT_EQ(values, std::vector<float>(104, -1.0F));
 
   ASSERT_EQ(LesVindkraft("alfa", nullptr, 1, 1, 1, 52, 1990, 1, 52, 2, values, resolution), 0);
