@@ -82,18 +82,18 @@ void apply_factors(const VindFaktorer& f, std::int32_t per_week, std::int32_t W,
       f.Antall, static_cast<std::int32_t>(std::min(f.Sluttuke.size(), f.Faktor.size())));
   if (C <= 0 || N <= 0) return;
   for (std::int32_t n = 1; n <= N; ++n) {
-    std::int32_t w0 = 1;
+    std::int64_t w0 = 1;  // past the largest end week when a period ends there
     for (std::int32_t i = 0; i < C; ++i) {
       const float factor = f.Faktor[at(i)];
       const std::int32_t end = f.Sluttuke[at(i)];
       if ((std::isnan(factor) || factor != 1.0F) && end >= w0) {
         const std::int32_t last = std::min(end, W);
-        for (std::int32_t w = w0; w <= last; ++w) {
+        for (std::int64_t w = w0; w <= last; ++w) {
           const std::int64_t base = static_cast<std::int64_t>(per_week) * ((w - 1) + static_cast<std::int64_t>(W) * (n - 1));
           for (std::int32_t k = 0; k < per_week; ++k) values[at(base + k)] *= factor;
         }
       }
-      w0 = end + 1;
+      w0 = static_cast<std::int64_t>(end) + 1;
     }
   }
 }

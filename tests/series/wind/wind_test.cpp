@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace vardolin {
@@ -156,6 +157,10 @@ TEST_F(Wind, FactorPeriods) {
        {{10, 2.0F}, {20, 8.0F}, {30, 4.0F}, {52, 1.0F}}},
       {"an end beyond the year stops at its last week", {60}, {2.0F}, {{52, 2.0F}}},
       {"weeks after the last end unchanged", {5}, {3.0F}, {{5, 3.0F}, {52, 1.0F}}},
+      {"an end at the largest week number covers the year, later periods start after it",
+       {std::numeric_limits<std::int32_t>::max(), 10},
+       {2.0F, 3.0F},
+       {{52, 2.0F}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
