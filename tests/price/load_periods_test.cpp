@@ -113,6 +113,36 @@ TEST(LoadPeriods, RunCopy) {
       << out;
 }
 
+TEST(LoadPeriods, WeekHoursAndRecordOperations) {
+  const Prisavsnitt def = map_of(night_day, {"Natt", "Dag"});
+  // Load periods in week order; with the switch on, the sequential periods.
+  const auto hours = UketimerPrisavsnitt(def);
+  EXPECT_EQ(hours[0], 1);
+  EXPECT_EQ(hours[6], 2);
+  EXPECT_EQ(hours[167], 1);
+  const auto sequential = UketimerPrisavsnitt(def, true);
+  EXPECT_EQ(sequential[0], 1);
+  EXPECT_EQ(sequential[24], 4);
+  EXPECT_EQ(sequential[167], 21);
+  EXPECT_EQ(UketimerPrisavsnitt(def)[167], 21);  // the switch is kept
+  reset_uketimer_switch();
+  EXPECT_EQ(UketimerPrisavsnitt(def)[167], 1);
+
+  Prisavsnitt empty;
+  EXPECT_EQ(PrisavsnittDefinert(empty), 0);
+  AllokerPrisavsnitt(3, std::nullopt, empty);
+  EXPECT_EQ(PrisavsnittDefinert(empty), -1);
+  EXPECT_EQ(empty.NTIMEN.extent(1), 3);
+  EXPECT_EQ(empty.NAVN_U.extent(1), 0);
+  EXPECT_EQ(empty.TIMDOGN.extent(2), 7);
+  Prisavsnitt copy;
+  LagKopiPrisavsnitt(&def, copy);
+  EXPECT_EQ(copy.NPENM_U, 21);
+  EXPECT_EQ(name(copy, 2), name(def, 2));
+  FrigiPrisavsnitt(copy);
+  EXPECT_EQ(PrisavsnittDefinert(copy), 0);
+}
+
 TEST(LoadPeriods, PeriodFactors) {
   const Prisavsnitt def = map_of(weekend, {"Virke", "Helg"});
   float energy[2] = {}, volume[2] = {}, total = 0;

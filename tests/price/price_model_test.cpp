@@ -212,6 +212,7 @@ TEST(PriceModel, FullRead) {
       {"33 points", many, "", 0, 3},
       {"week 3 where 2 belongs", base, out_of_order, 1, 1},
       {"NPENM 0", base, npenm0, 1, 0},
+      {"no points", base, "  0," + good.substr(4), 1, 0},
       {"ends inside the last transition rows", base, good.substr(0, good.rfind("FROM") + 40), 1, 3},
       {"ends after the head", base, good.substr(0, good.find("     1 ")), 1, 0},
   };

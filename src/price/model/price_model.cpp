@@ -101,7 +101,10 @@ int read_head(ListReader& reader, Prismodell& m, bool close_file) {
   if (reader.read(w.created) != 0) return read_failure(m, close_file);
   if (reader.read(m.NUKE, m.NPENM, m.NSCENTOT, m.STARTAAR, m.JSTART, m.JSLUTT) != 0)
     return read_failure(m, close_file);
-  if (m.NPENM < 1) return read_failure(m, close_file);
+  // Dimensions the writer's layout can hold (points and weeks of its
+  // fields, at most 168 load periods); anything else is not a price model.
+  if (m.NPENM < 1 || m.NPENM > 168 || m.NPUNKT < 1 || m.NPUNKT > 999 || m.JSLUTT > 9999)
+    return read_failure(m, close_file);
   m.Avsnittstimer.allocate_extents({m.NPENM});
   if (reader.read(m.Avsnittstimer.span()) != 0) return read_failure(m, close_file);
   if (reader.read() != 0) return read_failure(m, close_file);

@@ -170,7 +170,7 @@ int LesPrisdata(std::int32_t last_week, std::int32_t years, std::string_view ser
 
   if (status == 0 && !archive) {
     if (static_cast<std::int64_t>(r.NSIM) * r.NSCEN < 1) status = weeks_failure(r, key);
-    else if (r.JSTART < 1 || r.JSLUTT < r.JSTART) status = weeks_failure(r, key);
+    else if (r.JSTART < 1 || r.JSLUTT < r.JSTART || r.JSLUTT > kPriceFileMaxWeeks) status = weeks_failure(r, key);
     else {
       r.Val.allocate_extents({r.NPENM, r.JSLUTT, r.NSCEN, r.NSIM});
       const std::int32_t weeks = r.JSLUTT - r.JSTART + 1;

@@ -55,7 +55,8 @@ struct PrisRekke {
 // (each new week w repeats week w - 52) and derives the means and factors.
 // `years` is the run's number of simulated years (0 from the market data).
 // Returns 0, or the status of the step that failed; 1 also when the series
-// holds no series (NSIM x NSCEN = 0), when its weeks do not lie in 1..JSLUTT,
+// holds no series (NSIM x NSCEN = 0), when its weeks do not lie in 1..JSLUTT
+// (for an ASCII file also JSLUTT above 1309),
 // or when the week adjustment would reach before the series' first week.
 // Serienavn is set and STARTAAR made four-digit in every case.
 [[nodiscard]] int LesPrisdata(std::int32_t last_week, std::int32_t years, std::string_view series_name,
