@@ -57,7 +57,9 @@ void FleksibelTilAvsnitt(const Tidsserie& series, std::int32_t first, std::int32
     run_count.assign(static_cast<std::size_t>(periods), 0);
     run_value.assign(static_cast<std::size_t>(periods), 0.0);
   }
-  std::int32_t k = segment;
+  // The segment search looks at the change points only; a series holding
+  // fewer values than change points goes on with its last value held.
+  std::int32_t k = std::min(segment, count);
   for (std::int32_t l = 1; l <= n; ++l) {
     const std::int64_t hour = static_cast<std::int64_t>(first) + l - 1;
     while (k < count && hour >= series.steg(k + 1)) ++k;

@@ -49,7 +49,8 @@ inline constexpr int kWeekOutsideData = 1;
 
 // Adds the values of the n hours from hour `first` of a change-point series
 // into out(1..P) of the definition (out zeroed by the caller): amounts for
-// AkkType 1, hour-weighted means for AkkType 2.
+// AkkType 1, hour-weighted means for AkkType 2. Only the values held are
+// read: past the last of them its value carries on.
 void FleksibelTilAvsnitt(const Tidsserie& series, std::int32_t first, std::int32_t n, const Prisavsnitt& definition,
                          std::span<double> out);
 

@@ -110,6 +110,20 @@ TEST_F(WeekTest, ExamplesOfEveryTypeCode) {
   }
 }
 
+// A change-point series holding fewer values than change points: the hours
+// after the last value take the last value held, never one beyond it.
+TEST_F(WeekTest, ChangePointsBeyondTheValuesHeldReadOnlyTheValuesHeld) {
+  Tidsserie s = make_series(kTypeFlexible, kAkkSum, {2.0, 3.0, 4.0}, {1, 25, 49});
+  s.Val.pop_back();  // three change points, two values
+  const Prisavsnitt whole_week = make_whole_week_definition();
+  std::vector<double> out(1, -1.0);
+  ASSERT_EQ(TrekkUtUke(out, s, 1, whole_week), 0);
+  EXPECT_DOUBLE_EQ(out[0], 24 * 2.0 + 144 * 3.0);
+  std::vector<double> day(24, 0.0);
+  FleksibelTilAvsnitt(s, 100, 24, make_hour_day_definition(), day);
+  EXPECT_EQ(day, std::vector<double>(24, 3.0));
+}
+
 TEST_F(WeekTest, RequestsBeyondTheStoredValuesAreRefusedWithAMessage) {
   const Prisavsnitt whole_week = make_whole_week_definition();
   const Prisavsnitt whole_day = make_whole_day_definition();
