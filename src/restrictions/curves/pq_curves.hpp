@@ -37,6 +37,7 @@ struct PQKurve {
 struct Ukeoppslag {
   std::int32_t Endring = 0;            // logical: the week starts its own curve map
   PArray<std::int32_t, 1> Kurveindeks;  // per module: curve valid in the week, 0 = none
+  std::int32_t Eier = 0;                // week whose Kurveindeks this week shares (0: its own)
 };
 
 // The curves of one watercourse and its week list (Norwegian: PQ curve set).
@@ -55,6 +56,11 @@ struct PQKurvesett {
   const Ukeoppslag& uke(int w) const { return Uker[static_cast<std::size_t>(w - 1)]; }
   PQKurve& kurve(int i) { return Kurver[static_cast<std::size_t>(i)]; }
   const PQKurve& kurve(int i) const { return Kurver[static_cast<std::size_t>(i)]; }
+  // The curve map week w sees: its own Kurveindeks, or that of the week it shares.
+  PArray<std::int32_t, 1>& kurvekart(int w) { return uke(uke(w).Eier > 0 ? uke(w).Eier : w).Kurveindeks; }
+  const PArray<std::int32_t, 1>& kurvekart(int w) const {
+    return uke(uke(w).Eier > 0 ? uke(w).Eier : w).Kurveindeks;
+  }
 };
 
 // Grows the curve table by n entries: the table becomes 0..MaksIndeks + n
