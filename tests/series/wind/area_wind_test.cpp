@@ -82,7 +82,8 @@ TEST(SummerAvsnitt, HoursIntoSequentialAndLoadPeriods) {
 
 TEST_F(AreaWind, AreasWithoutParksWithOneParkAndWithFactors) {
   write_parks({{"ALFA", 1.0}, {"BETA", 2.0}});
-  install({{}, {make_park("ALFA")}, {make_park("BETA", 1.0F, {10, 52}, {2.0F, 1.0F})}});
+  // ALFA's factors are all 1.0: its values stay as read.
+  install({{}, {make_park("ALFA", 1.0F, {20, 52}, {1.0F, 1.0F})}, {make_park("BETA", 1.0F, {10, 52}, {2.0F, 1.0F})}});
   std::vector<std::string> names(3, "old");
   std::vector<OmraadeVind> areas(3);
   ASSERT_EQ(LesOmraadeVindkraft(3, 2, 52, 2, 3, kH, kL, 1990, 1, 52, false, names, areas, false, true), 0);
