@@ -12,6 +12,7 @@
 #include "util/files/units.hpp"
 
 #include <functional>
+#include <limits>
 
 namespace vardolin::test {
 namespace {
@@ -134,6 +135,10 @@ TEST_F(Area, FactorTableScalesWeeksUpToEachEndWeek) {
       {{52}, {1.0F}, by_year},
       {{10, 30}, {2.0F, 0.5F},
        [](int y, int w) { return w <= 10 ? by_year(y, w) * 2.0F : w <= 30 ? by_year(y, w) * 0.5F : by_year(y, w); }},
+      // An entry ending at the largest week number covers every later week;
+      // the entry after it starts beyond every week and changes nothing.
+      {{20, std::numeric_limits<std::int32_t>::max(), 52}, {1.1F, 2.0F, 3.0F},
+       [](int y, int w) { return w <= 20 ? by_year(y, w) * 1.1F : by_year(y, w) * 2.0F; }},
   };
   for (const Case& c : cases) {
     VindFaktorer factors;

@@ -185,12 +185,14 @@ int LesTilsigsfil(std::int32_t /*series*/, std::int32_t calendar_weeks, std::int
   if (scale) {
     for (std::int32_t y = 1; y <= years; ++y) {
       float* row = table.data() + static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(row_length);
-      std::int32_t from = 1;
+      // Week numbers in 64 bits: an end at the largest 32-bit week must not
+      // overflow the start of the next entry.
+      std::int64_t from = 1;
       for (std::int32_t e = 0; e < entries; ++e) {
-        const std::int32_t to = std::min(factors.Sluttuke[static_cast<std::size_t>(e)], row_length);
+        const std::int64_t to = std::min(factors.Sluttuke[static_cast<std::size_t>(e)], row_length);
         const float factor = factors.Faktor[static_cast<std::size_t>(e)];
-        for (std::int32_t w = std::max(from, 1); w <= to; ++w) row[w - 1] = row[w - 1] * factor;
-        from = factors.Sluttuke[static_cast<std::size_t>(e)] + 1;
+        for (std::int64_t w = std::max<std::int64_t>(from, 1); w <= to; ++w) row[w - 1] = row[w - 1] * factor;
+        from = static_cast<std::int64_t>(factors.Sluttuke[static_cast<std::size_t>(e)]) + 1;
       }
     }
   }
