@@ -259,10 +259,18 @@ TEST_F(Archive, MarketSeriesOrdinaryAndScenarioCase) {
   PArray<std::int32_t, 1> steps;
   ASSERT_EQ(h5r_read_i4_1d(market, "SYD/TRINN", "nTrinn", steps), 0);
   EXPECT_EQ(steps(1), 1);
-  const std::string dump = test::h5dump({"-A", "-g", "/SYD/DELLASTER"}, market);
-  EXPECT_NE(dump.find("ATTRIBUTE \"nGrupper\" {\n      DATATYPE  H5T_STD_I32LE\n      DATASPACE  SCALAR"),
-            std::string::npos)
-      << dump;
+  // h5dump's words with its indentation and line breaks folded to single
+  // blanks: the attribute's type and shape, whatever the layout.
+  std::string dump;
+  for (const char ch : test::h5dump({"-A", "-g", "/SYD/DELLASTER"}, market)) {
+    const bool blank = ch == ' ' || ch == '\n' || ch == '\t';
+    if (!blank) {
+      dump += ch;
+    } else if (!dump.empty() && dump.back() != ' ') {
+      dump += ' ';
+    }
+  }
+  EXPECT_NE(dump.find("ATTRIBUTE \"nGrupper\" { DATATYPE H5T_STD_I32LE DATASPACE SCALAR"), std::string::npos) << dump;
 
   // Identifiers.
   EXPECT_EQ(h5r_read_text_attribute(market, "NORD/DELLASTER", "DELLAST_2", "TS_id"), "9");
