@@ -3,6 +3,7 @@
 
 #include "series/compact/series_compact.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -90,7 +91,9 @@ void LagreSerieverdier(Tidsserie& series, std::int32_t c, std::int32_t d, std::s
   series.TimeStep = step;
   series.TypeFunk = type;
   series.NSteg = static_cast<std::int32_t>(n);
-  series.Val.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(n));
+  // A new zeroed array; a table shorter than c d fills only what it holds.
+  series.Val.assign(at(n), 0.0);
+  std::copy_n(table.begin(), std::min<std::int64_t>(n, static_cast<std::int64_t>(table.size())), series.Val.begin());
 }
 
 std::int32_t LagFleksibelSerie(Tidsserie& series, std::int32_t c, std::int32_t d, std::span<const double> table,

@@ -45,7 +45,8 @@ namespace vardolin {
                                std::optional<std::int32_t> type = std::nullopt);
 
 // Stores the first c d values of the table unchanged: TimeStep = step,
-// TypeFunk = type, NSteg = c d, Val = the values. The table must hold them.
+// TypeFunk = type, NSteg = c d, Val = the values (c d of them; places a
+// shorter table does not hold are 0).
 void LagreSerieverdier(Tidsserie& series, std::int32_t c, std::int32_t d, std::span<const double> table,
                        std::int32_t type, std::int32_t step);
 

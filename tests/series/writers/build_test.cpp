@@ -270,5 +270,20 @@ TEST(LagTidsserie, UndefinedRequestsAreRefusedAndChangeNothing) {
   }
 }
 
+TEST(LagreSerieverdier, StoresTheTableAndZeroesWhatATooShortTableLacks) {
+  Tidsserie s;
+  const std::vector<double> table{1, 2, 3, 4};
+  LagreSerieverdier(s, 2, 2, table, 122, 1);
+  EXPECT_EQ(s.Val, table);
+  EXPECT_EQ(s.NSteg, 4);
+  EXPECT_EQ(s.TypeFunk, 122);
+  EXPECT_EQ(s.TimeStep, 1);
+  // Three values for two weeks of two: the fourth place stays 0.
+  LagreSerieverdier(s, 2, 2, std::span<const double>(table).first(3), 123, 168);
+  EXPECT_EQ(s.Val, (std::vector<double>{1, 2, 3, 0}));
+  EXPECT_EQ(s.NSteg, 4);
+  EXPECT_EQ(s.TimeStep, 168);
+}
+
 }  // namespace
 }  // namespace vardolin
