@@ -8,6 +8,8 @@
 
 #include <hdf5.h>
 
+#include <limits>
+
 namespace vardolin::test {
 namespace {
 
@@ -203,6 +205,32 @@ TEST_F(Input, MissingModelFileOrModuleCountGivesTheErrorLine) {
   wc.write_count = false;
   write_model(model(), {wc});
   out = stdout_of(read);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+
+  // Two groups whose counts add up beyond 32 bits are refused in the count.
+  reset_layers();
+  WatercourseData second = wc;
+  second.group = "WD";
+  write_model(model(), {wc, second});
+  {
+    const hid_t f = H5Fopen(model().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(f, 0);
+    const std::int32_t huge = std::numeric_limits<std::int32_t>::max();
+    const hsize_t one = 1;
+    for (const char* path : {"hydro_data/WC/numb_of_modules", "hydro_data/WD/numb_of_modules"}) {
+      const hid_t space = H5Screate_simple(1, &one, nullptr);
+      const hid_t d = H5Dcreate2(f, path, H5T_STD_I32LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      ASSERT_GE(d, 0);
+      ASSERT_GE(H5Dwrite(d, H5T_NATIVE_INT32, H5S_ALL, H5S_ALL, H5P_DEFAULT, &huge), 0);
+      H5Dclose(d);
+      H5Sclose(space);
+    }
+    H5Fclose(f);
+  }
+  const std::vector<std::string> two{"WC", "WD"};
+  const std::vector<float> many(4, 5.0F);
+  out = stdout_of([&] { status = LesHydroData(set_, false, first, years, fw, lw, two, inflows, many); });
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find(line), std::string::npos) << out;
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -213,7 +214,7 @@ int LesVassdragsserier(Hydroinndata& set, std::span<const std::string> watercour
       break;
     }
     const std::int32_t start = set.Vassdragsstart(w);
-    if (n < 0 || start + n > total) {
+    if (n < 0 || static_cast<std::int64_t>(start) + n > total) {
       RapporterLesefeil(1, file);
       say(" " + group + ": numb_of_modules changed while the file was read");
       result = 1;
@@ -310,7 +311,11 @@ int LesHydroData(Hydroinndata& set, bool report, std::int32_t& first_year, std::
     int status = 0;
     h5r_hdferr() = 0;
     h5r_read_data_i4(file, group, "numb_of_modules", n, status);
-    if (status == 0 && n < 0) status = 1;
+    // A count below 0, or one that takes the total beyond 32 bits, cannot be
+    // a module count.
+    if (status == 0 &&
+        (n < 0 || static_cast<std::int64_t>(set.AntModulerTotalt) + n > std::numeric_limits<std::int32_t>::max()))
+      status = 1;
     if (RapporterLesefeil(status, file)) {
       h5r_close_file(file);
       return status;

@@ -100,7 +100,8 @@ struct HydroTilsigsvariable {
 // storage value of every module (global order). Returns 0, or:
 //   the read's status after the " Error:" line naming the model file, when
 //     "numb_of_modules" (or, for a missing model file, the first one) cannot
-//     be read;
+//     be read; 1 after that line for a count below 0 or counts whose total
+//     exceeds 32 bits;
 //   1 when `storage` holds fewer values than there are modules, or the
 //     linked series have no year in common (one line each);
 //   a status of LesVassdragsserier;
