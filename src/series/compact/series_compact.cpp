@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <limits>
 
 namespace vardolin {
 
@@ -38,9 +40,12 @@ int KomprimerSkalertSerie(std::int32_t S, std::span<const std::int32_t> H, std::
   if (H.size() < at(S) || K.size() < at(S) || share.size() < at(S)) return 1;
   if (static_cast<std::int64_t>(table.size()) < static_cast<std::int64_t>(c) * weeks) return 1;
   if (static_cast<std::int64_t>(hours.size()) < points || static_cast<std::int64_t>(values.size()) < points) return 1;
+  std::int64_t week_hours = 0;  // the hour counter's run over one week
   for (std::int32_t k = 0; k < S; ++k) {
     if (K[at(k)] < 1 || K[at(k)] > c) return 1;
+    week_hours += std::abs(static_cast<std::int64_t>(H[at(k)]));
   }
+  if (week_hours * weeks >= std::numeric_limits<std::int32_t>::max()) return 1;
 
   auto x = [&](std::int32_t k, std::int64_t w) {  // k 1-based, w 1-based
     double v = static_cast<double>(share[at(k - 1)]) * table[at((w - 1) * c + K[at(k - 1)] - 1)];

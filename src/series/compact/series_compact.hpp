@@ -29,7 +29,8 @@ inline constexpr double kCompactThreshold = static_cast<double>(1.0e-9F);
 // `values` receive the change points from element 0 and must hold S d of
 // them (at least 1).
 // Returns 0; 1, with nothing written and count 0, when S < 1, c < 1, an
-// array is too short for S, c, d, or some K(k) lies outside 1..c.
+// array is too short for S, c, d, some K(k) lies outside 1..c, or the hours
+// of d weeks reach the largest 4-byte integer.
 [[nodiscard]] int KomprimerSkalertSerie(std::int32_t S, std::span<const std::int32_t> H,
                                         std::span<const std::int32_t> K, std::span<const float> share,
                                         std::int32_t c, std::int32_t d, std::span<const double> table,

@@ -212,6 +212,17 @@ TEST(KomprimerRules, RefuseArraysTooShortOrPeriodsBeyondTable) {
   std::vector<std::int32_t> small_hours(1);
   std::vector<double> small_values(1);
   EXPECT_EQ(KomprimerSkalertSerie(1, H, K, share, 1, 2, table, count, small_hours, small_values, 1), 1);
+  // Hours of the periods that would carry the hour counter past the largest
+  // 4-byte hour.
+  const std::int32_t huge[] = {1 << 30, 1 << 30};
+  const std::int32_t K2[] = {1, 1};
+  const float share2[] = {1.0F, 1.0F};
+  const double rising[] = {1.0, 2.0};
+  std::vector<std::int32_t> hours4(4);
+  std::vector<double> values4(4);
+  count = 7;
+  EXPECT_EQ(KomprimerSkalertSerie(2, huge, K2, share2, 1, 2, rising, count, hours4, values4, 2), 1);
+  EXPECT_EQ(count, 0);
 }
 
 TEST(LagTidsserie, UnknownTypeCodeSetsOnlyDefinitionAndAccumulation) {
