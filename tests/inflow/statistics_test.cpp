@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ TEST(InflowSeasons, WeeksOutsideTheSeasonsAndStartPositionsFromMarks) {
   const std::vector<std::pair<std::int32_t, std::int32_t>> weeks = {{1, 0},  {9, 0},  {10, 1}, {20, 1},
                                                                     {21, 2}, {40, 2}, {41, 0}};
   for (const auto& [week, season] : weeks) EXPECT_EQ(SesongForUke(slutt, 2, week), season) << week;
+  // A first week of the smallest 32-bit value puts week 1 in season 1.
+  slutt(0) = std::numeric_limits<std::int32_t>::min();
+  EXPECT_EQ(SesongForUke(slutt, 2, 1), 1);
 
   // Start positions from marks alone, negative marks and 0 not counted.
   PArray<std::int32_t, 1> merke;

@@ -8,7 +8,9 @@ namespace vardolin {
 
 std::int32_t SesongForUke(const PArray<std::int32_t, 1>& Sesongslutt, std::int32_t NSESONG, std::int32_t uke) {
   for (std::int32_t k = 0; k <= NSESONG; ++k) {
-    const std::int32_t bound = k == 0 ? Sesongslutt(0) - 1 : Sesongslutt(k);
+    // In 64 bits: a first week read as the smallest 32-bit value has no
+    // week before it.
+    const std::int64_t bound = k == 0 ? static_cast<std::int64_t>(Sesongslutt(0)) - 1 : Sesongslutt(k);
     if (uke <= bound) return k;
   }
   return 0;
