@@ -42,7 +42,8 @@ void DimSeriekatalog(std::int32_t rows, std::int32_t columns) {
   Seriekatalog& c = catalog_state();
   const std::int32_t r = c.rows;
   const std::int32_t k = c.columns;
-  if (c.has_storage && r >= rows && k >= columns) return;
+  // Counters that still name released storage ask for it to be made again.
+  if (r >= rows && k >= columns && (c.has_storage || r < 1 || k < 1)) return;
   // Released storage has nothing to move, whatever the counters say.
   if (r < 1 || k < 1 || !c.has_storage) {
     const bool reusable = c.has_storage && c.stored_rows >= rows && c.stored_columns >= columns;
