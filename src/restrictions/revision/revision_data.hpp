@@ -7,7 +7,10 @@
 // business: users read only up to the counts.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vardolin {
@@ -70,5 +73,98 @@ void UtvidListe(std::vector<T>& liste, std::int32_t& onsket, std::int32_t margin
   if (margin > 0) onsket += margin;
   liste.resize(static_cast<std::size_t>(onsket));
 }
+
+// Grows a column-major table of `rader` x `kolonner` elements to at least
+// `onsket_rader` x `onsket_kolonner`. When both extents already suffice
+// nothing happens (not even to the wanted sizes). Otherwise the positive
+// margin of each short dimension is added to its wanted size, the enlarged
+// sizes are written back, the table is rebuilt with the new extents and the
+// old rader x kolonner block keeps its (row, column) positions; new elements
+// are value-initialised and the extents are updated. A table without storage
+// is refused (returns 1, nothing changed); otherwise returns 0.
+template <class T>
+[[nodiscard]] int UtvidTabell(std::vector<T>& tabell, std::int32_t& rader, std::int32_t& kolonner,
+                              std::int32_t& onsket_rader, std::int32_t& onsket_kolonner,
+                              std::int32_t margin_rader = 0, std::int32_t margin_kolonner = 0) {
+  if (tabell.empty() || rader < 0 || kolonner < 0 ||
+      static_cast<std::int64_t>(rader) * kolonner > static_cast<std::int64_t>(tabell.size())) {
+    return 1;
+  }
+  if (rader >= onsket_rader && kolonner >= onsket_kolonner) return 0;
+  if (rader < onsket_rader && margin_rader > 0) onsket_rader += margin_rader;
+  if (kolonner < onsket_kolonner && margin_kolonner > 0) onsket_kolonner += margin_kolonner;
+  const std::int32_t nye_rader = onsket_rader > rader ? onsket_rader : rader;
+  const std::int32_t nye_kolonner = onsket_kolonner > kolonner ? onsket_kolonner : kolonner;
+  std::vector<T> ny(static_cast<std::size_t>(nye_rader) * static_cast<std::size_t>(nye_kolonner));
+  for (std::int32_t j = 0; j < kolonner; ++j) {
+    for (std::int32_t i = 0; i < rader; ++i) {
+      ny[static_cast<std::size_t>(j) * nye_rader + i] = tabell[static_cast<std::size_t>(j) * rader + i];
+    }
+  }
+  tabell = std::move(ny);
+  rader = nye_rader;
+  kolonner = nye_kolonner;
+  return 0;
+}
+
+// Releases a block of six lists when the first of them holds storage;
+// otherwise leaves all six as they are.
+template <class T>
+void FrigiListesett(std::span<std::vector<T>, 6> lister) {
+  if (lister[0].empty()) return;
+  for (auto& liste : lister) std::vector<T>().swap(liste);
+}
+
+// A record that owns two lists (Norwegian: two-list entry).
+template <class T>
+struct ToListepost {
+  std::vector<T> Forste;  // first list
+  std::vector<T> Andre;   // second list
+};
+
+// When `poster` holds storage: releases both lists of entries 1..antall
+// whose first list holds storage (antall is clamped to the entries there
+// are), then the list of entries itself.
+template <class T>
+void FrigiToListeposter(std::int32_t antall, std::vector<ToListepost<T>>& poster) {
+  if (poster.empty()) return;
+  const std::size_t n = antall < 0 ? 0 : std::min(static_cast<std::size_t>(antall), poster.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (poster[i].Forste.empty()) continue;
+    std::vector<T>().swap(poster[i].Forste);
+    std::vector<T>().swap(poster[i].Andre);
+  }
+  std::vector<ToListepost<T>>().swap(poster);
+}
+
+// Index set attached to an index record: two integer lists, a third that is
+// either a list of its own or the first list under a second name, and the
+// three views (third list, first list, the record's own integer list).
+struct Indekssett {
+  std::vector<std::int32_t> Forste;   // first list
+  std::vector<std::int32_t> Andre;    // second list
+  std::vector<std::int32_t> Tredje;   // third list when it is a list of its own
+  bool TredjeErForste = false;        // the third list is the first list
+  std::array<std::span<std::int32_t>, 3> Visninger{};  // third, first, own list
+  bool Bygget = false;                // the set's lists exist
+};
+
+// Record with a count, a switch, its own integer list and an index set.
+struct Indeksrecord {
+  std::int32_t Antall = 0;            // count of each list
+  bool Bryter = false;                // true: the third list is a list of its own
+  std::vector<std::int32_t> Heltall;  // the record's own integer list
+  Indekssett Sett;                    // attached index set
+};
+
+// Releases the set's lists if they exist, then builds them: two integer
+// lists of Antall elements, a third of its own when Bryter is true and
+// otherwise the first list under a second name, and the three views.
+// A negative count builds empty lists.
+void ByggIndekssett(Indeksrecord& record);
+
+// When the set's lists exist: releases the third list unless it is the
+// first list, then the first and second lists and the views.
+void FrigiIndekssett(Indeksrecord& record);
 
 }  // namespace vardolin
