@@ -19,6 +19,8 @@ Tilsigsmodelldata& Tilsigsmodell() { return record(); }
 
 void reset_tilsigsmodell() { record() = Tilsigsmodelldata{}; }
 
+void NullstillStegTilsig() { record().steg = StegTilsigTilstand{}; }
+
 void FrigiTilsigsmodell() {
   Tilsigsmodelldata& d = record();
   d.Posisjonserie.release();

@@ -24,11 +24,28 @@
 #include <cstdint>
 #include <span>
 
+#include "series/periods/prisavsnitt.hpp"
 #include "util/arrays/parray.hpp"
 
 namespace vardolin {
 
 struct Hydroinndata;
+
+// What StegTilsig keeps between its calls on one process: the weeks whose
+// weights and noise alternatives were last prepared (0: none yet), whether
+// the stage results still have to be sized, the period map of the
+// per-period history, and work space kept so that a stage call allocates
+// nothing once the sizes are known.
+struct StegTilsigTilstand {
+  bool forste_kall = true;            // Periodetilsig and Modultilsig still to be sized
+  std::int32_t siste_vektuke = 0;     // week of the last TilsigsvektUke update
+  std::int32_t siste_stoyuke = 0;     // week of the last Ukestoy update
+  bool har_periodekart = false;       // periodekart made
+  Prisavsnitt periodekart;            // periods of the week and the period of every hour
+  PArray<float, 1> regulert;          // work: regulated inflow per module
+  PArray<float, 1> uregulert;         // work: unregulated inflow per module
+  PArray<double, 1> W;                // work: inflow of every inflow variable
+};
 
 // Inflow model data (Norwegian): see above.
 struct Tilsigsmodelldata {
@@ -64,6 +81,21 @@ struct Tilsigsmodelldata {
   PArray<std::int32_t, 1> NegTilsigBaklengs;  // per module: negative inflow allowed, backward
   double Residualvekt = 0.0;               // 1 / NSTOY
   PArray<double, 1> Ukeverdier;            // work values of one series over the week's periods
+
+  // Per data-set series L (its series-table row, 1..NSERALLE), filled by
+  // the read-back for the rest of the run.
+  PArray<double, 2> ModellMiddel;          // (NINTV, NSERALLE) UkeMiddel of the series' position
+  PArray<double, 2> ModellStavv;           // (NINTV, NSERALLE) UkeStavv for a series in use, else 0
+  PArray<double, 3> StandardisertTilsig;   // (NINTV, years, NSERALLE) standardised history, else 0
+  PArray<std::int32_t, 1> NegativeVerdier; // (NSERALLE) 1: a historical value below 0
+
+  // Scalars of the model file.
+  std::int32_t NPRBRUK = 0;
+  std::int32_t IP = 0;
+  std::int32_t STAAR = 0;
+  std::int32_t ISLAAR = 0;
+
+  StegTilsigTilstand steg;                 // the stage routine's caches
 };
 
 // The record of this process.
@@ -71,6 +103,11 @@ Tilsigsmodelldata& Tilsigsmodell();
 
 // Tests: a fresh, empty record.
 void reset_tilsigsmodell();
+
+// Back to the start state of the stage routine's caches: no week prepared,
+// the stage results to be sized again, no period map. The model itself
+// stays. Called by the read-back, whose new model makes the caches stale.
+void NullstillStegTilsig();
 
 // Releases the 16 fields from Posisjonserie to Modultilsig (each that has
 // storage); the residual noise and the negative-inflow switches stay.
