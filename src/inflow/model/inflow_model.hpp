@@ -106,7 +106,7 @@ void reset_tilsigsmodell();
 
 // Back to the start state of the stage routine's caches: no week prepared,
 // the stage results to be sized again, no period map. The model itself
-// stays. Called by the read-back, whose new model makes the caches stale.
+// stays. (The read-back starts from a fresh record, caches included.)
 void NullstillStegTilsig();
 
 // Releases the 16 fields from Posisjonserie to Modultilsig (each that has

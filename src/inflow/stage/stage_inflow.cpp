@@ -81,7 +81,6 @@ int StegTilsig(std::int32_t t, std::int32_t s, std::int32_t NW, std::int32_t i, 
     st.siste_vektuke = t;
   }
 
-  bool model_inflow = true;
   if (baklengs) {
     // 5. One alternative of the fitted model from the trial state.
     sannsynlighet = resstoy != 0 ? d.Residualvekt : d.StoySannsynlighet(a, s);
@@ -103,7 +102,6 @@ int StegTilsig(std::int32_t t, std::int32_t s, std::int32_t NW, std::int32_t i, 
     for (std::int32_t k = 1; k <= nseralle; ++k) d.Stoyvektor(k) = d.Tilsigstilstand(k, j, t);
   } else {
     // 6.2-6.6 The history of the scenario's year.
-    model_inflow = false;
     UkeValg choice;
     choice.day = dag;
     int status = HentUkeTilsig(set, nmod, 1, nmod, t, j, st.regulert.span(), st.uregulert.span(), choice);
@@ -143,30 +141,29 @@ int StegTilsig(std::int32_t t, std::int32_t s, std::int32_t NW, std::int32_t i, 
     return status;
   }
 
-  if (model_inflow) {
-    // 7. W = Tilsigsvekt UkeMiddel(t, :) + TilsigsvektUke Stoyvektor.
-    TilsigLinKomb2(d.Stoyvektor.span(), nseralle, NTILS, d.UkeMiddel.span(), NW, d.Tilsigsvekt.span(),
-                   d.TilsigsvektUke.span(), t, st.W.span());
-    // 8. Spread over the load periods.
-    if (lp.per_periode) {
-      for (std::int32_t k = 1; k <= lp.uke_perioder; ++k) {
-        const double share =
-            static_cast<std::size_t>(k) <= lp.uke_andel.size() ? lp.uke_andel[static_cast<std::size_t>(k - 1)] : 0.0;
-        for (std::int32_t v = 1; v <= NTILS; ++v) {
-          d.Periodetilsig((k - 1) * NTILS + v) = static_cast<double>(static_cast<float>(share * st.W(v)));
-        }
+  // 7. W = Tilsigsvekt UkeMiddel(t, :) + TilsigsvektUke Stoyvektor.
+  TilsigLinKomb2(d.Stoyvektor.span(), nseralle, NTILS, d.UkeMiddel.span(), NW, d.Tilsigsvekt.span(),
+                 d.TilsigsvektUke.span(), t, st.W.span());
+  // 8. Spread over the load periods.
+  if (lp.per_periode) {
+    for (std::int32_t k = 1; k <= lp.uke_perioder; ++k) {
+      const double share =
+          static_cast<std::size_t>(k) <= lp.uke_andel.size() ? lp.uke_andel[static_cast<std::size_t>(k - 1)] : 0.0;
+      for (std::int32_t v = 1; v <= NTILS; ++v) {
+        d.Periodetilsig((k - 1) * NTILS + v) = static_cast<double>(static_cast<float>(share * st.W(v)));
       }
-    } else {
-      for (std::int32_t v = 1; v <= NTILS; ++v) d.Periodetilsig(v) = static_cast<double>(static_cast<float>(st.W(v)));
     }
-    if (!baklengs) {
-      for (std::int32_t m = 1; m <= nmod; ++m) {
-        const std::int32_t r = reg_of(m);
-        float total = r >= 1 && r <= NTILS ? static_cast<float>(st.W(r)) : 0.0F;
-        const std::int32_t u = ureg_of(m);
-        if (u >= 1 && u <= NTILS) total += static_cast<float>(st.W(u));
-        d.Modultilsig(m) = total;
-      }
+  } else {
+    for (std::int32_t v = 1; v <= NTILS; ++v) d.Periodetilsig(v) = static_cast<double>(static_cast<float>(st.W(v)));
+  }
+  // The backward sweep leaves the module totals at 0.
+  if (!baklengs) {
+    for (std::int32_t m = 1; m <= nmod; ++m) {
+      const std::int32_t r = reg_of(m);
+      float total = r >= 1 && r <= NTILS ? static_cast<float>(st.W(r)) : 0.0F;
+      const std::int32_t u = ureg_of(m);
+      if (u >= 1 && u <= NTILS) total += static_cast<float>(st.W(u));
+      d.Modultilsig(m) = total;
     }
   }
   return 0;
