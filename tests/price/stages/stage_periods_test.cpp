@@ -201,6 +201,24 @@ TEST_F(BuildShapes, WholeWeekFactors) {
   EXPECT_EQ(set.UkeType->BalanseAndel(1), 1.0);
 }
 
+TEST(PrisavsnittRegellinjer, WindowAndMergeLines) {
+  SDDPTilleggsparametre.JUKE_AGGR_PRAVSN = 15;
+  StegPrisavsnitt set;
+  set.SekvStartuke = 10;
+  set.SekvSluttuke = 14;
+  KjorekontrollRecord kk;
+  kk.Sekvensiell = -1;
+  auto lines = prisavsnitt_regellinjer(set, kk, 52, 3);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0], "  Sekvensielle prisavsnitt fra uke  10 til uke   14");
+  EXPECT_EQ(lines[1], "  Aggregering av prisavsnitt fra og med uke   15");
+  // Without -sekv, with one load period, or merging after the last week: none.
+  kk.Sekvensiell = 0;
+  EXPECT_TRUE(prisavsnitt_regellinjer(set, kk, 52, 1).empty());
+  EXPECT_TRUE(prisavsnitt_regellinjer(set, kk, 14, 3).empty());
+  reset_sddp_parameters();
+}
+
 TEST(FordelAvsnittPaaDogn, PeriodsRunOverMidnight) {
   const std::int32_t hours[] = {24, 30, 18};
   PArray<std::int32_t, 2> t;
