@@ -42,10 +42,23 @@ std::string name_of(const PArray<FixedText, 1>& names, std::int32_t p) {
 // An escape or EXIT answer, told apart by the exit code of the layer.
 int left_with() { return FLEX_EXIT_CODE('E') == 2 ? kEditExit : kEditEscape; }
 
+// A help answer as the layer hands it on: 0 (the question was not
+// answered) or the keyword count + 3.
+bool is_help(int code, int nkw) { return code == 0 || code == nkw + 3; }
+
+// Bounds the help answers in a row: a layer that skips its questions (help
+// mode 2) hands back 0 without reading anything, and the editor must not ask
+// again without end.
+constexpr int kMaxHelpInARow = 50;
+struct HelpGuard {
+  int n = 0;
+  bool again() { return ++n <= kMaxHelpInARow; }
+};
+
 // One integer question; `value_code` is the code of a typed value (the
 // keyword count + 2), the only answer that changes `value`. With the
-// default keywords: 1 empty, 2 escape, 3 value, 4 help.
-int ask_number(std::string_view prompt, int& value, int low, int high, std::string_view keywords = ",<> , ?",
+// default keywords: 1 empty, 2 escape, 3 value; help as is_help(code, 1).
+int ask_number(std::string_view prompt, int& value, int low, int high, std::string_view keywords = ",<> ,",
                int value_code = 3) {
   int values[1] = {value};
   int count = 1;
@@ -191,17 +204,20 @@ void VisSekvPrisavsnitt(const Prisavsnitt& def) {
 int EndreDognPrisavsnitt(const Prisavsnitt& def, std::int32_t n, std::span<std::int32_t> periods) {
   const std::int32_t last = std::min<std::int32_t>(n, static_cast<std::int32_t>(periods.size()));
   std::int32_t h = 1;
+  HelpGuard guard;
   while (h >= 1 && h <= last) {
     int value = periods[static_cast<std::size_t>(h - 1)];
-    // Keywords: "," keeps (1), "-" steps back (2); escape 3, value 4, help 5.
+    // Keywords: "," keeps (1), "-" steps back (2); escape 3, value 4.
     const int code = ask_number(pad("Gi prisavsnitt nr for time nr", 40) + fmt_int(2, h), value, 1,
-                                std::max(def.NPENM, 1), ",<> , - ?", 4);
-    if (code == 5) {
+                                std::max(def.NPENM, 1), ",<> , -", 4);
+    if (is_help(code, 2)) {
+      if (!guard.again()) return kEditExit;
       line("Fordeling av timer i ukedag p/ prisavsnitt");
       line("Gi verdi for gitt time i gitt ukedag");
       line("CR => Beholde eksisterende verdier");
       continue;
     }
+    guard.n = 0;
     if (code == 3) return left_with();
     if (code == 2) {
       if (h == 1) return kEditDone;
@@ -224,12 +240,14 @@ int NyttPrisavsnitt(Prisavsnitt& def) {
     return kEditDone;
   }
   line("Nummer p} nytt prisavsnitt: " + fmt_int(4, def.NPENM + 1));
+  HelpGuard guard;
   while (true) {
     std::string texts[1] = {""};
     int count = 1;
-    // "," (empty answer) 1, escape 2, text 3, help 4.
-    const int code = FLEX_TEXT(texts, "Gi beskrivende tekst til prisavsnitt", ", ?", count, kPeriodNameLength);
-    if (code == 4) {
+    // "," (empty answer) 1, escape 2, text 3.
+    const int code = FLEX_TEXT(texts, "Gi beskrivende tekst til prisavsnitt", ",", count, kPeriodNameLength);
+    if (is_help(code, 1)) {
+      if (!guard.again()) return kEditExit;
       for (const char* t : {"Nytt prisavsnitt", "Det nye prisavsnittet gis nr lik antall eksisterende",
                             "prisavsnitt pluss 1.", "Gi beskrivende tekst til prisavsnittet", "CR => Ingen endringer"})
         line(t);
@@ -249,9 +267,11 @@ int NyttPrisavsnitt(Prisavsnitt& def) {
 
 int NyttNavnPrisavsnitt(Prisavsnitt& def) {
   int p = 1;
+  HelpGuard guard;
   while (true) {
     const int code = ask_number("Gi nummer p} prisavsnitt", p, 1, std::max(def.NPENM, 1));
-    if (code == 4) {
+    if (is_help(code, 1)) {
+      if (!guard.again()) return kEditExit;
       line("Endre navn p} prisavsnitt");
       line("Velg blandt eksisterene fra nr 1 til" + fmt_int(4, def.NPENM));
       continue;
@@ -264,8 +284,9 @@ int NyttNavnPrisavsnitt(Prisavsnitt& def) {
     std::string texts[1] = {name_of(def.NAVN, p)};
     while (!texts[0].empty() && texts[0].back() == ' ') texts[0].pop_back();
     int count = 1;
-    const int code = FLEX_TEXT(texts, "Gi beskrivende tekst til prisavsnitt", ", ?", count, kPeriodNameLength);
-    if (code == 4) {
+    const int code = FLEX_TEXT(texts, "Gi beskrivende tekst til prisavsnitt", ",", count, kPeriodNameLength);
+    if (is_help(code, 1)) {
+      if (!guard.again()) return kEditExit;
       line("Endre navn p} prisavsnitt");
       line("Gi nytt navn p} prisavsnitt nr: " + fmt_int(4, p));
       line("CR => Ingen endringer");
@@ -282,9 +303,11 @@ int NyttNavnPrisavsnitt(Prisavsnitt& def) {
 
 int SlettPrisavsnitt(Prisavsnitt& def) {
   int p = 1;
+  HelpGuard guard;
   while (true) {
     const int code = ask_number("Gi nummer p} prisavsnitt", p, 1, std::max(def.NPENM, 1));
-    if (code == 4) {
+    if (is_help(code, 1)) {
+      if (!guard.again()) return kEditExit;
       for (const char* t : {"Slett prisavsnitt", "Ved sletting av et prisavsnitt reduseres l/penummer for ",
                             "alle prisavsnitt med h/yere l/penummer med 1.",
                             "Alle timer knyttet til det prisavsnittet som slettes",
@@ -318,16 +341,19 @@ int SlettPrisavsnitt(Prisavsnitt& def) {
 int RedigerPrisavsnitt(Prisavsnitt& def) {
   const std::string prompt = "Velg nr p} ukedag  <, NY NAVN SLETT AKKP SEKV AVSLUTT     >";
   int day = 1;
+  HelpGuard guard;
   while (true) {
     VisUkefordeling(def);
     // "," 1, NY 2, NAVN 3, SLETT 4, AKKP 5, SEKV 6, AVSLUTT 7, escape 8,
-    // weekday 9, help 10.
-    const int code = ask_number(prompt, day, 1, 7, ",<> , NY NAVN SLETT AKKP SEKV AVSLUTT ?", 9);
+    // weekday 9, help 0 or 10.
+    const int code = ask_number(prompt, day, 1, 7, ",<> , NY NAVN SLETT AKKP SEKV AVSLUTT", 9);
     int st = kEditDone;
     switch (code) {
+      case 0:
       case 10:
+        if (!guard.again()) return 0;
         help_menu();
-        break;
+        continue;
       case 9:
         st = weekday_entry(def, day);
         break;
@@ -358,6 +384,7 @@ int RedigerPrisavsnitt(Prisavsnitt& def) {
       default:
         return 0;  // escape, EXIT or an answer the menu does not know
     }
+    guard.n = 0;
     if (st == kEditExit) return 0;
   }
 }

@@ -43,12 +43,12 @@ class Editor : public ::testing::Test {
   }
   // The editor over the file's definition; the body returns what `report`
   // makes of the definition afterwards, with the editor's status first.
-  Session edit(const std::string& input, std::string (*report)(const Prisavsnitt&)) {
+  Session edit(const std::string& input, std::string (*report)(const Prisavsnitt&), int help_mode = 0) {
     const std::string folder = dir.path().string();
-    return run_session(Input::kPipe, input, [report, folder] {
+    return run_session(Input::kPipe, input, [report, folder, help_mode] {
       // The session starts in a folder of its own; the data set is here.
       if (::chdir(folder.c_str()) != 0) return std::string("chdir failed");
-      FLEX_CONTROL(0, 0, 1);
+      FLEX_CONTROL(0, help_mode, 1);
       Prisavsnitt def;
       if (LesPrisavsnitt(def) != 0) return std::string("read failed");
       const int st = RedigerPrisavsnitt(def);
@@ -140,6 +140,18 @@ TEST_F(Editor, SequentialListingFollowsTheChangedMap) {
   EXPECT_EQ(read_file(dir.path() / "PRISAVSNITT.DATA"), original);
 }
 
+TEST_F(Editor, HelpAnswersExplainAndAskAgain) {
+  const auto s = edit("?\n2\n?\n^\nNY\n?\n^\n", nothing, 1);
+  EXPECT_EQ(s.exit_code, 0) << s.output;
+  EXPECT_NE(s.output.find("SEKV Vis timer i sekvensielle prisavsnitt\nCR\nAVSLUTT Avslutter\n"), std::string::npos)
+      << s.output;
+  EXPECT_NE(s.output.find("Gi verdi for gitt time i gitt ukedag\nCR => Beholde eksisterende verdier\n"),
+            std::string::npos)
+      << s.output;
+  EXPECT_NE(s.output.find("prisavsnitt pluss 1.\n"), std::string::npos) << s.output;
+  EXPECT_EQ(read_file(dir.path() / "PRISAVSNITT.DATA"), original);
+}
+
 TEST_F(Editor, EndOfInputEndsWithoutWriting) {
   for (const char* input : {"", "NY\n", "3\n2\n"}) {
     const auto s = edit(input, nothing);
@@ -147,6 +159,15 @@ TEST_F(Editor, EndOfInputEndsWithoutWriting) {
     EXPECT_EQ(s.result, "0|") << input << s.output;
     EXPECT_EQ(read_file(dir.path() / "PRISAVSNITT.DATA"), original) << input;
   }
+}
+
+TEST_F(Editor, QuestionsSkippedByTheLayerStillEnd) {
+  // Help mode 2 (the layer may answer a question itself): the editor still
+  // ends at the end of the input, without writing.
+  const auto s = edit("", nothing, 2);
+  EXPECT_EQ(s.exit_code, 0) << s.output;
+  EXPECT_EQ(s.result, "0|") << s.output;
+  EXPECT_EQ(read_file(dir.path() / "PRISAVSNITT.DATA"), original);
 }
 
 TEST(KolonneRekkefolge, ColumnsFilledOneAfterTheOther) {
