@@ -108,7 +108,7 @@ void say(std::string_view line) { console_write_line(line); }
 
 // A console block: an empty line, each line with one leading blank, an
 // empty line.
-void block(std::initializer_list<std::string> lines) {
+void block(const std::vector<std::string>& lines) {
   say("");
   for (const std::string& line : lines) say(" " + line);
   say("");
@@ -122,6 +122,18 @@ void message(std::int32_t code, std::string_view file, const std::function<void(
   fill(r);
   if (hold_end) SkrivMelding(r, 1);
   else SkrivMelding(r);
+}
+
+// Code 4011 for `file` with `long_text`, held open so that `tail` lines go
+// to the message unit (when one is open) before the message is closed.
+void wrong_format_message(std::string_view file, const std::string& long_text,
+                          const std::vector<std::string>& tail) {
+  message(4011, file, [&](Meldingspost& r) { r.long_texts[0] = long_text; }, true);
+  const std::int32_t unit = message_unit();
+  if (unit > 0 && unit_is_open(unit)) {
+    for (const std::string& l : tail) (void)write_line(unit, l);
+    SkrivMeldingSlutt(unit);
+  }
 }
 
 std::string file_line(std::string_view file) { return "Filnavn .: " + std::string(file); }
@@ -240,20 +252,10 @@ void data_field_failure(std::string_view file, const std::string& line, std::siz
                         "data gjelder for. Data er heltall eller fjytall.",
                         "Dette kan ikke v{re en fil i YRK-ascii format.", "Lesing avsluttes."})
     lines.emplace_back(l);
-  say("");
-  for (const std::string& l : lines) say(" " + l);
-  say("");
-  Meldingspost r;
-  r.code = 4011;
-  r.texts[0] = std::string(file.substr(0, std::min<std::size_t>(file.size(), 40)));
-  r.long_texts[0] = "Wrong format on file";
-  SkrivMelding(r, 1);
-  const std::int32_t unit = message_unit();
-  if (unit > 0 && unit_is_open(unit)) {
-    (void)write_line(unit, list_line("Line:", line, " Field:", static_cast<std::int32_t>(field)) +
-                               (real_counter ? ". Wrong format!" : ""));
-    SkrivMeldingSlutt(unit);
-  }
+  block(lines);
+  wrong_format_message(file, "Wrong format on file",
+                       {list_line("Line:", line, " Field:", static_cast<std::int32_t>(field)) +
+                        (real_counter ? ". Wrong format!" : "")});
 }
 
 }  // namespace
@@ -621,19 +623,10 @@ int LesPrisfilAar(int unit, std::string_view file, std::int32_t MUKE, std::int32
       const std::vector<std::string> lines{"Feil med lesing av ppfil. ", "Feil oppbygging med hensyn til prisavsnitt.",
                                            "Filnavn     .: " + std::string(file), year_line,
                                            "Prisavsnitt .: " + std::to_string(p)};
-      say("");
-      for (const std::string& l : lines) say(" " + l);
-      say("");
-      Meldingspost r;
-      r.code = 4011;
-      r.texts[0] = std::string(file.substr(0, std::min<std::size_t>(file.size(), 40)));
-      r.long_texts[0] = "Wrong file content regarding load period";
-      SkrivMelding(r, 1);
-      const std::int32_t munit = message_unit();
-      if (munit > 0 && unit_is_open(munit)) {
-        for (const std::string& l : lines) (void)write_line(munit, " " + l);
-        SkrivMeldingSlutt(munit);
-      }
+      block(lines);
+      std::vector<std::string> tail;
+      for (const std::string& l : lines) tail.push_back(" " + l);
+      wrong_format_message(file, "Wrong file content regarding load period", tail);
       return 1;
     }
     for (int i = 0; i < wanted; ++i) {
