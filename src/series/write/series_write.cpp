@@ -5,6 +5,7 @@
 #include "h5/resfile/resfile_attributes.hpp"
 #include "h5/resfile/resfile_write.hpp"
 #include "series/compact/series_compact.hpp"
+#include "series/fetch/series_fetch.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/screen/console_sink.hpp"
@@ -171,22 +172,7 @@ int SkrivTidsserie(std::string_view file, std::string_view group, std::string_vi
   return 0;
 }
 
-void reset_written_series(Tidsserie& s) {
-  s.Navn = "dummy";
-  s.Enhet = "dummy";
-  s.Id = 0;
-  s.OppdatertAar = 0;
-  s.OppdatertMnd = 0;
-  s.OppdatertDag = 0;
-  s.TimeStep = 0;
-  s.TypeFunk = 0;
-  s.AkkType = 0;
-  s.NSteg = 0;
-  s.Steg.clear();
-  s.Steg.shrink_to_fit();
-  s.Val.clear();
-  s.Val.shrink_to_fit();
-}
+void reset_written_series(Tidsserie& s) { NullstillTidsserie(s); }
 
 int SkrivTidsseriesett(std::int32_t JSTART, std::int32_t JSLUTT, std::int32_t STAAR, std::int32_t NAAR,
                        std::int32_t NSCEN, std::string_view file, std::string_view path, std::string_view set_name,
