@@ -24,6 +24,51 @@ void limit_message(bool entries, std::int32_t nummer, const std::string& navn) {
   SkrivMelding(record);
 }
 
+// Takes the next coupled-reservoir entry for module `j` in group `g`,
+// opening the group first when `g` is 0 (g and `first` set, the group's
+// first entry index in its table row, `opened` true). Returns the entry
+// index, or 0 when a limit was reached (the message is written for module
+// `nummer` `navn` and nothing is taken).
+std::int32_t next_entry(HydrauliskKobling& k, std::int32_t j, std::int32_t& g, std::int32_t& first, bool& opened,
+                        std::int32_t maks_kobl, std::int32_t maks_grupper, std::int32_t nummer,
+                        const std::string& navn) {
+  opened = false;
+  if (k.AntKoblMag >= maks_kobl) {
+    limit_message(true, nummer, navn);
+    return 0;
+  }
+  if (g == 0) {
+    if (k.AntGrupper >= maks_grupper) {
+      limit_message(false, nummer, navn);
+      return 0;
+    }
+    g = ++k.AntGrupper;
+    first = k.AntKoblMag + 1;
+    k.Gruppetabell(2, g) = first;
+    opened = true;
+  }
+  const std::int32_t e = ++k.AntKoblMag;
+  k.KoblMag(1, e) = j;
+  k.KoblMag(2, e) = g;
+  return e;
+}
+
+// Takes back group `g` that got only its one entry `first`: the entry and
+// the group's row cleared, the counts stepped back. Returns the entry's
+// module.
+std::int32_t drop_single_group(HydrauliskKobling& k, std::int32_t g, std::int32_t first) {
+  const std::int32_t j = k.KoblMag(1, first);
+  k.KoblMag(1, first) = 0;
+  k.KoblMag(2, first) = 0;
+  k.KoblVolum(first) = 0.0f;
+  k.Gruppetabell(1, g) = 0;
+  k.Gruppetabell(2, g) = 0;
+  k.GruppeKode(g) = 0;
+  --k.AntGrupper;
+  k.AntKoblMag = first - 1;
+  return j;
+}
+
 }  // namespace
 
 void NullstillHydrauliskKobling(HydrauliskKobling& k) {
@@ -65,41 +110,23 @@ void HydrauliskeGrupper(std::int32_t N, std::int32_t maks_kobl, std::int32_t mak
       std::int32_t g = 0, first = 0, members = 0;
       for (std::int32_t j = 1; j <= N; ++j) {
         if (Koblingskoder(j, 1) != c || Koblingskoder(j, 3) != key) continue;
-        if (k.AntKoblMag >= maks_kobl) {
-          limit_message(true, Modulnummer[at(i)], Modulnavn[at(i)]);
-          continue;
-        }
-        if (g == 0) {
-          if (k.AntGrupper >= maks_grupper) {
-            limit_message(false, Modulnummer[at(i)], Modulnavn[at(i)]);
-            continue;
-          }
-          g = ++k.AntGrupper;
-          first = k.AntKoblMag + 1;
+        bool opened = false;
+        const std::int32_t e =
+            next_entry(k, j, g, first, opened, maks_kobl, maks_grupper, Modulnummer[at(i)], Modulnavn[at(i)]);
+        if (e == 0) continue;
+        if (opened) {
           k.Gruppetabell(1, g) = 0;
-          k.Gruppetabell(2, g) = first;
           k.GruppeFaktor(g) = -1.0f;
           k.GruppeKode(g) = c;
         }
-        const std::int32_t e = ++k.AntKoblMag;
-        k.KoblMag(1, e) = j;
-        k.KoblMag(2, e) = g;
         k.KoblVolum(e) = static_cast<float>(Koblingskoder(j, 2)) * volumfaktor;
         if (k.ModulKoblIndeks(j) == 0) k.ModulKoblIndeks(j) = first;
         Koblingskoder(j, 3) = 0;
         ++members;
       }
       if (members == 1) {
-        const std::int32_t j = k.KoblMag(1, first);
-        k.KoblMag(1, first) = 0;
-        k.KoblMag(2, first) = 0;
-        k.KoblVolum(first) = 0.0f;
+        const std::int32_t j = drop_single_group(k, g, first);
         if (k.ModulKoblIndeks(j) == first) k.ModulKoblIndeks(j) = 0;
-        k.Gruppetabell(1, g) = 0;
-        k.Gruppetabell(2, g) = 0;
-        k.GruppeKode(g) = 0;
-        --k.AntGrupper;
-        k.AntKoblMag = first - 1;
       }
       continue;
     }
@@ -108,43 +135,25 @@ void HydrauliskeGrupper(std::int32_t N, std::int32_t maks_kobl, std::int32_t mak
     std::int32_t g = 0, first = 0, members = 0;
     for (std::int32_t j = 1; j <= i - 1; ++j) {
       if (Avlopsmodul(j, 1) != i) continue;
-      if (k.AntKoblMag >= maks_kobl) {
-        limit_message(true, Modulnummer[at(i)], Modulnavn[at(i)]);
-        continue;
-      }
-      if (g == 0) {
-        if (k.AntGrupper >= maks_grupper) {
-          limit_message(false, Modulnummer[at(i)], Modulnavn[at(i)]);
-          continue;
-        }
-        g = ++k.AntGrupper;
-        first = k.AntKoblMag + 1;
+      bool opened = false;
+      const std::int32_t e =
+          next_entry(k, j, g, first, opened, maks_kobl, maks_grupper, Modulnummer[at(i)], Modulnavn[at(i)]);
+      if (e == 0) continue;
+      if (opened) {
         k.Gruppetabell(1, g) = i;
-        k.Gruppetabell(2, g) = first;
         k.GruppeKode(g) = help(i) ? 100 : c;
         const std::int32_t pct = Koblingskoder(i, 3);
         k.GruppeFaktor(g) = pct > 0 ? static_cast<float>(pct) / 100.0f : 1.0f;
       }
-      const std::int32_t e = ++k.AntKoblMag;
-      k.KoblMag(1, e) = j;
-      k.KoblMag(2, e) = g;
       k.KoblVolum(e) = static_cast<float>(Koblingskoder(i, 2)) * volumfaktor;
       k.ModulKoblIndeks(j) = first;
       Avlopsmodul(j, 1) = Avlopsmodul(i, 1);
       ++members;
     }
     if (members == 1) {
-      const std::int32_t j = k.KoblMag(1, first);
+      const std::int32_t j = drop_single_group(k, g, first);
       Avlopsmodul(j, 1) = i;
-      k.KoblMag(1, first) = 0;
-      k.KoblMag(2, first) = 0;
-      k.KoblVolum(first) = 0.0f;
       k.ModulKoblIndeks(j) = 0;
-      k.Gruppetabell(1, g) = 0;
-      k.Gruppetabell(2, g) = 0;
-      k.GruppeKode(g) = 0;
-      --k.AntGrupper;
-      k.AntKoblMag = first - 1;
     }
   }
 }
