@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,28 @@ int ask_number(std::string_view prompt, int& value, int low, int high, std::stri
   const int code = FLEX_INT(values, prompt, keywords, count, low, high);
   if (code == value_code) value = values[0];
   return code;
+}
+
+// Asks for the number of an existing period (1..NPENM) into `p`, showing
+// `help` on a help answer. True when a number was given; otherwise false with
+// `status` the editor result: kEditExit when help came without end,
+// left_with() on escape or EXIT, kEditDone on any other answer.
+bool ask_period_number(const Prisavsnitt& def, int& p, HelpGuard& guard, std::initializer_list<std::string> help,
+                       int& status) {
+  while (true) {
+    const int code = ask_number("Gi nummer p} prisavsnitt", p, 1, std::max(def.NPENM, 1));
+    if (is_help(code, 1)) {
+      if (!guard.again()) {
+        status = kEditExit;
+        return false;
+      }
+      for (const std::string& t : help) line(t);
+      continue;
+    }
+    if (code == 3) return true;
+    status = code == 2 ? left_with() : kEditDone;
+    return false;
+  }
 }
 
 // Frees NTIMEN, allocates it at NPENM and counts it over weekdays d..7.
@@ -268,18 +291,11 @@ int NyttPrisavsnitt(Prisavsnitt& def) {
 int NyttNavnPrisavsnitt(Prisavsnitt& def) {
   int p = 1;
   HelpGuard guard;
-  while (true) {
-    const int code = ask_number("Gi nummer p} prisavsnitt", p, 1, std::max(def.NPENM, 1));
-    if (is_help(code, 1)) {
-      if (!guard.again()) return kEditExit;
-      line("Endre navn p} prisavsnitt");
-      line("Velg blandt eksisterene fra nr 1 til" + fmt_int(4, def.NPENM));
-      continue;
-    }
-    if (code == 2) return left_with();
-    if (code != 3) return kEditDone;
-    break;
-  }
+  int status = kEditDone;
+  if (!ask_period_number(
+          def, p, guard,
+          {"Endre navn p} prisavsnitt", "Velg blandt eksisterene fra nr 1 til" + fmt_int(4, def.NPENM)}, status))
+    return status;
   while (true) {
     std::string texts[1] = {name_of(def.NAVN, p)};
     while (!texts[0].empty() && texts[0].back() == ' ') texts[0].pop_back();
@@ -304,21 +320,14 @@ int NyttNavnPrisavsnitt(Prisavsnitt& def) {
 int SlettPrisavsnitt(Prisavsnitt& def) {
   int p = 1;
   HelpGuard guard;
-  while (true) {
-    const int code = ask_number("Gi nummer p} prisavsnitt", p, 1, std::max(def.NPENM, 1));
-    if (is_help(code, 1)) {
-      if (!guard.again()) return kEditExit;
-      for (const char* t : {"Slett prisavsnitt", "Ved sletting av et prisavsnitt reduseres l/penummer for ",
-                            "alle prisavsnitt med h/yere l/penummer med 1.",
-                            "Alle timer knyttet til det prisavsnittet som slettes",
-                            "knyttes til prisavsnitt med l/penummer 1.", "CR => Ingen endringer"})
-        line(t);
-      continue;
-    }
-    if (code == 2) return left_with();
-    if (code != 3) return kEditDone;
-    break;
-  }
+  int status = kEditDone;
+  if (!ask_period_number(def, p, guard,
+                         {"Slett prisavsnitt", "Ved sletting av et prisavsnitt reduseres l/penummer for ",
+                          "alle prisavsnitt med h/yere l/penummer med 1.",
+                          "Alle timer knyttet til det prisavsnittet som slettes",
+                          "knyttes til prisavsnitt med l/penummer 1.", "CR => Ingen endringer"},
+                         status))
+    return status;
   if (!def.NAVN.has_storage() || def.NAVN.extent(1) < def.NPENM) def.NAVN.resize({def.NPENM}, kPeriodNameLength);
   if (!def.NTIMEN.has_storage() || def.NTIMEN.extent(1) < def.NPENM) def.NTIMEN.resize({def.NPENM});
   auto move_hours = [&](std::int32_t from, std::int32_t to) {
