@@ -54,6 +54,21 @@ void check_head(std::string_view name) {
 
 void terminated() { say(std::string(20, ' ') + " Programmet termineres "); }
 
+// A file head that does not cover the input data: message `code` with the
+// input's value as value 1 and the file's as value 2, named by `input_name`
+// and `file_name`, and `long_text` (may be empty).
+void send_head_mismatch(std::int32_t code, const char* input_name, std::int32_t input_value, const char* file_name,
+                        std::int32_t file_value, const char* long_text) {
+  Meldingspost record;
+  record.code = code;
+  record.names[0] = input_name;
+  record.values[0] = input_value;
+  record.names[1] = file_name;
+  record.values[1] = file_value;
+  record.long_texts[0] = long_text;
+  send(record);
+}
+
 bool has_room(const PArray<float, 2>& table, std::int32_t weeks, std::int32_t rows) {
   return table.has_storage() && table.extent(1) >= weeks && table.extent(2) >= rows;
 }
@@ -109,13 +124,7 @@ int LesTilsigsfil(std::int32_t /*series*/, std::int32_t calendar_weeks, std::int
     say(" Antall uker i inngangsdata: " + format_i(last_week, 4));
     terminated();
     say("");
-    Meldingspost record;
-    record.code = kMessageAbove;
-    record.names[0] = "JSLUTT";
-    record.values[0] = last_week;
-    record.names[1] = "NNUKE";
-    record.values[1] = W;
-    send(record);
+    send_head_mismatch(kMessageAbove, "JSLUTT", last_week, "NNUKE", W, "");
     return 1;
   }
   if (first_year < Y) {
@@ -123,14 +132,7 @@ int LesTilsigsfil(std::int32_t /*series*/, std::int32_t calendar_weeks, std::int
     say(" Tilsigsserien starter i: " + format_i(Y, 6));
     say(" Den skal starte i: " + format_i(first_year, 6));
     terminated();
-    Meldingspost record;
-    record.code = kMessageBelow;
-    record.names[0] = "STAAR";
-    record.values[0] = first_year;
-    record.names[1] = "NSTAAR";
-    record.values[1] = Y;
-    record.long_texts[0] = "First year in inflow series erronous";
-    send(record);
+    send_head_mismatch(kMessageBelow, "STAAR", first_year, "NSTAAR", Y, "First year in inflow series erronous");
     return 1;
   }
   const std::int32_t offset = first_year > Y ? first_year - Y : 0;
@@ -139,14 +141,7 @@ int LesTilsigsfil(std::int32_t /*series*/, std::int32_t calendar_weeks, std::int
     say(" Antall }r i tilsigsserien: " + format_i(N, 3));
     say(" Antall }r i inngangsdata: " + format_i(years, 3));
     terminated();
-    Meldingspost record;
-    record.code = kMessageBelow;
-    record.names[0] = "NAAR";
-    record.values[0] = years;
-    record.names[1] = "NNAAR";
-    record.values[1] = N;
-    record.long_texts[0] = "Years in inflow series < years in input data";
-    send(record);
+    send_head_mismatch(kMessageBelow, "NAAR", years, "NNAAR", N, "Years in inflow series < years in input data");
     return 1;
   }
   if (validity.code == 2 && (first_week < validity.from || validity.to < last_week)) {
