@@ -30,36 +30,6 @@ int count_lines_with(const std::string& text, const std::string& part) {
   return n;
 }
 
-std::string h5dump(const std::vector<std::string>& args, const std::string& path) {
-  std::vector<std::string> words{"h5dump"};
-  words.insert(words.end(), args.begin(), args.end());
-  words.push_back(path);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "h5dump", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-  }
-  close(pipe_fds[0]);
-  return out;
-}
-
 namespace {
 
 std::string slash_path(const std::string& object) { return object.starts_with('/') ? object : "/" + object; }

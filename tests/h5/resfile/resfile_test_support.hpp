@@ -6,6 +6,7 @@
 #include "h5/read/h5_read_layer.hpp"
 #include "h5/resfile/resfile.hpp"
 #include "h5/write/h5_write_layer.hpp"
+#include "support/h5dump_run.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,6 @@ std::vector<std::string> lines_of(const std::string& text);
 // How many lines contain `part`.
 int count_lines_with(const std::string& text, const std::string& part);
 
-// Standard output of h5dump with the arguments and the file, run through
-// posix_spawn; empty when it fails.
-std::string h5dump(const std::vector<std::string>& args, const std::string& path);
 
 // Extents of the dataset's dataspace as h5dump lists them (slowest first);
 // empty when the dataset is missing.

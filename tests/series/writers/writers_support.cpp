@@ -88,39 +88,6 @@ Prisavsnitt split_peak_definition() {
 void SeriesFileTest::SetUp() { reset_layers(); }
 void SeriesFileTest::TearDown() { reset_layers(); }
 
-std::string h5dump(const std::vector<std::string>& args, const std::string& path, int* exit_code) {
-  std::vector<std::string> words{"h5dump"};
-  words.insert(words.end(), args.begin(), args.end());
-  words.push_back(path);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "h5dump", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (exit_code != nullptr) *exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  } else if (exit_code != nullptr) {
-    *exit_code = -1;
-  }
-  close(fds[0]);
-  return out;
-}
-
 std::string dump_attribute(const std::string& path, const std::string& object, const std::string& attribute) {
   const std::string obj = object.starts_with('/') ? object : "/" + object;
   const std::string out = h5dump({"-a", obj + "/" + attribute}, path);

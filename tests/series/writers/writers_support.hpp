@@ -5,6 +5,7 @@
 #pragma once
 
 #include "series/periods/prisavsnitt.hpp"
+#include "support/h5dump_run.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,6 @@ class SeriesFileTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// Standard output of h5dump with the arguments and the file; empty on
-// failure. The exit status goes to `exit_code` when given (-1 when h5dump
-// could not run).
-std::string h5dump(const std::vector<std::string>& args, const std::string& path, int* exit_code = nullptr);
 
 // Text value of a string attribute as h5dump shows it ("" when missing).
 std::string dump_attribute(const std::string& path, const std::string& object, const std::string& attribute);
