@@ -3,6 +3,7 @@
 // other waits for it, both get the same definition, and one complete file is
 // left with no temporary file beside it.
 #include "price/periods/load_period_files.hpp"
+#include "support/mpi_test.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -16,24 +17,16 @@
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 // Rank 0 makes a fresh folder; every rank gets its name.
 std::string shared_folder(std::unique_ptr<test::TempDir>& dir) {
   std::string name;
-  if (rank() == 0) {
+  if (mpi_rank() == 0) {
     dir = std::make_unique<test::TempDir>();
     name = dir->path().string();
   }
-  int length = static_cast<int>(name.size());
-  MPI_Bcast(&length, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  name.resize(static_cast<std::size_t>(length));
-  MPI_Bcast(name.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
-  return name;
+  return test::broadcast_text(name);
 }
 
 TEST(LoadPeriodsParallel, OneWriterOneCompleteFile) {
@@ -46,7 +39,7 @@ TEST(LoadPeriodsParallel, OneWriterOneCompleteFile) {
     // file gives two periods (the file of round 0 is removed first).
     if (round == 1) {
       MPI_Barrier(MPI_COMM_WORLD);
-      if (rank() == 0) {
+      if (mpi_rank() == 0) {
         std::filesystem::remove("PRISAVSNITT.DATA");
         std::string text = ";.#\n";
         for (int d = 1; d <= 7; ++d) text += std::to_string(d) + ";2\n1;8\n2;16\n";
@@ -75,16 +68,4 @@ TEST(LoadPeriodsParallel, OneWriterOneCompleteFile) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (vardolin::rank() != 0) {
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    std::unique_ptr<::testing::TestEventListener> quiet(listeners.Release(listeners.default_result_printer()));
-  }
-  int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

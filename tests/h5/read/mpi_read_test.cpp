@@ -4,6 +4,7 @@
 #include "h5/read/h5_read_file.hpp"
 #include "h5/read/h5_read_group.hpp"
 #include "h5_fixture.hpp"
+#include "support/mpi_test.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -16,27 +17,19 @@
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 // Rank 0 writes the file; every rank gets its name.
 std::string shared_file(std::unique_ptr<test::TempDir>& dir) {
   std::string name;
-  if (rank() == 0) {
+  if (mpi_rank() == 0) {
     dir = std::make_unique<test::TempDir>();
     name = dir->file("historical.h5");
     test::H5FixtureFile f(name);
     f.doubles("historical_series/inflow", {2, 52}, std::vector<double>(104, 3.25));
     f.text_attribute("historical_series/inflow", "TS_name", "inflow");
   }
-  int length = static_cast<int>(name.size());
-  MPI_Bcast(&length, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  name.resize(static_cast<std::size_t>(length));
-  MPI_Bcast(name.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
-  return name;
+  return test::broadcast_text(name);
 }
 
 TEST(H5ReadParallel, EveryProcessOpensAndReadsTheSameFile) {
@@ -61,16 +54,4 @@ TEST(H5ReadParallel, EveryProcessOpensAndReadsTheSameFile) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (vardolin::rank() != 0) {
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    std::unique_ptr<::testing::TestEventListener> quiet(listeners.Release(listeners.default_result_printer()));
-  }
-  int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

@@ -3,6 +3,7 @@
 // the forecast file that is named but absent.
 #include "series/lookup/series_lookup.hpp"
 #include "series_fixture.hpp"
+#include "support/mpi_test.hpp"
 
 #include <gtest/gtest.h>
 #include <mpi.h>
@@ -16,16 +17,12 @@
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 // Rank 0 writes historical.h5 in a fresh folder; every rank gets the folder.
 std::string shared_folder(std::unique_ptr<test::TempDir>& dir) {
   std::string name;
-  if (rank() == 0) {
+  if (mpi_rank() == 0) {
     dir = std::make_unique<test::TempDir>();
     name = dir->path().string();
     std::vector<double> values(730);
@@ -34,11 +31,7 @@ std::string shared_folder(std::unique_ptr<test::TempDir>& dir) {
     f.series("historical_series", "inflow", values,
              test::series_attrs("inflow", 124, test::epoch_seconds(2001, 1, 1), "average", 86400));
   }
-  int length = static_cast<int>(name.size());
-  MPI_Bcast(&length, 1, MPI_INT, 0, MPI_COMM_WORLD);
-  name.resize(static_cast<std::size_t>(length));
-  MPI_Bcast(name.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
-  return name;
+  return test::broadcast_text(name);
 }
 
 TEST(SeriesParallel, BothProcessesFetchTheSameArchive) {
@@ -64,7 +57,7 @@ TEST(SeriesParallel, BothProcessesFetchTheSameArchive) {
   SerieRef ref;
   ASSERT_EQ(InitSerieRef(ref, "inflow", 1.0, 1.0, 3), 0);
   ref.Omregning = 13;
-  const bool report = rank() == 0;
+  const bool report = mpi_rank() == 0;
   EXPECT_EQ(HentArkivserie(report, ref, 52, 2001, 2, args), 0);
   ASSERT_EQ(ref.Rad, 1);
   const Tidsserie& second = Tidsserietabell()(1, 2);
@@ -90,16 +83,4 @@ TEST(SeriesParallel, BothProcessesFetchTheSameArchive) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  if (vardolin::rank() != 0) {
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    std::unique_ptr<::testing::TestEventListener> quiet(listeners.Release(listeners.default_result_printer()));
-  }
-  int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

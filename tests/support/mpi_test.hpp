@@ -1,0 +1,45 @@
+// Shared pieces of the multi-process tests: the process rank, a text sent
+// from process 0 to all, and a test main that runs GoogleTest under MPI.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include <memory>
+#include <string>
+
+namespace vardolin::test {
+
+// This process's rank in MPI_COMM_WORLD.
+inline int mpi_rank() {
+  int r = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &r);
+  return r;
+}
+
+// Every process gets process 0's `text` (the others' own text is ignored).
+inline std::string broadcast_text(std::string text) {
+  int length = static_cast<int>(text.size());
+  MPI_Bcast(&length, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  text.resize(static_cast<std::size_t>(length));
+  MPI_Bcast(text.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
+  return text;
+}
+
+// Runs all tests under MPI with only process 0 printing results; returns 1
+// when any test failed on any process, else 0.
+inline int run_mpi_tests(int argc, char** argv) {
+  MPI_Init(&argc, &argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  if (mpi_rank() != 0) {
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    std::unique_ptr<::testing::TestEventListener> quiet(listeners.Release(listeners.default_result_printer()));
+  }
+  int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
+  int any = 0;
+  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+  MPI_Finalize();
+  return any;
+}
+
+}  // namespace vardolin::test
