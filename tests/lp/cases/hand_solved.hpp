@@ -12,6 +12,9 @@
 // bound d >= 0.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,35 @@ inline HandSolved min_negative_range() {
   h.dual = {-2, 1, -0.5, 0};
   h.reduced = {0, 0, -1, 0.5, 0};
   return h;
+}
+
+// min_all_row_types() with an idle row x1 + x2 + x3 + x4 <= 50 (activity 7,
+// slack 43) put in second place, so that deleting it moves the later rows,
+// the ranged row among them, up one place.
+inline Problem with_idle_second_row(Problem p) {
+  p.rows.insert(p.rows.begin() + 1, Row{{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowLess});
+  return p;
+}
+
+// Expects the objective, column values, reduced costs, row duals and the
+// per-row figures `per_row` (the case's activity or slack, whichever the
+// layer returns for its rows) in `lp` to match `h` within `tol`; the column
+// and row counts must match exactly.
+inline void expect_hand_solved(const LPModell& lp, const HandSolved& h, const std::vector<double>& per_row,
+                               double tol) {
+  EXPECT_NEAR(lp.obj_value, h.obj, tol);
+  ASSERT_EQ(lp.ncol, static_cast<int>(h.x.size()));
+  ASSERT_EQ(lp.nrow, static_cast<int>(h.dual.size()));
+  for (int j = 1; j <= lp.ncol; ++j) {
+    const auto u = static_cast<std::size_t>(j - 1);
+    EXPECT_NEAR(lp.x(j), h.x[u], tol) << "column " << j;
+    EXPECT_NEAR(lp.reduced_cost(j), h.reduced[u], tol) << "column " << j;
+  }
+  for (int i = 1; i <= lp.nrow; ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    EXPECT_NEAR(lp.row_dual(i), h.dual[u], tol) << "row " << i;
+    EXPECT_NEAR(lp.row_activity(i), per_row[u], tol) << "row " << i;
+  }
 }
 
 }  // namespace vardolin::test::lpcases

@@ -32,21 +32,7 @@ class ClpHandSolvedTest : public testing::Test {
   }
 };
 
-void expect_results(const LPModell& lp, const lc::HandSolved& h) {
-  EXPECT_NEAR(lp.obj_value, h.obj, kTol);
-  ASSERT_EQ(lp.ncol, static_cast<int>(h.x.size()));
-  ASSERT_EQ(lp.nrow, static_cast<int>(h.dual.size()));
-  for (int j = 1; j <= lp.ncol; ++j) {
-    const auto u = static_cast<std::size_t>(j - 1);
-    EXPECT_NEAR(lp.x(j), h.x[u], kTol) << "column " << j;
-    EXPECT_NEAR(lp.reduced_cost(j), h.reduced[u], kTol) << "column " << j;
-  }
-  for (int i = 1; i <= lp.nrow; ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    EXPECT_NEAR(lp.row_dual(i), h.dual[u], kTol) << "row " << i;
-    EXPECT_NEAR(lp.row_activity(i), h.activity[u], kTol) << "row " << i;
-  }
-}
+void expect_results(const LPModell& lp, const lc::HandSolved& h) { lc::expect_hand_solved(lp, h, h.activity, kTol); }
 
 // The layer minimises whatever the maximise item says, so both minima come
 // back exactly as solved by hand with the request off and on.
@@ -83,8 +69,7 @@ TEST_F(ClpHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const lc::HandSolved h = lc::min_all_row_types();
-    lc::Problem p = h.problem;
-    p.rows.insert(p.rows.begin() + 1, lc::Row{{1, 2, 3, 4}, {1, 1, 1, 1}, 50.0, kRowLess});
+    const lc::Problem p = lc::with_idle_second_row(h.problem);
     LPModell lp;
     lc::load_record(lp, p, index++);
     ASSERT_EQ(LOS_LP(lp), 0);
