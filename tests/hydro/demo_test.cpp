@@ -43,19 +43,10 @@ TEST_F(Demo, InflowsAndLimitsPerModuleAndWeek) {
   write_model(model(), {nord, sor});
 
   // ScenarioData.h5: per watercourse and series, years 1990..1992 of 52 weeks.
-  std::vector<archive::ScenarioEntry> entries;
-  const std::vector<std::pair<std::string, std::string>> series{
-      {"NORD", "R1"}, {"NORD", "U1"}, {"NORD", "Q"}, {"NORD", "R2"}, {"NORD", "U2"}, {"SOR", "R1"}};
-  for (std::size_t k = 0; k < series.size(); ++k) {
-    archive::ScenarioEntry e;
-    e.watercourse = series[k].first;
-    e.name = series[k].second;
-    e.first_year = 1990;
-    for (int y = 1; y <= 3; ++y)
-      e.members.push_back(weekly(e.name, 52, [&](int w) { return demo_value(static_cast<int>(k) + 1, y, w); }));
-    entries.push_back(e);
-  }
-  ASSERT_EQ(archive::write_scenario_data(Standardfilnavn.ScenarioData, entries), 0);
+  ASSERT_EQ(write_weekly_scenarios(
+                {{"NORD", "R1"}, {"NORD", "U1"}, {"NORD", "Q"}, {"NORD", "R2"}, {"NORD", "U2"}, {"SOR", "R1"}}, 1990,
+                3, 52, [](std::size_t k, int y, int w) { return demo_value(static_cast<int>(k) + 1, y, w); }),
+            0);
 
   const std::vector<std::string> watercourses{"Nord", "Sor"};
   std::int32_t first = 0, years = 0, fw = 0, lw = 0;

@@ -74,6 +74,21 @@ archive::FixtureSeries weekly(const std::string& name, int weeks, const std::fun
   return s;
 }
 
+int write_weekly_scenarios(const std::vector<std::pair<std::string, std::string>>& series, int first_year,
+                           int years, int weeks, const std::function<double(std::size_t, int, int)>& value) {
+  std::vector<archive::ScenarioEntry> entries;
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    archive::ScenarioEntry e;
+    e.watercourse = series[k].first;
+    e.name = series[k].second;
+    e.first_year = first_year;
+    for (int y = 1; y <= years; ++y)
+      e.members.push_back(weekly(e.name, weeks, [&value, k, y](int w) { return value(k, y, w); }));
+    entries.push_back(e);
+  }
+  return archive::write_scenario_data(Standardfilnavn.ScenarioData, entries);
+}
+
 void HydroTest::SetUp() {
   saved_ = Standardfilnavn;
   saved_switches_ = Miljobrytere;

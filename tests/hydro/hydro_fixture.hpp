@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vardolin::test {
@@ -49,6 +50,14 @@ void write_model(const std::string& file, const std::vector<WatercourseData>& wa
 
 // A weekly amount series of `weeks` weeks, value(k) for week k = 1..weeks.
 archive::FixtureSeries weekly(const std::string& name, int weeks, const std::function<double(int)>& value);
+
+// Writes the scenario archive Standardfilnavn.ScenarioData with one entry per
+// (watercourse, name) in `series`, each holding `years` yearly weekly series
+// of `weeks` weeks from `first_year`: value(k, y, w) for series k (from 0),
+// year y and week w (both from 1). Returns the archive writer's status.
+[[nodiscard]] int write_weekly_scenarios(const std::vector<std::pair<std::string, std::string>>& series,
+                                         int first_year, int years, int weeks,
+                                         const std::function<double(std::size_t, int, int)>& value);
 
 class HydroTest : public ::testing::Test {
  protected:

@@ -51,21 +51,11 @@ TEST_F(InflowDemo, FitLeavesBothFilesForTheReaders) {
       values[k][static_cast<std::size_t>(t)] = 40.0 + 20.0 * std::sin(6.283185307 * (t % 52) / 52.0) + 5.0 * state + k;
     }
   }
-  std::vector<archive::ScenarioEntry> entries;
-  const std::vector<std::string> names{"R1", "Q", "R2"};
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    archive::ScenarioEntry e;
-    e.watercourse = "DEMO";
-    e.name = names[k];
-    e.first_year = 2001;
-    for (int y = 1; y <= kYears; ++y) {
-      e.members.push_back(weekly(e.name, 52, [&values, k, y](int w) {
-        return values[k][static_cast<std::size_t>((y - 1) * 52 + w - 1)];
-      }));
-    }
-    entries.push_back(e);
-  }
-  ASSERT_EQ(archive::write_scenario_data(Standardfilnavn.ScenarioData, entries), 0);
+  ASSERT_EQ(write_weekly_scenarios({{"DEMO", "R1"}, {"DEMO", "Q"}, {"DEMO", "R2"}}, 2001, kYears, 52,
+                                   [&values](std::size_t k, int y, int w) {
+                                     return values[k][static_cast<std::size_t>((y - 1) * 52 + w - 1)];
+                                   }),
+            0);
 
   const std::vector<std::string> watercourses{"Demo"};
   std::int32_t first = 0, years = 0, fw = 0, lw = 0;

@@ -44,21 +44,11 @@ void ReadBackTest::fit_demo() {
       values_[k][static_cast<std::size_t>(t)] = std::round(v * 1000.0) / 1000.0;
     }
   }
-  std::vector<archive::ScenarioEntry> entries;
-  const std::vector<std::string> names{"R1", "Q", "R2"};
-  for (std::size_t k = 0; k < names.size(); ++k) {
-    archive::ScenarioEntry e;
-    e.watercourse = "DEMO";
-    e.name = names[k];
-    e.first_year = 2001;
-    for (int y = 1; y <= kDemoYears; ++y) {
-      e.members.push_back(weekly(e.name, kDemoWeeks, [this, k, y](int w) {
-        return values_[k][static_cast<std::size_t>((y - 1) * kDemoWeeks + w - 1)];
-      }));
-    }
-    entries.push_back(e);
-  }
-  ASSERT_EQ(archive::write_scenario_data(Standardfilnavn.ScenarioData, entries), 0);
+  ASSERT_EQ(write_weekly_scenarios({{"DEMO", "R1"}, {"DEMO", "Q"}, {"DEMO", "R2"}}, 2001, kDemoYears, kDemoWeeks,
+                                   [this](std::size_t k, int y, int w) {
+                                     return values_[k][static_cast<std::size_t>((y - 1) * kDemoWeeks + w - 1)];
+                                   }),
+            0);
 
   const std::vector<std::string> watercourses{"Demo"};
   std::int32_t first = 0, years = 0, fw = 0, lw = 0;
