@@ -145,6 +145,15 @@ inline Problem with_idle_second_row(Problem p) {
   return p;
 }
 
+// Deletes row 2 of `lp` (the idle row of with_idle_second_row) through
+// FJERN_RADER, the later rows moving up one place.
+inline void delete_idle_second_row(LPModell& lp) {
+  std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
+  lp.delete_flag(2) = 1;
+  lp.ndelete = 1;
+  FJERN_RADER(lp, rowmap);
+}
+
 // Expects the objective, column values, reduced costs, row duals and the
 // per-row figures `per_row` (the case's activity or slack, whichever the
 // layer returns for its rows) in `lp` to match `h` within `tol`; the column

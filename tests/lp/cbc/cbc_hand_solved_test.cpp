@@ -87,10 +87,7 @@ TEST_F(CbcHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
     ASSERT_EQ(LOS_MIP(lp, no_marks), 0);
     EXPECT_NEAR(lp.obj_value, h.obj, kTol);
 
-    std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
-    lp.delete_flag(2) = 1;
-    lp.ndelete = 1;
-    FJERN_RADER(lp, rowmap);
+    lc::delete_idle_second_row(lp);
     ASSERT_EQ(lp.nrow, 5);
     lp.rows_changed = c.rows_changed;
     lp.rebuild = c.rebuild;

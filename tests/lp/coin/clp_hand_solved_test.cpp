@@ -77,10 +77,7 @@ TEST_F(ClpHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
     EXPECT_NEAR(lp.row_activity(2), 7.0, kTol);
     EXPECT_NEAR(lp.row_dual(5), -0.5, kTol);
 
-    std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
-    lp.delete_flag(2) = 1;
-    lp.ndelete = 1;
-    FJERN_RADER(lp, rowmap);
+    lc::delete_idle_second_row(lp);
     ASSERT_EQ(lp.nrow, 5);
     lp.rows_changed = c.rows_changed;
     lp.rebuild = c.rebuild;

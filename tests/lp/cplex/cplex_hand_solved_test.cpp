@@ -73,10 +73,7 @@ TEST_F(CplexHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
     EXPECT_NEAR(lp.obj_value, h.obj, kTol);
     EXPECT_NEAR(lp.row_activity(2), 43.0, kTol);
 
-    std::vector<int> rowmap{1, 2, 3, 4, 5, 6};
-    lp.delete_flag(2) = 1;
-    lp.ndelete = 1;
-    FJERN_RADER(lp, rowmap);
+    lc::delete_idle_second_row(lp);
     ASSERT_EQ(lp.nrow, 5);
     lp.rows_changed = c.rows_changed;
     lp.rebuild = c.rebuild;
