@@ -107,6 +107,33 @@ template <class T>
   return 0;
 }
 
+// The named list and table members of the growth family: 4-byte and 8-byte
+// elements over the one list helper and the one table helper above.
+inline void UtvidListe4A(std::vector<float>& liste, std::int32_t& onsket, std::int32_t margin = 0) {
+  UtvidListe(liste, onsket, margin);
+}
+inline void UtvidHeltallsliste(std::vector<std::int32_t>& liste, std::int32_t& onsket, std::int32_t margin = 0) {
+  UtvidListe(liste, onsket, margin);
+}
+inline void UtvidListe8(std::vector<double>& liste, std::int32_t& onsket, std::int32_t margin = 0) {
+  UtvidListe(liste, onsket, margin);
+}
+[[nodiscard]] inline int UtvidTabell4A(std::vector<float>& tabell, std::int32_t& rader, std::int32_t& kolonner,
+                                       std::int32_t& onsket_rader, std::int32_t& onsket_kolonner,
+                                       std::int32_t margin_rader = 0, std::int32_t margin_kolonner = 0) {
+  return UtvidTabell(tabell, rader, kolonner, onsket_rader, onsket_kolonner, margin_rader, margin_kolonner);
+}
+[[nodiscard]] inline int UtvidTabell4B(std::vector<std::int32_t>& tabell, std::int32_t& rader, std::int32_t& kolonner,
+                                       std::int32_t& onsket_rader, std::int32_t& onsket_kolonner,
+                                       std::int32_t margin_rader = 0, std::int32_t margin_kolonner = 0) {
+  return UtvidTabell(tabell, rader, kolonner, onsket_rader, onsket_kolonner, margin_rader, margin_kolonner);
+}
+[[nodiscard]] inline int UtvidTabell8(std::vector<double>& tabell, std::int32_t& rader, std::int32_t& kolonner,
+                                      std::int32_t& onsket_rader, std::int32_t& onsket_kolonner,
+                                      std::int32_t margin_rader = 0, std::int32_t margin_kolonner = 0) {
+  return UtvidTabell(tabell, rader, kolonner, onsket_rader, onsket_kolonner, margin_rader, margin_kolonner);
+}
+
 // Releases a block of six lists when the first of them holds storage;
 // otherwise leaves all six as they are.
 template <class T>

@@ -78,6 +78,27 @@ TEST(UtvidTabell, LargeEnoughTableChangesNothingAndAnEmptyTableIsRefused) {
   EXPECT_EQ(wr, 3);
 }
 
+TEST(UtvidTabell, NamedMembersGrowTheirElementTypes) {
+  std::vector<double> t8 = {1.0, 2.0};  // 2 x 1
+  std::int32_t r = 2, c = 1, wr = 2, wc = 2;
+  ASSERT_EQ(UtvidTabell8(t8, r, c, wr, wc, 0, 3), 0);
+  EXPECT_EQ(wc, 5);
+  EXPECT_EQ(t8.size(), 10u);
+  EXPECT_EQ(t8[1], 2.0);
+
+  std::vector<std::int32_t> t4 = {5};
+  std::int32_t r4 = 1, c4 = 1, wr4 = 3, wc4 = 1;
+  ASSERT_EQ(UtvidTabell4B(t4, r4, c4, wr4, wc4), 0);
+  EXPECT_EQ(t4, (std::vector<std::int32_t>{5, 0, 0}));
+
+  std::vector<double> l8 = {4.0};
+  std::int32_t w8 = 3;
+  UtvidListe8(l8, w8, 2);
+  EXPECT_EQ(w8, 5);
+  EXPECT_EQ(l8.size(), 5u);
+  EXPECT_EQ(l8[0], 4.0);
+}
+
 TEST(ReleaseHelpers, ListSetIsReleasedOnlyWhenItsFirstListHoldsStorage) {
   std::array<std::vector<float>, 6> lists;
   for (auto& l : lists) l.assign(4, 1.0f);
