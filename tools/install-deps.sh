@@ -27,6 +27,7 @@ packages=(
   liblapack-dev
   libblas-dev
   python3
+  python3-h5py
 )
 
 missing=()
