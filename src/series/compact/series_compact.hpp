@@ -1,9 +1,10 @@
 // Series compaction: the length of one stored value of a series type, and
-// the two rules that turn a table of per-period values (c values a week for d
-// weeks, value p of week w at position (w - 1) c + p) into change points
-// (hour counted from 1 at the first hour of week 1, value from that hour on).
-// Both the series construction and the market objects build their
-// change-point series with these.
+// the rules that turn a table of per-period values (c values a week for d
+// weeks, value p of week w at position (w - 1) c + p) or of blocks into
+// change points (hour counted from 1 at the first hour of week 1, value from
+// that hour on). Each rule has an 8-byte form and a 4-byte (R4) form.
+// The series construction, the market objects and the result writers build
+// their change-point series with these.
 #pragma once
 
 #include <cstdint>
@@ -29,13 +30,23 @@ inline constexpr double kCompactThreshold = static_cast<double>(1.0e-9F);
 // `values` receive the change points from element 0 and must hold S d of
 // them (at least 1).
 // Returns 0; 1, with nothing written and count 0, when S < 1, c < 1, an
-// array is too short for S, c, d, some K(k) lies outside 1..c, or the hours
-// of d weeks reach the largest 4-byte integer.
+// array is too short for S, c, d, some K(k) lies outside 1..c, some H(k) is
+// 0 while akk is 1 (no division by zero hours), or the hours of d weeks
+// reach the largest 4-byte integer.
 [[nodiscard]] int KomprimerSkalertSerie(std::int32_t S, std::span<const std::int32_t> H,
                                         std::span<const std::int32_t> K, std::span<const float> share,
                                         std::int32_t c, std::int32_t d, std::span<const double> table,
                                         std::int32_t& count, std::span<std::int32_t> hours,
                                         std::span<double> values, std::int32_t akk);
+
+// KomprimerSkalertSerie in 4-byte reals: table and values are 4-byte, and
+// every product, quotient and comparison is made in 4 bytes with the
+// threshold 1e-9 as a 4-byte real. Same checks and status.
+[[nodiscard]] int KomprimerSkalertSerieR4(std::int32_t S, std::span<const std::int32_t> H,
+                                          std::span<const std::int32_t> K, std::span<const float> share,
+                                          std::int32_t c, std::int32_t d, std::span<const float> table,
+                                          std::int32_t& count, std::span<std::int32_t> hours,
+                                          std::span<float> values, std::int32_t akk);
 
 // Change points of per-period levels through an hour map (168 period
 // numbers, map[h - 1] the period of hour h of the week). The first change
@@ -49,5 +60,28 @@ inline constexpr double kCompactThreshold = static_cast<double>(1.0e-9F);
 [[nodiscard]] int KomprimerTimeserie(std::span<const std::int32_t> map, std::int32_t c, std::int32_t d,
                                      std::span<const double> table, std::int32_t& count,
                                      std::span<std::int32_t> hours, std::span<double> values);
+
+// KomprimerTimeserie in 4-byte reals (table and values). Same checks and
+// status.
+[[nodiscard]] int KomprimerTimeserieR4(std::span<const std::int32_t> map, std::int32_t c, std::int32_t d,
+                                       std::span<const float> table, std::int32_t& count,
+                                       std::span<std::int32_t> hours, std::span<float> values);
+
+// Change points of blocks: x holds B blocks of n values (value k of block j
+// at (j - 1) n + k - 1), each value covering a steps. The first change point
+// is (1, x(1, 1)); value k of block j gives step 1 + a (n (j - 1) + k - 1)
+// and a change point when it differs from the last change point's value
+// (exact comparison; a NaN always counts as a change). With B below 1 the
+// first change point alone is made. `steps` and `values` must hold n B
+// change points (at least 1).
+// Returns 0; 1, with nothing written and count 0, when a or n is below 1, x
+// is shorter than n max(B, 1), an output is too short, or the last step
+// passes the largest 4-byte integer.
+[[nodiscard]] int KomprimerSerie(std::int32_t a, std::int32_t n, std::int32_t B, std::span<const double> x,
+                                 std::int32_t& count, std::span<std::int32_t> steps, std::span<double> values);
+
+// KomprimerSerie in 4-byte reals (x and values). Same checks and status.
+[[nodiscard]] int KomprimerSerieR4(std::int32_t a, std::int32_t n, std::int32_t B, std::span<const float> x,
+                                   std::int32_t& count, std::span<std::int32_t> steps, std::span<float> values);
 
 }  // namespace vardolin
