@@ -22,7 +22,8 @@ inline constexpr double kCompactThreshold = static_cast<double>(1.0e-9F);
 
 // Change points of scaled per-period amounts. For sequential period k of week
 // w, x(k, w) = s(k) V(K(k), w), divided by H(k) when akk is 1, in 8-byte
-// reals (the 4-byte share widened). The first change point is (1, x(1, 1));
+// reals (the 4-byte share widened), the first period as every other, so a
+// constant input stays one change point. The first change point is (1, x(1, 1));
 // then, with an hour counter n from 1, for w = 1..d and k = 1..S a change
 // point (n, x) is added when |x - last value| > kCompactThreshold (a NaN
 // never counts as a change), and n grows by H(k). With d below 1 only the

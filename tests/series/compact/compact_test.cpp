@@ -115,6 +115,13 @@ std::vector<Case> rule_cases() {
       {"B constant", [=] { return scaled<V>({100, 40, 28}, {1, 2, 3}, ones3, 3, 2, {6, 6, 6, 6, 6, 6}, 2); },
        {1},
        {6}},
+      // 0.1 is not exact as a 4-byte real: the later periods must be formed
+      // in the same precision as the first point, or the constant would
+      // change by 1.5e-9 at once.
+      {"B constant 0.1 over 3 hours",
+       [] { return scaled<V>({3, 165}, {1, 1}, {1.0F, 55.0F}, 1, 3, {0.3, 0.3, 0.3}, 1); },
+       {1},
+       {static_cast<double>(static_cast<V>(0.3) / V(3))}},
       {"C constant", [] { return blocks<V>(24, 7, 2, std::vector<double>(14, 2.5)); }, {1}, {2.5}},
       // The first hour lies in row 2: the series starts with row 2's value,
       // so a week whose hours all read row 2 is one point.
