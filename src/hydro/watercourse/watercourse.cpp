@@ -125,7 +125,12 @@ int konverter(const Vassdrag& v, std::int32_t intern, std::int32_t& modulnr, con
 
 int KonverterInternnr(Vassdrag& v) {
   if (v.Versjon >= 100) return 0;
+  const bool har_modulnumre = v.Versjon >= 97;
   v.Versjon = v.Konverteringsversjon;
+  // From version 97 a file gives its links and pump connections as module
+  // numbers already (and no internal-number links): rebuilding them from the
+  // internal numbers would erase them.
+  if (har_modulnumre) return 0;
   int status = 0;
   for (std::int32_t m = 1; m <= v.AntModuler; ++m) {
     Vannkraftmodul& mod = v.modul(m);
@@ -160,7 +165,7 @@ int KonverterInternnr(Vassdrag& v) {
       const std::int32_t i = FinnInternIndeks(v, pumpe.TilkobletIntern);
       if (i == 0) {
         std::int32_t nr = 0;
-        status = konverter(v, pumpe.TilkobletIntern, nr, hvem, "Tilkobling");
+        if (konverter(v, pumpe.TilkobletIntern, nr, hvem, "Tilkobling") != 0) status = 1;
         pumpe.TilkobletModul = 0;
       } else {
         pumpe.TilkobletModul = v.modul(i).Modulnr;
