@@ -41,7 +41,7 @@ void FinnBestPunkt(PQKurve& kurve) {
   kurve.iBest = best_point(kurve.nPkt, kurve.MW.span(), kurve.M3s.span());
 }
 
-void FjernIkkeStigendePunkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s) {
+void fjern_ikke_stigende_punkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s) {
   n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)),
                                                       std::min(mw.size(), m3s.size())));
   float last = 0.0f;
@@ -60,6 +60,10 @@ void FjernIkkeStigendePunkter(std::int32_t& n, std::span<float> mw, std::span<fl
     }
     --n;
   }
+}
+
+void FjernIkkeStigendePunkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s) {
+  fjern_ikke_stigende_punkter(n, mw, m3s);
   n = std::max(n, 1);
 }
 

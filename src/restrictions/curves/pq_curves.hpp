@@ -86,6 +86,10 @@ void FinnBestPunkt(PQKurve& kurve);
 // points, at least 1 on return: when every point was removed, position 1
 // holds what was the last point. n is first cut to the lists' sizes.
 void FjernIkkeStigendePunkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s);
+// The same removal without the floor: n is 0 when every point was removed
+// (the station curves built from the watercourse file keep such a curve
+// with no points).
+void fjern_ikke_stigende_punkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s);
 
 // Copies the source curve (points 1..nPkt and the eight scalar fields) into
 // the target, whose point lists are allocated anew for the source's nPkt.
