@@ -19,16 +19,17 @@ std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
 std::int64_t size_of(auto span) { return static_cast<std::int64_t>(span.size()); }
 
 // The period arrays hold n entries and every period draws from a row 1..L;
-// `need_f` and `need_t` ask for the factors and the hours as well (hours of a
-// period that is divided by them must not be 0).
+// `need_f` and `need_t` ask for the factors and the hours as well, and
+// `divided` for hours that are not 0 (the values are divided by them).
 bool periods_valid(std::int32_t n, std::span<const std::int32_t> t, std::span<const std::int32_t> r,
-                   std::span<const float> f, std::int32_t L, bool need_f, bool need_t) {
+                   std::span<const float> f, std::int32_t L, bool need_f, bool need_t, bool divided) {
+  need_t = need_t || divided;
   if (size_of(r) < n) return false;
   if (need_f && size_of(f) < n) return false;
   if (need_t && size_of(t) < n) return false;
   for (std::int32_t k = 0; k < n; ++k) {
     if (r[at(k)] < 1 || r[at(k)] > L) return false;
-    if (need_t && t[at(k)] == 0) return false;
+    if (divided && t[at(k)] == 0) return false;
   }
   return true;
 }
@@ -59,7 +60,7 @@ int AvsnittTilTidsserie(std::span<const std::int32_t> M, std::int32_t n, std::sp
   if (type == 121 || type == 123) {
     if (W < 1 || size_of(c) < S) return 1;
     if (by_period) {
-      if (n < 1 || !periods_valid(n, t, r, f, L, true, divide == 1)) return 1;
+      if (n < 1 || !periods_valid(n, t, r, f, L, true, true, divide == 1)) return 1;
       std::int64_t week_hours = 0;
       for (std::int32_t k = 0; k < n; ++k) week_hours += std::abs(static_cast<std::int64_t>(t[at(k)]));
       if (week_hours * W >= std::numeric_limits<std::int32_t>::max()) return 1;
@@ -103,7 +104,7 @@ int AvsnittTilTidsserie(std::span<const std::int32_t> M, std::int32_t n, std::sp
           if (t[at(k)] == 0) return 1;
         }
       }
-    } else if (!periods_valid(n, t, r, f, L, by_period, divided)) {
+    } else if (!periods_valid(n, t, r, f, L, by_period, false, divided)) {
       return 1;
     }
   }

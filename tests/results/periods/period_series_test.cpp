@@ -369,6 +369,7 @@ TEST(AvsnittTilTidsserie, TooSmallOrInconsistentIsRefused) {
                                                     return k; }},
       {"row outside 1..L", [&] { Call k = sequence(); k.r[2] = 4; return k; }},
       {"hour map outside 1..L", [&] { Call k = hourly(); k.M[167] = 3; return k; }},
+      {"121 per period with a factor missing", [&] { Call k = by_period(); k.f.resize(4); return k; }},
       {"division by a period of 0 hours", [&] { Call k = sequence(); k.divide = 1; k.t[4] = 0; return k; }},
       {"negative series count", [&] { Call k = hourly(); k.S = -1; return k; }},
   };
