@@ -119,14 +119,20 @@ Vassdrag watercourse() {
   return v;
 }
 
+// Prepares the watercourse over P weeks; the week count out must be P and
+// the status handed on unchanged.
+void prepare(Vassdrag& v, std::int32_t P) {
+  std::int32_t uker = 0;
+  std::int32_t status = 3;
+  KlargjorVassdrag(v, P, uker, status);
+  EXPECT_EQ(uker, P);
+  EXPECT_EQ(status, 3);
+}
+
 TEST_F(HydroModuleTables, PreparationWithTheIsoCalendar) {
   iso_start(2020);
   Vassdrag v = watercourse();
-  std::int32_t uker = 0;
-  std::int32_t status = 0;
-  KlargjorVassdrag(v, 105, uker, status);
-  EXPECT_EQ(uker, 105);
-  EXPECT_EQ(status, 0);
+  prepare(v, 105);
   const Vannkraftmodul& m = v.modul(1);
   EXPECT_EQ(weeks(*m.Referansekurve), (std::vector<std::int32_t>{10, 30, 53, 63, 83, 105}));
   EXPECT_EQ(m.Referansekurve->AntPktInnlest, 3);
@@ -153,10 +159,7 @@ TEST_F(HydroModuleTables, PreparationWithTheIsoCalendar) {
 TEST_F(HydroModuleTables, PreparationWithoutTheIsoCalendarOnlySavesTheCopies) {
   CAL_SET_START(2020);
   Vassdrag v = watercourse();
-  std::int32_t uker = 0;
-  std::int32_t status = 0;
-  KlargjorVassdrag(v, 104, uker, status);
-  EXPECT_EQ(uker, 104);
+  prepare(v, 104);
   const Vannkraftmodul& m = v.modul(1);
   EXPECT_EQ(weeks(*m.Referansekurve), (std::vector<std::int32_t>{10, 30, 52}));
   EXPECT_EQ(m.Referansekurve->AntPktInnlest, 3);

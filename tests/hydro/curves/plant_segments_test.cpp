@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "support/pq_curve_builder.hpp"
 #include "util/currency/currency.hpp"
 
 namespace vardolin {
@@ -24,69 +26,68 @@ Magasinkurve level_curve(float vol0, float vol1, float kote0, float kote1) {
   return k;
 }
 
+// The pump triple table (pump module, upper, lower reservoir) of the pumps.
+PArray<std::int32_t, 2> triples(const std::vector<std::array<std::int32_t, 3>>& pumps) {
+  PArray<std::int32_t, 2> t;
+  t.allocate_extents({3, static_cast<std::int32_t>(pumps.size())});
+  for (std::int32_t p = 1; p <= t.extent(2); ++p)
+    for (std::int32_t i = 1; i <= 3; ++i) t(i, p) = pumps[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(i - 1)];
+  return t;
+}
+
+// One coefficient set (x, y, z).
+PArray<float, 2> coefficients(float x, float y, float z) {
+  PArray<float, 2> k;
+  k.allocate_extents({3, 1});
+  k(1, 1) = x;
+  k(2, 1) = y;
+  k(3, 1) = z;
+  return k;
+}
+
 struct PumpCase {
   const char* what;
   float x, y, z, r, s;
-  float upper_volume;
+  float upper_kote0, upper_volume;
   float expected;
 };
 
 TEST(HydroPlantSegments, PumpEnergyFactorFromTheLiftingHeight) {
-  // Lower reservoir (module 1): level 100..110 over 0..100 Mm3; upper
-  // (module 2): 200..220. Lower volume 50 -> level 105.
-  std::vector<Magasinkurve> kurver;
-  kurver.push_back(level_curve(0, 100, 100, 110));
-  kurver.push_back(level_curve(0, 100, 200, 220));
-  PArray<std::int32_t, 2> tripler;
-  tripler.allocate_extents({3, 1});
-  tripler(1, 1) = 1;  // pump module
-  tripler(2, 1) = 2;  // upper reservoir
-  tripler(3, 1) = 1;  // lower reservoir
+  // Lower reservoir (module 1): level 100..110 over 0..100 Mm3, volume 50 ->
+  // level 105; the upper reservoir (module 2) rises by 20 m over 0..100 Mm3.
   const std::vector<std::int32_t> sett{1};
   const PumpCase cases[] = {
-      // upper volume 25 -> level 205, H = 100, D = (100 * 0.01 + 2) * 1 = 3.
-      {"factor r z / D", 2.0f, 0.01f, 5.0f, 1.0f, 1.0f, 25.0f, 5.0f / 3.0f},
+      // upper level 200 + 5 = 205, H = 100, D = (100 * 0.01 + 2) * 1 = 3.
+      {"factor r z / D", 2.0f, 0.01f, 5.0f, 1.0f, 1.0f, 200.0f, 25.0f, 5.0f / 3.0f},
       // r = 2, s = 4: 2 * 5 / 12.
-      {"both scales", 2.0f, 0.01f, 5.0f, 2.0f, 4.0f, 25.0f, 10.0f / 12.0f},
+      {"both scales", 2.0f, 0.01f, 5.0f, 2.0f, 4.0f, 200.0f, 25.0f, 10.0f / 12.0f},
       // H * y + x = 100 * 0.01 - 1 = 0.
-      {"zero denominator gives 0", -1.0f, 0.01f, 5.0f, 1.0f, 1.0f, 25.0f, 0.0f},
+      {"zero denominator gives 0", -1.0f, 0.01f, 5.0f, 1.0f, 1.0f, 200.0f, 25.0f, 0.0f},
+      // Upper level 100 + 5 = 105 equals the lower: r z / (x s) = 2 * 5 / 8.
+      {"equal levels", 2.0f, 0.5f, 5.0f, 2.0f, 4.0f, 100.0f, 25.0f, 10.0f / 8.0f},
   };
   for (const PumpCase& c : cases) {
-    PArray<float, 2> koeff;
-    koeff.allocate_extents({3, 1});
-    koeff(1, 1) = c.x;
-    koeff(2, 1) = c.y;
-    koeff(3, 1) = c.z;
+    std::vector<Magasinkurve> kurver;
+    kurver.push_back(level_curve(0, 100, 100, 110));
+    kurver.push_back(level_curve(0, 100, c.upper_kote0, c.upper_kote0 + 20));
     const std::vector<float> volum{50.0f, c.upper_volume};
     std::vector<float> resultat{-9.0f};
-    BeregnEnergiekvivalent(1, 1, c.r, c.s, tripler, sett, koeff, kurver, volum, resultat);
+    BeregnEnergiekvivalent(1, 1, c.r, c.s, triples({{1, 2, 1}}), sett, coefficients(c.x, c.y, c.z), kurver, volum,
+                           resultat);
     EXPECT_FLOAT_EQ(resultat[0], c.expected) << c.what;
   }
 }
 
-TEST(HydroPlantSegments, EqualLevelsGiveRZOverXS) {
+TEST(HydroPlantSegments, PumpNamingAMissingModuleGetsZero) {
   std::vector<Magasinkurve> kurver;
   kurver.push_back(level_curve(0, 100, 100, 110));
-  kurver.push_back(level_curve(0, 100, 100, 110));
-  PArray<std::int32_t, 2> tripler;
-  tripler.allocate_extents({3, 2});
-  tripler(1, 1) = 2;
-  tripler(2, 1) = 2;
-  tripler(3, 1) = 1;
-  tripler(1, 2) = 1;
-  tripler(2, 2) = 5;  // no such module: left out with 0
-  tripler(3, 2) = 1;
-  PArray<float, 2> koeff;
-  koeff.allocate_extents({3, 1});
-  koeff(1, 1) = 2.0f;
-  koeff(2, 1) = 0.5f;
-  koeff(3, 1) = 5.0f;
   const std::vector<std::int32_t> sett{1, 1};
-  const std::vector<float> volum{40.0f, 40.0f};
+  const std::vector<float> volum{40.0f};
   std::vector<float> resultat{-1.0f, -1.0f};
-  BeregnEnergiekvivalent(1, 2, 2.0f, 4.0f, tripler, sett, koeff, kurver, volum, resultat);
-  EXPECT_FLOAT_EQ(resultat[0], 2.0f * 5.0f / (2.0f * 4.0f));
-  EXPECT_EQ(resultat[1], 0.0f);
+  BeregnEnergiekvivalent(1, 2, 1.0f, 1.0f, triples({{1, 1, 1}, {1, 5, 1}}), sett, coefficients(2, 0.5f, 5),
+                         kurver, volum, resultat);
+  EXPECT_FLOAT_EQ(resultat[0], 2.5f);  // H = 0: 5 / 2
+  EXPECT_EQ(resultat[1], 0.0f);        // upper module 5 does not exist
 }
 
 struct FlowRun {
@@ -175,16 +176,7 @@ TEST(HydroPlantSegments, FlowconRequiredFlowBeyondTheSegments) {
   EXPECT_EQ(status, 1);
 }
 
-PQKurve pq(std::vector<float> mw, std::vector<float> m3s) {
-  PQKurve k;
-  k.nPkt = static_cast<std::int32_t>(mw.size());
-  AllokerPQPunkter(k, k.nPkt);
-  for (std::int32_t i = 1; i <= k.nPkt; ++i) {
-    k.MW(i) = mw[static_cast<std::size_t>(i - 1)];
-    k.M3s(i) = m3s[static_cast<std::size_t>(i - 1)];
-  }
-  return k;
-}
+PQKurve pq(const std::vector<float>& mw, const std::vector<float>& m3s) { return test::pq_curve(mw, m3s); }
 
 TEST(HydroPlantSegments, PlantSegmentsOfACurve) {
   struct Case {

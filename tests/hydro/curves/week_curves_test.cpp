@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "support/pq_curve_builder.hpp"
+
 namespace vardolin {
 namespace {
 
@@ -75,17 +77,8 @@ TEST(HydroWeekCurves, ZeroWidthSegmentTakesItsEndValue) {
   EXPECT_EQ(UkekurveVerdi(26, w, y, 9, 52), 15.0f);
 }
 
-PQKurve pq(std::vector<float> mw, std::vector<float> m3s, std::int32_t best, float pmax) {
-  PQKurve k;
-  k.nPkt = static_cast<std::int32_t>(mw.size());
-  AllokerPQPunkter(k, k.nPkt);
-  for (std::int32_t i = 1; i <= k.nPkt; ++i) {
-    k.MW(i) = mw[static_cast<std::size_t>(i - 1)];
-    k.M3s(i) = m3s[static_cast<std::size_t>(i - 1)];
-  }
-  k.iBest = best;
-  k.PMax = pmax;
-  return k;
+PQKurve pq(const std::vector<float>& mw, const std::vector<float>& m3s, std::int32_t best, float pmax) {
+  return test::pq_curve(mw, m3s, best, pmax);
 }
 
 TEST(HydroWeekCurves, ProductionAndFactorAgainstHandValues) {

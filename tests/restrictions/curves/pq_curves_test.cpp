@@ -8,19 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "support/pq_curve_builder.hpp"
+
 namespace vardolin {
 namespace {
 
-PQKurve curve(std::vector<float> mw, std::vector<float> m3s) {
-  PQKurve k;
-  k.nPkt = static_cast<std::int32_t>(mw.size());
-  AllokerPQPunkter(k, k.nPkt);
-  for (std::int32_t i = 1; i <= k.nPkt; ++i) {
-    k.MW(i) = mw[static_cast<std::size_t>(i - 1)];
-    k.M3s(i) = m3s[static_cast<std::size_t>(i - 1)];
-  }
-  return k;
-}
+PQKurve curve(const std::vector<float>& mw, const std::vector<float>& m3s) { return test::pq_curve(mw, m3s); }
 
 TEST(RestrictionsPQCurves, GrowthFromNoTableGivesDefaults) {
   std::vector<PQKurve> table;
