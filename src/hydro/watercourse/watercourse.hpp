@@ -296,7 +296,8 @@ void sett_ukepunkter(Ukekurve& kurve, std::span<const std::int32_t> uker, std::s
 
 // Converts the internal-number links of a file older than version 100 into
 // module-number links and raises Versjon to Konverteringsversjon (nothing is
-// done from version 100 on). Status 0; 1 when a positive internal number
+// done from version 100 on; versions 97 to 99 already give module numbers in
+// their topology and pump lines, so only the version is raised). Status 0; 1 when a positive internal number
 // (of a link or a pump) belongs to no module: the message names the module or
 // pump and the number, the field is set to 0 (no receiver, no connection) and
 // the conversion of the rest goes on.

@@ -74,6 +74,7 @@ TEST(DetdReader, Version1HasFourVolumeItemsAndTheDefaultYears) {
   EXPECT_EQ(m.Modulnr, 3);               // module number 0: the internal number
   EXPECT_FLOAT_EQ(m.Eierandel, 100.0f);  // 150 is out of range
   EXPECT_EQ(m.Navn, "GAMMEL");
+  EXPECT_EQ(m.Modultype, 0);  // the module line has no type
   EXPECT_EQ(m.StartAar, 0);  // a gauge name ending in "-*" zeroes the years
   EXPECT_EQ(m.SluttAar, 0);
   EXPECT_EQ(v.MaksPktPQ, 9);

@@ -291,6 +291,10 @@ TEST(DetdWriter, LayoutsOfTheWritersEdgeCases) {
        [](Vassdrag& v) { v.modul(2).PQKurver(1).SisteUke = 40; },
        {"   -1,  0.0000," + std::string(72, ' ') + "' * Sluttkode for prod./vassforingskurve;"},
        {}},
+      {"pump without lower curve: head with 0 points and no points line",
+       [](Vassdrag& v) { v.pumpe(1).NedreKurve.reset(); },
+       {" 02000,   0," + std::string(76, ' ') + "' * Modulnr det pumpes fra, Ant. pkt ref.kurve til magasin       '"},
+       {"   1,   10.00,  52,   15.00,"}},
       {"buffer mark without values block",
        [](Vassdrag& v) {
          v.modul(2).AntBufferverdier = 1;
