@@ -359,6 +359,24 @@ int Les::les_pumpe(Pumpe& p, std::int32_t lopenr) {
   return 0;
 }
 
+// True when the first line of the file on `unit` is no head line (its
+// second item is none of "TOTAL", "EGET", "OWN"); the unit is then back at
+// its start. False when it is a head line or cannot be read.
+bool uten_hode(int unit) {
+  if (rewind_unit(unit) != 0) return false;
+  std::string linje;
+  if (read_line(unit, linje) != 0) return false;
+  std::string navn;
+  std::string ord;
+  ListReader forste(lines_of(linje));
+  if (forste.read(navn, ord) != 0) return false;
+  std::string felt = fixed_width(ord, std::max<std::size_t>(ord.size(), 1));
+  UPCASE(felt);
+  const std::string_view slag = trimmed_both(felt);
+  if (slag == "TOTAL" || slag == "EGET" || slag == "OWN") return false;
+  return rewind_unit(unit) == 0;
+}
+
 }  // namespace
 
 void LesUkekurve(ListReader& leser, std::int32_t uker, std::int32_t maks, std::int32_t& n, Ukekurve& kurve,
@@ -429,8 +447,16 @@ int LesDetdVassdrag(std::string_view filnavn, Vassdrag& v, std::int32_t moduler_
   std::int32_t systemtype = -1;
   std::array<std::int32_t, 7> lagret{};
   std::int32_t gammelt = 0;
-  if (LesDetdHode(unit, systemnavn, systemtype, l.versjon, lagret, gammelt, kDetdSystemnavnLengde) != 0)
-    return lesefeil(DetdLinje::Hode);
+  if (LesDetdHode(unit, systemnavn, systemtype, l.versjon, lagret, gammelt, kDetdSystemnavnLengde) != 0) {
+    // The head read runs on over following lines; in a file without head
+    // those hold the body, which need not read as the head's integers. Such
+    // a file is known by its first line alone: when its second item is no
+    // kind word, the file has no head and is read again from the start.
+    if (!uten_hode(unit)) return lesefeil(DetdLinje::Hode);
+    systemnavn.clear();
+    systemtype = -1;
+    l.versjon = 0;
+  }
 
   if (l.versjon < 100 && moduler_holdt > 0) {
     console_write_line("");

@@ -180,6 +180,23 @@ TEST(DetdReader, Version99EndsTheRestrictionListAtType10) {
   EXPECT_EQ(v.pumpe(1).TilkobletModul, 4);
 }
 
+TEST(DetdReader, Version0HasNoHeadLineAndRescalesTheEnergyEquivalent) {
+  // No head: the first line is the count line; the system name becomes the
+  // bare file name in upper case; the energy equivalent is divided by the
+  // share (50 %).
+  const std::string tekst = linjer({" 1, 0, 52,", " 1,'NULL',5, 50.0,", " 1.0, 0.5, 2.0,'G',", " 0, 0,", " 0.0,' ',",
+                                    " 1, 1.5,", " 52, 10.0, 8.0,", " 0, 0, 0,", " 0, 0, 0,", " 0, 0,"});
+  TempDir dir;
+  Vassdrag v;
+  ASSERT_EQ(les(dir, "nullfil.DETD", tekst, v), 0);
+  EXPECT_EQ(v.Versjon, 0);
+  EXPECT_EQ(v.Systemnavn, "NULLFIL");
+  EXPECT_EQ(v.Systemtype, -1);
+  EXPECT_EQ(v.modul(1).Modulnr, 5);
+  EXPECT_FLOAT_EQ(v.modul(1).Energiekvivalent, 3.0f);
+  EXPECT_FLOAT_EQ(v.modul(1).MaksVannforing, 8.0f);
+}
+
 TEST(DetdReader, HeadWordOwnInLowerCaseIsAnOwnSystem) {
   TempDir dir;
   Vassdrag v;
