@@ -228,7 +228,9 @@ int Les::les_restriksjoner(Vannkraftmodul& m) {
       if (type == 1 || type == 2) flagg = 1;
       else if (type >= 3 && type <= 5) flagg = n == 1 ? 2 : 1;
     }
-    if (n > kDetdMaksKurvepunkter) return restriksjonsfeil(type, m);
+    // Week curves are cut to their maximum when read; the lists of the other
+    // types are taken whole, up to a bound.
+    if ((type == 6 || type == 7 || type == 9) && n > kDetdMaksKurvepunkter) return restriksjonsfeil(type, m);
     if (const Restriksjonsgruppe* g = finn_restriksjonsgruppe(type)) {
       Ukekurve& kurve = sikre_ukekurve(m.*g->kurve);
       if (type == 1 || type == 2) {
