@@ -1,0 +1,114 @@
+// Shared set-up of the detailed-result tests.
+#include "detsim_fixture.hpp"
+
+#include "config/message/message.hpp"
+#include "h5/read/h5_read_layer.hpp"
+#include "h5/resfile/resfile.hpp"
+#include "h5/write/h5_write_layer.hpp"
+#include "results/detsim/detsim_output.hpp"
+#include "results/detsim/detsim_series.hpp"
+#include "util/files/files.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+extern char** environ;
+
+namespace vardolin::test {
+namespace {
+
+void reset_all() {
+  reset_h5_write_layer();
+  reset_h5_read_layer();
+  reset_resfile_state();
+  reset_detsimres_layout();
+  reset_detsimres_series();
+  reset_detsimres_buffer();
+  reset_message_system();
+  reset_files();
+}
+
+}  // namespace
+
+DetsimTest::DetsimTest() = default;
+DetsimTest::~DetsimTest() = default;
+void DetsimTest::SetUp() { reset_all(); }
+void DetsimTest::TearDown() { reset_all(); }
+
+Prisavsnitt periods_of(const std::vector<int>& period_hours, const std::vector<int>& sequential_hours,
+                       const std::vector<int>& sequential_period) {
+  Prisavsnitt p;
+  p.NPENM = static_cast<std::int32_t>(period_hours.size());
+  p.NPENM_U = static_cast<std::int32_t>(sequential_hours.size());
+  p.NTIMEN.allocate_extents({p.NPENM});
+  p.NTIMEN_U.allocate_extents({p.NPENM_U});
+  p.KryssTilLAkkAvsn.allocate_extents({p.NPENM_U});
+  for (int i = 1; i <= p.NPENM; ++i) p.NTIMEN(i) = period_hours[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= p.NPENM_U; ++i) {
+    p.NTIMEN_U(i) = sequential_hours[static_cast<std::size_t>(i - 1)];
+    p.KryssTilLAkkAvsn(i) = sequential_period[static_cast<std::size_t>(i - 1)];
+  }
+  p.TIMDOGN.allocate_extents({24, 7});
+  p.TIMDOGN_U.allocate_extents({24, 7});
+  for (std::int32_t& v : p.TIMDOGN) v = 1;
+  for (std::int32_t& v : p.TIMDOGN_U) v = 1;
+  return p;
+}
+
+std::string h5py(const std::string& script, const std::string& path) {
+  const std::string program = "import sys, h5py\nf = h5py.File(sys.argv[1], 'r')\n"
+      "def txt(x):\n    return (x[0] if getattr(x, 'shape', ()) else x).decode().strip()\n" + script + "\n";
+  std::vector<std::string> words = {"/usr/bin/python3", "-c", program, path};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  if (rc == 0) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(fds[0]);
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+void messages_on() {
+  Meldingspost r;
+  r.program_name = "vardolin";
+  r.program_type = "TEST";
+  r.code = 1000;
+  SkrivMelding(r);
+}
+
+std::string messages_off() {
+  Meldingspost r;
+  r.program_name = "vardolin";
+  r.program_type = "TEST";
+  r.code = 2000;
+  SkrivMelding(r);
+  return read_file("Message_vardolin.TEST");
+}
+
+}  // namespace vardolin::test
