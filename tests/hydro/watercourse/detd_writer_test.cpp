@@ -295,6 +295,18 @@ TEST(DetdWriter, LayoutsOfTheWritersEdgeCases) {
        [](Vassdrag& v) { v.pumpe(1).NedreKurve.reset(); },
        {" 02000,   0," + std::string(76, ' ') + "' * Modulnr det pumpes fra, Ant. pkt ref.kurve til magasin       '"},
        {"   1,   10.00,  52,   15.00,"}},
+      {"before version 100: internal numbers in topology and pump lines",
+       [](Vassdrag& v) {
+         v.Versjon = 60;
+         v.modul(1).StasjonTil = 2;
+         v.pumpe(1).TilkobletIntern = 2;
+         v.pumpe(1).TilIntern = 1;
+         v.pumpe(1).FraIntern = 2;
+       },
+       {"    2,   0,   0," + b71 + "' * Lopenr. magasin; Stasjonstapping, Forbitapping, Flom    '",
+        "    2,   15.50,   10.00,   20.00,    8.00,   25.00,     ' * Int.nr tilkoblingsmodul pumpe,",
+        "    1,   2," + std::string(76, ' ') + "' * Int.nr magasin det pumpes til, Ant. pkt ref.kurve til magasin'"},
+       {" 02000,"}},
       {"buffer mark without values block",
        [](Vassdrag& v) {
          v.modul(2).AntBufferverdier = 1;
