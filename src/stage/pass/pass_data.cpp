@@ -2,6 +2,7 @@
 #include "stage/pass/pass_data.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
@@ -164,55 +165,45 @@ int VelgKjormodus(const KjormodusValg& v, const KjormodusFiler& f, std::span<std
     out.line(end);
   };
   const auto clear_terms = [&] { std::fill(plan.Hogdekorreksjon.begin(), plan.Hogdekorreksjon.end(), 0.0); };
+  // Going on with stored cuts (run codes 10 and 1): cuts made without head
+  // correction, cuts with head correction refused under "-nohead" or with
+  // another head code, or cuts and head correction that belong together.
+  const auto with_cuts = [&](std::initializer_list<std::string_view> without,
+                             std::initializer_list<std::string_view> with, std::string_view refused, bool pure) {
+    if (m == 0) {
+      for (std::string_view s : without) out.line(s);
+      plan.HkorrInnlest = false;
+      clear_terms();
+      plan.RenSimulering = pure;
+      return kPlanMedKutt;
+    }
+    if (v.nohead) {
+      out.line("Kutt med hogdekorreksjon samtidig som NO_HEAD");
+      out.line(refused);
+      return kPlanUmulig;
+    }
+    if (m != h) {
+      mismatch(refused);
+      return kPlanUmulig;
+    }
+    for (std::string_view s : with) out.line(s);
+    plan.RenSimulering = pure;
+    return kPlanMedKutt;
+  };
   if (code == kRenSimulering) {
     if (!plan.startkutt) {
       out.line("Har ikke funnet startkutt for simulering. ");
       out.line("Avslutter ");
       return kPlanUmulig;
     }
-    if (m == 0) {
-      out.line("Rein simulering, kutt uten hogdekorreksjon");
-      clear_terms();
-      plan.RenSimulering = true;
-      return kPlanMedKutt;
-    }
-    if (v.nohead) {
-      out.line("Kutt med hogdekorreksjon samtidig som NO_HEAD");
-      out.line("Simulering ikke mulig. Avslutter. ");
-      return kPlanUmulig;
-    }
-    if (m != h) {
-      mismatch("Simulering ikke mulig. Avslutter. ");
-      return kPlanUmulig;
-    }
-    out.line("Rein simulering, kutt med hogdekorreksjon");
-    plan.RenSimulering = true;
-    return kPlanMedKutt;
+    return with_cuts({"Rein simulering, kutt uten hogdekorreksjon"}, {"Rein simulering, kutt med hogdekorreksjon"},
+                     "Simulering ikke mulig. Avslutter. ", true);
   }
   if (code == kFortsettMedKutt) {
-    if (plan.startkutt || v.nohead) {
-      if (m == 0) {
-        out.line("Innleste kutt er uten hogdekorreksjon");
-        out.line("Fortsetter fra innleste kutt uten hogdekorreksjon");
-        plan.HkorrInnlest = false;
-        clear_terms();
-        plan.RenSimulering = false;
-        return kPlanMedKutt;
-      }
-      if (v.nohead) {
-        out.line("Kutt med hogdekorreksjon samtidig som NO_HEAD");
-        out.line("Fortsettelse  ikke mulig. Avslutter. ");
-        return kPlanUmulig;
-      }
-      if (m != h) {
-        mismatch("Fortsettelse  ikke mulig. Avslutter. ");
-        return kPlanUmulig;
-      }
-      out.line("Fortsetter fra innleste kutt");
-      out.line("Bruker hogdekorreksjon");
-      plan.RenSimulering = false;
-      return kPlanMedKutt;
-    }
+    if (plan.startkutt || v.nohead)
+      return with_cuts({"Innleste kutt er uten hogdekorreksjon", "Fortsetter fra innleste kutt uten hogdekorreksjon"},
+                       {"Fortsetter fra innleste kutt", "Bruker hogdekorreksjon"},
+                       "Fortsettelse  ikke mulig. Avslutter. ", false);
     out.line("PLAN: Kan ikke lese kutt, STATUS = ", last_status, 3);
     out.line("PLAN: Fortsetter uten kutt ");
     out.line(plan.HkorrInnlest ? "Bruker hogdekorreksjon" : "Ingen hogdekorreksjon");

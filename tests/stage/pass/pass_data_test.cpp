@@ -145,99 +145,88 @@ TEST(StageRunPlan, EveryRowOfTheRunCodeTable) {
   }
 }
 
-TEST(StageRunPlan, PureSimulationState) {
-  const std::vector<float> start{5, 6};
-  const std::vector<Row> all = rows();
-  const Row& r = all[5];  // 10: codes agree
-  Files files{r, {}};
+// One plan for row r with the start volumes 5 and 6 (lines swallowed); the
+// readers log into `files`.
+struct Planned {
+  Row row;
+  Files files{row, {}};
   Kjormodusplan plan;
   std::vector<std::int32_t> antkut{12, 5};
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(VelgKjormodus(choices(r, start), files.make(), antkut, plan), 300);
-  (void)::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(plan.RenSimulering);
-  EXPECT_TRUE(plan.HkorrInnlest);
-  EXPECT_EQ(plan.Kuttkode, 2);
-  EXPECT_EQ(plan.Hogdekode, 2);
+  int status = -1;
+  explicit Planned(const Row& r, bool loaded = false, bool reload = false) : row(r) {
+    const std::vector<float> start{5, 6};
+    plan.hogdekorreksjon = r.wanted;
+    plan.VolumInnlest = loaded;
+    KjormodusValg v = choices(row, start);
+    v.last_inn_volum = reload;
+    ::testing::internal::CaptureStdout();
+    status = VelgKjormodus(v, files.make(), antkut, plan);
+    out = ::testing::internal::GetCapturedStdout();
+  }
+  std::string out;
+};
+
+TEST(StageRunPlan, PureSimulationState) {
+  const Planned p(rows()[5]);  // 10: codes agree
+  ASSERT_EQ(p.status, 300);
+  EXPECT_TRUE(p.plan.RenSimulering);
+  EXPECT_TRUE(p.plan.HkorrInnlest);
+  EXPECT_EQ(p.plan.Kuttkode, 2);
+  EXPECT_EQ(p.plan.Hogdekode, 2);
   // Run code 10 keeps the whole capacity as the per-week limit and reads no trajectory.
-  EXPECT_EQ(plan.kuttgrense, 10);
-  EXPECT_EQ(antkut, (std::vector<std::int32_t>{10, 5}));
-  EXPECT_EQ(files.calls, (std::vector<std::string>{"cut 10", "read :HKORR 3..10"}));
-  EXPECT_EQ(plan.Hogdekorreksjon.size(), 16U);
+  EXPECT_EQ(p.plan.kuttgrense, 10);
+  EXPECT_EQ(p.antkut, (std::vector<std::int32_t>{10, 5}));
+  EXPECT_EQ(p.files.calls, (std::vector<std::string>{"cut 10", "read :HKORR 3..10"}));
+  EXPECT_EQ(p.plan.Hogdekorreksjon.size(), 16U);
 }
 
 TEST(StageRunPlan, ContinuationCapsCutsAndLoadsTheTrajectory) {
-  const std::vector<float> start{5, 6};
-  const std::vector<Row> all = rows();
-  const Row& r = all[7];  // 1: codes agree
-  Files files{r, {}};
-  Kjormodusplan plan;
-  std::vector<std::int32_t> antkut{12, 5};
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(VelgKjormodus(choices(r, start), files.make(), antkut, plan), 300);
-  (void)::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(plan.kuttgrense, 8);
-  EXPECT_EQ(antkut, (std::vector<std::int32_t>{8, 5}));
-  EXPECT_FALSE(plan.RenSimulering);
-  EXPECT_TRUE(plan.VolumInnlest);
+  const Planned p(rows()[7]);  // 1: codes agree
+  ASSERT_EQ(p.status, 300);
+  EXPECT_EQ(p.plan.kuttgrense, 8);
+  EXPECT_EQ(p.antkut, (std::vector<std::int32_t>{8, 5}));
+  EXPECT_FALSE(p.plan.RenSimulering);
+  EXPECT_TRUE(p.plan.VolumInnlest);
   // The row of the week before the first week holds the start volumes.
-  EXPECT_EQ(plan.VolumForste, 2);
-  ASSERT_GE(plan.Magasinbane.size(), 4U);
-  EXPECT_EQ(plan.Magasinbane[0], 5.0);
-  EXPECT_EQ(plan.Magasinbane[1], 6.0);
-  EXPECT_EQ(plan.Magasinbane[2], 9.0);
-  EXPECT_EQ(files.calls, (std::vector<std::string>{"cut 8", "read :HKORR 3..10", "read :MAGVOL 2..10"}));
+  EXPECT_EQ(p.plan.VolumForste, 2);
+  ASSERT_GE(p.plan.Magasinbane.size(), 4U);
+  EXPECT_EQ(p.plan.Magasinbane[0], 5.0);
+  EXPECT_EQ(p.plan.Magasinbane[1], 6.0);
+  EXPECT_EQ(p.plan.Magasinbane[2], 9.0);
+  EXPECT_EQ(p.files.calls, (std::vector<std::string>{"cut 8", "read :HKORR 3..10", "read :MAGVOL 2..10"}));
 }
 
 TEST(StageRunPlan, NewHeadReadsAndWritesBackOnTheMasterOnly) {
-  const std::vector<float> start{5, 6};
   Row r = rows()[12];  // 0: start without cuts
   r.newhead = true;
   for (int own : {0, 1}) {
     r.own = own;
-    Files files{r, {}};
-    Kjormodusplan plan;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(VelgKjormodus(choices(r, start), files.make(), {}, plan), 0);
-    (void)::testing::internal::GetCapturedStdout();
+    const Planned p(r);
+    ASSERT_EQ(p.status, 0);
     std::vector<std::string> expected{"read NY:HKORR 3..10"};
     if (own == 0) expected.push_back("write HKORR");
     expected.push_back("read NY:MAGVOL 2..10");
     if (own == 0) expected.push_back("write MAGVOL");
-    EXPECT_EQ(files.calls, expected) << own;
+    EXPECT_EQ(p.files.calls, expected) << own;
   }
 }
 
 TEST(StageRunPlan, PartialHeadCorrectionAsksForARerunAtStart) {
-  const std::vector<float> start{5, 6};
   for (std::int32_t first : {1, 5}) {
-    Row r = rows()[12];
+    Row r = rows()[12];  // 0: start without cuts
     r.hkorr_first = first;
-    Files files{r, {}};
-    Kjormodusplan plan;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(VelgKjormodus(choices(r, start), files.make(), {}, plan), 0);
-    (void)::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(plan.Nykjoring, first == 5) << first;
+    const Planned p(r);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.plan.Nykjoring, first == 5) << first;
   }
 }
 
 TEST(StageRunPlan, LoadedTrajectoryIsNotReadAgainUnlessAsked) {
-  const std::vector<float> start{5, 6};
-  const std::vector<Row> all = rows();
-  const Row& r = all[13];  // 0: without head correction
   for (bool reload : {false, true}) {
-    Files files{r, {}};
-    Kjormodusplan plan;
-    plan.hogdekorreksjon = false;
-    plan.VolumInnlest = true;
-    KjormodusValg v = choices(r, start);
-    v.last_inn_volum = reload;
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(VelgKjormodus(v, files.make(), {}, plan), 0);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(files.calls.size(), reload ? 1U : 0U);
-    EXPECT_EQ(out.find("Magasinfylling innlest") != std::string::npos, reload);
+    const Planned p(rows()[13], true, reload);  // 0: without head correction
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.files.calls.size(), reload ? 1U : 0U);
+    EXPECT_EQ(p.out.find("Magasinfylling innlest") != std::string::npos, reload);
   }
 }
 

@@ -3,6 +3,8 @@
 // padding to a common length, and padding beyond the step capacity.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "stage/prefcurves/pref_curves.hpp"
@@ -15,6 +17,23 @@ void step(Preferansekurvesett& s, std::int32_t j, std::int32_t c, std::int32_t g
   s.P2[s.pos(j, c, g)] = p2;
   s.Q1[s.pos(j, c, g)] = 200.0F + static_cast<real4>(j);
   s.Q2[s.pos(j, c, g)] = q2;
+}
+
+// Steps 1, 2, ... of curve c in group g as (price, quantity) pairs.
+void steps(Preferansekurvesett& s, std::int32_t c, std::int32_t g, std::initializer_list<std::pair<real4, real4>> list) {
+  std::int32_t j = 0;
+  for (const auto& [p2, q2] : list) step(s, ++j, c, g, p2, q2);
+}
+
+// The compacted step counts and the padded length.
+struct Compacted {
+  std::vector<std::int32_t> counts;
+  std::int32_t T = -1;
+};
+Compacted compact(Preferansekurvesett& s) {
+  Compacted r;
+  FinnModulkobling(s, r.counts, r.T);
+  return r;
 }
 
 struct Step {
@@ -31,16 +50,10 @@ TEST(StagePreferenceCurves, DropMergeAndPad) {
   // Curve 1: 1 and 2 share price and sign (merged to 8); 3 has no quantity;
   // 4 has the same price but the other sign; 5 the same price as 1 but is
   // no neighbour of it in the list.
-  step(s, 1, 1, 1, 10, 5);
-  step(s, 2, 1, 1, 10, 3);
-  step(s, 3, 1, 1, 15, 0);
-  step(s, 4, 1, 1, 10, -2);
-  step(s, 5, 1, 1, 10, 1);
+  steps(s, 1, 1, {{10, 5}, {10, 3}, {15, 0}, {10, -2}, {10, 1}});
   s.nokkel(1, 1, 1) = 4;
   // Curve 2: no step at all.
-  std::vector<std::int32_t> counts;
-  std::int32_t T = -1;
-  FinnModulkobling(s, counts, T);
+  const auto [counts, T] = compact(s);
   EXPECT_EQ(counts, (std::vector<std::int32_t>{3, 1}));
   EXPECT_EQ(T, 3);  // at most 2 positive and 1 negative steps
   const Step a = at(s, 1, 1, 1), b = at(s, 2, 1, 1), c = at(s, 3, 1, 1);
@@ -68,14 +81,10 @@ TEST(StagePreferenceCurves, DropMergeAndPad) {
 TEST(StagePreferenceCurves, EmptyKeyStepSurvives) {
   Preferansekurvesett s;
   s.alloker(3, 1, 1, 2);
-  step(s, 1, 1, 1, 1, 0);
-  step(s, 2, 1, 1, 2, 3);
-  step(s, 3, 1, 1, 3, -0.0F);
+  steps(s, 1, 1, {{1, 0}, {2, 3}, {3, -0.0F}});
   s.nokkel(1, 1, 1) = 3;
   s.nokkel(2, 1, 1) = 1;
-  std::vector<std::int32_t> counts;
-  std::int32_t T = 0;
-  FinnModulkobling(s, counts, T);
+  const auto [counts, T] = compact(s);
   // Both key steps got 2e-7 and stay; all three remain in place.
   EXPECT_EQ(counts, (std::vector<std::int32_t>{3}));
   EXPECT_EQ(at(s, 1, 1, 1).q2, 2.0e-7F);
@@ -88,14 +97,9 @@ TEST(StagePreferenceCurves, EmptyKeyStepSurvives) {
 TEST(StagePreferenceCurves, KeyIndexFollowsACompactedStep) {
   Preferansekurvesett s;
   s.alloker(4, 1, 1, 1);
-  step(s, 1, 1, 1, 1, 0);
-  step(s, 2, 1, 1, 2, 0);
-  step(s, 3, 1, 1, 3, 0);
-  step(s, 4, 1, 1, 4, -5);
+  steps(s, 1, 1, {{1, 0}, {2, 0}, {3, 0}, {4, -5}});
   s.nokkel(1, 1, 1) = 3;
-  std::vector<std::int32_t> counts;
-  std::int32_t T = 0;
-  FinnModulkobling(s, counts, T);
+  const auto [counts, T] = compact(s);
   EXPECT_EQ(counts, (std::vector<std::int32_t>{2}));
   EXPECT_EQ(s.nokkel(1, 1, 1), 1);
   EXPECT_EQ(at(s, 1, 1, 1).p2, 3.0F);
@@ -108,13 +112,9 @@ TEST(StagePreferenceCurves, PaddingBeyondTheStepCapacity) {
   // negative ones, so every curve needs 2 + 2 positions.
   Preferansekurvesett s;
   s.alloker(2, 2, 1, 0);
-  step(s, 1, 1, 1, 1, 1);
-  step(s, 2, 1, 1, 2, 1);
-  step(s, 1, 2, 1, 1, -1);
-  step(s, 2, 2, 1, 2, -1);
-  std::vector<std::int32_t> counts;
-  std::int32_t T = 0;
-  FinnModulkobling(s, counts, T);
+  steps(s, 1, 1, {{1, 1}, {2, 1}});
+  steps(s, 2, 1, {{1, -1}, {2, -1}});
+  const auto [counts, T] = compact(s);
   EXPECT_EQ(T, 4);
   ASSERT_GE(s.Plasser, 4);
   EXPECT_EQ(s.P2.size(), static_cast<std::size_t>(s.Plasser) * 2);
@@ -131,9 +131,7 @@ TEST(StagePreferenceCurves, PaddingBeyondTheStepCapacity) {
 TEST(StagePreferenceCurves, NoCurves) {
   Preferansekurvesett s;
   s.alloker(3, 0, 2, 1);
-  std::vector<std::int32_t> counts;
-  std::int32_t T = 5;
-  FinnModulkobling(s, counts, T);
+  const auto [counts, T] = compact(s);
   EXPECT_EQ(T, 0);
   EXPECT_TRUE(counts.empty());
 }
