@@ -179,6 +179,24 @@ TEST(StageWeekInput, CycleThroughAPumpIsRefused) {
   EXPECT_EQ(out, " Discharge links form a cycle at module: 1\n");
 }
 
+TEST(StageWeekInput, ScenarioCallsReuseTheirStorage) {
+  // Once per scenario with its own head volumes: after the first call no
+  // array or curve gets new storage.
+  Watercourse c;
+  c.valg.BrukReferansevolum = false;
+  ASSERT_EQ(c.run(), 0);
+  const float* curve_points = c.u.UkePQ[0].MW.data();
+  const float* levels = c.w.Nivaa.data();
+  const double* limits = c.u.VolMaksSlutt.data();
+  const float head_before = c.u.Fallfaktor[0];
+  c.head_volumes = {100, 200, 300};
+  ASSERT_EQ(c.run(), 0);
+  EXPECT_NE(c.u.Fallfaktor[0], head_before);
+  EXPECT_EQ(c.u.UkePQ[0].MW.data(), curve_points);
+  EXPECT_EQ(c.w.Nivaa.data(), levels);
+  EXPECT_EQ(c.u.VolMaksSlutt.data(), limits);
+}
+
 TEST(StageWeekInput, UnsizedRecordsAreRefused) {
   Watercourse c;
   AllokerUkearbeid(2, 1, c.w);
