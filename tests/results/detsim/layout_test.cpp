@@ -15,7 +15,7 @@
 namespace vardolin::test {
 namespace {
 
-TEST(DetsimKinds, KindTextSelectsTheSlot) {
+TEST(DetsimLayoutRules, KindTextSelectsTheSlot) {
   struct Case {
     const char* kind;
     int slot;
@@ -32,7 +32,7 @@ TEST(DetsimKinds, KindTextSelectsTheSlot) {
 
 // Every position of a section is named once: the helper's positions, in
 // the section's documented order, are exactly 1..length.
-TEST(DetsimKinds, AreaSectionPositionsCoverTheSectionOnce) {
+TEST(DetsimLayoutRules, AreaSectionPositionsCoverTheSectionOnce) {
   for (const auto& [N, n] : {std::pair{1, 0}, std::pair{2, 3}, std::pair{3, 1}}) {
     const AreaSectionIndex s{N, n};
     std::vector<std::int64_t> order = {AreaSectionIndex::totmag(), AreaSectionIndex::flosum()};
@@ -175,7 +175,7 @@ TEST_F(DetsimTest, CreateRefusesWhatItCannotWriteWithoutTouchingAFile) {
   }
 }
 
-TEST(DetsimKinds, TransposeSwapsTheFirstTwoExtents) {
+TEST(DetsimLayoutRules, TransposeSwapsTheFirstTwoExtents) {
   // N = 2 columns, S = 1 step, weeks 1..3, Y = 1: src (3, 2) -> dst (2, 3).
   const std::vector<float> src = {1, 2, 3, 4, 5, 6};
   std::vector<float> dst(6, 0.0F);
