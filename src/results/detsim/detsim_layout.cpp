@@ -424,6 +424,7 @@ int detsimres_create(const DetsimresDescription& d) {
   w.JSLUTT = d.JSLUTT;
   w.NPENM = d.NPENM;
   w.NSIM = d.NSIM;
+  ++w.generation;
 
   const std::string file(detsimres_file_name(slot));
   g_create_failed = false;

@@ -98,6 +98,7 @@ struct DetsimresWriterState {
   std::int32_t JSLUTT = 0;
   std::int32_t NSIM = 0;
   std::int32_t NPENM = 0;
+  std::int32_t generation = 0;  // raised by every creation: a new file
 };
 
 DetsimresWriterState& detsimres_writer_state();

@@ -44,6 +44,7 @@ struct SeriesModule {
   bool described = false;
   bool first_write = true;
   std::int32_t slot_year = 0;  // simulated year whose weeks year slot 1 holds (0: none)
+  std::int32_t generation = 0;  // the file (writer-state generation) the flags belong to
   // SES set-up.
   std::int32_t ses_area = 0;
   std::int32_t ses_modules = 0;
@@ -124,6 +125,35 @@ int store_ses_section(std::span<const float> block, std::int32_t c) {
   const std::int32_t N = detsimres_writer_state().NPENM;
   if (static_cast<std::int64_t>(block.size()) < AreaSectionIndex{N, n}.length()) return kDetsimBlockRefused;
   return detsimres_store_area_section(n, block, c, 1, 1, 1);
+}
+
+// A new file starts the run's flags again: buffers allocated with its
+// first block, descriptors filled and attributes written with its first
+// write.
+void follow_file() {
+  SeriesModule& s = series_module();
+  const std::int32_t g = detsimres_writer_state().generation;
+  if (s.generation == g) return;
+  s.generation = g;
+  s.allocated = false;
+  s.described = false;
+  s.first_write = true;
+  s.slot_year = 0;
+}
+
+// True when the area-layout buffers no longer fit the layout or W while no
+// week is held, so that they may be allocated again.
+bool area_buffers_stale() {
+  const SeriesModule& s = series_module();
+  const DetsimresWriterState& w = detsimres_writer_state();
+  const DetsimresLayoutSet& set = detsimres_description_cache().A;
+  const PArray<float, 4>& area = s.buffers.buffer[kPRSUM];
+  const PArray<float, 4>& module = s.buffers.buffer[kPN];
+  const bool fits = area.extent(1) == w.NPENM && area.extent(2) == detsimres_week_count() &&
+                    area.extent(3) == set.areas && module.extent(3) == set.modules && area.extent(4) == w.year_slots;
+  const bool empty =
+      std::all_of(w.week_counters.begin(), w.week_counters.end(), [](std::int32_t c) { return c == 0; });
+  return !fits && empty;
 }
 
 void allocate_area_buffers() {
@@ -209,6 +239,8 @@ void detsimres_store_week_block(std::int32_t week, std::int32_t year, std::span<
   auto refuse = [&status] {
     if (status == 0) status = kDetsimBlockRefused;
   };
+  follow_file();
+  if (w.area_layout && s.allocated && area_buffers_stale()) s.allocated = false;
   if (!year_in_range(year) || !may_take_step(year)) return refuse();
   if (w.area_layout) {
     if (static_cast<std::int64_t>(block.size()) < detsimres_description_cache().A.block_length) return refuse();
@@ -237,6 +269,7 @@ void detsimres_write_series(std::int32_t year, std::int32_t week, std::int32_t y
   SeriesModule& s = series_module();
   const DetsimresWriterState& w = detsimres_writer_state();
   if (!year_in_range(year)) return;
+  follow_file();
   if (!s.described) describe_series();
   const std::int32_t cnt = count_of(year);
   if (cnt < 1 || (cnt != detsimres_week_count() && week != w.JSLUTT)) return;
@@ -334,6 +367,7 @@ void detsimres_setup_ses(std::int32_t area, std::int32_t modules, std::int32_t f
                                                                          : 1;
   s.ses_areas = set.areas;
   s.ses_columns = set.modules;
+  follow_file();
   detsimres_week_count() = last_week - first_week + 1;
   if (reallocate == 1) {
     DetsimresWriterState& w = detsimres_writer_state();
@@ -358,6 +392,7 @@ int detsimres_store_area_step(std::int32_t week, std::int32_t year, std::span<co
   if (!year_in_range(year)) return kDetsimBlockRefused;
   if (static_cast<std::int64_t>(block.size()) < detsimres_description_cache().A.block_length)
     return kDetsimBlockRefused;
+  follow_file();
   if (!series_module().allocated) allocate_area_buffers();
   if (week > detsimres_writer_state().JSLUTT) return 0;
   return store_area_sections(block, count_of(year));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace vardolin::test {
@@ -227,6 +228,33 @@ TEST_F(DetsimSeries, AnAreaWithoutModulesAddsNoModuleColumn) {
   EXPECT_EQ(h5py("r = f['hydro_module_results/reservoir/val']\nprint(r.shape, list(r[0, :, 3]), "
                  "list(f['area_results/reservoir/val'][0, :, 3]))"),
             "(2, 2, 4) [41.0, 42.0] [5.0, 10.0]\n");
+}
+
+// A second file of the process starts afresh: its buffers follow its
+// layout and W, and its series get their attributes again.
+TEST_F(DetsimSeries, ASecondFileIsWrittenLikeTheFirst) {
+  Watercourse one({1});
+  create(one);
+  detsimres_week_count() = 1;
+  int status = 0;
+  detsimres_store_week_block(1, 1, block_of(SectionValues{}), status);
+  ASSERT_EQ(status, 0);
+  detsimres_close(1);
+  std::filesystem::remove("detsimres.h5");
+
+  Watercourse two({2, 1});
+  create(two);
+  detsimres_week_count() = 2;
+  SectionValues v;
+  v.reservoir = [](int m) { return static_cast<float>(m); };
+  for (int week = 1; week <= 2; ++week) {
+    detsimres_store_week_block(week, 1, block_of(v), status);
+    ASSERT_EQ(status, 0);
+  }
+  detsimres_close(1);
+  EXPECT_EQ(h5py("r = f['hydro_module_results/reservoir/val']\n"
+                 "print(r.shape, list(r[0, :, 1]), len(r.attrs), txt(f['hydro_module_results/reservoir'].attrs['Unit']))"),
+            "(2, 3, 4) [1.0, 2.0, 3.0] 3 Mm3\n");
 }
 
 }  // namespace
