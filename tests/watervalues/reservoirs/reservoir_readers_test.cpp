@@ -7,6 +7,7 @@
 #include "h5/resfile/resfile.hpp"
 #include "h5/resfile/resfile_columns.hpp"
 #include "h5/write/h5_write_layer.hpp"
+#include "support/h5dump_run.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ PArray<float, 2> filled2(std::int32_t m, std::int32_t y) {
   a.allocate_extents({m, y});
   for (auto& v : a) v = -1.0f;
   return a;
+}
+
+// The fixture's layout as an outside reader sees it: years slowest, weeks
+// fastest, and the content of year 2, module 3, time step 1 where it belongs.
+TEST_F(ReservoirReaders, FixtureLayoutSeenByH5dump) {
+  write_fixture();
+  int code = 0;
+  const std::string head = test::h5dump({"-H", "-d", "/hydro_module_results/reservoir/val"}, "detsimres.h5", &code);
+  if (code == -1) GTEST_SKIP() << "h5dump not available";
+  EXPECT_NE(head.find("( 3, 5, 4 )"), std::string::npos) << head;
+  const std::string one =
+      test::h5dump({"-d", "/hydro_module_results/reservoir/val", "-s", "1,2,0", "-c", "1,1,1"}, "detsimres.h5");
+  EXPECT_NE(one.find("20301"), std::string::npos) << one;
+  PArray<float, 2> out;
+  out.allocate_extents({5, 3});
+  ASSERT_EQ(detsimres_reservoir_week(3, 3, 2, 2, out, kJstart), 0);
+  EXPECT_FLOAT_EQ(out(3, 2), 20301.0f);
 }
 
 TEST_F(ReservoirReaders, OneWeekWindow) {
