@@ -6,6 +6,7 @@
 #include "h5/resfile/resfile_attributes.hpp"
 #include "h5/resfile/resfile_columns.hpp"
 #include "h5/resfile/resfile_write.hpp"
+#include "results/enmres/result_group.hpp"
 #include "util/text/fixed_text.hpp"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ constexpr std::array<std::string_view, 3> kFileNames = {"detsimres.h5", "detsimr
 constexpr std::string_view kDescription = "result_description";
 constexpr std::string_view kPeriods = "result_description/PRISAVSNITT.DATA";
 constexpr std::string_view kInfo = "result_description/time_series_info";
-constexpr std::string_view kMapping = "result_description/mapping";
 
 // One row of a series catalogue.
 struct CatalogueRow {
@@ -76,35 +76,17 @@ void write_catalogue(const std::string& file, std::string_view table, const std:
     steps.push_back(r.timestep);
     counts.push_back(count);
   }
-  resfile_add_column_char_array(1, file, kInfo, table, "name_of_result", names);
-  note();
-  resfile_add_column_int_array(1, file, kInfo, table, "time_series_type", types);
-  note();
-  resfile_add_column_int_array(1, file, kInfo, table, "type_of_collection", collections);
-  note();
-  resfile_add_column_int_array(1, file, kInfo, table, "timestep", steps);
-  note();
-  resfile_add_column_int_array(1, file, kInfo, table, "numb_of_time_series", counts, true);
+  resseries_write_info(file, table, static_cast<std::int32_t>(rows.size()), names, types, collections, steps, counts,
+                       true);
   note();
 }
 
-// A mapping table of `columns` integer columns (rows values each, column
-// after column): res_id, map_id and the named further columns; written with
-// its last column.
-void write_mapping(const std::string& file, std::string_view table, const std::vector<std::int32_t>& values,
-                   std::size_t rows, std::span<const std::string_view> further) {
-  const std::size_t columns = 2 + further.size();
-  auto column = [&](std::size_t c) {
-    return std::span<const std::int32_t>(values.data() + c * rows, rows);
-  };
-  resfile_add_column_int_array(1, file, kMapping, table, "res_id", column(0));
+// A mapping table of res_id, map_id and the named further columns, one row
+// per series column, written with its last column.
+void write_mapping(const std::string& file, std::string_view table, const PArray<std::int32_t, 2>& ids,
+                   std::span<const std::string> further) {
+  resseries_write_mapping(file, table, static_cast<std::int32_t>(2 + further.size()), ids, further);
   note();
-  resfile_add_column_int_array(1, file, kMapping, table, "map_id", column(1), columns == 2);
-  note();
-  for (std::size_t c = 2; c < columns; ++c) {
-    resfile_add_column_int_array(1, file, kMapping, table, further[c - 2], column(c), c + 1 == columns);
-    note();
-  }
 }
 
 std::vector<std::string> names_of(std::span<const std::string> texts, std::size_t count) {
@@ -312,26 +294,30 @@ void write_description(const std::string& file, const DetsimresDescription& d) {
   note();
 
   // Mapping tables.
-  std::vector<std::int32_t> area_map(3 * a);
-  for (std::size_t i = 0; i < a; ++i) {
-    area_map[i] = static_cast<std::int32_t>(i + 1);
-    area_map[a + i] = d.NUTV == 1 ? 1 : d.IVERK[i];
-    area_map[2 * a + i] = d.IVERK[i];
+  PArray<std::int32_t, 2> area_map;
+  area_map.allocate_extents({d.NUTV, 3});
+  for (std::int32_t i = 1; i <= d.NUTV; ++i) {
+    const std::int32_t iverk = d.IVERK[static_cast<std::size_t>(i - 1)];
+    area_map(i, 1) = i;
+    area_map(i, 2) = d.NUTV == 1 ? 1 : iverk;
+    area_map(i, 3) = iverk;
   }
-  const std::array<std::string_view, 1> area_columns = {"area_id"};
-  write_mapping(file, "area_results", area_map, a, area_columns);
-  std::vector<std::int32_t> module_map(4 * m);
-  std::size_t k = 0;
+  const std::array<std::string, 1> area_columns = {"area_id"};
+  write_mapping(file, "area_results", area_map, area_columns);
+  PArray<std::int32_t, 2> module_map;
+  module_map.allocate_extents({d.NMODSUM, 4});
+  std::int32_t k = 0;
   for (std::size_t i = 0; i < a; ++i) {
-    for (std::int32_t j = 1; j <= d.NMOD[i]; ++j, ++k) {
-      module_map[k] = static_cast<std::int32_t>(k + 1);
-      module_map[m + k] = static_cast<std::int32_t>(k + 1);
-      module_map[2 * m + k] = j;
-      module_map[3 * m + k] = d.ModulNr[k];
+    for (std::int32_t j = 1; j <= d.NMOD[i]; ++j) {
+      ++k;
+      module_map(k, 1) = k;
+      module_map(k, 2) = k;
+      module_map(k, 3) = j;
+      module_map(k, 4) = d.ModulNr[static_cast<std::size_t>(k - 1)];
     }
   }
-  const std::array<std::string_view, 2> module_columns = {"loc_hydro_module_id", "hydro_module_id"};
-  write_mapping(file, "hydro_module_results", module_map, m, module_columns);
+  const std::array<std::string, 2> module_columns = {"loc_hydro_module_id", "hydro_module_id"};
+  write_mapping(file, "hydro_module_results", module_map, module_columns);
 
   attr_dict_add(dict, "id_mapping", "result_description/mapping/hydro_module_results");
   attr_dict_add(dict, "time_series_info", "result_description/time_series_info/hydro_module_results");

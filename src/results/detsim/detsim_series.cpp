@@ -6,6 +6,7 @@
 #include "h5/resfile/resfile.hpp"
 #include "h5/resfile/resfile_attributes.hpp"
 #include "h5/resfile/resfile_series.hpp"
+#include "results/enmres/result_group.hpp"
 #include "results/enmres/resseries_tables.hpp"
 #include "results/periods/period_series.hpp"
 
@@ -39,7 +40,7 @@ bool per_period(int row) { return kSeries[static_cast<std::size_t>(row)].type ==
 
 struct SeriesModule {
   DetsimresSeriesBuffers buffers;
-  std::array<attr_dict, kDetsimSeriesCount> attributes;  // the descriptors' dictionaries
+  std::array<result_series_descriptor, kDetsimSeriesCount> descriptors;  // in table order
   bool allocated = false;
   bool described = false;
   bool first_write = true;
@@ -62,14 +63,17 @@ SeriesModule& series_module() {
   return m;
 }
 
+// The twelve descriptors, once per file, in table order: time step 1000,
+// the detailed-model form of "Modelvariabel", other flag false, other
+// integer 2.
 void describe_series() {
   SeriesModule& s = series_module();
   for (std::size_t i = 0; i < kSeries.size(); ++i) {
-    attr_dict& d = s.attributes[i];
-    attr_dict_clear(d);
-    attr_dict_add(d, "Modelvariabel", std::string("Detaljmodell: ") + std::string(kSeries[i].variable));
-    attr_dict_add(d, "Strelvik", kSeries[i].label);
-    attr_dict_add(d, "Unit", kSeries[i].unit);
+    const DetsimSeriesRow& r = kSeries[i];
+    result_series_descriptor& d = s.descriptors[i];
+    d = result_series_descriptor{};
+    resseries_describe(d, r.type, r.collection, kTimestepPeriods, r.number, r.name, r.variable, r.label, r.unit,
+                       r.spread ? -1 : 0, 0, 2, std::nullopt, true);
   }
   s.described = true;
 }
@@ -332,7 +336,7 @@ void detsimres_write_one_series(int row, std::int32_t items, std::int32_t first_
 
   const std::string file(detsimres_file_name(w.slot));
   const std::string group(d.group);
-  attr_dict& dict = s.attributes[static_cast<std::size_t>(row)];
+  attr_dict& dict = s.descriptors[static_cast<std::size_t>(row)].attributes;
   if (s.first_write) {
     resfile_write_attributes(1, file, group + "/" + std::string(d.name), dict);
     attr_dict_add(dict, "Dim1:", "Antall steg i tidsserie");
