@@ -71,7 +71,10 @@ int run_fixture(const std::string& file, int periods_per_week, int own, int& cre
   EnmresCreateInput in = fixture_input();
   create_code = enmres_create(file, in);
   store_fixture_values(periods_per_week == 1 ? 1 : 3);
-  const int status = enmres_write_results(file, periods_per_week, kJstart, kJslutt, kNsim, kAreaNumber, error, own);
+  // Without a switch the own groups are left out.
+  const int status =
+      own == 0 ? enmres_write_results(file, periods_per_week, kJstart, kJslutt, kNsim, kAreaNumber, error)
+               : enmres_write_results(file, periods_per_week, kJstart, kJslutt, kNsim, kAreaNumber, error, own);
   enmres_close(file);
   return status;
 }

@@ -34,7 +34,7 @@ void store_fixture_values(int periods);
 
 // The run: resseries_alloc of the fixture definition, enmres_create,
 // the store, enmres_write_results (with the given load periods per week and
-// own switch) and enmres_close. Returns the result writer's status; the
+// own switch; 0 passes none, so the default applies) and enmres_close. Returns the result writer's status; the
 // create's code goes to `create_code` and the caller's flag to `error`.
 int run_fixture(const std::string& file, int periods_per_week, int own, int& create_code, int& error);
 

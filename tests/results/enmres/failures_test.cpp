@@ -229,10 +229,13 @@ TEST_F(EnmresTest, CloseWritesPendingTablesOnceAndEmptiesTheReadBack) {
   const std::string f = file("ENMRES.h5");
   resseries_alloc(fixture_definition(), 1);
   EnmresCreateInput in = fixture_input();
+  EnmresState& s = enmres_state();
+  s.read_open = true;  // the create takes the file from the reading layer
   ASSERT_EQ(enmres_create(f, in), 0);
+  EXPECT_FALSE(s.read_open);
+  EXPECT_TRUE(s.write_open);
   resfile_add_column_int(1, f, "result_description", "pending", "value", 42);  // written at close
 
-  EnmresState& s = enmres_state();
   s.standard_series_cache.slots.resize(kSeriesCacheSlots);
   s.standard_series_cache.slots[3].values.allocate_extents({2, 2, 1});
   s.standard_series_cache.slots[3].counts = {1, 2, 3, 4, 5};

@@ -353,6 +353,12 @@ TEST_F(EnmresTest, OwnSwitchOneRepeatsTheGroupsAsOwnGroups) {
   EXPECT_GT(own_lines, 12U * 5U);
   EXPECT_THAT(lines, ::testing::Contains("G own_hydro_results/spillage"));
   EXPECT_THAT(lines, ::testing::Contains("G own_market_results/price"));
+
+  // Only 1 switches them on.
+  reset_enmres_module();
+  const std::string g = file("two.h5");
+  ASSERT_EQ(run_fixture(g, 3, 2, code, error), 0);
+  for (const std::string& l : describe_file(g)) EXPECT_EQ(l.find("own_"), std::string::npos) << l;
 }
 
 }  // namespace
