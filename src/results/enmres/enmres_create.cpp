@@ -348,7 +348,9 @@ int enmres_create(std::string_view file, EnmresCreateInput& input) {
     return kEnmresWriteError;
   }
   DescriptionWriter writer(file, input);
-  return writer.write() ? kEnmresWriteError : 0;
+  if (!writer.write()) return 0;
+  s.status = kEnmresWriteError;
+  return kEnmresWriteError;
 }
 
 }  // namespace vardolin

@@ -102,7 +102,8 @@ std::string enmres_runkode(bool restriction_switch);
 // tables of resseries_alloc, which must have run first.
 //
 // Returns 0, or 300 when a write fails (everything before it stays in the
-// registered file; the writing layer prints its own lines), when one of the
+// registered file; the writing layer prints its own lines; the module
+// status becomes 300 as well), when one of the
 // five extra inputs is missing for a file that does not begin with
 // "BRUVRES" (seven console lines, nothing written, no file), or when a list
 // holds fewer values than its count (one console line, nothing written).

@@ -140,6 +140,8 @@ int enmres_write_results(std::string_view file, std::int32_t periods_per_week, s
   const std::int32_t week_hours[1] = {kHoursPerWeek};
   const std::int32_t week_period[1] = {1};
   const float week_weight[1] = {1.0F};
+  std::array<std::int32_t, kHoursPerWeek> week_map;  // every hour in the week's one period
+  week_map.fill(1);
   const std::span<const std::int32_t> t = weekly ? std::span<const std::int32_t>(week_hours) : span_of(def.NTIMEN_U);
   const std::span<const std::int32_t> r =
       weekly ? std::span<const std::int32_t>(week_period) : span_of(def.KryssTilLAkkAvsn);
@@ -165,8 +167,9 @@ int enmres_write_results(std::string_view file, std::int32_t periods_per_week, s
     for (std::int32_t y = 1; y <= scenarios; ++y)
       for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
         for (std::int32_t p = 1; p <= L; ++p) block[k++] = store(p, w, y, m);
-    const int status = AvsnittTilTidsserie(def.TIMUKE, n, t, r, f, L, JSTART, JSLUTT, W, scenarios, block, T,
-                                           counts, steps.span(), starts, d.accumulate, type, timestep);
+    const int status = AvsnittTilTidsserie(weekly ? week_map : def.TIMUKE, n, t, r, f, L, JSTART, JSLUTT, W,
+                                           scenarios, block, T, counts, steps.span(), starts, d.accumulate, type,
+                                           timestep);
     if (status != 0) return fail(error);
     if (!out.series(groups[static_cast<std::size_t>(c - 1)], d, T, scenarios, 1, steps)) return fail(error);
   }

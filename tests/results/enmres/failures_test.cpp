@@ -171,6 +171,7 @@ TEST_F(EnmresTest, FailingLoadPeriodItemFailsTheCreate) {
   int code = -1;
   stdout_of([&] { code = enmres_create(f, in); });
   EXPECT_EQ(code, 300);
+  EXPECT_EQ(enmres_status(), 300);
   enmres_close(f);
   const std::vector<std::string> lines = describe_file(f);
   EXPECT_THAT(lines, Contains(::testing::StartsWith("C result_description/time_resolution/Sekv ")));
