@@ -6,6 +6,9 @@
 // group and series attributes in order, "val" of (1, NSIMSCEN, T).
 #include "enmres_fixture.hpp"
 #include "enmres_run.hpp"
+#include "h5/read/h5_read_array.hpp"
+#include "h5/read/h5_read_column.hpp"
+#include "h5/read/h5_read_file.hpp"
 #include "results/enmres/enmres_results.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "results/enmres/resseries_tables.hpp"
@@ -240,6 +243,41 @@ TEST_F(EnmresTest, FixtureRunFollowsTheLayout) {
                              (s.quantity ? kWeight[u] : 1.0));
     EXPECT_EQ(values_of(lines, path + "/val"), expected) << path;
   }
+}
+
+TEST_F(EnmresTest, ReadingLayerReadsTheFixtureRunBack) {
+  const std::string f = file("ENMRES.h5");
+  int code = -1, error = -1;
+  ASSERT_EQ(run_fixture(f, 3, 0, code, error), 0);
+
+  PArray<float, 3> price;
+  ASSERT_EQ(h5r_read_array(f, "market_results/price", "val", price), 0);
+  EXPECT_EQ(price.extents(), (PArray<float, 3>::Bounds{10, 2, 1}));
+  EXPECT_EQ((std::vector<float>{price(1, 1, 1), price(2, 1, 1), price(3, 1, 1), price(4, 1, 1), price(5, 1, 1)}),
+            (std::vector<float>{30, 30, 40, 50, 50}));
+  EXPECT_EQ(price(10, 2, 1), fixture_value(3, kJslutt, 2, 1));
+
+  PArray<std::int32_t, 2> day;
+  ASSERT_EQ(h5r_read_array(f, "result_description/PRISAVSNITT.DATA", "TIMDOGN_U", day), 0);
+  EXPECT_EQ(day.extents(), (PArray<std::int32_t, 2>::Bounds{24, 7}));
+  EXPECT_EQ(day(20, 1), 1);
+  EXPECT_EQ(day(21, 1), 2);
+  EXPECT_EQ(day(24, 7), 5);
+
+  int status = 0;
+  std::string code_text;
+  h5r_read_column_ch_n(f, "result_description", "SimData", "RUNKODE", code_text, 100, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(code_text, "3P" + std::string(18, ' ') + "E" + std::string(79, ' '));
+  PArray<float, 1> weights;
+  h5r_read_column_r4_all(f, "result_description/time_resolution", "Sekv", "Vekt", weights, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::vector<float>(weights.begin(), weights.end()), (std::vector<float>{0.5F, 0.5F, 1.0F, 0.25F, 0.75F}));
+  std::int32_t hydro = 0;
+  h5r_read_column_i4(f, "result_description", "SimData", "num_hydro_areas", hydro, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(hydro, 1);
+  h5r_close_file(f);
 }
 
 TEST_F(EnmresTest, LoadPeriodValuesExpandIntoTheSeriesSteps) {
