@@ -36,7 +36,8 @@ inline constexpr std::int32_t kMeldingKapasitet = 4110;     // flow beyond the p
 // abscissa), H = L_u - L_d, D = (H * y + x) * s, and the factor is
 // r * z / D, exactly 0 when D is 0. A pump whose triple or set lies outside
 // the tables (or a result list too short) is left out and gets 0 where a
-// result entry exists. Reports nothing.
+// result entry exists. Reports nothing. The model's interface also passes an
+// integer and a record that are not read; they are left out here.
 void BeregnEnergiekvivalent(std::int32_t forste, std::int32_t siste, float r, float s,
                             const PArray<std::int32_t, 2>& tripler, std::span<const std::int32_t> koeffsett,
                             const PArray<float, 2>& koeffisienter, std::span<const Magasinkurve> kurver,
@@ -58,7 +59,8 @@ void BeregnEnergiekvivalent(std::int32_t forste, std::int32_t siste, float r, fl
 //    error (message 4110 "QMAXINT"), count out n.
 // On an error `status` becomes 1, `antall_ut` n, and the lists hold what was
 // written before the stop; otherwise `status` is not changed. Module and row
-// positions outside the lists are an error with status 1 as well.
+// positions outside the lists are an error with status 1 as well. The
+// argument of the model's interface that is not read is left out.
 void FLOWCON(std::int32_t a, std::int32_t b, std::int32_t radforskyvning, std::span<const float> maks_vannforing,
              std::span<const float> F1, std::span<const float> F2, std::span<const float> F3,
              std::span<float> bredde, std::span<float> minflyt, std::span<double> hoyreside,
@@ -72,7 +74,8 @@ void FLOWCON(std::int32_t a, std::int32_t b, std::int32_t radforskyvning, std::s
 // less stops the routine at that segment: a line on standard output,
 // message 4000 naming the segment, and status 1. Lists shorter than the
 // curve are an error with status 1 as well. `status` is not changed on
-// success.
+// success. The argument of the model's interface that is not read is left
+// out.
 void PLANT(const PQKurve& kurve, float p, std::span<float> helning, std::span<float> bredde, float q, float r,
            std::int32_t& status);
 
