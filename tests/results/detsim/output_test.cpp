@@ -237,6 +237,21 @@ TEST_F(DetsimOutput, AFailedCurveWriteIsReported) {
   EXPECT_NE(text.find("DETSIMRES.SIMT"), std::string::npos) << text;
 }
 
+TEST_F(DetsimOutput, AFailedHeaderIsReported) {
+  AreaTables t(1, 1, 0, 2);
+  ASSERT_FALSE(OPDETSKRIV(t.input));
+  resseries_alloc(periods, 1);
+  std::filesystem::create_directory("detsimres.h5");  // the file cannot be made
+  messages_on();
+  bool status = false;
+  const std::string out = stdout_of([&] { status = SKDETHODE(header()); });
+  EXPECT_TRUE(status);
+  EXPECT_NE(out.find(" Feil ved skriving p} DETSIMRES - fil\n"), std::string::npos) << out;
+  const std::string text = messages_off();
+  EXPECT_NE(text.find("4012 ERROR"), std::string::npos) << text;
+  EXPECT_NE(text.find("DETSIMRES.SIMT"), std::string::npos) << text;
+}
+
 // The driver: one area of two modules and one pump, the header, the curves,
 // then weeks 1..3 of two simulated years handed in period by period.
 TEST_F(DetsimOutput, DriverLeavesACompleteFile) {
