@@ -384,5 +384,45 @@ TEST(LesDetdFil, TwoCallsOf200GaugeNamesBothSucceed) {
   EXPECT_FALSE(har(s.output, "Maksimalt")) << s.output;
 }
 
+TEST(LesDetdFil, RevisionPlansAndUnitData) {
+  TempDir dir;
+  write_file(dir.path() / "SYS.DETD", detd(kjede()));
+  // OVRE loses 10 MW in weeks 10-20: its curve ends at 20 MW, reached at
+  // 20 + 20 / 3 m3/s, so the week gives 20 + 16 MW.
+  write_file(dir.path() / "REVISJONSPLAN.STAS", "101 'OVRE'\n'x'\n1\n10 20 10.0\n0\n0\n");
+  const auto k = kjor(dir, "SYS", 52, 1);
+  ASSERT_EQ(k.r.status, 0) << k.utskrift;
+  for (int w = 1; w <= 52; ++w) {
+    EXPECT_NEAR(k.r.maks_prod[static_cast<std::size_t>(w - 1)], (w >= 10 && w <= 20) ? 36.0f : 46.0f, 1e-3f) << w;
+  }
+  // Mode 10000 leaves the revision plans out although the switch is on.
+  const auto u = kjor(dir, "SYS", 52, kDetdUtenRevisjon);
+  ASSERT_EQ(u.r.status, 0) << u.utskrift;
+  alle(u.r.maks_prod, 46.0f, "max production");
+
+  // Unit data: intervals 1-3 and 10-11 give the offsets 1, 2, 9, 10; NEDRE
+  // loses 1 MW in weeks 1-2 (15 MW at 18.75 m3/s); OVRE's unit allows 50 %
+  // of its reservoir in week 10.
+  std::filesystem::remove(dir.path() / "REVISJONSPLAN.STAS");
+  write_file(dir.path() / "REVISJON.STAS", "1\n2\n1 3 10 11\n1\n102\n1\n1 2 1.0\n0\n1\n101\n2\n10 50\n10 50\n");
+  const auto a = kjor(dir, "SYS", 52, kDetdAggregatBase + 1);
+  ASSERT_EQ(a.r.status, 0) << a.utskrift;
+  for (int w = 1; w <= 52; ++w) {
+    const auto wu = static_cast<std::size_t>(w - 1);
+    EXPECT_NEAR(a.r.maks_prod[wu], w <= 2 ? 45.0f : 46.0f, 1e-3f) << w;
+    // Week 10: OVRE's unit gives 2.0 * 100 * 50 % = 100 instead of 200.
+    EXPECT_NEAR(a.r.maks_mag[wu], w == 10 ? 140.0f : 240.0f, 1e-3f) << w;
+  }
+  // Mode 1003: the offset of position 2 (2 weeks) moves the entries to
+  // weeks 3-4 and the percentages two weeks later.
+  const auto b = kjor(dir, "SYS", 52, kDetdAggregatBase + 3);
+  ASSERT_EQ(b.r.status, 0) << b.utskrift;
+  for (int w = 1; w <= 52; ++w) {
+    const auto wu = static_cast<std::size_t>(w - 1);
+    EXPECT_NEAR(b.r.maks_prod[wu], (w == 3 || w == 4) ? 45.0f : 46.0f, 1e-3f) << w;
+    EXPECT_NEAR(b.r.maks_mag[wu], w == 12 ? 140.0f : 240.0f, 1e-3f) << w;
+  }
+}
+
 }  // namespace
 }  // namespace vardolin
