@@ -5,6 +5,7 @@
 #include "h5/write/h5_write_file.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "results/enmres/resseries_tables.hpp"
+#include "results/readback/resseries_catalogue.hpp"
 #include "results/periods/period_series.hpp"
 #include "util/currency/currency.hpp"
 
@@ -187,7 +188,7 @@ void enmres_close(std::string_view file) {
     cache->slots.clear();
     cache->read.fill(false);
   }
-  std::erase_if(s.catalogue, [&](const ResseriesCatalogueEntry& e) { return e.file == file; });
+  resseries_release(file);
   if (s.write_open) h5w_close_file(file);
   if (s.read_open) h5r_close_file(file);
   s.write_open = false;

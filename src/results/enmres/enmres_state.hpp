@@ -23,6 +23,7 @@
 
 #include "h5/resfile/resfile_attributes.hpp"
 #include "results/enmres/resseries_tables.hpp"
+#include "results/readback/readback_types.hpp"
 #include "util/arrays/parray.hpp"
 
 #include <array>
@@ -38,28 +39,6 @@ namespace vardolin {
 inline constexpr int kEnmresResults = 12;
 // Module status of a failed write of the aggregate result file.
 inline constexpr int kEnmresWriteError = 300;
-// Slots of a series cache.
-inline constexpr int kSeriesCacheSlots = 10;
-
-// One cached series of the read-back: its values and five counts (filled by
-// the read-back; empty until then).
-struct series_cache_entry {
-  PArray<float, 3> values;
-  std::array<std::int32_t, 5> counts{};
-};
-
-// A read-back series cache: ten slots and ten read flags.
-struct series_cache {
-  std::vector<series_cache_entry> slots;  // empty, or kSeriesCacheSlots slots
-  std::array<bool, kSeriesCacheSlots> read{};
-};
-
-// One entry of the read-back catalogue (file, group, series).
-struct ResseriesCatalogueEntry {
-  std::string file;
-  std::string group;
-  std::string series;
-};
 
 // The module state.
 struct EnmresState {
@@ -72,8 +51,8 @@ struct EnmresState {
   ResultPeriodTables period_tables;       // filled by resseries_alloc
   attr_dict description_attributes;       // the description group's dictionary
   series_cache standard_series_cache;     // filled by the read-back
-  series_cache own_series_cache;          // filled by the read-back
-  std::vector<ResseriesCatalogueEntry> catalogue;  // filled by the read-back
+  series_cache own_series_cache = make_own_series_cache();  // filled by the read-back
+  result_series_catalogue catalogue;      // filled by the read-back
 };
 
 // The state of the process.

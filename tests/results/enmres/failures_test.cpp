@@ -10,6 +10,7 @@
 #include "h5/write/h5_write_file.hpp"
 #include "results/enmres/enmres_results.hpp"
 #include "results/enmres/enmres_state.hpp"
+#include "results/readback/resseries_catalogue.hpp"
 #include "results/enmres/resseries_tables.hpp"
 #include "support/h5dump_run.hpp"
 
@@ -238,12 +239,14 @@ TEST_F(EnmresTest, CloseWritesPendingTablesOnceAndEmptiesTheReadBack) {
   resfile_add_column_int(1, f, "result_description", "pending", "value", 42);  // written at close
 
   s.standard_series_cache.slots.resize(kSeriesCacheSlots);
-  s.standard_series_cache.slots[3].values.allocate_extents({2, 2, 1});
+  s.standard_series_cache.slots[3].values.allocate_extents({2, 2, 1, 1});
   s.standard_series_cache.slots[3].counts = {1, 2, 3, 4, 5};
   s.standard_series_cache.read.fill(true);
   s.own_series_cache.slots.resize(kSeriesCacheSlots);
   s.own_series_cache.read[0] = true;
-  s.catalogue = {{f, "market_results", "price"}, {"BRUVRES.h5", "market_results", "price"}};
+  result_series_handle* entry = nullptr;
+  ASSERT_EQ(resseries_add(entry, f, "market_results", "price"), 0);
+  ASSERT_EQ(resseries_add(entry, "BRUVRES.h5", "market_results", "price"), 0);
   store_fixture_values(3);
   const PArray<float, 4> store_before = s.enmres_period_values;
 
@@ -255,8 +258,9 @@ TEST_F(EnmresTest, CloseWritesPendingTablesOnceAndEmptiesTheReadBack) {
   EXPECT_TRUE(s.own_series_cache.slots.empty());
   for (const bool r : s.standard_series_cache.read) EXPECT_FALSE(r);
   for (const bool r : s.own_series_cache.read) EXPECT_FALSE(r);
-  ASSERT_EQ(s.catalogue.size(), 1U);
-  EXPECT_EQ(s.catalogue[0].file, "BRUVRES.h5");
+  EXPECT_EQ(s.catalogue.live_count, 1);
+  EXPECT_EQ(s.catalogue.slots[0].file_name, "");
+  EXPECT_EQ(s.catalogue.slots[1].file_name, "BRUVRES.h5");
   EXPECT_EQ(s.enmres_period_values.extents(), store_before.extents());
   EXPECT_TRUE(std::equal(store_before.begin(), store_before.end(), s.enmres_period_values.begin()));
   EXPECT_EQ(result_period_tables().definition.NPENM_U, 5);
