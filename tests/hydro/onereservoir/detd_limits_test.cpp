@@ -345,6 +345,22 @@ TEST(LesDetdFil, WaterRestrictionsAreMergedAndAFaultyFileFails) {
   EXPECT_TRUE(har(e.utskrift, " ERROR fra ERMSG - kalt med kode =")) << e.utskrift;
 }
 
+TEST(LesDetdFil, InteractiveErrorPathAsksForTheFileAgain) {
+  TempDir dir;
+  write_file(dir.path() / "SYS.DETD", detd(kjede()));
+  write_file(dir.path() / "VANNRESTRIKSJON.DATA", "102 1 1 1 MAKS\n10 20 99.0\n-1\n");
+  Brytere b;
+  b.vannrestriksjon = -1;
+  // At the console the failure is reported and the file question comes
+  // again; EXIT there ends the reading with the failure's status.
+  const auto k = kjor(dir, "SYS", 52, 0, b, "SYS\nTOTAL\nEXIT\n", Input::kPipe);
+  EXPECT_EQ(k.r.status, 1);
+  EXPECT_TRUE(har(k.utskrift, " ERROR fra ERMSG - kalt med kode =")) << k.utskrift;
+  const auto forste = k.utskrift.find("Fil for modul-data");
+  ASSERT_NE(forste, std::string::npos);
+  EXPECT_NE(k.utskrift.find("Fil for modul-data", forste + 1), std::string::npos) << k.utskrift;
+}
+
 TEST(LesDetdFil, ACycleOfStationLinksFailsNamingTheModules) {
   TempDir dir;
   auto m = kjede();
