@@ -245,6 +245,23 @@ TEST_F(DetsimRoad2Test, RefusedRecordingMakesNoFile) {
   EXPECT_FALSE(std::filesystem::exists("detsimres.h5"));
 }
 
+// A file that cannot be created switches the detailed output off with the
+// set-up failure message; the end-of-run pass then writes nothing.
+TEST_F(DetsimRoad2Test, FailedCreationGivesTheSetupMessage) {
+  std::filesystem::create_directory("detsimres.h5");  // no file can take its place
+  Road2 r(1);
+  int status = 0;
+  const std::string console = stdout_of([&] { status = detsimres_setup(r.rec, r.curves, r.periods); });
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(r.rec.detailed);
+  EXPECT_THAT(console, HasSubstr("\n Feil ved fors|k p} lagring av detaljerte vannkraftresultater!\n"
+                                 " Optimalisering og simulering kan utf|res, men detaljerte resultat\n"
+                                 " kan ikke hentes ut for vannkraftsystemet.\n\n"));
+  EXPECT_EQ(detsimres_write_module_results(r.rec), 0);
+  EXPECT_TRUE(std::filesystem::is_directory("detsimres.h5"));
+  reset_resfile_state();
+}
+
 // Week operations: stage inflows into columns f.. of the inflow buffer; the
 // module tables with the period factors; the one-series store refuses a
 // week outside the series.
