@@ -154,14 +154,9 @@ float detsimres_series_week_value(const DetsimresSeriesHandle& h, const Detsimre
                                 std::int32_t series, std::int32_t year) {
   if (detsimres_series_weekly(h)) return at(h, week_pos, series, year);
   const std::int64_t base = std::int64_t{week_pos - 1} * p.NPENM_U;
-  const std::int32_t n = std::min<std::int64_t>(p.NPENM_U, p.NTIMEN_U.size());
-  double sum = 0.0, hours = 0.0;
-  for (std::int32_t j = 1; j <= n; ++j) {
-    const float v = at(h, base + j, series, year);
-    sum += h.collection == 2 ? double{v} * p.NTIMEN_U(j) : double{v};
-    hours += p.NTIMEN_U(j);
-  }
-  if (h.collection == 2) return hours > 0.0 ? static_cast<float>(sum / hours) : 0.0F;
+  if (h.collection == 2) return at(h, base + p.NPENM_U, series, year);
+  double sum = 0.0;
+  for (std::int32_t j = 1; j <= p.NPENM_U; ++j) sum += at(h, base + j, series, year);
   return static_cast<float>(sum);
 }
 

@@ -77,8 +77,9 @@ struct DetsimresSeriesHandle {
 // The weekly value of week position `week_pos` whichever catalogue form the
 // series has: a weekly series (one step per week) gives its step; a series
 // stored per sequential period gives the sum of the week's steps
-// (collection 1) or their NTIMEN_U-weighted mean (collection 2). 0 outside
-// the values held.
+// (collection 1: quantities) or the week's last step (collection 2: a level
+// such as the reservoir, whose weekly value is the one at the end of the
+// week). 0 outside the values held.
 [[nodiscard]] float detsimres_series_week_value(const DetsimresSeriesHandle& handle, const DetsimresPeriodSet& periods,
                                               std::int32_t week_pos, std::int32_t series, std::int32_t year);
 

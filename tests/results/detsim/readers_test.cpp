@@ -169,7 +169,7 @@ TEST_F(DetsimReaders, ModuleColumnsTopologyAndPumps) {
 
 TEST_F(DetsimReaders, CurvesReadBackIntoTheirModules) {
   Watercourse w({2, 1});
-  create(w);
+  create(w, false);
   std::vector<std::vector<Magasinkurve>> areas(2);
   areas[0].resize(2);
   areas[1].resize(1);
@@ -184,6 +184,11 @@ TEST_F(DetsimReaders, CurvesReadBackIntoTheirModules) {
   areas[1][0].Kote(1) = 7.0F;
   ASSERT_EQ(detsimres_write_curves(2, w.NMOD, areas), 0);
   detsimres_close(1);
+  DetsimresSimdata s;
+  DetsimresSimdataWant want;
+  want.AntKurver = true;
+  ASSERT_EQ(detsimres_read_simdata(1, s, want), 0);
+  EXPECT_EQ(s.AntKurver, 2);
   std::vector<Magasinkurve> read(3);
   read[0].nPkt = 9;
   EXPECT_EQ(detsimres_read_curves(read, "simt"), 0);
