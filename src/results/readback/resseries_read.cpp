@@ -33,7 +33,7 @@ std::span<const std::int32_t> all(const PArray<std::int32_t, 2>& a) {
 result_series_handle* begin_read(std::string_view file, std::string_view group, std::string_view series,
                                  std::optional<std::int32_t> tag, int& status,
                                  bool (*prepare_needed)(const result_series_handle&, std::int32_t),
-                                 std::int32_t key, bool year_only, std::int32_t year) {
+                                 std::int32_t key, bool year_only, std::int32_t year, int year_dim = 3) {
   result_series_handle* e = nullptr;
   const int found = resseries_find_or_add(e, file, group, series, tag);
   if (found != 0) {
@@ -49,7 +49,7 @@ result_series_handle* begin_read(std::string_view file, std::string_view group, 
     }
   }
   if (year_only) e->needs_open = true;
-  const int s = year_only ? resfile_series_open(file, kInfoTables, group, group, *e, year, 3)
+  const int s = year_only ? resfile_series_open(file, kInfoTables, group, group, *e, year, year_dim)
                           : resfile_series_open(file, kInfoTables, group, group, *e);
   if (s != 0) {
     status = s;
@@ -253,7 +253,9 @@ void resseries_read_range(std::string_view file, std::string_view group, std::st
                           std::optional<std::int32_t> tag, std::optional<bool> stored_periods,
                           std::optional<bool> year_only) {
   const bool slab = year_only.value_or(false);
-  result_series_handle* e = begin_read(file, group, series, tag, status, year_differs, year, slab, year);
+  // Only the year's slab: along the dimension that holds the years.
+  result_series_handle* e =
+      begin_read(file, group, series, tag, status, year_differs, year, slab, year, column_dimension == 2 ? 3 : 2);
   if (e == nullptr) return;
   e->JSLUTT = std::min(e->JSLUTT, e->JSTART + W - 1);
   const bool stored = stored_periods.value_or(false);

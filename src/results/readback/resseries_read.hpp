@@ -60,7 +60,8 @@ void resseries_read_column_range(std::string_view file, std::string_view group, 
 
 // Every column of year `year` for weeks F..F+W-1 into out (N, P, W) at
 // out(map_id(i), p, u). With `year_only` true only that year's slab of
-// "val" is read (again on every call for another year).
+// "val" (along the dimension that holds the years) is read, again on every
+// call for another year.
 void resseries_read_range(std::string_view file, std::string_view group, std::string_view series,
                           std::int32_t P, std::int32_t W, std::int32_t F, std::int32_t year, std::int32_t N,
                           std::span<float> out, std::int32_t column_dimension, int& status,
