@@ -4,6 +4,7 @@
 // the resolution conversions. Expected values are worked out by hand.
 #include "results/readback/period_aggregation.hpp"
 #include "results/readback/resseries_convert.hpp"
+#include "results/readback/resseries_read.hpp"
 #include "results/readback/series_handle.hpp"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,49 @@ TEST(Aggregation, CrossEntriesOutsideTheTargetAreSkipped) {
   std::vector<float> target(2, 0.0F);
   add_into_periods(std::vector<float>{1, 2, 3}, std::vector<std::int32_t>{1, 3, 0}, {}, target);
   EXPECT_EQ(target, (std::vector<float>{1, 0}));
+}
+
+// A load-period entry: stored hours (40, 40, 88), aggregated (80, 88),
+// cross (1, 1, 2), weeks 1..2.
+result_series_handle period_entry(std::int32_t collection) {
+  result_series_handle e;
+  e.time_series_type = kSeriesPerPeriod;
+  e.type_of_collection = collection;
+  e.JSTART = 1;
+  e.JSLUTT = 2;
+  e.NPENM_U.allocate_extents({1});
+  e.NPENM_U(1) = 3;
+  e.NTIMEN_U.allocate_extents({3});
+  e.NTIMEN.allocate_extents({2});
+  const std::array<std::int32_t, 3> stored{40, 40, 88};
+  for (std::int32_t k = 1; k <= 3; ++k) e.NTIMEN_U(k) = stored[static_cast<std::size_t>(k - 1)];
+  e.NTIMEN(1) = 80;
+  e.NTIMEN(2) = 88;
+  return e;
+}
+
+TEST(Aggregation, StoredPeriodsAreAveragedOverTheirOwnHours) {
+  const result_series_handle e = period_entry(2);
+  const std::vector<float> c{1, 2, 3, 4, 5, 6};
+  const std::vector<std::int32_t> identity{1, 2, 3};
+  std::vector<float> o(6, -1.0F);
+  resseries_aggregate_periods(e, 3, 1, 2, identity, c, o, true);
+  EXPECT_EQ(o, c);
+  // Aggregated periods: (40 x 1 + 40 x 2) / 80 and 88 x 3 / 88.
+  std::vector<float> a(4, -1.0F);
+  resseries_aggregate_periods(e, 2, 1, 2, std::vector<std::int32_t>{1, 1, 2}, c, a);
+  EXPECT_EQ(a, (std::vector<float>{1.5F, 3, 4.5F, 6}));
+  // Same periods: a straight copy of the weeks asked for.
+  result_series_handle same = e;
+  same.same_periods = true;
+  std::vector<float> copy(3, -1.0F);
+  resseries_aggregate_periods(same, 3, 2, 1, identity, c, copy);
+  EXPECT_EQ(copy, (std::vector<float>{4, 5, 6}));
+  // Weeks not stored are not read: the output stays 0 there.
+  std::vector<float> beyond(6, -1.0F);
+  resseries_aggregate_weeks(e, 2, 3, c, std::span<float>(beyond).first(3));
+  EXPECT_FLOAT_EQ(beyond[0], (40 * 4 + 40 * 5 + 88 * 6) / 168.0F);
+  EXPECT_FLOAT_EQ(beyond[1], 0.0F);
 }
 
 }  // namespace
