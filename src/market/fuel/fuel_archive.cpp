@@ -18,8 +18,6 @@ namespace vardolin {
 
 namespace {
 
-// Longest file name the archive routines use; a longer one is cut.
-constexpr std::size_t kFilnavnLengde = 60;
 // A fuel count above this is taken as a faulty head line, not as a list to
 // allocate.
 constexpr std::int32_t kFlestBrensel = 100000;
@@ -89,7 +87,7 @@ std::string quoted_name(std::string_view name) {
 }  // namespace
 
 int LesBrenselarkiv(std::string_view filnavn, Brenselarkiv& arkiv) {
-  const std::string name(filnavn.substr(0, std::min(filnavn.size(), kFilnavnLengde)));
+  const std::string name(trimmed(filnavn));
   if (!FILE_EXISTS(name)) {
     arkiv.AntallBrensel = 0;
     if (arkiv.Kapasitet == 0) {
@@ -146,7 +144,7 @@ int LesBrenselarkiv(std::string_view filnavn, Brenselarkiv& arkiv) {
 }
 
 int SkrivBrenselarkiv(std::string_view filnavn, const Brenselarkiv& arkiv, std::int32_t sluttuke) {
-  const std::string name(trimmed(filnavn.substr(0, std::min(filnavn.size(), kFilnavnLengde))));
+  const std::string name(trimmed(filnavn));
   const std::string temporary = name + ".tmp";
   const int unit = FREE_UNIT();
   if (opeseq(unit, temporary, "REPLACE", "WRITE") != 0) {
@@ -232,6 +230,12 @@ int LeggTilDummybrensel(std::string_view filnavn, Brenselarkiv& arkiv, std::int3
 }
 
 void UtvidBrenselarkiv(Brenselarkiv& arkiv) { resize_list(arkiv, arkiv.Kapasitet + kBrenselVekst); }
+
+void FrigiBrenselPost(BrenselPost& brensel) {
+  brensel.Perioder.clear();
+  brensel.Perioder.shrink_to_fit();
+  brensel.AntallPerioder = 0;
+}
 
 std::int32_t FinnBrensel(const Brenselarkiv& arkiv, std::string_view brenselnavn) {
   const std::string wanted = fuel_name(brenselnavn);

@@ -61,8 +61,8 @@ struct Brenselarkiv {
   const BrenselPost& brensel(std::int32_t i) const { return Brensel[static_cast<std::size_t>(i - 1)]; }
 };
 
-// Fills the archive from the file (its name cut to 60 characters). A
-// missing file gives 0 fuels (a list of 2 places when there was none), no
+// Fills the archive from the file (the whole name is used, however long).
+// A missing file gives 0 fuels (a list of 2 places when there was none), no
 // message, status 0. Status 1 after the message block when the file cannot
 // be opened, or the head line, a fuel line or a period line cannot be read
 // (also a negative or absurd fuel count); the fuels read before the failure
@@ -84,6 +84,9 @@ struct Brenselarkiv {
 
 // Enlarges the fuel list by 50 places, keeping every fuel. Cannot fail.
 void UtvidBrenselarkiv(Brenselarkiv& arkiv);
+
+// Releases the fuel's periods (the count becomes 0). Cannot fail.
+void FrigiBrenselPost(BrenselPost& brensel);
 
 // Index (1-based) of the first fuel whose name equals `brenselnavn` (both
 // taken to 40 characters, trailing blanks not counted); -1 when none does.

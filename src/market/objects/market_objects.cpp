@@ -83,6 +83,19 @@ void UtvidMarkedsobjekter(Markedsobjekter& liste) {
   liste.Kapasitet = capacity;
 }
 
+void FrigiMarkedsobjekter(Markedsobjekter& liste) {
+  for (Markedsobjekt& o : liste.Objekter) {
+    o.Uketabell.reset();
+    o.Mengde.reset();
+    o.Pris.reset();
+  }
+  liste.Objekter.clear();
+  liste.Objekter.shrink_to_fit();
+  liste.Kapasitet = 0;
+  liste.Antall = 0;
+  liste.AntallLest = 0;
+}
+
 int LeggTilFlomkraft(Markedsobjekter& liste, const Kategoritabell& kategorier, std::int32_t kalenderuker) {
   const std::int32_t flood = kategorier.flomkraft();
   for (std::int32_t i = 1; i <= liste.Antall; ++i)

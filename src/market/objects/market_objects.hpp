@@ -159,6 +159,11 @@ struct Avtale {
 // fail.
 void UtvidMarkedsobjekter(Markedsobjekter& liste);
 
+// Releases, for every place of the list, the three step series, and then
+// the places themselves (capacity and counts 0). Nothing happens to a list
+// that was never made. Cannot fail.
+void FrigiMarkedsobjekter(Markedsobjekter& liste);
+
 // Gives the list its flood-power object (number 998, "Flomkraft", the
 // flood-power category, one price step of 0.0 up to `kalenderuker`) unless
 // an object 1..Antall already has the flood-power category. Grows the list

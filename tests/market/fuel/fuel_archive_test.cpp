@@ -83,6 +83,21 @@ TEST_F(FuelArchive, PeriodLinesEndAtTheHeadLinesEndWeekOrAfterEndWeekLines) {
   EXPECT_FLOAT_EQ(arkiv.brensel(2).Perioder[0].Pris, 13.0F);
 }
 
+TEST_F(FuelArchive, ALongPathIsUsedWhole) {
+  // A name of more than 60 characters must not be cut (the archive would
+  // silently read as empty).
+  const std::string folder = dir.file("a_folder_name_long_enough_to_pass_sixty_characters_in_all");
+  std::filesystem::create_directory(folder);
+  const std::string name = folder + "/BRENSEL.ARCH";
+  ASSERT_GT(name.size(), 60U);
+  write_file(name, kTwoFuels);
+  Brenselarkiv arkiv;
+  ASSERT_EQ(LesBrenselarkiv(name, arkiv), 0);
+  EXPECT_EQ(arkiv.AntallBrensel, 2);
+  ASSERT_EQ(SkrivBrenselarkiv(name, arkiv, 52), 0);
+  EXPECT_EQ(read_file(name).substr(0, 16), "    1,   2,  52,");
+}
+
 TEST_F(FuelArchive, MissingFileIsAnEmptyArchiveWithTwoPlaces) {
   Brenselarkiv arkiv;
   ::testing::internal::CaptureStdout();
