@@ -2,6 +2,8 @@
 #include "results/readback/resseries_read.hpp"
 
 #include "h5/read/h5_read_column.hpp"
+#include "h5/write/h5_write_file.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "results/readback/period_aggregation.hpp"
 #include "results/readback/resseries_catalogue.hpp"
 #include "results/readback/series_handle.hpp"
@@ -34,6 +36,11 @@ result_series_handle* begin_read(std::string_view file, std::string_view group, 
                                  std::optional<std::int32_t> tag, int& status,
                                  bool (*prepare_needed)(const result_series_handle&, std::int32_t),
                                  std::int32_t key, bool year_only, std::int32_t year, int year_dim = 3) {
+  // The file is never held by both layers: one the writing layer holds is
+  // closed there first (its pending tables written); the read-open flag
+  // makes enmres_close and the writers release it from the reading layer.
+  if (h5w_find_file(file) != nullptr) h5w_close_file(file);
+  enmres_state().read_open = true;
   result_series_handle* e = nullptr;
   const int found = resseries_find_or_add(e, file, group, series, tag);
   if (found != 0) {

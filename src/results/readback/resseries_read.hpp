@@ -25,6 +25,9 @@
 //   catalogue, kCatalogueFull; otherwise left as it was.
 // - A series whose info table or group is missing at the open leaves the
 //   output untouched and the status as it was.
+// - A file the writing layer holds is closed there first (pending tables
+//   written), and the module's read-open flag is set, so a file is never
+//   held by both HDF5 layers.
 #pragma once
 
 #include "results/readback/readback_types.hpp"

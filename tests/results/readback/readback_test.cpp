@@ -5,6 +5,13 @@
 // values are worked out by hand from the values stored.
 #include "readback_fixture.hpp"
 
+#include "h5/read/h5_read_column.hpp"
+#include "h5/resfile/resfile.hpp"
+#include "h5/resfile/resfile_columns.hpp"
+#include "h5/write/h5_write_file.hpp"
+#include "results/enmres/enmres_results.hpp"
+#include "results/enmres/enmres_state.hpp"
+
 #include "results/readback/readback_types.hpp"
 #include "results/readback/resseries_read.hpp"
 #include "results/readback/series_handle.hpp"
@@ -283,6 +290,28 @@ TEST_F(ReadbackTest, HandleOpensSlicesOnceAndRefusesBadRequests) {
   EXPECT_TRUE(h.exists);
   EXPECT_FALSE(h.val.has_storage());
   EXPECT_FALSE(h.needs_open);
+}
+
+TEST_F(ReadbackTest, FileHeldByTheWritingLayerIsClosedThereFirst) {
+  const std::string f = file("ENMRES.h5");
+  test::write_result_file(f, ResultFileSpec{});
+  resfile_open(1, f);
+  resfile_add_column_int(1, f, "result_description", "pending", "value", 42);  // written at the close
+  ASSERT_NE(h5w_find_file(f), nullptr);
+  int status = 0;
+  std::vector<float> out(4, -1.0F);
+  resseries_read_range(f, "market_results", "price", 2, 2, 1, 1, 1, out, 3, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(h5w_find_file(f), nullptr);
+  EXPECT_TRUE(enmres_state().read_open);
+  EXPECT_FLOAT_EQ(out[0], test::default_value(1, 1, 1, kPrice));
+  PArray<std::int32_t, 1> pending;
+  int read = -1;
+  h5r_read_column_i4_all(f, "result_description", "pending", "value", pending, read);
+  ASSERT_EQ(read, 0);
+  EXPECT_EQ(pending(1), 42);
+  enmres_close(f);
+  EXPECT_FALSE(enmres_state().read_open);
 }
 
 }  // namespace
