@@ -108,12 +108,12 @@ int own_rank() {
 }  // namespace
 
 std::string EnmagFilnavn(std::string_view vassdragsfil) {
-  std::string bare(vassdragsfil);
-  std::string directory;
-  std::string extension;
-  SPLIT_FILENAME(bare, directory, extension);
-  BUILD_FILENAME(bare, "", "EMAR");
-  return bare;
+  std::string_view bare = trimmed_both(vassdragsfil);
+  if (const std::size_t folder_end = bare.find_last_of("\\/"); folder_end != std::string_view::npos)
+    bare = bare.substr(folder_end + 1);
+  if (const std::size_t dot = bare.rfind('.'); dot != std::string_view::npos && dot > 0) bare = bare.substr(0, dot);
+  if (bare.empty()) return {};
+  return std::string(bare) + ".EMAR";
 }
 
 int SkrivEnmagRestriksjoner(std::int32_t uker, std::int32_t aar, std::string_view vassdragsfil,
@@ -138,7 +138,7 @@ int LesEnmagRestriksjoner(std::int32_t uker, std::string_view vassdragsfil, floa
     return 1;
   }
   const int unit = FREE_UNIT();
-  if (opeseq(unit, name, "OLD", "READ") != 0) {
+  if (name.empty() || opeseq(unit, name, "OLD", "READ") != 0) {
     block({"Feil ved }pning av resultatfil for Enmagasin restrikasjoner. ", "Navn: " + name});
     return 1;
   }
@@ -168,7 +168,7 @@ int HentEnmagRestriksjoner(std::int32_t uker, std::int32_t aar, std::string_view
                            std::span<float> maks_magasin, std::span<float> min_magasin,
                            std::span<float> maks_produksjon, std::span<float> min_produksjon) {
   const std::string name = EnmagFilnavn(vassdragsfil);
-  const bool exists = std::filesystem::exists(os_path(name));
+  const bool exists = !name.empty() && std::filesystem::exists(os_path(name));
   // Every process has looked before process 0 may write.
   (void)mpi_barrier();
   int status = 0;

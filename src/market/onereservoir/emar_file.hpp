@@ -39,10 +39,13 @@ using Enmaggrenseleser =
                       std::span<float> min_magasin, std::span<float> maks_produksjon,
                       std::span<float> min_produksjon, float& total_magasin, float& total_produksjon)>;
 
-// The restriction file's name: the watercourse file's bare name (without
-// folder and extension; "\" and "/" both end a folder) with the extension
-// "EMAR", in the working directory. A name without a folder keeps its bare
-// name: "VASSDRAG.DETD" gives "VASSDRAG.EMAR".
+// The restriction file's name: the watercourse file's bare name (its last
+// part after "\" or "/", without its extension; blanks at both ends
+// dropped) with the extension "EMAR", in the working directory. A name
+// without a folder keeps its bare name: "VASSDRAG.DETD" gives
+// "VASSDRAG.EMAR", and so does "C:\data\VASSDRAG.DETD". A blank name gives
+// an empty text (no restriction file). The same rule as the area data's
+// EnmagRestriksjonsfil, which the area reader uses for its existence test.
 std::string EnmagFilnavn(std::string_view vassdragsfil);
 
 // Derives the limits of `uker` weeks with `les_grenser` and writes them to
@@ -60,7 +63,8 @@ std::string EnmagFilnavn(std::string_view vassdragsfil);
 // the two totals from line 2 and the four limits of week w from line 2 + w
 // (the week numbers in the file are not checked; the lines are taken in
 // order). Each table must hold `uker` entries. Status 0, or 1 after a
-// message block when the file cannot be opened or a line cannot be read
+// message block when the file cannot be opened (also for a blank
+// watercourse name) or a line cannot be read
 // (a short file fails at its first missing week line); the values read
 // before a failure stay.
 [[nodiscard]] int LesEnmagRestriksjoner(std::int32_t uker, std::string_view vassdragsfil, float& total_magasin,

@@ -70,7 +70,8 @@ TEST(EnmagFilnavn, BareNameWithExtensionEmarInTheWorkingDirectory) {
   const std::pair<const char*, const char*> cases[] = {
       {"VASSDRAG.DETD", "VASSDRAG.EMAR"},   {"VASSDRAG", "VASSDRAG.EMAR"},
       {"data\\VASSDRAG.DETD", "VASSDRAG.EMAR"}, {"/data/sett/VASSDRAG.DETD", "VASSDRAG.EMAR"},
-      {"VASSDRAG.DETD   ", "VASSDRAG.EMAR"},
+      {"VASSDRAG.DETD   ", "VASSDRAG.EMAR"},  {"C:\\data\\VASSDRAG.DETD", "VASSDRAG.EMAR"},
+      {"A.B.DETD", "A.B.EMAR"},  {".DETD", ".DETD.EMAR"}, {"   ", ""}, {"data\\", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(EnmagFilnavn(in), out) << in;
 }
@@ -150,6 +151,14 @@ TEST_F(EmarFile, HeadLinesAndOpenFailures) {
   EXPECT_EQ(out,
             "\n Feil ved lesing av resultatfil for Enmagasin restrikasjoner. \n F/rste linje med /vre grenser.\n"
             " Navn: KORT.EMAR\n\n");
+}
+
+TEST_F(EmarFile, ABlankWatercourseNameHasNoFileToRead) {
+  Tables t(1);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(t.read(1, "  "), 1);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "\n Feil ved }pning av resultatfil for Enmagasin restrikasjoner. \n Navn: \n\n");
 }
 
 TEST_F(EmarFile, WeekNumbersInTheFileAreNotChecked) {
