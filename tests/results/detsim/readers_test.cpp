@@ -63,6 +63,41 @@ TEST_F(DetsimReaders, SimdataAndDescriptionReadBackWhatWasWritten) {
   EXPECT_TRUE(detsimres_reader_state().description_read[0]);
 }
 
+TEST_F(DetsimReaders, AnSesFileFillsItsOwnCacheSetAndGivesItsAreaNames) {
+  // SIMT first (set A), then an SES file of other areas (set B).
+  Watercourse simt({2, 1});
+  create(simt);
+  DetsimresSimdata s;
+  ASSERT_EQ(detsimres_read_simdata(1, s), 0);
+  DetsimresDescriptionRead d;
+  ASSERT_EQ(detsimres_read_description("SIMT", d), 0);
+  reset_h5_read_layer_only();
+  Watercourse ses({1, 1, 4}, {0, 0, 0});
+  resseries_alloc(ses.periods, 1);
+  DetsimresDescription sd = ses.description();
+  sd.kind = "SES";
+  ASSERT_EQ(detsimres_create(sd), 0);
+  detsimres_close(kDetsimSlotSes);
+  DetsimresSimdataWant want;
+  want.is_ses = true;
+  ASSERT_EQ(detsimres_read_simdata(2, s, want), 0);
+  EXPECT_TRUE(s.is_ses);
+  DetsimresDescriptionRead e;
+  DetsimresDescriptionWant names;
+  names.area_names = true;
+  (void)stdout_of([&] { EXPECT_EQ(detsimres_read_description("SES", e, names), 0); });
+  ASSERT_EQ(e.area_names.size(), 3U);
+  EXPECT_EQ(e.area_names[2], "Omr 3               ");
+  EXPECT_EQ(detsimres_cached_nmodsum(2), 6);
+  EXPECT_EQ(detsimres_cached_nmod(2, 3), 4);
+  EXPECT_EQ(detsimres_cached_nmodsum(1), 3);  // set A unchanged
+  std::int32_t NUTV = 0;
+  std::vector<std::int32_t> iverk(3);
+  detsimres_read_areadata_counts(2, NUTV, iverk, false);
+  EXPECT_EQ(NUTV, 3);
+  EXPECT_EQ(iverk, (std::vector<std::int32_t>{7, 9, 11}));
+}
+
 TEST_F(DetsimReaders, AMissingFileGivesStatusOneAndNoOutput) {
   detsimres_reader_state().directory = "nowhere";
   DetsimresSimdata s;
