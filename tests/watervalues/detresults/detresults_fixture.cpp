@@ -6,7 +6,10 @@
 #include "h5/resfile/resfile_write.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "results/detsim/detsim_curves.hpp"
+#include "results/detsim/detsim_output.hpp"
 #include "results/detsim/detsim_readers.hpp"
+#include "results/detsim/detsim_series.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "util/files/files.hpp"
 #include "watervalues/detresults/detresults.hpp"
 
@@ -34,6 +37,8 @@ void reset_all() {
   reset_h5_read_layer();
   reset_resfile_state();
   reset_detsimres_layout();
+  reset_detsimres_series();
+  reset_detsimres_buffer();
   reset_detsimres_readers();
   reset_detresults();
   reset_files();
@@ -82,34 +87,73 @@ DetSet::DetSet(std::vector<std::int32_t> modules, std::vector<std::int32_t> pump
   for (std::int32_t& v : periods.TIMDOGN_U) v = 1;
 }
 
-int DetSet::write(bool reservoirs) const {
+namespace {
+DetsimresDescription description_of(const DetSet& s) {
   DetsimresDescription d;
-  d.NUTV = static_cast<std::int32_t>(NMOD.size());
-  d.NMODSUM = modules();
-  d.JSTART = JSTART;
-  d.JSLUTT = JSLUTT;
-  d.NPENM = periods.NPENM;
-  d.NTIMEN = std::span<const std::int32_t>(periods.NTIMEN.data(), 2);
-  d.NSIM = NSIM;
-  d.SERIE = SERIE;
-  d.NMOD = NMOD;
-  d.ModulNr = ModulNr;
-  d.Magma = Magma;
-  d.PMAX = PMAX;
-  d.Startmag = Startmag;
-  d.Eierandel = Eierandel;
-  d.Energiekv = Energiekv;
-  d.topology = topology;
-  d.Modulnavn = Modulnavn;
-  d.Stasjonsnavn = Stasjonsnavn;
-  d.IVERK = IVERK;
-  d.NPUMP = NPUMP;
-  d.HIST = std::span<const std::int32_t>(HIST.data(), static_cast<std::size_t>(NSIM));
-  d.IDPUMP = IDPUMP;
-  d.OMRNAVN = OMRNAVN;
+  d.NUTV = static_cast<std::int32_t>(s.NMOD.size());
+  d.NMODSUM = s.modules();
+  d.JSTART = s.JSTART;
+  d.JSLUTT = s.JSLUTT;
+  d.NPENM = s.periods.NPENM;
+  d.NTIMEN = std::span<const std::int32_t>(s.periods.NTIMEN.data(), 2);
+  d.NSIM = s.NSIM;
+  d.SERIE = s.SERIE;
+  d.NMOD = s.NMOD;
+  d.ModulNr = s.ModulNr;
+  d.Magma = s.Magma;
+  d.PMAX = s.PMAX;
+  d.Startmag = s.Startmag;
+  d.Eierandel = s.Eierandel;
+  d.Energiekv = s.Energiekv;
+  d.topology = s.topology;
+  d.Modulnavn = s.Modulnavn;
+  d.Stasjonsnavn = s.Stasjonsnavn;
+  d.IVERK = s.IVERK;
+  d.NPUMP = s.NPUMP;
+  d.HIST = std::span<const std::int32_t>(s.HIST.data(), static_cast<std::size_t>(s.NSIM));
+  d.IDPUMP = s.IDPUMP;
+  d.OMRNAVN = s.OMRNAVN;
   d.run_code = "VK        T";
-  d.periods = &periods;
-  d.kind = kind;
+  d.periods = &s.periods;
+  d.kind = s.kind;
+  return d;
+}
+}  // namespace
+
+int DetSet::write_weeks() const {
+  resseries_alloc(periods, static_cast<std::int32_t>(NMOD.size()));
+  const DetsimresDescription d = description_of(*this);
+  if (detsimres_create(d) != 0) return 1;
+  detsimres_week_count() = 1;
+  const DetsimresLayoutSet& set = detsimres_description_cache().A;
+  const std::int32_t N = periods.NPENM;
+  int status = 0;
+  for (int y = 1; y <= NSIM; ++y)
+    for (int w = JSTART; w <= JSLUTT; ++w) {
+      std::vector<float> block(static_cast<std::size_t>(set.block_length), 0.0F);
+      for (int a = 1; a <= set.areas; ++a) {
+        const int n = set.NMOD[static_cast<std::size_t>(a - 1)];
+        const AreaSectionIndex at{N, n};
+        const auto base = static_cast<std::size_t>(set.offset[static_cast<std::size_t>(a - 1)] - 2);
+        block[base + static_cast<std::size_t>(AreaSectionIndex::totmag())] = total(a, w, y);
+        for (int k = 1; k <= n; ++k)
+          block[base + static_cast<std::size_t>(at.reservoir(k))] =
+              reservoir(set.first[static_cast<std::size_t>(a - 1)] + k - 1, w, y);
+      }
+      detsimres_store_week_block(w, y, block, status);
+      if (status != 0) return 1;
+    }
+  detsimres_close(1);
+  const bool failed = resfile_error();
+  reset_h5_write_layer();
+  reset_resfile_state();
+  reset_detsimres_layout();
+  reset_detsimres_series();
+  return failed ? 1 : 0;
+}
+
+int DetSet::write(bool reservoirs) const {
+  const DetsimresDescription d = description_of(*this);
   if (detsimres_create(d) != 0) return 1;
   const int slot = detsimres_file_kind(kind);
   const std::string file(detsimres_file_name(slot));

@@ -40,6 +40,13 @@ struct DetSet {
   // Writes the file of the kind in the working folder; with `reservoirs`
   // also hydro_module_results/reservoir/val. Returns 0 on success.
   int write(bool reservoirs = false) const;
+  // Writes the SIMT file week by week through the week-block writer: area
+  // a's reservoir total of week w in year y is total(a, w, y) and file
+  // module m's reservoir is reservoir(m, w, y); every other series is 0.
+  // Returns 0 on success.
+  static float total(int a, int w, int y) { return static_cast<float>(100000 * y + 1000 * w + a); }
+  static float reservoir(int m, int w, int y) { return static_cast<float>(10000 * y + 100 * w + m); }
+  int write_weeks() const;
 };
 
 // The messages sent while a Recorder lives: "code|value1,value2,value3|

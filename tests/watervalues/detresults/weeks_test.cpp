@@ -5,6 +5,7 @@
 // period taken out of a week record by DETPERIODE (a hand-built record).
 #include "detresults_fixture.hpp"
 
+#include "results/detsim/detsim_readers.hpp"
 #include "watervalues/detresults/detresults.hpp"
 
 namespace vardolin {
@@ -102,6 +103,54 @@ TEST_F(DetresultWeeks, LesdetLaterCallsKeepTheFirstCallsValues) {
   a.hours = 56;
   (void)stdout_of([&] { LESDET(a, first, area, out.spans(), status); });
   EXPECT_FALSE(first);
+}
+
+TEST_F(DetresultWeeks, LesdetReadsOneAreaOrSumsAllAreas) {
+  DetSet set({5, 7, 2});
+  ASSERT_EQ(set.write_weeks(), 0);
+  const std::vector<std::int32_t> codes = {1, 7};  // area reservoir total, module reservoirs
+  LesdetArgs a;
+  a.MPENM = 2;
+  a.week = 12;
+  a.year = 2;
+  a.period = 1;
+  a.codes = codes;
+  // All three areas: area 2's modules from element 6, area 3's from 13;
+  // the totals summed over the areas.
+  {
+    Outputs out(14);
+    std::array<float, 6> area{};
+    a.all_areas = true;
+    a.area = 3;
+    bool first = true;
+    int status = 0;
+    LESDET(a, first, area, out.spans(), status);
+    ASSERT_EQ(status, 0);
+    for (int m = 1; m <= 14; ++m) EXPECT_EQ(out.v[0][static_cast<std::size_t>(m - 1)], DetSet::reservoir(m, 12, 2)) << m;
+    EXPECT_FLOAT_EQ(area[0], DetSet::total(1, 12, 2) + DetSet::total(2, 12, 2) + DetSet::total(3, 12, 2));
+  }
+  // One area: its modules from element 1, its own total.
+  reset_detsimres_readers();
+  reset_detresults();
+  {
+    Outputs out(14);
+    std::array<float, 6> area{};
+    a.all_areas = false;
+    a.area = 2;
+    bool first = true;
+    int status = 0;
+    LESDET(a, first, area, out.spans(), status);
+    ASSERT_EQ(status, 0);
+    for (int k = 1; k <= 7; ++k)
+      EXPECT_EQ(out.v[0][static_cast<std::size_t>(k - 1)], DetSet::reservoir(5 + k, 12, 2)) << k;
+    EXPECT_EQ(out.v[0][7], -1.0F);
+    EXPECT_EQ(area[0], DetSet::total(2, 12, 2));
+    // Module outputs too short for the area.
+    Outputs small(6);
+    a.week = 13;
+    LESDET(a, first, area, small.spans(), status);
+    EXPECT_EQ(status, 1);
+  }
 }
 
 TEST_F(DetresultWeeks, LesdetMissingFileGivesTheBlock1Failure) {
