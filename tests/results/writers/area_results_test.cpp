@@ -162,6 +162,59 @@ TEST_F(AreaResultsTest, WindowsAreWrittenAsSlabsOfEachYear) {
   EXPECT_THAT(lines_starting(describe_file(f), "G own_"), ElementsAre());
 }
 
+TEST_F(AreaResultsTest, OwnSetOneWritesTheOwnGroupsFromTheOwnBlocks) {
+  SKIP_WITHOUT_H5PY();
+  // The own blocks follow the plain ones: own block offsets are 68 further.
+  constexpr int kOwn = 68;
+  constexpr int kNetPe = 53;
+  const std::string f = file("own.h5");
+  bool describe = true;
+  for (int w = kFirst; w <= kLast; ++w) {
+    std::vector<float> both(static_cast<std::size_t>(kWorkSize + kOwn));
+    for (std::size_t i = 0; i < both.size(); ++i) both[i] = base(w, 1) + static_cast<float>(i);
+    int status = -1;
+    enmres_store_area_week(f, kA, kQ, kV, kS, kFirst, kLast, kY, fixture_definition(), both, true, 1, w, 1, false, 1,
+                           1, describe, status);
+    ASSERT_EQ(status, 0);
+  }
+  enmres_close(f);
+  struct Case {
+    const char* path;
+    int offset;
+  };
+  for (const Case c : {Case{"market_results/net_price_elastic_power/val", kNetPe},
+                       Case{"own_market_results/net_price_elastic_power/val", kNetPe + kOwn},
+                       Case{"own_hydro_results/hydro_prod/val", kHydro + kOwn}}) {
+    SCOPED_TRACE(c.path);
+    const H5pyData val = h5py_values(f, c.path);
+    ASSERT_FALSE(val.values.empty());
+    // Area 1, year 1, week 4, sequential period 2 (time step 7).
+    EXPECT_EQ(val.values[6], block(c.offset, 1, 2, 4, 1));
+  }
+  EXPECT_THAT(h5py_attributes(f, "own_hydro_results/storable_inflow"),
+              ElementsAre("Modelvariabel=Enmagasinvariabel: TREG", "Strelvik=REG i BV-valg", "Unit=GWh"));
+}
+
+TEST_F(AreaResultsTest, AFailingGroupDoesNotStopTheOthers) {
+  SKIP_WITHOUT_H5PY();
+  const std::string f = file("blocked.h5");
+  // A dataset where the hydro group must go.
+  resfile_write_int(1, f, "", "hydro_results", 1);
+  ASSERT_FALSE(resfile_error());
+  bool describe = true;
+  int status = 0;
+  stdout_of([&] {
+    store(f, kFirst, 1, describe);
+    status = store(f, kLast, 1, describe);
+  });
+  EXPECT_EQ(status, kEnmresWriteError);
+  EXPECT_EQ(enmres_status(), kEnmresWriteError);
+  enmres_close(f);
+  reset_resfile_state();
+  EXPECT_THAT(h5py_values(f, "market_results/price/val").shape, ElementsAre(2, 2, 10));
+  EXPECT_THAT(h5py_values(f, "transmission_results/exchange/val").shape, ElementsAre(1, 2, 10));
+}
+
 TEST_F(AreaResultsTest, AreaTablesAndWeeklyHydroSeries) {
   SKIP_WITHOUT_H5PY();
   const std::string f = file("BRUVRES.h5");
