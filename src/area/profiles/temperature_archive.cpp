@@ -324,7 +324,9 @@ int RegistrerTemperaturprofil(std::string_view filnavn) {
       found = !f.empty() && name.size() >= f.size() && name.compare(0, f.size(), f) == 0;
     }
     if (found) return status;
-  } else {
+  }
+  if (lines.empty()) {
+    // A new (or empty) header starts with its version line.
     ListWriter first;
     first.i(3).text(" filversjon");
     lines.push_back(first.str());

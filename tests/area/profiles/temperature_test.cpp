@@ -194,6 +194,10 @@ TEST(TemperatureArchive, WrittenProfilesAreRegisteredOnceAndReadBack) {
   // The values of a temperature profile are shown one a line.
   EXPECT_EQ(stdout_of([&] { EXPECT_EQ(VisProfil(*r.arkiv, "Bergen", true), 0); }),
             " Uke   Relativ  \n nr    ukeverdi \n      1    -5.500\n      2     0.250\n      3    12.000\n");
+  // An empty header gets its version line before the first name.
+  write_file("TEMPPROFIL_HODE.ARCH", "");
+  ASSERT_EQ(RegistrerTemperaturprofil("OSLO.ARCH"), 0);
+  EXPECT_EQ(read_file("TEMPPROFIL_HODE.ARCH"), " 3  filversjon\n 'OSLO.ARCH'\n");
 }
 
 TEST(TemperatureArchive, OlderLayout) {
