@@ -214,8 +214,7 @@ void OPDETLES(OpdetlesValg& v) {
     all = answer == 1;
   }
   if (!all && (chosen < 1 || chosen > NUTV)) {
-    // A pre-selected area the file does not have.
-    report_areas(v.name, NUTV, v.MVERK);
+    // A pre-selected area the file does not have: nothing to hand out.
     v.read_status = 1;
     return;
   }

@@ -178,7 +178,7 @@ struct OpdetlesValg {
 // codes: -939 one-choice mode for the rest of the run; other negative
 // values clear all_areas; 1000 or more choose area code - 1000; 1..999
 // choose that area for kinds other than SES outside the one-choice mode.
-// A chosen area outside 1..NUTV gives read_status 1 and the area report.
+// A pre-selected area outside 1..NUTV gives read_status 1 (no report).
 // Failures are reported as the routine's rules give them.
 void OPDETLES(OpdetlesValg& v);
 

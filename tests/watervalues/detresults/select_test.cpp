@@ -235,8 +235,9 @@ TEST_F(DetresultSelect, AreaCapacityAndAreasOutsideTheFile) {
   EXPECT_EQ(rec.sent()[0], "4110|3,2,0|NUTV,MVERK,||Too many areas with detailed data on file: " + kSimt);
 
   OpdetlesValg outside = valg(kSimt, 1004, 10, 3);
-  (void)stdout_of([&] { OPDETLES(outside); });
+  EXPECT_EQ(stdout_of([&] { OPDETLES(outside); }), "");
   EXPECT_EQ(outside.read_status, 1);
+  EXPECT_EQ(outside.module_count, 0);
 
   OpdetlesValg missing = valg("DetSimRes\\DetRes_Head.SES", 1001);
   OPDETLES(missing);
