@@ -140,6 +140,8 @@ TEST_F(WritersTest, AccumulatedValuesAreSharedByHours) {
       {"two 84-hour periods of one 168-hour period", make_definition({168}, {84, 84}, {1, 1}), {10}, {5, 5}},
       // Hours (20, 20, 40, 22, 66) in (40, 40, 88).
       {"the fixture's periods", fixture_definition(), {8, 6, 88}, {4, 4, 6, 22, 66}},
+      // An accumulated period of 0 hours gives 0, no division.
+      {"a period of 0 hours", make_definition({0, 168}, {0, 84, 84}, {1, 2, 2}), {5, 8}, {0, 4, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
