@@ -208,12 +208,8 @@ void KopierModulPQKurve(const ModulPQKurve& kilde, ModulPQKurve& mal, std::optio
 }
 
 void FlyttModulPQKurver(std::int32_t n, PQKurveliste& kurver, PQKurveliste& buffer) {
-  KopierPQKurver(n, kurver, buffer);
-  FrigiPQKurver(buffer);
-}
-
-std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internnr) {
-  return FinnInternIndeks(vassdrag, internnr);
+  kopier_pq_kurver(n, kurver, buffer);
+  FrigiModulPQKurver(buffer);
 }
 
 std::int32_t FinnPumpeIndeks(const Vassdrag& vassdrag, std::int32_t modulnr) {
@@ -234,23 +230,9 @@ float MaksKurveverdi(std::int32_t n, const PQKurveliste& kurver) {
   return maks;
 }
 
-void NullstillModul(Vannkraftmodul& modul) { InitModul(modul); }
-
-void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status) {
-  const int released = FrigiUkekurve(tabell);
-  if (status != nullptr) *status = released;
-}
-
-void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell) { (void)FrigiUkekurve(tabell); }
-
 void FrigiKurvepar(std::unique_ptr<Punktkurve>& kurve) {
   if (kurve) kurve->AntPkt = 0;
   kurve.reset();
-}
-
-void FrigiModulPQKurver(PQKurveliste& kurver) {
-  if (kurver.size() == 0) return;
-  FrigiPQKurver(kurver);
 }
 
 void TomModulPQKurver(PQKurveliste& kurver) {

@@ -71,10 +71,6 @@ void KopierModulPQKurve(const ModulPQKurve& kilde, ModulPQKurve& mal, std::optio
 // buffer and the buffer itself, also when nothing was copied.
 void FlyttModulPQKurver(std::int32_t n, PQKurveliste& kurver, PQKurveliste& buffer);
 
-// Position (1..AntModuler) of the first module with that internal number;
-// 0 when none.
-std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internnr);
-
 // Position (1..AntPumper) of the first pump with that module number; 0 when
 // none.
 std::int32_t FinnPumpeIndeks(const Vassdrag& vassdrag, std::int32_t modulnr);
@@ -83,22 +79,13 @@ std::int32_t FinnPumpeIndeks(const Vassdrag& vassdrag, std::int32_t modulnr);
 // below 0; 0 for n <= 0. n is cut to the list's length.
 float MaksKurveverdi(std::int32_t n, const PQKurveliste& kurver);
 
-// Resets the module to its empty state and releases everything it owns.
-void NullstillModul(Vannkraftmodul& modul);
-
-// Releases the table and empties the reference; with a status, it is set to
-// the release's status (0).
-void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status = nullptr);
-// The same without a status.
-void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell);
-
 // Sets the count of a two-column curve to 0, releases it and empties the
 // reference.
 void FrigiKurvepar(std::unique_ptr<Punktkurve>& kurve);
 
-// Empties every curve of the list and releases the list; a list of length 0
-// is left as it is.
-void FrigiModulPQKurver(PQKurveliste& kurver);
+// The module look-ups by number and internal number, NullstillModul,
+// FrigiModulPost, FrigiSluttuketabell and FrigiModulPQKurver are declared
+// with the records (hydro/watercourse/watercourse.hpp).
 
 // As FrigiModulPQKurver for an allocated list; the list is unallocated
 // afterwards in any case.

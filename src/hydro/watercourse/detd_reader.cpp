@@ -203,7 +203,7 @@ int Les::les_modul(Vannkraftmodul& m, std::int32_t lopenr) {
   if (arbeid.size() > 0) {
     m.AntPQKurver = arbeid.size();
     m.PQKurver.tildel(m.AntPQKurver);
-    KopierPQKurver(m.AntPQKurver, m.PQKurver, arbeid);
+    kopier_pq_kurver(m.AntPQKurver, m.PQKurver, arbeid);
   }
   if (versjon <= 0) m.Energiekvivalent = m.Energiekvivalent * 100.0f / (m.Eierandel + 1.0e-30f);
 
@@ -337,7 +337,7 @@ int Les::les_pumpe(Pumpe& p, std::int32_t lopenr) {
   if (les(tilkoblet, p.MiddelEffekt, kurve.Kolonne2(1), kurve.Kolonne1(1), kurve.Kolonne2(2), kurve.Kolonne1(2)) !=
       0)
     return pumpefeil(DetdLinje::Tilkobling, p);
-  const std::int32_t i = versjon >= 97 ? FinnModulIndeks(v, tilkoblet) : FinnInternIndeks(v, tilkoblet);
+  const std::int32_t i = versjon >= 97 ? FinnModulIndeks(v, tilkoblet) : FinnModulIndeksIntnr(v, tilkoblet);
   if (i > 0) v.modul(i).PumpeTilkoblet = kSann;
 
   struct Side {
@@ -512,7 +512,7 @@ int LesDetdVassdrag(std::string_view filnavn, Vassdrag& v, std::int32_t moduler_
 
   for (std::int32_t k = 1; k <= ant_mod; ++k) {
     Vannkraftmodul& m = v.modul(moduler_holdt + k);
-    InitModul(m);
+    NullstillModul(m);
     if (l.les_modul(m, k) != 0) return 1;
   }
   for (std::int32_t k = 1; k <= ant_pump; ++k) {

@@ -23,7 +23,7 @@ int update_discharge_strategy(const Vassdrag& v, std::vector<std::int32_t>* rekk
   const std::int32_t n = std::min<std::int32_t>(v.AntModuler, static_cast<std::int32_t>(v.Moduler.size()));
   const std::int32_t np = std::min<std::int32_t>(v.AntPumper, static_cast<std::int32_t>(v.Pumper.size()));
   const bool modulnumre = v.Versjon >= 100;
-  auto finn = [&](std::int32_t nr) { return modulnumre ? FinnModulIndeks(v, nr) : FinnInternIndeks(v, nr); };
+  auto finn = [&](std::int32_t nr) { return modulnumre ? FinnModulIndeks(v, nr) : FinnModulIndeksIntnr(v, nr); };
 
   int status = 0;
   // Downstream neighbours of every module (index), from the three links.

@@ -18,7 +18,7 @@ const Restriksjonsgruppe* finn_restriksjonsgruppe(std::int32_t type) {
   return nullptr;
 }
 
-void InitModul(Vannkraftmodul& modul) { modul = Vannkraftmodul{}; }
+void NullstillModul(Vannkraftmodul& modul) { modul = Vannkraftmodul{}; }
 
 void InitPumpe(Pumpe& pumpe) { pumpe = Pumpe{}; }
 
@@ -29,21 +29,26 @@ std::int32_t FinnModulIndeks(const Vassdrag& vassdrag, std::int32_t modulnr) {
   return 0;
 }
 
-std::int32_t FinnInternIndeks(const Vassdrag& vassdrag, std::int32_t internnr) {
+std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internnr) {
   const std::int32_t n = std::min<std::int32_t>(vassdrag.AntModuler, static_cast<std::int32_t>(vassdrag.Moduler.size()));
   for (std::int32_t i = 1; i <= n; ++i)
     if (vassdrag.modul(i).Internnr == internnr) return i;
   return 0;
 }
 
-int FrigiUkekurve(std::unique_ptr<Ukekurve>& kurve) {
-  kurve.reset();
-  return 0;
+void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status) {
+  tabell.reset();
+  if (status != nullptr) *status = 0;
 }
 
-void FrigiPQKurver(PQKurveliste& liste) { liste.frigi(); }
+void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell) { tabell.reset(); }
 
-void KopierPQKurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra) {
+void FrigiModulPQKurver(PQKurveliste& liste) {
+  if (liste.size() == 0) return;
+  liste.frigi();
+}
+
+void kopier_pq_kurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra) {
   if (n < 0 || fra.size() < n) return;
   if (!til.tildelt || til.size() < n) {
     til.kurver.resize(static_cast<std::size_t>(n));
@@ -109,7 +114,7 @@ void melding(std::initializer_list<std::string> linjer) {
 // message when none has it.
 int konverter(const Vassdrag& v, std::int32_t intern, std::int32_t& modulnr, const std::string& hvem,
               const std::string& felt) {
-  const std::int32_t i = FinnInternIndeks(v, intern);
+  const std::int32_t i = FinnModulIndeksIntnr(v, intern);
   if (i == 0) {
     melding({"Feil ved konvertering av internnummer i vassdrag " + v.Systemnavn,
              hvem + ": " + felt + " peker paa internnr " + format_i(intern, 5, 5) + ", som ingen modul har.",
@@ -162,7 +167,7 @@ int KonverterInternnr(Vassdrag& v) {
     if (pumpe.TilkobletIntern <= 0) {
       pumpe.TilkobletModul = pumpe.TilkobletIntern;
     } else {
-      const std::int32_t i = FinnInternIndeks(v, pumpe.TilkobletIntern);
+      const std::int32_t i = FinnModulIndeksIntnr(v, pumpe.TilkobletIntern);
       if (i == 0) {
         std::int32_t nr = 0;
         if (konverter(v, pumpe.TilkobletIntern, nr, hvem, "Tilkobling") != 0) status = 1;

@@ -98,7 +98,7 @@ struct PQKurveliste {
 // Hydraulic coupling codes (`KoblingKode`) a file may hold.
 inline constexpr std::array<std::int32_t, 6> kKoblingKoder{0, 100, 120, 130, 200, 300};
 
-// Hydro module (Norwegian: hydropower module), the defaults as InitModul
+// Hydro module (Norwegian: hydropower module), the defaults as NullstillModul
 // sets them.
 struct Vannkraftmodul {
   std::string Navn;                 // module (reservoir) name, at most 20 characters
@@ -258,7 +258,7 @@ const Restriksjonsgruppe* finn_restriksjonsgruppe(std::int32_t type);
 
 // Sets the module to its defaults (the member initialisers above) and
 // releases every curve and list it owns. Cannot fail.
-void InitModul(Vannkraftmodul& modul);
+void NullstillModul(Vannkraftmodul& modul);
 
 // A pump with the defaults of a new pump (empty name, share 100, the rest 0).
 void InitPumpe(Pumpe& pumpe);
@@ -267,21 +267,25 @@ void InitPumpe(Pumpe& pumpe);
 // none or the watercourse holds no module.
 std::int32_t FinnModulIndeks(const Vassdrag& vassdrag, std::int32_t modulnr);
 // The same by internal number.
-std::int32_t FinnInternIndeks(const Vassdrag& vassdrag, std::int32_t internnr);
+std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internnr);
 
-// Releases the curve's lists, sets its counts to 0 and empties the
-// reference (the record itself is released). Returns 0; the release cannot
-// fail here. An empty reference is only left empty.
-int FrigiUkekurve(std::unique_ptr<Ukekurve>& kurve);
+// Releases the end-week table's lists, sets its counts to 0 and empties
+// the reference (the record itself is released); an empty reference is only
+// left empty. The release cannot fail here, so a status, when asked for, is
+// set to 0.
+void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status = nullptr);
+// The same without a status.
+void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell);
 
 // Sets every curve's count, last week and energy equivalent to 0, releases
-// its point lists, then releases the list.
-void FrigiPQKurver(PQKurveliste& liste);
+// its point lists, then releases the list; a list of length 0 is left as it
+// is.
+void FrigiModulPQKurver(PQKurveliste& liste);
 
 // When `fra` holds at least n curves, copies the first n into `til` (resized
 // to at least n): count, last week, energy equivalent and new copies of both
 // point lists. Otherwise nothing is done.
-void KopierPQKurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra);
+void kopier_pq_kurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra);
 
 // Deep copy of a week curve (both tables).
 std::unique_ptr<Ukekurve> kopier_ukekurve(const Ukekurve& kurve);

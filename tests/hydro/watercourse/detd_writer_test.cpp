@@ -284,7 +284,7 @@ TEST(DetdWriter, LayoutsOfTheWritersEdgeCases) {
         "     0,    0,    0,"},
        {}},
       {"no PQ curves: one head with 0 and 0.0",
-       [](Vassdrag& v) { FrigiPQKurver(v.modul(3).PQKurver); },
+       [](Vassdrag& v) { FrigiModulPQKurver(v.modul(3).PQKurver); },
        {"    0,  0.0000," + std::string(72, ' ') + "' * Ant. pkt prod./vassforingskurve, Midlere energiekvivalent'"},
        {}},
       {"last curve ends in week 40: end code -1",

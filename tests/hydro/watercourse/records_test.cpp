@@ -94,15 +94,15 @@ TEST(WatercourseRecords, LookUpsAndDefaults) {
   v = gammelt_vassdrag({{1, 100}, {2, 100}, {3, 300}});
   EXPECT_EQ(FinnModulIndeks(v, 100), 1);
   EXPECT_EQ(FinnModulIndeks(v, 300), 3);
-  EXPECT_EQ(FinnInternIndeks(v, 2), 2);
-  EXPECT_EQ(FinnInternIndeks(v, 9), 0);
+  EXPECT_EQ(FinnModulIndeksIntnr(v, 2), 2);
+  EXPECT_EQ(FinnModulIndeksIntnr(v, 9), 0);
 
   Vannkraftmodul& m = v.modul(1);
   m.Navn = "X";
   m.Eierandel = 5.0f;
   sikre_ukekurve(m.MaksMagasin).AntPkt = 3;
   m.PQKurver.tildel(2);
-  InitModul(m);
+  NullstillModul(m);
   EXPECT_EQ(m.Navn, "");
   EXPECT_FLOAT_EQ(m.Eierandel, 100.0f);
   EXPECT_FLOAT_EQ(m.MaksForbitapping, 10000.0f);
@@ -120,14 +120,14 @@ TEST(WatercourseRecords, CopyOfPqCurvesIsDeepAndNeedsEnoughCurves) {
   fra(1).Produksjon.allocate_extents({1});
   fra(1).Produksjon(1) = 5.0f;
   PQKurveliste til;
-  KopierPQKurver(3, til, fra);
+  kopier_pq_kurver(3, til, fra);
   EXPECT_FALSE(til.tildelt);  // fewer than asked: nothing copied
-  KopierPQKurver(1, til, fra);
+  kopier_pq_kurver(1, til, fra);
   ASSERT_EQ(til.size(), 1);
   EXPECT_EQ(til(1).SisteUke, 20);
   fra(1).Produksjon(1) = 9.0f;
   EXPECT_FLOAT_EQ(til(1).Produksjon(1), 5.0f);
-  FrigiPQKurver(fra);
+  FrigiModulPQKurver(fra);
   EXPECT_FALSE(fra.tildelt);
   EXPECT_EQ(fra.size(), 0);
 }
