@@ -1,0 +1,202 @@
+// Writer of the price-model file PRISMOD (see prismod_writer.hpp): fixed
+// and free-format lines, every value checked against its field before the
+// file is touched, written under a temporary name and renamed.
+#include "skarvel/prismod/prismod_writer.hpp"
+
+#include "config/message/message.hpp"
+#include "util/files/files.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/text/fixed_text.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace vardolin {
+
+namespace {
+
+constexpr int kPerLine = 30;
+
+// Fortran-style Iw: right-aligned, or w asterisks when it does not fit.
+std::string fmt_int(std::int64_t v, int w) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+}
+
+// Fw.5 of a finite value; empty when the value does not fit the field.
+std::string fmt_fixed(double v, int w) {
+  if (!std::isfinite(v)) return {};
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, "%*.5f", w, v);
+  if (n < 0 || n > w) return {};
+  std::string s(buf, static_cast<std::size_t>(n));
+  if (s == std::string(static_cast<std::size_t>(w - 8), ' ') + "-0.00000") s.replace(s.size() - 8, 1, " ");
+  return s;
+}
+
+std::string stamp_now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d %02d%02d%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  std::string s(buf);
+  s.resize(24, ' ');
+  return s;
+}
+
+void open_failure(std::string_view file_name) {
+  std::string name(file_name);
+  name.resize(std::max<std::size_t>(name.size(), 60), ' ');
+  console_write_line("");
+  console_write_line("");
+  console_write_line(" Feil ved }pning av fil som skriver alle modelldata for");
+  console_write_line(" bruk i SDDP-modellen.");
+  console_write_line(" Filnavn i grimvelt:" + name);
+  console_write_line("");
+  console_write_line(" Beregningene avbrytes.");
+  console_write_line("");
+  console_write_line("");
+  Meldingspost r;
+  r.code = 4011;
+  r.texts[0] = std::string(file_name.substr(0, std::min<std::size_t>(40, file_name.size())));
+  SkrivMelding(r);
+}
+
+bool bounds_ok(const PArray<double, 2>& values, const PArray<double, 3>& m, std::int32_t n, std::int32_t js,
+               std::int32_t jl) {
+  if (!values.has_storage() || !m.has_storage()) return false;
+  if (values.lower(1) > 0 || values.upper(1) < n + 1 || values.lower(2) > js || values.upper(2) < jl + 1) return false;
+  for (int d = 1; d <= 2; ++d)
+    if (m.lower(d) > 0 || m.upper(d) < n + 1) return false;
+  return m.lower(3) <= js && m.upper(3) >= jl;
+}
+
+}  // namespace
+
+std::string PrismodFilnavn(std::string_view series_file) {
+  std::string path(trimmed(series_file));
+  std::string directory;
+  std::string extension;
+  SPLIT_FILENAME(path, directory, extension);
+  BUILD_FILENAME(path, trimmed(directory), "PRISMOD");
+  return std::string(trimmed(path));
+}
+
+int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3>& matrices, std::string_view file_name,
+                 const PArray<double, 2>& values, std::int32_t NPENM, std::int32_t scenarios, std::int32_t STARTAAR,
+                 std::int32_t JSTART, std::int32_t JSLUTT, std::span<const std::int32_t> hours,
+                 std::string_view series_name) {
+  const std::string target(trimmed_both(file_name));
+  const std::int32_t P = NPPKT == 1 ? 1 : NPPKT + 2;
+  const std::int32_t first_slot = NPPKT == 1 ? 1 : 0;
+  const std::int32_t last_slot = NPPKT == 1 ? 1 : NPPKT + 1;
+  // Field and shape checks: a value the model could not read back is a
+  // failure of the build, not a file with asterisks.
+  bool ok = NPPKT >= 1 && P <= 999 && MINGRP >= -99 && MINGRP <= 999 && NPENM >= 0 &&
+            hours.size() >= static_cast<std::size_t>(NPENM) && JSTART >= -999 && JSLUTT + 1 <= 9999 &&
+            JSLUTT >= JSTART - 1 && bounds_ok(values, matrices, NPPKT, JSTART, JSLUTT) && !target.empty();
+  std::vector<std::string> text;
+  if (ok) {
+    std::string name(trimmed(series_name));
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.pop_back();
+    std::size_t lead = 0;
+    while (lead < name.size() && static_cast<unsigned char>(name[lead]) <= 32) ++lead;
+    if (lead == name.size()) name = "Prisrekkefil mangler";
+    text.push_back(fmt_int(P, 3) + "," + fmt_int(MINGRP, 3) + ",'" + name + "'");
+    text.push_back("  '" + stamp_now() + "'");
+    text.push_back(" " + std::to_string(JSLUTT - JSTART + 1) + " " + std::to_string(NPENM) + " " +
+                   std::to_string(scenarios) + " " + std::to_string(STARTAAR) + " " + std::to_string(JSTART) + " " +
+                   std::to_string(JSLUTT));
+    std::string h;
+    for (std::int32_t i = 0; i < NPENM; ++i) h += " " + std::to_string(hours[static_cast<std::size_t>(i)]);
+    text.push_back(h);
+    text.push_back("");
+    auto point_lines = [&](std::int32_t w) {
+      std::string line = "  " + fmt_int(w, 4);
+      int count = 0;
+      for (std::int32_t i = first_slot; i <= last_slot && ok; ++i) {
+        if (count == kPerLine) {
+          text.push_back(line);
+          line.clear();
+          count = 0;
+        }
+        const std::string f = fmt_fixed(values(i, w), 11);
+        if (f.empty()) ok = false;
+        line += f;
+        ++count;
+      }
+      text.push_back(line);
+    };
+    for (std::int32_t w = JSTART; w <= JSLUTT && ok; ++w) {
+      point_lines(w);
+      text.push_back("");
+      text.push_back("FROM " + fmt_int(w, 4) + " TO " + fmt_int(w + 1, 4));
+      for (std::int32_t i = first_slot; i <= last_slot && ok; ++i) {
+        std::string line;
+        int count = 0;
+        for (std::int32_t k = first_slot; k <= last_slot; ++k) {
+          if (count == kPerLine) {
+            text.push_back(line);
+            line.clear();
+            count = 0;
+          }
+          const std::string f = fmt_fixed(matrices(i, k, w), 9);
+          if (f.empty()) {
+            ok = false;
+            break;
+          }
+          line += f;
+          ++count;
+        }
+        text.push_back(line);
+      }
+      text.push_back("");
+    }
+    if (ok) point_lines(JSLUTT + 1);
+  }
+  if (!ok) {
+    open_failure(file_name);
+    return 1;
+  }
+  // Written beside the target and renamed, so a failed write leaves no
+  // half-written price model behind.
+  namespace fs = std::filesystem;
+  const fs::path final_path(target);
+  fs::path tmp = final_path;
+  tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  bool written = false;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) {
+      for (const std::string& line : text) out << line << '\n';
+      out.flush();
+      written = static_cast<bool>(out);
+      out.close();
+      written = written && !out.fail();
+    }
+  }
+  std::error_code ec;
+  if (written) fs::rename(tmp, final_path, ec);
+  if (!written || ec) {
+    fs::remove(tmp, ec);
+    open_failure(file_name);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vardolin

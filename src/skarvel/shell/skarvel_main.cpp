@@ -1,0 +1,50 @@
+// Main routine of the price-series tool (see skarvel_main.hpp).
+#include "skarvel/shell/skarvel_main.hpp"
+
+#include "config/environment/environment.hpp"
+#include "config/message/message.hpp"
+#include "skarvel/shell/price_dialog.hpp"
+#include "skarvel/shell/transfer_files.hpp"
+#include "util/console/console_mode.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace vardolin {
+
+namespace {
+
+void run_message(std::int32_t code) {
+  Meldingspost r;
+  r.program_name = "skarvel";
+  r.program_type = "KIRO";
+  r.code = code;
+  SkrivMelding(r);
+}
+
+}  // namespace
+
+int SkarvelHoved() {
+  run_message(1000);
+  LesMiljo("SKARVEL   ", 0, 0);
+  std::string name = "prisrekke";
+  std::int32_t control = 0;
+  bool flag = false;
+  std::int32_t status = 0;
+  TranFilerSkarvel(true, name, control, flag, status);
+  if (status < 0) {
+    if (status == kSkarvelTranBadLine) PAUSE_LINES(1);
+    name = "prisrekke";
+    control = 0;
+    flag = false;
+    status = 0;
+  }
+  const std::int32_t asked = control;
+  PrisrekkeBehandling(name, control, flag, status);
+  if (asked == 1) TranFilerSkarvel(false, name, control, flag, status);
+  if (status != 0) PAUSE_LINES(1);
+  run_message(2000);
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace vardolin
