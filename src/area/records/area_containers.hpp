@@ -57,10 +57,11 @@ void FrigiDellaster(std::vector<Dellast>& dellaster);
 // An area's market-object list is released by FrigiMarkedsobjekter
 // (market/objects/market_objects.hpp).
 
-// Releases one fuel's table of rows (count 0). Cannot fail.
-void FrigiBrenselPost(BrenselPost& brensel);
+// One fuel's table of rows is released by FrigiBrenselPost
+// (market/fuel/fuel_archive.hpp).
 
 // Releases a list of profiles: each profile's values, then the list.
+// Cannot fail.
 void FrigiProfiler(std::vector<Profil>& profiler);
 
 // Releases a list of profile archives: per archive its profiles, then the
