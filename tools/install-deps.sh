@@ -28,6 +28,7 @@ packages=(
   libblas-dev
   python3
   python3-h5py
+  python3-scipy
 )
 
 missing=()
