@@ -6,6 +6,8 @@
 // missing or truncated files.
 #include "area/enmd/area_file.hpp"
 
+#include "area/enmd/area_series_fill.hpp"
+
 #include "area/profiles/profile_archive.hpp"
 #include "area/records/area_table.hpp"
 #include "price/periods/load_period_files.hpp"
@@ -465,6 +467,87 @@ TEST(AreaFile, MissingOrTruncatedFiles) {
     // The unit of the area file was closed.
     EXPECT_EQ(unit_of_file(os_path(f.dir.file("TEST.ENMD"))), 0);
   }
+}
+
+TEST(AreaFile, ObjectLinesByFormatCode) {
+  // A key-1 object: format 92 adds the local costs and the minimum
+  // production line, 93 also the scaling flag before the efficiency.
+  struct Case {
+    const char* format;
+    const char* lines;
+    float efficiency;
+    float costs;
+    float minimum;
+    bool scaling;
+  };
+  const std::vector<Case> cases = {
+      {"1", "'PROF'\n95.0\n1\n52 10.0\n52 -1.0\n", 95.0F, 0.0F, 0.0F, false},
+      {"92", "'PROF'\n95.0\n7.5\n2.0 3.0 .t.\n1\n52 10.0\n52 -1.0\n", 95.0F, 7.5F, 2.0F, false},
+      {"93", "'PROF'\n.t.\n95.0\n7.5\n2.0 3.0 .t.\n1\n52 10.0\n52 -1.0\n", 95.0F, 7.5F, 2.0F, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string text = std::string("0 .t.\n") + c.format + " 0 0 0 0 0 0 0\n1 'F'\n1 .t.\n1 2000\n1.0\n" +
+                             "4 .t.\n1 1 'OBJ' .f.\n" + c.lines + "0 0 /\n99 .t.\n";
+    Fixture f;
+    ASSERT_EQ(f.read(text), 0) << f.out;
+    const Markedsobjekt& o = f.area().Objekter.objekt(1);
+    EXPECT_EQ(o.Profilnavn, "PROF");
+    EXPECT_FLOAT_EQ(o.Prosent1, c.efficiency);
+    EXPECT_FLOAT_EQ(o.Tilleggskostnad, c.costs);
+    EXPECT_FLOAT_EQ(o.Reell1, c.minimum);
+    EXPECT_EQ(o.Bryter2, c.scaling);
+    EXPECT_FLOAT_EQ(o.Pris->Verdier[0], 10.0F);
+    EXPECT_FLOAT_EQ(o.Mengde->Verdier[0], -1.0F);
+  }
+}
+
+TEST(AreaFile, EmptyObjectBlockUnnumberedAreaAndKindSixLoad) {
+  Fixture f;
+  const std::string text = "0 .t.\n1 0 0 0 0 0 0 0\n0 'ingen nummer'\n1 .t.\n1 2000\n1.0\n4 .t.\n0 0 'X' .f.\n"
+                           "16 .t.\n1 6 'TEMP' .f.\n0\n2\n3\n1.0 2.0 3.0\n4.0 5.0 6.0\n99 0 'S' .f.\n99 .t.\n";
+  ASSERT_EQ(f.read(text), 0) << f.out;
+  const Omraade& a = f.area();
+  EXPECT_EQ(a.Navn, "INGEN NUMMER");
+  EXPECT_FALSE(a.Nummerert);
+  EXPECT_EQ(f.data.AntallOmraader, 1);
+  EXPECT_EQ(f.data.GjeldendeOmraade, 1);
+  EXPECT_EQ(a.Objekter.Antall, 0);
+  ASSERT_EQ(a.AntallDellaster, 1);
+  const Dellast& d = a.Dellaster[0];
+  EXPECT_EQ(d.AntallPerioder, 0);
+  EXPECT_EQ(d.AntallTillegg, 0);
+  ASSERT_TRUE(d.Prisavhengig);
+  ASSERT_EQ(d.Kurve->Antall, 3);
+  EXPECT_FLOAT_EQ(d.Kurve->Priser[2], 3.0F);
+  EXPECT_FLOAT_EQ(d.Kurve->Prosenter[0], 4.0F);
+}
+
+TEST(AreaFile, SeriesSetFilledFromTheEnergyBlocks) {
+  Fixture f;
+  const std::string text = std::string(kHead1) + "5 .t.\n'REG.TILS'\n20 0.9\n52 1.1\n7 .t.\n'UREG.TILS'\n52 1.0\n" +
+                           "18 .t.\n'VIND1' 40.0\n52 0.5\n'VIND2' 60.0\n30 0.7\n52 0.8\n'#Slutt' 0.0\n99 .t.\n";
+  ASSERT_EQ(f.read(text), 0) << f.out;
+  Omraadeserier set;
+  FyllOmraadeserier(f.area(), 3, set);
+  EXPECT_TRUE(set.har_tilsig(1));
+  EXPECT_TRUE(set.har_tilsig(2));
+  EXPECT_FALSE(set.har_tilsig(3));
+  EXPECT_EQ(set.tilsig(1).Filnavn, "REG.TILS");
+  ASSERT_EQ(set.tilsig(1).Faktortabell.Antall, 2);
+  EXPECT_EQ(set.tilsig(1).Faktortabell.Sluttuke[0], 20);
+  EXPECT_FLOAT_EQ(set.tilsig(1).Faktortabell.Faktor[1], 1.1F);
+  EXPECT_EQ(set.tilsig(2).Filnavn, "UREG.TILS");
+  EXPECT_TRUE(set.HarParker);
+  ASSERT_EQ(set.AntParker, 2);
+  EXPECT_EQ(set.Parkliste[1].Filnavn, "VIND2");
+  EXPECT_FLOAT_EQ(set.Parkliste[1].Andel, 60.0F);
+  ASSERT_EQ(set.Parkliste[1].Faktortabell.Antall, 2);
+  EXPECT_FLOAT_EQ(set.Parkliste[1].Faktortabell.Faktor[0], 0.7F);
+  EXPECT_EQ(set.AntUkerSerie, 52);
+  EXPECT_EQ(set.AntAarSerie, 4);
+  EXPECT_EQ(set.GyldigFraUke, 0);
+  EXPECT_EQ(set.GyldigTilUke, 52);
 }
 
 TEST(AreaFile, WeeklyRestrictionsCutWeeksBeyondTheCalendar) {
