@@ -3,6 +3,7 @@
 
 #include "config/message/message.hpp"
 #include "util/console/console_mode.hpp"
+#include "util/files/files.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -79,7 +80,7 @@ void LesPrismodellParametre(std::string_view file_name, std::int32_t& MPKT, std:
   const std::string closing_group = "Minste antall priser i en gruppe settes lik (MINGRP):" + i3(MGRP);
 
   bool use_file = false;
-  std::ifstream in{std::string(name)};
+  std::ifstream in{os_path(name)};
   if (in) {
     std::int32_t p = 0;
     std::int32_t g = 0;

@@ -33,12 +33,15 @@ std::string fmt_int(std::int64_t v, int w) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-// Fw.5 of a finite value; empty when the value does not fit the field.
+// Fw.5 of a finite value; empty when the value does not fit the field with
+// at least one leading blank. The fields follow each other without a
+// separator, so a value filling its whole field would run into the one
+// before it and the model's reader could not take the line apart.
 std::string fmt_fixed(double v, int w) {
   if (!std::isfinite(v)) return {};
   char buf[64];
   const int n = std::snprintf(buf, sizeof buf, "%*.5f", w, v);
-  if (n < 0 || n > w) return {};
+  if (n < 0 || n > w || buf[0] != ' ') return {};
   std::string s(buf, static_cast<std::size_t>(n));
   if (s == std::string(static_cast<std::size_t>(w - 8), ' ') + "-0.00000") s.replace(s.size() - 8, 1, " ");
   return s;
@@ -175,7 +178,7 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
   // Written beside the target and renamed, so a failed write leaves no
   // half-written price model behind.
   namespace fs = std::filesystem;
-  const fs::path final_path(target);
+  const fs::path final_path(os_path(target));
   fs::path tmp = final_path;
   tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
   bool written = false;

@@ -20,8 +20,10 @@ namespace vardolin {
 // P = 1 when NPPKT = 1 (slot 1 only), else NPPKT + 2 (slots 0..NPPKT+1).
 // Returns 0 on success. Returns 1 with a console block and message 4011
 // naming the file when the file cannot be opened, a write or the close
-// fails, a point value lies outside what F11.5 shows (-9999.99999 to
-// 99999.99999, or not finite), P, MINGRP or a week number does not fit its
+// fails, a point value does not fit F11.5 with a leading blank (-999.99999
+// to 9999.99999; a value filling the field would run into the one before
+// it), a probability does not fit F9.5 likewise, a value is not finite, P,
+// MINGRP or a week number does not fit its
 // field, or the arrays or hours do not have the bounds above; nothing is
 // left at file_name by a failed write (an earlier file stays as it was).
 [[nodiscard]] int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3>& matrices,

@@ -252,7 +252,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       // The ASCII file is looked for under the completed name ("serie1"
       // finds serie1.pri), the name the reader opens.
       const std::string file = MedPrisEndelse(series_name);
-      const bool ascii = !file.empty() && std::filesystem::is_regular_file(file);
+      const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
       const bool h5 = !transfer && !HAS_ARG_KEY("HDF5") && in_h5_store(series_name);
       if (!ascii && h5) {
         not_available("Lesing fra exogenous_prices.h5");
