@@ -185,6 +185,17 @@ void SettYtterpunkter(std::int32_t NPPKT, std::int32_t NSIM, std::int32_t NSCEN,
   }
 }
 
+void RensOvergangsmatrise(std::int32_t NPPKT, std::int32_t JSTART, std::int32_t JSLUTT,
+                          PArray<double, 3>& Overgangsmatrise) {
+  for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
+    for (std::int32_t j = 0; j <= NPPKT + 1; ++j)
+      for (std::int32_t i = 0; i <= NPPKT + 1; ++i) {
+        double& x = Overgangsmatrise(i, j, w);
+        if (x < 0.0) x = 0.0;
+        if (std::fabs(x) < kCleanLimit) x = 0.0;
+      }
+}
+
 int DMIDSTAVV(std::string_view series_name, std::string_view prismod_name, std::int32_t NPPKT, std::int32_t MINGRP,
               std::int32_t NSIM, bool SERIE, std::int32_t NPENM, std::int32_t NSCEN, std::int32_t STARTAAR,
               std::int32_t JSTART, std::int32_t JSLUTT, std::span<const std::int32_t> NTIMEN,
@@ -224,13 +235,7 @@ int DMIDSTAVV(std::string_view series_name, std::string_view prismod_name, std::
   if (status != 0) return status;
   if (JSLUTT >= JSTART) {
     SettYtterpunkter(NPPKT, NSIM, NSCEN, NPENM, JSTART, JSLUTT, res.Overgangsmatrise, res.Punktverdier, Priser);
-    for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
-      for (std::int32_t j = 0; j <= NPPKT + 1; ++j)
-        for (std::int32_t i = 0; i <= NPPKT + 1; ++i) {
-          double& x = res.Overgangsmatrise(i, j, w);
-          if (x < 0.0) x = 0.0;
-          if (std::fabs(x) < kCleanLimit) x = 0.0;
-        }
+    RensOvergangsmatrise(NPPKT, JSTART, JSLUTT, res.Overgangsmatrise);
   }
   return SkrivPrismod(NPPKT, MINGRP, res.Overgangsmatrise, prismod_name, res.Punktverdier, NPENM, n, STARTAAR, JSTART,
                       JSLUTT, NTIMEN, series_name);

@@ -42,6 +42,12 @@ void SettYtterpunkter(std::int32_t NPPKT, std::int32_t NSIM, std::int32_t NSCEN,
                       std::int32_t JSLUTT, PArray<double, 3>& Overgangsmatrise, PArray<double, 2>& Punktverdier,
                       const PArray<float, 3>& Priser);
 
+// The cleaning of weeks JSTART..JSLUTT of the matrices (0..NPPKT+1 squared
+// by weeks): a negative probability becomes 0, then one whose magnitude is
+// below the 4-byte 1.0E-6 becomes 0.
+void RensOvergangsmatrise(std::int32_t NPPKT, std::int32_t JSTART, std::int32_t JSLUTT,
+                          PArray<double, 3>& Overgangsmatrise);
+
 // The model arrays of one build, kept for callers that want them (tests).
 struct Prismodellresultat {
   PArray<double, 2> Punktverdier;      // (0..NPPKT+1, JSTART..JSLUTT+1)
