@@ -1,0 +1,188 @@
+// End-to-end runs of the program `skarvel` in a fresh folder, with standard
+// input from a regular file, standard output to a file and KWO_TEST=1:
+// route A (start transfer file, no dialog) and route B (answers on standard
+// input) each write serie1.PRISMOD, which the model's reader takes back; a
+// missing series in a run without dialog ends with status 1 in the return
+// file and a non-zero exit status; a run whose input ends stops by itself.
+#include "price/model/price_model.hpp"
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vardolin::test {
+namespace {
+
+// A price file of `years` years (first 1990), `weeks` weeks and two load
+// periods, without scenario line; prices vary with year, week and period.
+std::string series_file(int years, int weeks) {
+  std::string t = "';.'\n";
+  t += "     2;'Type data: Prisrekke';;'Kilde: test'; \n";
+  t += "     3;'Antall tellere';'Parallell=0 Serie=1';'Antall uker i dataperioden';\n";
+  t += "     3;     3;     0;   " + std::to_string(weeks) + ";\n";
+  t += std::to_string(weeks) + ";1.0 ;" + std::to_string(weeks) + ".0 ;\n";
+  t += std::to_string(years) + ";";
+  for (int y = 0; y < years; ++y) t += std::to_string(1990 + y) + ".0 ;";
+  t += "\n2;108.0 ;60.0 ;\n;;";
+  for (int w = 1; w <= weeks; ++w) t += std::to_string(w) + ";";
+  t += "\n";
+  for (int y = 0; y < years; ++y)
+    for (int p = 1; p <= 2; ++p) {
+      t += std::to_string(1990 + y) + ";" + std::to_string(p) + ";";
+      for (int w = 1; w <= weeks; ++w) t += std::to_string(20 + (y * 17 + w * 7 + p * 3) % 41) + ".5;";
+      t += "\n";
+    }
+  return t;
+}
+
+struct RunResult {
+  int exit_status = -1;
+  std::string out;
+};
+
+// Runs the program in the working folder with `answers` on standard input;
+// gives up (and fails) after 60 seconds.
+RunResult run_skarvel(const std::string& answers) {
+  write_file("answers.txt", answers);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string v(*e);
+    if (v.rfind("KWO_", 0) == 0) continue;
+    env_text.push_back(v);
+  }
+  env_text.push_back("KWO_TEST=1");
+  std::vector<char*> envp;
+  for (std::string& v : env_text) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = SKARVEL_PROGRAM;
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "answers.txt", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  RunResult r;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return r;
+  }
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "skarvel did not end";
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  r.exit_status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.out = read_file("stdout.txt");
+  return r;
+}
+
+std::string first_line(const std::string& path) {
+  const std::string t = read_file(path);
+  return t.substr(0, t.find('\n'));
+}
+
+void expect_model_reads_back(int scenarios) {
+  Prismodell model;
+  ::testing::internal::CaptureStdout();
+  const int head = LesPrismodellHode("serie1.pri", model, true);
+  const int all = head == 0 ? LesPrismodell(model, false) : -1;
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(head, 0) << out;
+  EXPECT_EQ(all, 0) << out;
+  EXPECT_EQ(model.NSCENTOT, scenarios);
+  EXPECT_EQ(model.JSTART, 1);
+  EXPECT_EQ(model.JSLUTT, 6);
+  for (std::int32_t w = 1; w <= 6; ++w)
+    for (std::int32_t i = 1; i <= model.NPUNKT; ++i) {
+      double sum = 0;
+      for (std::int32_t k = 1; k <= model.NPUNKT; ++k) sum += model.Overgang(i, k, w);
+      EXPECT_NEAR(sum, 1.0, 1e-4) << "week " << w << " row " << i;
+    }
+}
+
+const char* const kReturnOk = " 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   0,'0=Ok, 1=Programmet feiler'\n";
+
+TEST(SkarvelBatch, RouteATransferFileWritesPrismodAndReturnFile) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6));
+  // The name without extension finds serie1.pri.
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  const RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(read_file("PARAMETER.TRAN"), kReturnOk);
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  7,  6,'serie1.pri'");
+  expect_model_reads_back(30);
+}
+
+TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6));
+  // Source: RETURN (existing series); name serie1; processing menu: RETURN
+  // (price model); points: 3; least group: 4.
+  const RunResult r = run_skarvel("\nserie1\n\n3\n4\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_NE(r.out.find(" Prisrekken serie1 er på ascii filformat."), std::string::npos) << r.out;
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
+  EXPECT_FALSE(std::filesystem::exists("PARAMETER.TRAN"));  // no return file without a start file
+  expect_model_reads_back(30);
+  // A second build proposes the earlier file's pair (3 points, 4): RETURN twice.
+  const RunResult again = run_skarvel("\nserie1\n\n\n\n");
+  EXPECT_EQ(again.exit_status, 0) << again.out;
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
+}
+
+TEST(SkarvelBatch, MissingSeriesWithoutDialogFailsAndReports) {
+  TempDir dir(true);
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nnope\n1\nF\n");
+  const RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_EQ(read_file("PARAMETER.TRAN"),
+            std::string(" 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   1,'0=Ok, 1=Programmet feiler'\n"));
+  EXPECT_NE(r.out.find(" Advarsel: Prisrekken nope"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists("nope.PRISMOD"));
+}
+
+TEST(SkarvelBatch, UnreadableSeriesWithoutDialogFails) {
+  TempDir dir(true);
+  write_file("serie1.pri", "';.'\n     2;'bare hode'\n");
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1.pri\n1\nF\n");
+  const RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_NE(read_file("PARAMETER.TRAN").find("\n   1,"), std::string::npos);
+}
+
+TEST(SkarvelBatch, EndOfInputEndsTheDialog) {
+  TempDir dir(true);
+  // A start file with control 0: the dialog runs, offers serie9 and ends when
+  // the answers run out; no return file is written.
+  const std::string start = "1,2024,3,5,9,7,3,'Start skarvel'\nserie9\n0\nF\n";
+  write_file("PARAMETER.TRAN", start);
+  const RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(read_file("PARAMETER.TRAN"), start);
+  EXPECT_NE(r.out.find(" Advarsel: Prisrekken serie9.pri"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace vardolin::test
