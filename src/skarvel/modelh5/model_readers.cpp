@@ -5,6 +5,7 @@
 #include "h5/read/h5_read_column.hpp"
 #include "h5/read/h5_read_dataset.hpp"
 #include "h5/read/h5_read_file.hpp"
+#include "h5/read/h5_read_layer.hpp"
 #include "util/arrays/parray.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -24,6 +25,9 @@ std::string model_file() { return std::string(trimmed(Standardfilnavn.model)); }
 
 // Rows of a table (first extent), 0 when it cannot be read.
 std::int32_t rows_of(const std::string& file, std::string_view group, std::string_view table) {
+  // The layer's error flag would stop every later read after one failed
+  // read (a missing watercourse, say); each read here starts clean.
+  h5r_hdferr() = 0;
   PArray<std::int32_t, 1> shape;
   if (h5r_get_dataset_shape(file, group, table, shape) != 0 || !shape.has_storage() || shape.size() < 1) return 0;
   return std::max(shape(shape.lower(1)), 0);
@@ -52,9 +56,9 @@ bool area_table(const std::string& file, PArray<FixedText, 1>& names, PArray<std
   rows = rows_of(file, "", "area_names");
   if (rows < 1) return false;
   int status = 0;
-  h5r_read_column_ch_rows(file, "", "area_names", "name", names, rows, 64, status);
+  h5r_read_column_ch_rows(file, "/", "area_names", "name", names, rows, 64, status);
   if (status != 0) return false;
-  h5r_read_column_i4_n(file, "", "area_names", "number", numbers, rows, status);
+  h5r_read_column_i4_n(file, "/", "area_names", "number", numbers, rows, status);
   return status == 0 && names.has_storage() && numbers.has_storage();
 }
 
