@@ -41,6 +41,18 @@ std::string label_number(std::string_view label, std::int32_t value) {
   return fixed_width(label, 38) + format_i(value, 4);
 }
 
+// True when the data set holds area `iverk`; a block reader given another
+// area refuses the block.
+bool area_exists(const Omraadedata& data, std::int32_t iverk) {
+  return iverk >= 1 && static_cast<std::size_t>(iverk) <= data.Omraader.size();
+}
+
+// The data set's load-period definition, created empty when absent.
+const Prisavsnitt& definition_of(Omraadedata& data) {
+  if (!data.Definisjon) data.Definisjon = std::make_unique<Prisavsnitt>();
+  return *data.Definisjon;
+}
+
 }  // namespace
 
 void enmd_read_error(std::string_view group, std::string_view file_name, std::string_view step_name,
@@ -62,6 +74,7 @@ std::string enmd_file_name(const Omraadedata& data, std::int32_t iverk) {
 // ------------------------------------------------------------------ block 1
 
 int LesGenerellBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
+  if (!area_exists(data, iverk)) return 1;
   Omraade& area = data.omraade(iverk);
   const std::string file = enmd_file_name(data, iverk);
   ListReader in = unit_reader(unit, file);
@@ -160,6 +173,7 @@ int LesGenerellBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
 // ------------------------------------------------------------------ block 3
 
 int LesVannverdiBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
+  if (!area_exists(data, iverk)) return 1;
   Omraade& area = data.omraade(iverk);
   const std::string file = enmd_file_name(data, iverk);
   ListReader in = unit_reader(unit, file);
@@ -205,7 +219,7 @@ int LesVannverdiBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
   // Move every row week one week later for each week 53 of the calendar at
   // or before it (counting the weeks it has already been moved by).
   const CalTables& tables = CAL_TABLES();
-  const std::int32_t last = CAL_WEEKS();
+  const std::int32_t last = tables.CAL_WEEK_NO.has_storage() ? tables.CAL_WEEK_NO.extent(1) : 0;
   std::int32_t q = 1;
   std::int32_t i = 0;
   while (i < rows) {
@@ -275,7 +289,7 @@ int read_table(StepContext& c, std::unique_ptr<Trinnserie>& table, std::string_v
 
 int step_a(StepContext& c) {
   if (c.data.Formatkode == 9) {
-    const Prisavsnitt& def = *c.data.Definisjon;
+    const Prisavsnitt& def = definition_of(c.data);
     std::vector<float> factors(static_cast<std::size_t>(std::max(def.NPENM, 0)), 1.0F);
     if (c.in.read(std::span<float>(factors)) != 0)
       return step_failed(c, "Datagruppe Preferanse, Effektfaktorer", false);
@@ -451,6 +465,7 @@ bool step_applies(const ObjectStep& s, const Kategoritabell& codes, std::int32_t
 }  // namespace
 
 int LesMarkedsobjektBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
+  if (!area_exists(data, iverk)) return 1;
   Omraade& area = data.omraade(iverk);
   const std::string file = enmd_file_name(data, iverk);
   ListReader in = unit_reader(unit, file);
@@ -517,6 +532,7 @@ int LesMarkedsobjektBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
 // ---------------------------------------------------- blocks 5, 6, 7 and 18
 
 int LesEnergiserieBlokk(int unit, std::int32_t iverk, std::int32_t kind, Omraadedata& data) {
+  if (!area_exists(data, iverk)) return 1;
   Omraade& area = data.omraade(iverk);
   const std::string file = enmd_file_name(data, iverk);
   ListReader in = unit_reader(unit, file);
@@ -613,7 +629,7 @@ int partial_failed(std::string_view group, const std::string& file) {
 int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast& d, const std::string& file) {
   // 1. Power profile.
   if (data.Formatkode == 9) {
-    const Prisavsnitt& def = *data.Definisjon;
+    const Prisavsnitt& def = definition_of(data);
     std::vector<float> factors(static_cast<std::size_t>(std::max(def.NPENM, 0)), 0.0F);
     if (in.read(std::span<float>(factors)) != 0 || in.status() != 0)
       return partial_failed("Datagruppe Dellaster, effektfaktorer", file);
@@ -726,6 +742,7 @@ int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast&
 }  // namespace
 
 int LesDellastBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
+  if (!area_exists(data, iverk)) return 1;
   Omraade& area = data.omraade(iverk);
   const std::string file = enmd_file_name(data, iverk);
   ListReader in = unit_reader(unit, file);

@@ -56,7 +56,9 @@ ListReader reader_of(const BlockContext& c) { return ListReader(unit_lines(c.uni
 Omraade* current_area(BlockContext& c) {
   const std::int32_t a = c.data.GjeldendeOmraade;
   if (a < 1 || static_cast<std::size_t>(a) > c.data.Omraader.size()) return nullptr;
-  return &c.data.omraade(a);
+  Omraade& area = c.data.omraade(a);
+  if (!area.Magasin) area.Magasin = std::make_unique<Magasinpost>();
+  return &area;
 }
 
 // Area header (block code 0).
@@ -350,6 +352,12 @@ int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data) 
   if (read_status != 0) return read_status;
   if (data.GjeldendeOmraade < 1 || static_cast<std::size_t>(data.GjeldendeOmraade) > data.Omraader.size())
     return header_error(filnavn);
+  if (!cal_built()) {
+    // Without a block 1 the data period and the calendar are unknown.
+    profile_message({"Feil ved lesing av ENMD-fil", "Datagruppe nr.  1 mangler.", file_line(filnavn),
+                     "Lesingen avsluttes."});
+    return 1;
+  }
 
   // 7-8. The companion area number and the values of the first area.
   const std::int32_t b = LesOmraadenummer(filnavn);

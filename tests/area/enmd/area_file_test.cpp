@@ -456,6 +456,8 @@ TEST(AreaFile, MissingOrTruncatedFiles) {
       {"cut in a price-mode line", std::string(kHead1) + "4 .t.\n1 1 'SALG' .f.\n'PROF'\n100.0\n",
        "Datagruppe Preferanse, prismodus"},
       {"bad block-17 line", std::string(kHead1) + "17 .t.\n", "Datagruppe Prisrekke"},
+      {"no block 1, so no calendar", "0 .t.\n1 0 0 0 0 0 0 0\n1 'A'\n99 .t.\n", "Datagruppe nr.  1 mangler."},
+      {"data block before any header", "1 .t.\n1 2000\n1.0\n99 .t.\n", "Datagruppe nr. 0"},
       {"bad partial-load price mode", std::string(kHead1) + "16 .t.\n1 6 'D' .f.\n0\nx\n", "tallet 333"},
   };
   for (const Case& c : cases) {
