@@ -27,20 +27,20 @@ namespace {
 
 // A price file of `years` years (first 1990), `weeks` weeks and two load
 // periods, without scenario line; prices vary with year, week and period.
-std::string series_file(int years, int weeks) {
+std::string series_file(int years, int weeks, int first_year = 1990) {
   std::string t = "';.'\n";
   t += "     2;'Type data: Prisrekke';;'Kilde: test'; \n";
   t += "     3;'Antall tellere';'Parallell=0 Serie=1';'Antall uker i dataperioden';\n";
   t += "     3;     3;     0;   " + std::to_string(weeks) + ";\n";
   t += std::to_string(weeks) + ";1.0 ;" + std::to_string(weeks) + ".0 ;\n";
   t += std::to_string(years) + ";";
-  for (int y = 0; y < years; ++y) t += std::to_string(1990 + y) + ".0 ;";
+  for (int y = 0; y < years; ++y) t += std::to_string(first_year + y) + ".0 ;";
   t += "\n2;108.0 ;60.0 ;\n;;";
   for (int w = 1; w <= weeks; ++w) t += std::to_string(w) + ";";
   t += "\n";
   for (int y = 0; y < years; ++y)
     for (int p = 1; p <= 2; ++p) {
-      t += std::to_string(1990 + y) + ";" + std::to_string(p) + ";";
+      t += std::to_string(first_year + y) + ";" + std::to_string(p) + ";";
       for (int w = 1; w <= weeks; ++w) t += std::to_string(20 + (y * 17 + w * 7 + p * 3) % 41) + ".5;";
       t += "\n";
     }
@@ -150,6 +150,18 @@ TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
   const RunResult again = run_skarvel("\nserie1\n\n\n\n");
   EXPECT_EQ(again.exit_status, 0) << again.out;
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
+}
+
+TEST(SkarvelBatch, MenuItemsOfLaterWorkAnswerAndTwoDigitYearsGetTheCentury) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6, 60));
+  // LIST and UKE are not available yet: a notice, and the menu again.
+  const RunResult r = run_skarvel("\nserie1\nLIST\nUKE\n\n\n\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_NE(r.out.find(" LIST er ikke tilgjengelig i denne versjonen av Skarvel."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" UKE er ikke tilgjengelig i denne versjonen av Skarvel."), std::string::npos) << r.out;
+  const std::string text = read_file("serie1.PRISMOD");
+  EXPECT_NE(text.find("\n 6 2 30 1960 1 6\n"), std::string::npos) << text.substr(0, 200);
 }
 
 TEST(SkarvelBatch, MissingSeriesWithoutDialogFailsAndReports) {
