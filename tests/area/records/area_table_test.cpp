@@ -282,6 +282,29 @@ TEST_F(AreaTable, LoadProfilePathNamingADirectoryPutsTheArchiveThere) {
   EXPECT_EQ(arkivnavn().Temperaturprognose, folder + "\\TEMPFOR.ARCH");
 }
 
+TEST_F(AreaTable, TheLoadArchiveIsReadFromTheDirectoryOfTheSetting) {
+  const std::string folder = dir_.path().string() + "/profiler";
+  std::filesystem::create_directory(folder);
+  Profilarkiv arkiv;
+  arkiv.HarProfiltabell = true;
+  arkiv.Kapasitet = 1;
+  arkiv.AntallProfiler = 1;
+  arkiv.Profiler.resize(1);
+  Profil& p = arkiv.profil(1);
+  p.Navn = profile_name("PL_TEST");
+  p.Opplosning = "WEEK";
+  p.AntallKolonner = 1;
+  p.AntallDeler = 1;
+  p.Deler = {Profildel{1, {1.0F}}};
+  ASSERT_EQ(SkrivProfilarkiv(folder + "/LASTPROFIL.ARCH", arkiv), 0);
+  Miljostier.KWO_LASTPROFIL_PATH = folder + "/";
+  Omraadedata data;
+  ASSERT_EQ(InitOmraader(1, data), 0);
+  ASSERT_TRUE(data.Profiler && data.Profiler->Lastarkiv);
+  EXPECT_EQ(data.Profiler->Lastarkiv->AntallProfiler, 1);
+  EXPECT_EQ(data.Profiler->Effektarkiv->AntallProfiler, 0);  // the power archive stays in the working folder
+}
+
 TEST_F(AreaTable, AnUnreadableProfileArchiveStopsBeforeTheFuelArchive) {
   write_file(dir_.file("LASTPROFIL.ARCH"), "not an archive\n");
   Omraadedata data;
