@@ -1,6 +1,8 @@
 // Sources of the tool's price series (see price_sources.hpp).
 #include "skarvel/sources/price_sources.hpp"
 
+#include "results/readback/series_cache.hpp"
+
 #include <cstdio>
 #include <cstdint>
 
@@ -82,6 +84,15 @@ ResultatLesere standard_resultat_lesere() {
   };
   r.historiske_aar = [](std::string_view file, std::span<std::int32_t> years, std::int32_t n) {
     return enmres_read_histsim(file, years, n);
+  };
+  // Only the price (the first of the ten kinds) is asked for; the series
+  // cache holds the file's series between calls, so the loop over periods,
+  // weeks and series reads the file once.
+  r.omraadeverdier = [](std::string_view file, std::int32_t NVERK, std::span<float> buffer, std::int32_t k,
+                        std::int32_t w, std::int32_t s) {
+    SeriesSelection price_only{};
+    price_only[0] = true;
+    return enmres_series_values(file, NVERK, buffer, k, w, s, price_only);
   };
   return r;
 }

@@ -48,8 +48,8 @@ struct Resultatbeskrivelse {
 // The reads HentSimulertePriser makes of the result file; each returns 0 or
 // a failure status. The defaults (standard_resultat_lesere) read the run
 // description, load-period hours and historical years through the
-// aggregate-file readers; the area value read has no default and must be
-// handed in (without it the price loop fails as a read failure).
+// aggregate-file readers, and the area values through the aggregate file's
+// series cache (price only).
 struct ResultatLesere {
   std::function<int(std::string_view file, Resultatbeskrivelse& d)> beskrivelse;
   std::function<int(std::string_view file, std::span<std::int32_t> hours, std::int32_t n)> timer;
