@@ -1,6 +1,7 @@
 // Shared set-up of the detailed-result tests.
 #include "detsim_fixture.hpp"
 
+#include "support/h5dump_run.hpp"
 #include "config/message/message.hpp"
 #include "h5/read/h5_read_layer.hpp"
 #include "h5/resfile/resfile.hpp"
@@ -9,13 +10,8 @@
 #include "results/detsim/detsim_series.hpp"
 #include "util/files/files.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
-
-extern char** environ;
 
 namespace vardolin::test {
 namespace {
@@ -61,30 +57,7 @@ Prisavsnitt periods_of(const std::vector<int>& period_hours, const std::vector<i
 std::string h5py(const std::string& script, const std::string& path) {
   const std::string program = "import sys, h5py\nf = h5py.File(sys.argv[1], 'r')\n"
       "def txt(x):\n    return (x[0] if getattr(x, 'shape', ()) else x).decode().strip()\n" + script + "\n";
-  std::vector<std::string> words = {"/usr/bin/python3", "-c", program, path};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return out;
+  return run_program({"/usr/bin/python3", "-c", program, path});
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -5,10 +5,9 @@
 // keeping the last iterate).
 #include "skarvel/pricemodel/bounded_lsq.hpp"
 
+#include "support/h5dump_run.hpp"
+
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <random>
@@ -16,36 +15,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace vardolin {
 namespace {
 
 std::string run_python(const std::string& program, const std::string& input) {
-  std::vector<std::string> words = {"/usr/bin/python3", "-c", program, input};
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  close(fds[0]);
-  return out;
+  return test::run_program({"/usr/bin/python3", "-c", program, input});
 }
 
 bool scipy_present() { return run_python("import scipy.optimize\nprint('ok')", "") == "ok\n"; }
