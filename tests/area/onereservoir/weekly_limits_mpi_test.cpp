@@ -8,6 +8,7 @@
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 
+#include "support/detd_fixtures.hpp"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,24 +21,7 @@
 namespace vardolin {
 namespace {
 
-// Two modules in a chain: 240 GWh and 46 MW (see weekly_limits_test.cpp).
-const char* const kChain =
-    " 'SYS','TOTAL',100, 0,0,0,12,1,3,2024,\n"
-    " 2, 0, 52, 0, 0,\n"
-    " 7,'OVRE',101, 100.000000, 0,\n"
-    " 100.000000, 0.5, 200.0,'GAUGE', 1991, 2020,\n"
-    " 40.0, 1.0, 0.0,\n"
-    " 500, 2,\n 1, 50.0, 52, 60.0,\n 0.0,' ',\n"
-    " 2, 1.20000005,\n 52, 15.0000000, 20.0000000, 30.0000000, 40.0000000,\n"
-    " 102, 0, 0,\n 0, 0, 0,\n"
-    " 11, 0, 0,\n"
-    " 4,'NEDRE',102, 100.000000, 0,\n"
-    " 50.0000000, 0.5, 200.0,'GAUGE', 1991, 2020,\n"
-    " 40.0, 1.0, 0.0,\n"
-    " 500, 2,\n 1, 50.0, 52, 60.0,\n 0.0,' ',\n"
-    " 2, 0.800000012,\n 52, 8.00000000, 10.0000000, 16.0000000, 20.0000000,\n"
-    " 0, 0, 0,\n 0, 0, 0,\n"
-    " 11, 0, 0,\n";
+const char* const kChain = test::kTwoModuleChainDetd;
 
 TEST(WeeklyLimitsParallel, OneWriterBothRead) {
   namespace fs = std::filesystem;

@@ -8,6 +8,7 @@
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 
+#include "support/detd_fixtures.hpp"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,27 +19,7 @@
 namespace vardolin::test {
 namespace {
 
-// Two modules, version 100, 52 weeks: OVRE (101, 100 Mm3, 1.2 kWh/m3; 30 MW
-// at most) sends its station water to NEDRE (102, 50 Mm3, 0.8 kWh/m3; 16
-// MW at most). Reservoir: 100 x (1.2 + 0.8) + 50 x 0.8 = 240 GWh;
-// production 30 + 16 = 46 MW.
-const char* const kChain =
-    " 'SYS','TOTAL',100, 0,0,0,12,1,3,2024,\n"
-    " 2, 0, 52, 0, 0,\n"
-    " 7,'OVRE',101, 100.000000, 0,\n"
-    " 100.000000, 0.5, 200.0,'GAUGE', 1991, 2020,\n"
-    " 40.0, 1.0, 0.0,\n"
-    " 500, 2,\n 1, 50.0, 52, 60.0,\n 0.0,' ',\n"
-    " 2, 1.20000005,\n 52, 15.0000000, 20.0000000, 30.0000000, 40.0000000,\n"
-    " 102, 0, 0,\n 0, 0, 0,\n"
-    " 11, 0, 0,\n"
-    " 4,'NEDRE',102, 100.000000, 0,\n"
-    " 50.0000000, 0.5, 200.0,'GAUGE', 1991, 2020,\n"
-    " 40.0, 1.0, 0.0,\n"
-    " 500, 2,\n 1, 50.0, 52, 60.0,\n 0.0,' ',\n"
-    " 2, 0.800000012,\n 52, 8.00000000, 10.0000000, 16.0000000, 20.0000000,\n"
-    " 0, 0, 0,\n 0, 0, 0,\n"
-    " 11, 0, 0,\n";
+const char* const kChain = kTwoModuleChainDetd;
 
 // A restriction file of `weeks` week lines, each 50, 10, 20, 5.
 std::string hand_emar(int weeks) {
