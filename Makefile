@@ -8,12 +8,15 @@ JOBS ?= $(shell nproc)
 deps:
 	bash tools/install-deps.sh
 
-# A CI run (CI set in the environment) compiles the test programs with line
-# tables only; a developer's build keeps full debug information.
+# A CI run (CI set in the environment) compiles the libraries and the test
+# programs with line tables only (sanitizer reports keep file and line); a
+# developer's build keeps full debug information.
 TEST_LINE_TABLES = $(if $(CI),ON,OFF)
+DEBUG_FLAGS = $(if $(CI),-O1 -g1,-O1 -g)
 
 build: deps
-	cmake --preset debug -DVARDOLIN_TEST_LINE_TABLES=$(TEST_LINE_TABLES)
+	cmake --preset debug -DVARDOLIN_TEST_LINE_TABLES=$(TEST_LINE_TABLES) \
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(DEBUG_FLAGS)" -DCMAKE_C_FLAGS_DEBUG="$(DEBUG_FLAGS)"
 	cmake --build --preset debug -j $(JOBS)
 
 test: build
