@@ -51,19 +51,19 @@ void FjernBlanke(std::string& text);
 // an integer field, sep, then row c of `values` (row 1: the two values
 // (1,1) and (1,2); row c >= 2: the first sizes[c] values, none when sizes[c]
 // <= 0), each a real field followed by sep; with dec other than "." the
-// decimal sign is put in (SettDesimaltegn). q <= 0 writes nothing. Returns
-// 0, or the number c of the line that could not be built or written (a
-// refused number, a row shorter than its size, a line past 5000
-// characters, a failed write), after a console report and message 4012 (a
-// refused number reports message 4100 first).
+// decimal sign is put in (SettDesimaltegn). q <= 0 writes nothing. A line
+// has no length limit. Returns 0, or the number c of the line that could
+// not be built or written: a row shorter than its size or a failed write
+// (console report and message 4012), a refused number (its own report,
+// message 4100).
 [[nodiscard]] int SkrivPrisfilTellerdel(int unit, std::string_view file_name, std::int32_t q, SeparatorPair pair,
                                         std::span<const std::int32_t> sizes, const PArray<float, 2>& values);
 
 // SkrivPrisfilKolonneoverskrift: q - 1 separators, then the column numbers
 // first_column, first_column + 1, ... (sizes[0] numbers), each an integer
-// field followed by sep. Returns 0, or 1 when the line could not be built
-// or written (past 5750 characters, a refused number, a failed write),
-// after a console report and message 4012.
+// field followed by sep. Returns 0, or 1 when the line could not be
+// written (console report, message 4012) or a number was refused (its own
+// report, message 4100).
 [[nodiscard]] int SkrivPrisfilKolonneoverskrift(int unit, std::string_view file_name, std::int32_t q,
                                                 SeparatorPair pair, std::span<const std::int32_t> sizes,
                                                 std::int32_t first_column);
@@ -72,9 +72,9 @@ void FjernBlanke(std::string& text);
 // not written), each an integer field and sep, then the sizes[0] values of
 // `values`, real fields separated by sep with no separator after the last;
 // dec put in, then every blank removed. Returns 0, or 1 when the line could
-// not be built or written (fewer values than sizes[0], a counter part past
-// 1000 or a value part past 50000 characters, a refused number, a failed
-// write), after a console report and message 4012.
+// not be built or written: fewer values than sizes[0], fewer counters than
+// q, or a failed write (console report and message 4012), or a refused
+// number (its own report, message 4100).
 [[nodiscard]] int SkrivPrisfilDatalinje(int unit, std::string_view file_name, std::int32_t q, SeparatorPair pair,
                                         std::span<const std::int32_t> sizes, std::span<const std::int32_t> counters,
                                         std::span<const float> values);
