@@ -120,13 +120,13 @@ int LesDataOmraade(std::int32_t tegnfaktor, std::int32_t bytes_per_enhet, std::i
   const std::int32_t L = head[0];
   const std::int32_t count = head[1];
   if (L <= 0 || count < 0 || static_cast<std::int64_t>(count) * 4 > L) return read_error(0);
-  antall_delomraader = count;
-  punkter.assign(static_cast<std::size_t>(count), 0);
-
+  std::vector<std::int32_t> points(static_cast<std::size_t>(count), 0);
   int length20 = L;
   if (opedir(unit, name, "OLD", "READ", length20) != 0) return read_error(0);
-  if (count > 0 && RDIR_NUM(unit, std::span<std::int32_t>(punkter), 20, 4 * count) != 0) return read_error(unit);
+  if (count > 0 && RDIR_NUM(unit, std::span<std::int32_t>(points), 20, 4 * count) != 0) return read_error(unit);
   (void)CLOSE_UNIT(unit);
+  antall_delomraader = count;
+  punkter = std::move(points);
   return 0;
 }
 

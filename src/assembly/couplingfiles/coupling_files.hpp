@@ -47,7 +47,7 @@ inline constexpr std::int32_t kMaksVannverdipunkter = 51;
 // Returns 0; 1 when the file cannot be opened ("Feil ved }pning av filen: ");
 // 2 when record 1 or record 20 cannot be read, or record 1 holds a record
 // length or sub-area count that cannot describe record 20 ("Feil ved lesing
-// fra filen: ").
+// fra filen: "). The outputs are set only on success.
 [[nodiscard]] int LesDataOmraade(std::int32_t tegnfaktor, std::int32_t bytes_per_enhet,
                                  std::int32_t& antall_delomraader, std::vector<std::int32_t>& punkter);
 
