@@ -8,6 +8,7 @@
 #include "price/series/price_series.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct Prisrekkeomraade {
   Markedsobjekter* Objekter = nullptr;      // objects 1..AntallLest are looked at
 };
 
+// A reader of one named series (weeks, years, name, record) -> status; an
+// empty reader stands for LesPrisdata.
+using Prisrekkeleser = std::function<int(std::int32_t, std::int32_t, std::string_view, PrisRekke&)>;
+
 // Enlarges the list by n records (new records hold defaults); series
 // 1..Antall keep every field. Cannot fail.
 void UtvidPrisrekker(Prisrekkeliste& liste, std::int32_t n);
@@ -63,8 +68,10 @@ void UtvidPrisrekker(Prisrekkeliste& liste, std::int32_t n);
 // block "Feil ved inkludering av prisrekke i datasett." when a new series
 // starts after the data period's first year, ends before its last year, has
 // another number of load periods, or other hours in a load period (the
-// series stays in the list, counted).
+// series stays in the list, counted). When the list already holds series,
+// the area's series is looked up by name like an object's, and a new one
+// is checked against the data set's hours.
 [[nodiscard]] int InkluderPrisrekker(Prisrekkeliste& liste, const Prisrekkekrav& krav, Prisrekkeomraade& omraade,
-                                     const Kategoritabell& kategorier);
+                                     const Kategoritabell& kategorier, const Prisrekkeleser& leser = {});
 
 }  // namespace vardolin
