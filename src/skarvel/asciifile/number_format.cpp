@@ -6,6 +6,7 @@
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -106,7 +107,18 @@ void append_number(std::string& out, std::int32_t value, const Talformat& format
 
 void append_number(std::string& out, float value, const Talformat& format) {
   // A negative zero is written as zero: its sign would not fit "(F2.1)".
-  const double v = value == 0.0F ? 0.0 : static_cast<double>(value);
+  // Any other value goes through its shortest decimal form, the digits that
+  // identify the 4-byte real, so that 0.0123 gives ".0123000000" and not
+  // the binary expansion ".0122999996"; reading the text back gives the
+  // same 4-byte real.
+  double v = 0.0;
+  if (value != 0.0F && std::isfinite(value)) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    if (std::from_chars(digits, written.ptr, v).ec != std::errc()) v = static_cast<double>(value);
+  } else if (value != 0.0F) {
+    v = static_cast<double>(value);
+  }
   append_f(out, v, format.w, format.d);
   if (format.width > format.w) out.append(static_cast<std::size_t>(format.width - format.w), ' ');
 }

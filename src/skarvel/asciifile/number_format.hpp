@@ -39,7 +39,9 @@ struct Talformat {
 
 // Appends the value written with the descriptor at the start of a field of
 // format.width characters (the rest of the field blank); a value that does
-// not fit the descriptor's width fills it with "*". Never fails.
+// not fit the descriptor's width fills it with "*". A real is rounded from
+// its shortest decimal form (0.0123 with "(F11.10)" gives ".0123000000"),
+// so the text reads back as the same 4-byte real. Never fails.
 void append_number(std::string& out, std::int32_t value, const Talformat& format);
 void append_number(std::string& out, float value, const Talformat& format);
 
