@@ -4,6 +4,7 @@
 #include "config/environment/environment.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "series/wind/series_wind.hpp"
+#include "series/wind/wind_list.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -24,7 +25,7 @@ struct AreaWindStorage {
   std::vector<std::string> park_names;   // distinct names of the area table
   std::vector<Vindparkliste> lists;      // one per area
   std::vector<OmraadeVindArbeid> work;   // one per area
-  VindserierLeser reader;
+  VindserierLeser reader = les_vindserieliste_som_parklister;  // the list file by default
 };
 
 AreaWindStorage& storage() {

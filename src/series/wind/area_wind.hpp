@@ -7,7 +7,8 @@
 // Process-wide state (module storage, reused from call to call): the park
 // names of the one-reservoir data set's area table, the wind-park list of
 // every area and one work record per area; the reader of the wind-park file
-// installed by the layer that owns that file. Tests call reset_area_wind().
+// (the list-file reader unless another is installed). Tests call
+// reset_area_wind().
 #pragma once
 
 #include "series/wind/wind_parks.hpp"
@@ -29,10 +30,13 @@ using VindserierLeser =
     std::function<int(std::int32_t areas, std::int32_t factor_limit, std::span<Vindparkliste> lists)>;
 
 // Installs the reader of the wind-park file (an empty function removes it).
+// Until one is installed, and again after reset_area_wind(), the reader is
+// the list-file reader les_vindserieliste_som_parklister
+// (series/wind/wind_list.hpp).
 void set_wind_park_file_reader(VindserierLeser reader);
 
-// Reads the wind-park file through the installed reader; without one, every
-// list is left in its default state and the status is 1.
+// Reads the wind-park file through the installed reader; after the reader
+// was removed, every list is left in its default state and the status is 1.
 [[nodiscard]] int LesVindserierFil(std::int32_t areas, std::int32_t factor_limit, std::span<Vindparkliste> lists);
 
 // One wind park of an area, as the area wind preparation leaves it.
