@@ -5,9 +5,15 @@
 #include "config/message/message.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "market/separators/separators.hpp"
+#include "skarvel/edits/series_edits.hpp"
+#include "skarvel/hourvalues/hour_values.hpp"
+#include "skarvel/modelh5/model_readers.hpp"
 #include "skarvel/pricemodel/price_model.hpp"
 #include "skarvel/prismod/model_parameters.hpp"
 #include "skarvel/prismod/prismod_writer.hpp"
+#include "skarvel/sources/price_sources.hpp"
+#include "skarvel/store/price_store.hpp"
+#include "util/format/format.hpp"
 #include "util/console/console_mode.hpp"
 #include "util/files/files.hpp"
 #include "util/screen/console_output.hpp"
@@ -46,14 +52,6 @@ void restart_report() {
   r.code = 4000;
   r.long_texts[0] = "Error in the program, restarting";
   SkrivMelding(r);
-}
-
-// The menu items whose routines belong to the series storage and conversion
-// part of the tool, which is not part of this build yet.
-void not_available(std::string_view item) {
-  say("");
-  say(" " + std::string(item) + " er ikke tilgjengelig i denne versjonen av Skarvel.");
-  say("");
 }
 
 void source_help() {
@@ -196,11 +194,38 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
   char decimal = '.';
   char column = ';';
   DesimalOgKolonnetegn(decimal, column);
+  const SeparatorPair pair{column, decimal};
   SkarvelPrisrekke series;
+  Serieoverskrift head;
   std::string output_name;
+  std::string RUNKODE;
+  std::int32_t area = 0;
   int idle = 0;
   auto leave = [&]() {
     if (!transfer) say("");
+  };
+  // The first year of the data period from model.h5; false (status 10)
+  // when it cannot be read.
+  auto first_data_year = [&](std::int32_t& year) {
+    year = LesHydroParameterH5(1);
+    if (year >= 0) return true;
+    say(list_line("ERROR: Failed to get first year of the data period,"));
+    say(list_line("  Please rerun inflow calculation. Aborting"));
+    status = 10;
+    return false;
+  };
+  auto h5_store = [&](const std::string& store_name) {
+    std::int32_t year = 0;
+    if (!first_data_year(year)) return false;
+    const int code = LagrePrisrekkeH5(store_name, series, year);
+    if (code != 0) status = code;
+    return code == 0;
+  };
+  auto file_listing = [&](const std::string& n, std::string_view verb) {
+    say("");
+    say(" Prisrekken " + n + " kan enten " + std::string(verb) + ":");
+    say("  asii - ascii-fil med navn: " + n);
+    say("   h5  - h5-fil med navn: exogenous_prices.h5");
   };
 
   while (true) {
@@ -210,94 +235,193 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       return;
     }
     std::string series_name;
+    bool ascii_out = true;
+    bool hdf5_out = false;
+    std::string format = "ascii";
     bool to_existing = transfer;
+    bool to_menu = false;
     if (!transfer) {
       std::string answer;
       const int code = FLEX_YESNO(answer, "Velg kilde <Blank for behandling av eksisterende prisrekke>",
                                   "BRUVAMODELLEN TOLVAGRIP TIME-AVSNITT ,", 0);
       if (code == 1 || code == 2) {
-        not_available(code == 1 ? "BRUVAMODELLEN" : "TOLVAGRIP");
+        // Simulated prices of a model's result file, stored at once.
+        const int got = HentSimulertePriser(code == 2, series, RUNKODE, head, area);
+        if (got == kKildeMenyIgjen) continue;
+        if (got == kKildeAvslutt) {
+          leave();
+          return;
+        }
+        if (got != kKildeLastet) {
+          restart_report();
+          continue;
+        }
+        std::string store_name = MedPrisEndelse("");
+        bool stored = false;
+        bool end = false;
+        while (!stored && !end) {
+          if (++idle > kMaxIdleRounds) break;
+          if (!ask_text("Angi navn på fil for lagring av prisrekken", store_name)) break;
+          output_name = store_name;
+          if (HAS_ARG_KEY("HDF5")) {
+            if (!h5_store(output_name)) end = true;
+            else stored = true;
+            continue;
+          }
+          const int saved = LagrePrisrekke(output_name, series, head, pair, std::nullopt);
+          if (saved == kIkkeLagret) continue;
+          if (saved == kLagretUtenSporsmaal) stored = true;
+          else if (saved == kLagringFeilet) end = true;
+          else {
+            restart_report();
+            break;
+          }
+        }
+        if (end) {
+          if (status == 0) status = 1;
+          leave();
+          return;
+        }
+        if (!stored) continue;
+        to_menu = true;
+      } else if (code == 3) {
+        // Conversions between hour values and load periods.
+        bool again = true;
+        while (again) {
+          if (++idle > kMaxIdleRounds) break;
+          std::string kind;
+          const int c = FLEX_YESNO(kind, "Velg type konvertering (FRA TIL)", "FRA TIL,", 0);
+          again = false;
+          if (c == 1) {
+            TimeverdierTilPrisavsnitt(pair);
+            leave();
+            return;
+          }
+          if (c == 2) {
+            PrisavsnittTilTimeverdier(pair, name, control);
+            leave();
+            return;
+          }
+          if (c == 4) {
+            leave();
+            return;
+          }
+          if (c != 3) {
+            say("");
+            say("");
+            say(" FRA             - Fra time til akumulerte avsnitt");
+            say(" TIL             - Fra akkumulerte til timeverdier");
+            say("");
+            again = true;
+          }
+        }
         continue;
-      }
-      if (code == 3) {
-        not_available("TIME-AVSNITT");
-        continue;
-      }
-      if (code == 5) {
+      } else if (code == 5) {
         leave();
         return;
-      }
-      if (code != 4) {
+      } else if (code != 4) {
         source_help();
         continue;
+      } else {
+        to_existing = true;
       }
-      to_existing = true;
     }
-    if (!to_existing) continue;
 
-    // Existing series.
-    bool loaded = false;
-    bool new_pass = false;
-    series_name = MedPrisEndelse(name);
-    while (!loaded && !new_pass) {
-      if (++idle > kMaxIdleRounds) break;
-      if (!transfer) {
-        std::string prompt = "Navn på prisrekken";
-        prompt.resize(26, ' ');
-        if (!ask_text(prompt, series_name)) {
-          new_pass = true;
-          break;
+    if (to_existing) {
+      // Existing series.
+      bool loaded = false;
+      bool new_pass = false;
+      series_name = MedPrisEndelse(name);
+      while (!loaded && !new_pass) {
+        if (++idle > kMaxIdleRounds) break;
+        if (!transfer) {
+          std::string prompt = "Navn på prisrekken";
+          prompt.resize(26, ' ');
+          if (!ask_text(prompt, series_name)) {
+            new_pass = true;
+            break;
+          }
         }
-      }
-      // The ASCII file is looked for under the completed name ("serie1"
-      // finds serie1.pri), the name the reader opens.
-      const std::string file = MedPrisEndelse(series_name);
-      const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
-      const bool h5 = !transfer && !HAS_ARG_KEY("HDF5") && in_h5_store(series_name);
-      if (!ascii && h5) {
-        not_available("Lesing fra exogenous_prices.h5");
-        continue;
-      }
-      if (!ascii) {
+        // The ASCII file is looked for under the completed name ("serie1"
+        // finds serie1.pri), the name the reader opens.
+        const std::string file = MedPrisEndelse(series_name);
+        const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
+        const bool h5 = !transfer && !HAS_ARG_KEY("HDF5") && in_h5_store(series_name);
+        bool read_h5 = h5 && !ascii;
+        if (ascii && h5) {
+          bool back = false;
+          bool chosen = false;
+          while (!chosen && !back) {
+            if (++idle > kMaxIdleRounds) break;
+            const int c = FLEX_CODE(1, "Prisrekken finnes på flere filformat.  Velg hvilket den skal leses fra (ascii).",
+                                    "ascii h5 ,", 0);
+            if (c == 1 || c == 3) chosen = true;
+            else if (c == 2) read_h5 = chosen = true;
+            else if (c == 4) back = true;
+            else if (c == 0) {
+              file_listing(series_name, "leses fra");
+              say("");
+            }
+          }
+          if (!chosen) continue;
+        }
+        if (read_h5) {
+          format = "h5";
+          const int code = LesPrisrekkeH5(series_name, series);
+          say("");
+          say(" Prisrekken " + series_name + " er på " + format + " filformat.");
+          say("");
+          if (code != 0) {
+            status = code;
+            leave();
+            return;
+          }
+          output_name = series_name;
+          loaded = true;
+          continue;
+        }
+        if (!ascii) {
+          say("");
+          say(" Advarsel: Prisrekken " + series_name);
+          say("    Finnes verken på h5-fil: exogenous_prices.h5");
+          say("    eller på asii-fil: " + series_name);
+          say("    Velg en ny prisrekke.");
+          say("");
+          if (transfer) {
+            // Without a dialog nobody can name another series.
+            status = 1;
+            return;
+          }
+          continue;
+        }
+        format = "ascii";
+        const int code = LesAsciiPrisrekke(file, series);
         say("");
-        say(" Advarsel: Prisrekken " + series_name);
-        say("    Finnes verken på h5-fil: exogenous_prices.h5");
-        say("    eller på asii-fil: " + series_name);
-        say("    Velg en ny prisrekke.");
+        say(" Prisrekken " + series_name + " er på ascii filformat.");
         say("");
-        if (transfer) {
-          // Without a dialog nobody can name another series.
+        if (code == kSerieLest) {
+          output_name = file;
+          loaded = true;
+        } else if (transfer) {
           status = 1;
           return;
         }
-        continue;
       }
-      const int code = LesAsciiPrisrekke(file, series);
-      say("");
-      say(" Prisrekken " + series_name + " er på ascii filformat.");
-      say("");
-      if (code == kSerieLest) {
-        output_name = file;
-        loaded = true;
-      } else if (transfer) {
-        status = 1;
-        return;
-      }
+      if (!loaded) continue;
+      if (series.STARTAAR < 1900) series.STARTAAR += 1900;
+      to_menu = true;
     }
-    if (!loaded) continue;
-    if (series.STARTAAR < 1900) series.STARTAAR += 1900;
+    if (!to_menu) continue;
 
     // Processing menu (transfer mode goes straight to the price model).
-    while (true) {
+    bool new_pass = false;
+    while (!new_pass) {
       if (++idle > kMaxIdleRounds) break;
+      bool processed = false;
+      const std::int32_t n = series.NSIM * series.NSCEN;
       int code = 7;
       if (!transfer) {
         code = FLEX_CODE(1, "Angi kode for behandling av prisene eller RETURN", "NY LIST UKE OM UKEPRIS FILFORM , ", 0);
-      }
-      static const char* const kItems[] = {"NY", "LIST", "UKE", "OM", "UKEPRIS", "FILFORM"};
-      if (code >= 1 && code <= 6) {
-        not_available(kItems[code - 1]);
-        continue;
       }
       if (code == 7) {
         const int result = PrismodellSteg(output_name, transfer, series);
@@ -307,7 +431,102 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         return;
       }
       if (code == 8) break;
-      processing_help("ascii");
+      if (code < 1 || code > 6) {
+        processing_help(format);
+        continue;
+      }
+      if (code == 2) {
+        ListPrisrekke(series, n);
+        if (series.STARTAAR < 1900) series.STARTAAR += 1900;
+        continue;
+      }
+      // The chosen item's step, repeated while a store asks for it again.
+      bool back_to_menu = false;
+      while (!back_to_menu && !new_pass) {
+        if (++idle > kMaxIdleRounds) {
+          new_pass = true;
+          break;
+        }
+        if (code == 1) {
+          if (!ask_text("Navn på fil for lagring av prisrekken", output_name)) {
+            new_pass = true;
+            break;
+          }
+        } else if (code == 3) {
+          if (EndreUkeperiode(series, n) != kBehandlingOk) {
+            back_to_menu = true;
+            break;
+          }
+          if (!ask_text("Filnavn for lagring av prisrekken med endret start- og sluttuke", output_name)) {
+            back_to_menu = true;
+            break;
+          }
+        } else if (code == 4) {
+          std::string new_name = series_name.empty() ? output_name : series_name;
+          if (OmregnPriser(series, n, new_name, processed) != kBehandlingOk) {
+            back_to_menu = true;
+            break;
+          }
+          series_name = new_name;
+          output_name = new_name;
+        } else if (code == 5) {
+          const std::string kept = series_name.empty() ? output_name : series_name;
+          std::string new_name = kept;
+          const int r = LagUkepriser(series, n, new_name, kept, processed);
+          if (r == kTilKildemeny) {
+            new_pass = true;
+            break;
+          }
+          if (r != kBehandlingOk) {
+            back_to_menu = true;
+            break;
+          }
+          output_name = new_name;
+        } else if (code == 6) {
+          const int c = FLEX_CODE(1, "Prisrekken kan lagres på to ulike filformat.  Velg hvilket som skal brukes (ascii).",
+                                  "ascii h5 ,", 0);
+          if (c == 1 || c == 3) {
+            ascii_out = true;
+            hdf5_out = false;
+            format = "ascii";
+          } else if (c == 2) {
+            ascii_out = false;
+            hdf5_out = true;
+            format = "h5";
+          } else if (c == 4) {
+            back_to_menu = true;
+            break;
+          } else {
+            if (c == 0) file_listing(output_name, "leses fra");
+            continue;
+          }
+        }
+
+        // Store under the output name.
+        if (HAS_ARG_KEY("HDF5") || hdf5_out) {
+          if (!h5_store(output_name)) {
+            if (status == 0) status = 1;
+            leave();
+            return;
+          }
+          back_to_menu = true;
+        } else if (ascii_out) {
+          const int saved =
+              LagrePrisrekke(output_name, series, head, pair, "Fila eksisterer fra før, kan den overskrives ? (JA)");
+          if (saved == kTilbakeTilMeny) {
+            if (series.STARTAAR < 1900) series.STARTAAR += 1900;
+            back_to_menu = true;
+          } else if (saved == kLagringFeilet) {
+            status = status == 0 ? 1 : status;
+            leave();
+            return;
+          }
+        } else {
+          file_listing(output_name, "skrives til");
+          say(" Men filformat er ikke satt. Vennligst velg FILFORM.");
+          back_to_menu = true;
+        }
+      }
     }
   }
 }

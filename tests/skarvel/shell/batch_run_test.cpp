@@ -3,8 +3,11 @@
 // route A (start transfer file, no dialog) and route B (answers on standard
 // input) each write serie1.PRISMOD, which the model's reader takes back; a
 // missing series in a run without dialog ends with status 1 in the return
-// file and a non-zero exit status; a run whose input ends stops by itself.
+// file and a non-zero exit status; a run whose input ends stops by itself;
+// the processing menu lists, refuses a short week change, stores weekly and
+// rescaled series, and ends when the HDF5 format has no model.h5.
 #include "price/model/price_model.hpp"
+#include "skarvel/series/ascii_series.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -152,16 +155,48 @@ TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
 }
 
-TEST(SkarvelBatch, MenuItemsOfLaterWorkAnswerAndTwoDigitYearsGetTheCentury) {
+TEST(SkarvelBatch, ListAndRefusedWeekChangeReturnToTheMenuAndTwoDigitYearsGetTheCentury) {
   TempDir dir(true);
   write_file("serie1.pri", series_file(30, 6, 60));
-  // LIST and UKE are not available yet: a notice, and the menu again.
-  const RunResult r = run_skarvel("\nserie1\nLIST\nUKE\n\n\n\n");
+  // LIST writes the table to liste.txt; UKE on six weeks is refused; both
+  // return to the menu, and RETURN builds the price model.
+  const RunResult r = run_skarvel("\nserie1\nLIST\nliste.txt\nUKE\n\n\n\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_NE(r.out.find(" LIST er ikke tilgjengelig i denne versjonen av Skarvel."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" UKE er ikke tilgjengelig i denne versjonen av Skarvel."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Dette krever en prisrekke med minst 52 uker fra f|r"), std::string::npos) << r.out;
+  const std::string list = read_file("liste.txt");
+  EXPECT_EQ(list.substr(0, 23), "1                     *") << list.substr(0, 200);
+  EXPECT_NE(list.find("   Uke nr   1960   1961"), std::string::npos) << list.substr(0, 400);
   const std::string text = read_file("serie1.PRISMOD");
   EXPECT_NE(text.find("\n 6 2 30 1960 1 6\n"), std::string::npos) << text.substr(0, 200);
+}
+
+TEST(SkarvelBatch, WeeklyPricesAndRescaledSeriesAreStored) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(3, 6));
+  // UKEPRIS stores the weekly series as uke.pri; OM (A = 2, B = -30)
+  // stores the rescaled series as skalert.pri; the answers then run out.
+  const RunResult r = run_skarvel("\nserie1\nUKEPRIS\nuke\nOM\n2\n-30\nskalert\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  SkarvelPrisrekke weekly;
+  ASSERT_EQ(LesAsciiPrisrekke("uke.pri", weekly), kSerieLest) << r.out;
+  EXPECT_EQ(weekly.NPENM, 1);
+  EXPECT_EQ(weekly.NTIMEN, (std::vector<std::int32_t>{168}));
+  // Year 0, week 1: periods 20 + (7 + 3) % 41 + .5 = 30.5 (108 h) and 33.5 (60 h).
+  EXPECT_NEAR(weekly.Priser(1, 1, 1), (108 * 30.5 + 60 * 33.5) / 168.0, 1e-4);
+  SkarvelPrisrekke scaled;
+  ASSERT_EQ(LesAsciiPrisrekke("skalert.pri", scaled), kSerieLest) << r.out;
+  EXPECT_EQ(scaled.NPENM, 1);  // rescaled after the reduction
+  EXPECT_NEAR(scaled.Priser(1, 1, 1), 2 * (108 * 30.5 + 60 * 33.5) / 168.0 - 30, 1e-3);
+}
+
+TEST(SkarvelBatch, HdfFormatWithoutModelFileEndsTheRun) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(3, 6));
+  // FILFORM h5 needs the first year of the data period from model.h5.
+  const RunResult r = run_skarvel("\nserie1\nFILFORM\nh5\n");
+  EXPECT_NE(r.exit_status, 0);
+  EXPECT_NE(r.out.find(" ERROR: Failed to get first year of the data period,"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists("exogenous_prices.h5"));
 }
 
 TEST(SkarvelBatch, MissingSeriesWithoutDialogFailsAndReports) {
