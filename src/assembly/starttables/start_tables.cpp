@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "assembly/startres/start_reservoir.hpp"
+
 namespace vardolin {
 
 void SettKuttkapasitet(std::int32_t kjorekode, std::int32_t reserve, std::int32_t lagrede_kutt,
@@ -101,6 +103,8 @@ void ByggStarttilstander(const StarttilstandValg& v, PArray<double, 4>& V, std::
   std::vector<float> maks(static_cast<std::size_t>(N));
   std::vector<float> min(static_cast<std::size_t>(N));
   std::vector<float> styre(static_cast<std::size_t>(N));
+  std::vector<float> kapasitet(static_cast<std::size_t>(N));
+  for (std::int32_t m = 1; m <= N; ++m) kapasitet[static_cast<std::size_t>(m - 1)] = element(v.MaksVolum, m);
 
   for (std::int32_t t = 0; t <= W; ++t)
     for (std::int32_t k = 1; k <= K; ++k)
@@ -121,12 +125,9 @@ void ByggStarttilstander(const StarttilstandValg& v, PArray<double, 4>& V, std::
     Tolk_iDynType(N, w, 1, N, 1, maks, tabell);
     Tolk_iDynType(N, w, 1, N, 2, min, tabell);
     Tolk_iDynType(N, w, 1, N, 6, styre, tabell);
-    for (std::int32_t m = 1; m <= N; ++m) {
-      // The control curve in per cent of the maximum volume, inside the
-      // week's limits (the lower limit wins when they cross).
-      const std::size_t e = static_cast<std::size_t>(m - 1);
-      styre[e] = std::max(min[e], std::min(styre[e] * 0.01f * element(v.MaksVolum, m), maks[e]));
-    }
+    // The control curve in per cent of the maximum volume, inside the
+    // week's limits.
+    ProsentTilVolum(1, N, styre, kapasitet, maks, min);
     const auto at = [](const std::vector<float>& list, std::int32_t m) {
       return m >= 1 && static_cast<std::size_t>(m) <= list.size() ? list[static_cast<std::size_t>(m - 1)] : 0.0f;
     };
