@@ -2,7 +2,7 @@
 // ascii_price_writer.hpp).
 #include "skarvel/asciifile/ascii_price_writer.hpp"
 
-#include "config/message/message.hpp"
+#include "util/trace/message_record.hpp"
 #include "skarvel/asciifile/number_format.hpp"
 #include "skarvel/sources/price_sources.hpp"
 #include "util/console/console_mode.hpp"
@@ -57,7 +57,7 @@ void head_write_failure(std::string_view file_name, int head_line, std::string_v
   r.values[0] = head_line;
   r.texts[0] = cut_name(file_name, 40);
   r.long_texts[0] = std::string(message_text);
-  SkrivMelding(r);
+  send_message(r);
 }
 
 // A head line written without all its pieces (console block, message 4015,
@@ -74,7 +74,7 @@ void head_incomplete(std::string_view file_name, int head_line, std::initializer
   r.values[0] = head_line;
   r.texts[0] = cut_name(file_name, 40);
   r.long_texts[0] = std::string(message_text);
-  SkrivMelding(r);
+  send_message(r);
   PAUSE_LINES(1);
 }
 
@@ -93,7 +93,7 @@ void body_write_failure(std::string_view file_name, std::string_view console_tex
   r.texts[0] = cut_name(file_name, 40);
   std::string long_text = std::string(message_text) + std::string(text);
   r.long_texts[0] = long_text.substr(0, std::min<std::size_t>(80, long_text.size()));
-  SkrivMelding(r);
+  send_message(r);
 }
 
 // A text of the head, cut to its 40 characters and after its last
@@ -140,7 +140,7 @@ void file_failure(std::string_view file_name, std::string_view long_text) {
   r.code = 4011;
   r.texts[0] = cut_name(file_name, 40);
   r.long_texts[0] = std::string(long_text);
-  SkrivMelding(r);
+  send_message(r);
 }
 
 }  // namespace
@@ -447,7 +447,7 @@ int write_ascii_price_file(std::string_view file_name, SeparatorPair pair, const
     r.code = 4011;
     r.texts[0] = cut_name(name, 40);
     r.long_texts[0] = "Temporary file of the price file";
-    SkrivMelding(r);
+    send_message(r);
     return kAsciiFilIkkeAapnet;
   }
   // The operating-system names: the temporary one as it was opened, the

@@ -2,7 +2,7 @@
 // number_format.hpp).
 #include "skarvel/asciifile/number_format.hpp"
 
-#include "config/message/message.hpp"
+#include "util/trace/message_record.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 
@@ -25,7 +25,7 @@ void refuse(std::initializer_list<std::string_view> console_lines, std::string_v
   r.code = 4100;
   r.long_texts[0] = std::string(text1);
   r.long_texts[1] = std::string(text2);
-  SkrivMelding(r);
+  send_message(r);
 }
 
 void set(Talformat& f, char letter, int w, int d, int width) {

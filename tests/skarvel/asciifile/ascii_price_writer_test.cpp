@@ -11,7 +11,12 @@
 #include "skarvel/series/ascii_series.hpp"
 #include "skarvel/sources/price_sources.hpp"
 #include "support/temp_dir.hpp"
+#include "util/console/console_mode.hpp"
 #include "util/files/files.hpp"
+#include "util/trace/message_record.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,43 @@ std::vector<std::string> written(const std::function<int(int)>& write, int expec
 }
 
 using Lines = std::vector<std::string>;
+
+// The messages sent while the object lives.
+std::vector<Meldingspost> g_sent;
+void keep_message(Meldingspost& record, bool) { g_sent.push_back(record); }
+class SentMessages {
+ public:
+  SentMessages() {
+    g_sent.clear();
+    set_message_writer(keep_message);
+  }
+  ~SentMessages() { set_message_writer(nullptr); }
+  SentMessages(const SentMessages&) = delete;
+  SentMessages& operator=(const SentMessages&) = delete;
+  const std::vector<Meldingspost>& all() const { return g_sent; }
+};
+
+// Standard input from /dev/null while the object lives, so the pause after
+// a shortened head line never waits for a terminal.
+class InputFromNull {
+ public:
+  InputFromNull() : saved_(::dup(0)) {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(fd, 0);
+    ::close(fd);
+    reset_console_mode();
+  }
+  ~InputFromNull() {
+    ::dup2(saved_, 0);
+    ::close(saved_);
+    reset_console_mode();
+  }
+  InputFromNull(const InputFromNull&) = delete;
+  InputFromNull& operator=(const InputFromNull&) = delete;
+
+ private:
+  int saved_;
+};
 
 TEST(AsciiPriceWriter, HeadLinesOfTheWorkedExample) {
   const std::vector<std::string> general{"Prices", "Weekly"};
@@ -86,6 +128,7 @@ TEST(AsciiPriceWriter, HeadLineCases) {
 TEST(AsciiPriceWriter, HeadLineTwoStopsAt999Characters) {
   // Prefix 8 characters; each 40-character text but the last adds 44, the
   // last adds its length + 2: 22 long texts and one of 21 make exactly 999.
+  const InputFromNull no_terminal;
   std::vector<std::string> texts(22, std::string(40, 'x'));
   texts.push_back(std::string(21, 'y'));
   testing::internal::CaptureStdout();
@@ -99,9 +142,15 @@ TEST(AsciiPriceWriter, HeadLineTwoStopsAt999Characters) {
   // One character more: the last text is left out, the line is written
   // with the 22 that fit and the warning follows.
   texts.back() = std::string(22, 'y');
+  const SentMessages messages;
   testing::internal::CaptureStdout();
   lines = written([&](int u) { return SkrivPrisfilHode(u, "p.pri", kDefault, 23, texts, 0, {}, {}); });
   out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(messages.all().size(), 1U);
+  EXPECT_EQ(messages.all()[0].code, 4015);
+  EXPECT_EQ(messages.all()[0].values[0], 2);
+  EXPECT_EQ(messages.all()[0].texts[0], "p.pri");
+  EXPECT_EQ(messages.all()[0].long_texts[0], "Not all information to spreadsheet will be written to file");
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[1].size(), 977U);
   EXPECT_EQ(lines[1].substr(960), std::string(12, 'x') + "';;' ");
@@ -114,6 +163,7 @@ TEST(AsciiPriceWriter, HeadLineTwoStopsAt999Characters) {
 TEST(AsciiPriceWriter, HeadLineFourStopsAt999Characters) {
   // I6 and a separator per value after the 7-character prefix: 141 values
   // fill 994 characters, the 142nd would pass 999.
+  const InputFromNull no_terminal;
   const std::vector<std::string> texts(200, "T");
   const std::vector<std::int32_t> values(200, 5);
   testing::internal::CaptureStdout();
@@ -213,17 +263,22 @@ TEST(AsciiPriceWriter, ALineThatCannotBeWrittenIsReported) {
     std::function<int(int)> write;
     int status;
     const char* report;
+    int code;
+    const char* message;  // first long text
   } cases[] = {
       {[&](int u) { return SkrivPrisfilHode(u, "p.pri", kDefault, 1, general, 0, {}, {}); }, 1,
        " KJ|RE FEIL, feil med fil}pning.\n -------------------------------------\n Feil med skriving av fil : p.pri\n"
-       " F|rste linje informasjon om skille- og desimal-tegn\n\n\n"},
+       " F|rste linje informasjon om skille- og desimal-tegn\n\n\n",
+       4015, "Separator and decimal character"},
       {[&](int u) { return SkrivPrisfilTellerdel(u, "p.pri", 3, kDefault, sizes, t); }, 1,
        " Feil med skriving til fil : p.pri\n Linje med tellerst|rrelse og data til aktuell teller.\n"
-       " Tekst :2;1.00000000 ;2.00000000 ;\n Skriving til produksjon- /prisfil avsluttes.\n\n\n"},
+       " Tekst :2;1.00000000 ;2.00000000 ;\n Skriving til produksjon- /prisfil avsluttes.\n\n\n",
+       4012, "Line with counter size and data:2;1.00000000 ;2.00000000 ;"},
       {[&](int u) { return SkrivPrisfilKolonneoverskrift(u, "p.pri", 3, kDefault, sizes, 1); }, 1,
-       " Linje med kolonneoverskrift.\n Tekst :;;1;2;\n"},
+       " Linje med kolonneoverskrift.\n Tekst :;;1;2;\n", 4012, "Line with column header:;;1;2;"},
       {[&](int u) { return SkrivPrisfilDatalinje(u, "p.pri", 3, kDefault, sizes, counters, values); }, 1,
-       " Linje med linjetellere og data.\n Tekst :1991;1;1.00000000;2.00000000\n"},
+       " Linje med linjetellere og data.\n Tekst :1991;1;1.00000000;2.00000000\n", 4012,
+       "Line with line counter and data:1991;1;1.00000000;2.00000000"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -231,11 +286,16 @@ TEST(AsciiPriceWriter, ALineThatCannotBeWrittenIsReported) {
     write_file(path, "old\n");
     const int unit = FREE_UNIT();
     ASSERT_EQ(opeseq(unit, path, "OLD", "READ"), 0);
+    const SentMessages messages;
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.write(unit), c.status);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(CLOSE_UNIT(unit), 0);
     EXPECT_NE(out.find(c.report), std::string::npos) << out;
+    ASSERT_EQ(messages.all().size(), 1U) << c.message;
+    EXPECT_EQ(messages.all()[0].code, c.code);
+    EXPECT_EQ(messages.all()[0].texts[0], "p.pri");
+    EXPECT_EQ(messages.all()[0].long_texts[0], c.message);
   }
 }
 
@@ -343,9 +403,13 @@ TEST(AsciiPriceWriter, ReplacingAFileLeavesNoTemporaryAndAFailureKeepsTheOldFile
   // old file stays and no temporary file is left.
   Serieoverskrift wrong = head;
   wrong.Tellerstorrelse[0] = 4;
+  SentMessages messages;
   testing::internal::CaptureStdout();
   EXPECT_EQ(write_ascii_price_file("s.pri", kDefault, wrong, s.Priser), kAsciiFilSkrivefeil);
   const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(messages.all().size(), 1U);
+  EXPECT_EQ(messages.all()[0].code, 4011);
+  EXPECT_EQ(messages.all()[0].texts[0], "s.pri");
   EXPECT_NE(out.find(" KJ|RE FEIL, feil med skriving til fil.\n -------------------------------------\n"
                      " Feil med skriving til fil : s.pri\n"),
             std::string::npos)
