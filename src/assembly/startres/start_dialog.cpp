@@ -120,7 +120,7 @@ void help_module(std::string_view heading, std::int32_t number, std::string_view
 // Excluded modules (negative capacity) end with start filling 0.
 void clear_excluded(const Startmagasinargumenter& a) {
   for (std::int32_t i = 1; i <= a.N; ++i)
-    if (a.kapasitet[at(i)] < 0.0F && a.fyll[at(i)] != 0.0F) a.fyll[at(i)] = 0.0F;
+    if (a.kapasitet[at(i)] < 0.0F) a.fyll[at(i)] = 0.0F;
 }
 
 float dot(std::span<const float> x, std::span<const float> y, std::int32_t n) {
