@@ -254,7 +254,8 @@ TEST(EndValues, DrawdownSeasonLastWeek) {
                     {{0, 703.125, 1152.7778, 1421.875, 1583.3333},
                      {0, 843.75, 1383.3333, 1706.25, 1900.0},
                      {0, 984.375, 1613.8889, 1990.625, 2216.6667}});
-  expect_end_values(u2, 2, 5, {{0, 97.2222, 218.75, 291.6667}, {0, 116.6667, 262.5, 350.0}, {0, 136.1111, 306.25, 408.3333}});
+  expect_end_values(u2, 2, 5,
+                    {{0, 97.2222, 218.75, 291.6667}, {0, 116.6667, 262.5, 350.0}, {0, 136.1111, 306.25, 408.3333}});
 }
 
 // The drawdown rules where the season-end water values and the inflow
@@ -286,7 +287,8 @@ TEST(EndValues, DrawdownSeasonSteeredByScaledValuesAndInflow) {
     TempDir dir(true);
     write_file(dir.file("VVERD_000.KIRO"), vverd_file(kThreeStates));
     TwoModules wc(c.week);
-    for (std::int32_t w = 1; w <= 52; ++w) wc.X[static_cast<std::size_t>(w - 1)] = w <= 17 ? 1.0f : w <= 45 ? 100.0f : 2.0f;
+    for (std::int32_t w = 1; w <= 52; ++w)
+      wc.X[static_cast<std::size_t>(w - 1)] = w <= 17 ? 1.0f : w <= 45 ? 100.0f : 2.0f;
     VannverdikoblingValg v = wc.valg(2, 2);
     v.SKAL = c.skal;
     Sluttverdidata data;
@@ -297,24 +299,43 @@ TEST(EndValues, DrawdownSeasonSteeredByScaledValuesAndInflow) {
 }
 
 // Module 102 alone in the third class: it is a buffer reservoir at its
-// control level 75 % of 50 = 37.5 in every grid point, module 101 takes the
-// rest (E - 37.5, within 0..100). The pooled unit's equal points are
-// pushed apart downwards from the top, and its segments cover the table.
+// control level in every grid point, module 101 takes the rest (E - level,
+// within 0..100). The pooled unit's equal points are pushed apart downwards
+// from the top, and its segments and end values cover its whole table, also
+// when its lowest points end up below Emin (control level at the minimum).
 TEST(EndValues, PooledBufferUnitWithoutSecondClass) {
-  TempDir dir(true);
-  write_file(dir.file("VVERD_000.KIRO"), vverd_file(kThreeStates));
-  TwoModules wc(30);
-  Sluttverdidata data;
-  ASSERT_EQ(wc.run(wc.valg(1, 1), data), 0);
-  ASSERT_EQ(data.AntEnheter, 2);
-  EXPECT_EQ(data.enhet(2).Enhetstype, 0);
-  expect_points(data.enhet(1), {0, 18.75, 50, 81.25, 100});
-  expect_points(data.enhet(2), {25, 37.48, 37.49, 37.5, 50});
-  EXPECT_EQ(data.enhet(2).ForsteSegment, 1);
-  EXPECT_EQ(data.enhet(2).SisteSegment, 5);
-  // State 1: 25 20 15 10 5 over those points.
-  const double want = (25 + 20) / 2.0 * 12.48 + (20 + 15) / 2.0 * 0.01 + (15 + 10) / 2.0 * 0.01 + (10 + 5) / 2.0 * 12.5;
-  EXPECT_NEAR(data.enhet(2).Sluttverdier(5, 1), want, 1e-3);
+  struct Case {
+    const char* what;
+    float control;  // per cent of 50
+    std::vector<double> unit1, unit2;
+    double end_value;  // state 1 (values 25 20 15 10 5) at point 5
+  };
+  const Case cases[] = {
+      {"control level 37.5", 75.0f, {0, 18.75, 50, 81.25, 100}, {25, 37.48, 37.49, 37.5, 50},
+       22.5 * 12.48 + 17.5 * 0.01 + 12.5 * 0.01 + 7.5 * 12.5},
+      {"control level at the minimum 25", 50.0f, {0, 31.25, 62.5, 93.75, 100}, {24.97, 24.98, 24.99, 25, 50},
+       22.5 * 0.01 + 17.5 * 0.01 + 12.5 * 0.01 + 7.5 * 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir(true);
+    write_file(dir.file("VVERD_000.KIRO"), vverd_file(kThreeStates));
+    TwoModules wc(30);
+    wc.set(30, 6, {40.0f, c.control});
+    Sluttverdidata data;
+    ASSERT_EQ(wc.run(wc.valg(1, 1), data), 0);
+    ASSERT_EQ(data.AntEnheter, 2);
+    const Sluttverdienhet& pooled = data.enhet(2);
+    EXPECT_EQ(pooled.Enhetstype, 0);
+    expect_points(data.enhet(1), c.unit1);
+    expect_points(pooled, c.unit2);
+    ASSERT_EQ(pooled.ForsteSegment, 1);
+    ASSERT_EQ(pooled.SisteSegment, 5);
+    ASSERT_EQ(pooled.Sluttverdier.lower(1), 1);
+    ASSERT_EQ(pooled.Sluttverdier.upper(1), 5);
+    EXPECT_EQ(pooled.Sluttverdier(1, 1), 0.0);
+    EXPECT_NEAR(pooled.Sluttverdier(5, 1), c.end_value, 1e-3);
+  }
 }
 
 TEST(EndValues, RefusedWaterValueFiles) {
