@@ -321,7 +321,7 @@ void LesMagasinnivaa(Enhetskode& enhet, std::int32_t modulnummer, std::string_vi
     float shown = fyll, high = 5.0F * kapasitet;
     std::string_view unit = "MM3";
     if (code == 2) {
-      shown = fyll * 100.0F / kapasitet;
+      shown = kapasitet != 0.0F ? fyll * 100.0F / kapasitet : 0.0F;  // no per cent of nothing
       unit = "%  ";
       high = 500.0F;
     } else if (code == 3) {
