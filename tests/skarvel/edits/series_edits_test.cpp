@@ -11,6 +11,7 @@
 #include "h5/resfile/resfile.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "support/h5dump_run.hpp"
+#include "util/calendar/calendar.hpp"
 #include "support/temp_dir.hpp"
 #include "util/terminal/answer_reader.hpp"
 
@@ -227,6 +228,7 @@ class SeriesStore : public ::testing::Test {
     reset_h5_write_layer();
     reset_resfile_state();
     set_command_arguments({});
+    reset_calendar();
     FLEX_CLEAR();
   }
 };
@@ -287,6 +289,34 @@ TEST_F(SeriesStore, HdfBranchStoresOnlyWeeksWithPrices) {
   }
   const std::string values = h5dump({"-d", "/SERIE.PRI/1932", "-H"}, dir.file("exogenous_prices.h5"));
   EXPECT_NE(values.find("( 5040 )"), std::string::npos) << values;  // 30 weeks x 168 hours
+}
+
+TEST_F(SeriesStore, HdfBranchWithStartYearFollowsTheCalendar) {
+  TempDir dir(true);
+  write_file("PRISAVSNITT.DATA", "1\n1\n1 'Uke'\n" + [] {
+    std::string t;
+    for (int d = 0; d < 7; ++d) t += "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    return t;
+  }());
+  // 1992 has an ISO week 53: two model years become 105 calendar weeks,
+  // column 53 repeating week 52 and week 53 standing in column 54. The
+  // series starts on the Monday of ISO week 1 of 1992, 30 December 1991.
+  set_iso_calendar(true);
+  set_command_arguments({"HDF5", "STARTAAR", "1992"});
+  SkarvelPrisrekke s = make_series(1, 1, 104, {168}, 104);
+  Serieoverskrift head;
+  std::string name = "iso";
+  EXPECT_EQ(LagrePrisrekke(name, s, head, SeparatorPair{}, std::nullopt), kLagretUtenSporsmaal);
+  const std::string out = run_program(
+      {"/usr/bin/python3", "-c",
+       "import sys, h5py\nf = h5py.File(sys.argv[1], 'r')\ng = f['ISO.PRI']\nd = g['1931']\n"
+       "def t(a):\n  a = a[0] if getattr(a, 'shape', ()) else a\n  return a.decode().strip()\n"
+       "print(d.shape[0] // 168, t(g.attrs['NUKE']), t(g.attrs['JSLUTT']), t(d.attrs['TS_start_time_human']))\n"
+       "print(' '.join('%.1f' % d[c * 168] for c in (51, 52, 53, 104)))\n",
+       dir.file("exogenous_prices.h5")});
+  if (out.empty()) GTEST_SKIP() << "python3 h5py not available";
+  // Columns 52 and 53 hold week 52 (1052.1), column 54 week 53, column 105 week 104.
+  EXPECT_EQ(out, "105 105 105 1991.12.30\n1052.1 1052.1 1053.1 1104.1\n");
 }
 
 }  // namespace

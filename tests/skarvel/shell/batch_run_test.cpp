@@ -5,7 +5,8 @@
 // missing series in a run without dialog ends with status 1 in the return
 // file and a non-zero exit status; a run whose input ends stops by itself;
 // the processing menu lists, refuses a short week change, stores weekly and
-// rescaled series, and ends when the HDF5 format has no model.h5.
+// rescaled series, and ends when the HDF5 format has no model.h5; a series
+// converted to hour values and back is the series it was.
 #include "price/model/price_model.hpp"
 #include "skarvel/series/ascii_series.hpp"
 #include "support/temp_dir.hpp"
@@ -187,6 +188,35 @@ TEST(SkarvelBatch, WeeklyPricesAndRescaledSeriesAreStored) {
   ASSERT_EQ(LesAsciiPrisrekke("skalert.pri", scaled), kSerieLest) << r.out;
   EXPECT_EQ(scaled.NPENM, 1);  // rescaled after the reduction
   EXPECT_NEAR(scaled.Priser(1, 1, 1), 2 * (108 * 30.5 + 60 * 33.5) / 168.0 - 30, 1e-3);
+}
+
+TEST(SkarvelBatch, HourValueConversionsThereAndBack) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(3, 6));
+  // Load periods of 108 and 60 hours, as the series has them: hours 1-15
+  // of days 1-6 and 1-18 of day 7 form period 1.
+  std::string periods = "1\n2\n1 'P1'\n2 'P2'\n";
+  for (int d = 1; d <= 7; ++d) {
+    for (int h = 1; h <= 24; ++h) periods += h <= (d == 7 ? 18 : 15) ? "1 " : "2 ";
+    periods += "\n";
+  }
+  write_file("PRISAVSNITT.DATA", periods);
+  const RunResult to_hours = run_skarvel("TIME-AVSNITT\nTIL\nserie1.pri\ntimer.csv\n");
+  EXPECT_EQ(to_hours.exit_status, 0) << to_hours.out;
+  const std::string hours = read_file("timer.csv");
+  EXPECT_EQ(hours.substr(0, 42), "    1,   6,   3,   1,  24,   0,1990,  9.0,") << hours.substr(0, 200);
+  const RunResult back = run_skarvel("TIME-AVSNITT\nFRA\ntimer.csv\nny\n");
+  EXPECT_EQ(back.exit_status, 0) << back.out;
+  SkarvelPrisrekke original;
+  SkarvelPrisrekke again;
+  ASSERT_EQ(LesAsciiPrisrekke("serie1.pri", original), kSerieLest);
+  ASSERT_EQ(LesAsciiPrisrekke("ny.pri", again), kSerieLest) << back.out;
+  EXPECT_EQ(again.NSIM, 3);
+  EXPECT_EQ(again.NTIMEN, original.NTIMEN);
+  EXPECT_EQ(again.HIST, original.HIST);
+  for (std::int32_t k = 1; k <= 3; ++k)
+    for (std::int32_t w = 1; w <= 6; ++w)
+      for (std::int32_t p = 1; p <= 2; ++p) EXPECT_EQ(again.Priser(p, w, k), original.Priser(p, w, k)) << k << w << p;
 }
 
 TEST(SkarvelBatch, HdfFormatWithoutModelFileEndsTheRun) {
