@@ -193,6 +193,7 @@ TEST(RestrictionsConstraintsFile, SectionEdgeCases) {
       {"first attribute not a whole number", plant("ModulNr=\"2x\"", kUnitVars), false, 0, 0},
       {"first attribute another name: the module has no number",
        plant("Nr=\"20\"", kUnitVars), false, 0, 0},
+      {"comment lines passed over", "  <!-- a note -->\n" + plant("ModulNr=\"10\"", kUnitVars), true, 1, 10},
       {"unknown variable names ignored", plant("ModulNr=\"10\"", kUnitVars + variable("Colour", "blue")), true, 1, 10},
   };
   for (const EdgeCase& c : cases) {
@@ -360,6 +361,55 @@ TEST(RestrictionsConstraintsFile, ControlCopyBytes) {
       "</ModuleData>\n";
   EXPECT_EQ(copy, expected);
   EXPECT_FALSE(std::filesystem::exists(dir.file("constraints-control.xml.tmp")));
+}
+
+// The steps offered one by one give what the whole reading gives, except
+// that the filling step takes attribute names only as the copy writes them.
+TEST(RestrictionsConstraintsFile, StepsOneByOne) {
+  test::TempDir dir(true);
+  const std::string body = plant("ModulNr=\"20\" ModulName=\"Foss\"", kUnitVars) +
+                           plant("modulnr=\"30\" modulname=\"Dam\"", variable("StartRes_Min", "3"), "ReservoirMin");
+  test::write_file("constraints.xml", file(body));
+  StartkostData sk;
+  MagasinRestriksjonsdata mr;
+  ASSERT_EQ(TellConstraintsXml(sk, mr), 0);
+  EXPECT_EQ(sk.AntEnheter, 1);
+  EXPECT_EQ(mr.AntMagasinMin, 1);
+  EXPECT_EQ(mr.AntMagasinRamping, 0);
+  EXPECT_TRUE(sk.BrukStartkost);
+  EXPECT_TRUE(mr.BrukMagasinMin);
+  ASSERT_EQ(ForberedConstraintsXml(sk, mr, dims()), 0);
+  EXPECT_FALSE(mr.BrukMagasinRamping);
+  ASSERT_EQ(FyllConstraintsXml(sk, mr), 0);
+  EXPECT_EQ(sk.enhet(1).ModulNr, 20);
+  EXPECT_EQ(sk.enhet(1).ModulName, "Foss");
+  EXPECT_EQ(mr.minimum(1).ModulNr, 0);  // "modulnr" is not "ModulNr" here
+  EXPECT_EQ(mr.minimum(1).ModulName, "");
+  EXPECT_EQ(mr.minimum(1).StartRes_Min, 3.0F);
+  const Watercourse w;
+  testing::internal::CaptureStdout();
+  const int status = AvsluttConstraintsXml(sk, mr, w.moduler(), kWeeks, true, true, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  // The start-up cost check runs first, then the reservoir-minimum check.
+  EXPECT_EQ(out, "\n Using start-up cost on hydro power plant(s)\n\n 0 do not exists in dataset\n");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("constraints-control.xml")));
+  // A status handed in is kept and switches the reservoir data off.
+  StartkostData sk2;
+  MagasinRestriksjonsdata mr2;
+  ASSERT_EQ(ForberedConstraintsXml(sk2, mr2, dims()), 0);
+  ASSERT_EQ(FyllConstraintsXml(sk2, mr2), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AvsluttConstraintsXml(sk2, mr2, w.moduler(), kWeeks, true, true, 100), 100);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(mr2.BrukMagasinMin);
+  // The copy alone, without any condition.
+  std::filesystem::remove(dir.file("constraints-control.xml"));
+  StartkostData empty;
+  MagasinRestriksjonsdata none;
+  ASSERT_EQ(SkrivConstraintsKontroll(empty, none, kWeeks), 0);
+  EXPECT_EQ(test::read_file(dir.file("constraints-control.xml")),
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<ModuleData>\n</ModuleData>\n");
 }
 
 // A control copy that cannot be written stops the run, and no half file is

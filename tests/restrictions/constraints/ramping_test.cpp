@@ -333,5 +333,101 @@ TEST(RestrictionsRamping, EarlierFailureSwitchesOff) {
   EXPECT_EQ(d.AntMagasinRamping, 0);
 }
 
+// The handler of the two reservoir sections, value by value.
+TEST(RestrictionsRamping, VariableHandler) {
+  MagasinRestriksjonsdata d;
+  d.AntMagasinRamping = 1;
+  d.AntMagasinMin = 1;
+  AllokerMagasinRamping(d, kWeeks, true);
+  AllokerMagasinMin(d, true);
+  d.GjeldendeRamping = 1;
+  d.GjeldendeMin = 1;
+  struct Case {
+    Magasinseksjon section;
+    const char* name;
+    const char* value;
+    bool fails;
+  };
+  const Case cases[] = {
+      {Magasinseksjon::ramping, "MaxResRamp", "3, 7, 8", false},
+      {Magasinseksjon::ramping, "MaxResRamp", "3 9", false},    // down keeps 8
+      {Magasinseksjon::ramping, "MaxResRamp", "4,,5", false},   // null up stays the marker
+      {Magasinseksjon::ramping, "MaxResRamp", "5", false},      // the week alone changes nothing
+      {Magasinseksjon::ramping, "MaxResRamp", "", true},
+      {Magasinseksjon::ramping, "MaxResRamp", "2.5 1 1", true},  // the week must be whole
+      {Magasinseksjon::ramping, "MaxResRamp", "2 x 1", true},
+      {Magasinseksjon::ramping, "UnitResRamp", "cm/week and some more text", false},
+      {Magasinseksjon::ramping, "PiecewiseLinear", "T", false},
+      {Magasinseksjon::ramping, "OnlyRestEnd", ".false.", false},
+      {Magasinseksjon::ramping, "OnlyRestEnd", "yes", true},
+      {Magasinseksjon::ramping, "StartRes_Min", "99", false},  // not a ramping name: ignored
+      {Magasinseksjon::minimum, "StartRes_Min", "12.25", false},
+      {Magasinseksjon::minimum, "StartResVal", "13", false},   // ignored
+      {Magasinseksjon::minimum, "MaxResRamp", "1 1 1", false}, // ignored
+      {Magasinseksjon::minimum, "StartRes_Min", "1e", true},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    LesMagasinVariabel(d, c.section, c.name, c.value, status);
+    EXPECT_EQ(status != 0, c.fails) << c.name << " = '" << c.value << "'";
+  }
+  const MagasinRampingPost& p = d.ramping(1);
+  EXPECT_EQ(p.MaxResRamp(3, 1), 9.0F);
+  EXPECT_EQ(p.MaxResRamp(3, 2), 8.0F);
+  EXPECT_EQ(p.MaxResRamp(4, 1), kRampingIkkeGitt);
+  EXPECT_EQ(p.MaxResRamp(4, 2), 5.0F);
+  EXPECT_EQ(p.MaxResRamp(5, 1), kRampingIkkeGitt);
+  EXPECT_EQ(p.MaxResRamp(1, 1), kRampingIkkeGitt);
+  EXPECT_EQ(p.UnitResRamp, "cm/week and some mor");  // the first 20 characters
+  EXPECT_TRUE(p.PiecewiseLinear);
+  EXPECT_FALSE(p.OnlyRestEnd);
+  EXPECT_EQ(d.minimum(1).StartRes_Min, 12.25F);
+  // A status already set: nothing is read.
+  int status = 39;
+  LesMagasinVariabel(d, Magasinseksjon::minimum, "StartRes_Min", "1", status);
+  EXPECT_EQ(status, 39);
+  EXPECT_EQ(d.minimum(1).StartRes_Min, 12.25F);
+}
+
+TEST(RestrictionsRamping, MinimumStartValuesAtTheModuleIndex) {
+  MagasinRestriksjonsdata d;
+  d.AntMagasinMin = 3;
+  AllokerMagasinMin(d, true);
+  d.BrukMagasinMin = true;
+  d.minimum(1).ModulNr = 30;
+  d.minimum(1).StartRes_Min = 1.5F;
+  d.minimum(2).ModulNr = 99;
+  d.minimum(2).StartRes_Min = 2.5F;
+  d.minimum(3).ModulNr = 10;
+  d.minimum(3).StartRes_Min = 3.5F;
+  // Modules 10, 20, 30 at indices 1..3, in module order 2, 3, 1: the
+  // value of module 30 belongs at index 3 although its position is 1.
+  const std::vector<std::int32_t> numbers{10, 20, 30};
+  const std::vector<std::int32_t> positions{0, 2, 3, 1};
+  int status = 0;
+  testing::internal::CaptureStdout();
+  KontrollerMagasinMin(d, 3, numbers, positions, true, status);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " 99 do not exists in dataset\n");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(d.AntMagasinMin, 3);  // the missing module's entry stays
+  EXPECT_EQ(d.minimum(1).ModulPosisjon, 1);
+  EXPECT_EQ(d.MagasinMinIndeks(3), 1);
+  EXPECT_EQ(d.MagasinMinIndeks(1), 3);
+  EXPECT_EQ(d.MagasinMinIndeks(2), 0);
+  std::vector<real4> start{7.0F, 8.0F, 9.0F};
+  HentMagasinMinType(d, start);
+  EXPECT_EQ(start, (std::vector<real4>{3.5F, 8.0F, 1.5F}));
+  // Off: the list is left alone.
+  d.BrukMagasinMin = false;
+  std::vector<real4> untouched{7.0F, 8.0F, 9.0F};
+  HentMagasinMinType(d, untouched);
+  EXPECT_EQ(untouched, (std::vector<real4>{7.0F, 8.0F, 9.0F}));
+  // A short list takes only the indices it holds.
+  d.BrukMagasinMin = true;
+  std::vector<real4> short_list{0.0F};
+  HentMagasinMinType(d, short_list);
+  EXPECT_EQ(short_list, (std::vector<real4>{3.5F}));
+}
+
 }  // namespace
 }  // namespace vardolin

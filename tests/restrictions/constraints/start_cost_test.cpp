@@ -255,6 +255,24 @@ TEST(RestrictionsStartCost, ListingStopsAtTheWindowEnd) {
             "   2   1   1   7 0.000 1.000\n");
 }
 
+TEST(RestrictionsStartCost, ListingLineHoldsAtMost168States) {
+  test::TempDir dir(true);
+  StartkostData d;
+  d.AntEnheter = 1;
+  AllokerStartkostenheter(d, 1, 1, 1, 170, true);
+  d.BrukStartkost = true;
+  d.enhet(1).ModulNr = 10;
+  d.enhet(1).StartCost = 1.0F;
+  d.enhet(1).QMinProd = 10.0F;
+  int status = 0;
+  (void)check(d, status);
+  d.enhet(1).Driftstilstand(1, 169, 1, 1) = 1.0F;
+  ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 1, 1, 3, 3), 0);
+  std::string first = "   1   1   1   3";
+  for (int p = 1; p <= 168; ++p) first += " 0.000";
+  EXPECT_EQ(test::read_file(dir.file("UC_verdi.dat")), first + "\n 1.000 0.000\n");
+}
+
 TEST(RestrictionsStartCost, AverageOfTheSpecifiedCaseAndNothingWhenOff) {
   test::TempDir dir(true);
   StartkostData d;
