@@ -200,6 +200,25 @@ TEST(InkluderPrisrekker, ListGrowsByFiftyForEverySeriesBeyondTheFiftieth) {
   }
 }
 
+TEST(InkluderPrisrekker, CalledAgainTheAreaSeriesIsLookedUpByName) {
+  Reader r;
+  Prisrekkeliste liste;
+  Prisrekkeomraade a = area("AREA", nullptr);
+  ASSERT_EQ(InkluderPrisrekker(liste, demands(), a, kKat, r.fn()), 0);
+  Prisrekkeomraade b = area("AREA", nullptr);
+  ASSERT_EQ(InkluderPrisrekker(liste, demands(), b, kKat, r.fn()), 0);
+  EXPECT_EQ(b.Prisserieindeks, 1);
+  EXPECT_EQ(r.reads.size(), 1U);
+  // A new area series is checked against the data set's hours, not the
+  // area's.
+  r.series["OTHER"] = {2021, 3, {84, 84}};
+  const std::vector<std::int32_t> area_hours{100, 68};
+  Prisrekkeomraade c = area("OTHER", nullptr);
+  c.Timer = area_hours;
+  EXPECT_EQ(InkluderPrisrekker(liste, demands(), c, kKat, r.fn()), 0);
+  EXPECT_EQ(c.Prisserieindeks, 2);
+}
+
 TEST(InkluderPrisrekker, FailingReadEndsWithItsStatus) {
   Reader r;
   r.fail = 3;
