@@ -306,6 +306,9 @@ int LagrePrisrekke(std::string& name, SkarvelPrisrekke& s, Serieoverskrift& head
         overwrite_prompt ? *overwrite_prompt : std::string_view("Filen finnes fra f|r, er det ok } fortsette ? (JA)");
     if (!ask_overwrite(prompt)) return kIkkeLagret;
   }
+  // The head follows the series' current counts; the counter count goes
+  // in first, since the YRK variables take it from the head.
+  head.NTELLER = s.NSCEN >= 2 ? 4 : 3;
   LagSerieOverskrift(" ", s, head);
   const int status = write_ascii_price_file(name, pair, head, s.Priser);
   if (status == kAsciiFilIkkeAapnet) return kIkkeLagret;

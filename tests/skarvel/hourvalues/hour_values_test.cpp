@@ -69,6 +69,8 @@ TEST(HourValues, FirstRecordAndNumberFields) {
   SkarvelPrisrekke s = make_series(30, 1, 1, 52);
   s.Priser(1, 1, 1) = 31.5F;
   s.Priser(2, 1, 1) = 1.0E9F;
+  s.Priser(1, 2, 1) = -1.0E8F;
+  s.Priser(2, 2, 1) = -12345678.0F;
   std::vector<std::string> lines;
   ASSERT_TRUE(timeverdi_linjer(s, def, lines));
   EXPECT_EQ(lines[0].rfind("    1,  52,  30,   1,  24,   1,1991,  9.0,          ' *** Start uke,", 0), 0U) << lines[0];
@@ -79,6 +81,9 @@ TEST(HourValues, FirstRecordAndNumberFields) {
   // Hour 1 is night (31.5), hour 7 day (1E9 does not fit F20.10).
   EXPECT_EQ(lines[3].substr(0, 22), "        31.5000000000,");
   EXPECT_EQ(lines[3 + 6].substr(0, 22), " ********************,");
+  // Week 2: -1E8 needs 21 positions, -12345678 fits.
+  EXPECT_EQ(lines[3 + 168].substr(0, 22), " ********************,");
+  EXPECT_EQ(lines[3 + 168 + 6].substr(0, 22), " -12345678.0000000000,");
   EXPECT_EQ(lines.size(), 3U + 52 * 168);
 }
 

@@ -4,13 +4,15 @@
 // a first week above 1 (zero weeks before it), a stored name replacing the
 // whole group, the model's price reader reading a stored group, the week
 // columns of the calendar layout, and the refusals (a group without misc, a
-// period count that does not fit PRISAVSNITT.DATA).
+// period count that does not fit PRISAVSNITT.DATA), and an ASCII price file
+// converted into the store.
 #include "skarvel/store/price_store.hpp"
 
 #include "h5/read/h5_read_layer.hpp"
 #include "h5/resfile/resfile.hpp"
 #include "h5/resfile/resfile_write.hpp"
 #include "h5/write/h5_write_layer.hpp"
+#include "skarvel/edits/series_edits.hpp"
 #include "price/series/price_series.hpp"
 #include "support/h5dump_run.hpp"
 #include "support/temp_dir.hpp"
@@ -220,6 +222,30 @@ TEST_F(PriceStore, Refusals) {
   EXPECT_NE(out.find("exogenous_prices.h5"), std::string::npos) << out;
   EXPECT_EQ(back.HIST, (std::vector<std::int32_t>{1700}));  // left as it was
   ASSERT_EQ(LesPrisrekkeH5("good", back), 0);
+}
+
+TEST_F(PriceStore, AsciiFileConvertedIntoTheStore) {
+  TempDir dir(true);
+  write_two_periods();
+  // An ASCII file written by the tool, then converted under its own name.
+  SkarvelPrisrekke s = make_series({1981, 1982}, 3, 2, 5);
+  s.SERIE = true;
+  Serieoverskrift head;
+  std::string name = "konv";
+  ASSERT_EQ(LagrePrisrekke(name, s, head, SeparatorPair{}, std::nullopt), kLagretUtenSporsmaal);
+  EXPECT_EQ(KonverterPrisfilTilH5("konv", 1990), 0);
+  SkarvelPrisrekke back;
+  ASSERT_EQ(LesPrisrekkeH5("konv.pri", back), 0);
+  EXPECT_EQ(back.NSIM, 2);
+  EXPECT_EQ(back.NSCEN, 3);
+  EXPECT_TRUE(back.SERIE);
+  EXPECT_EQ(back.JSTART, 2);
+  EXPECT_EQ(back.JSLUTT, 5);
+  EXPECT_EQ(back.Priser(2, 5, 6), price(2, 5, 6));
+  EXPECT_EQ(back.Priser(1, 2, 4), price(1, 2, 4));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(KonverterPrisfilTilH5("none", 1990), kSerieIkkeLest);
+  ::testing::internal::GetCapturedStdout();
 }
 
 TEST(PriceStoreColumns, CalendarWeek53RepeatsTheWeekBefore) {
