@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -65,11 +66,10 @@ void send_4011(std::string_view name) {
   SkrivMelding(rec);
 }
 
-// The lines of a text file, or false when it cannot be opened.
-bool read_lines(int unit, std::vector<std::string>& lines) {
+// The lines of the file open on `unit`, up to its end or a read error.
+void read_lines(int unit, std::vector<std::string>& lines) {
   std::string line;
   while (read_line(unit, line) == 0) lines.push_back(line);
-  return true;
 }
 
 // A line source over lines[from..].

@@ -27,7 +27,8 @@ void FinnGjeldendePeriode(std::span<Avtale> avtaler, std::int32_t uke);
 
 // Reads given residual volumes from the residual-volume file `filnavn`.
 // A blank name or a missing file changes nothing. `status` receives the
-// file's status word ("aut" or "man", blank when the file ends before it);
+// file's status word ("aut" or "man"; left as it was when the file ends
+// before it);
 // with "man" every contract line sets mode and residual volume of the first
 // contract with that number (lines of unknown numbers are ignored). An open
 // failure is reported on standard output and as message 4011; a broken or

@@ -17,8 +17,9 @@ namespace vardolin {
 // no marker, and price and quantity steps at the pattern's end weeks (the
 // last at `uker`, the number of weeks of the calendar). Each object number
 // is added to its contract's list of derived objects; the list grows by 50
-// when full. A period that is at least 99.99 per cent used, or whose unused
-// share comes to less than half a week at full power, places nothing.
+// when full. A period above 99.99 per cent used, or whose unused share
+// rounds to no whole week (at most half a per cent of a week at full
+// power), places nothing: it only carries its price up to its end week.
 // Returns 0; 1 with a message when a period that must be placed has a
 // power of 0 or less, or when a pattern needs more than `uker` points (the
 // objects of earlier contracts stay).
