@@ -173,7 +173,8 @@ struct RampingRegler {
     e.Modulindeks = m;
     e.ModulPosisjon =
         m < static_cast<std::int32_t>(Modulposisjon.size()) ? Modulposisjon[static_cast<std::size_t>(m)] : 0;
-    const float reserve = m <= static_cast<std::int32_t>(MaksVolum.size()) ? MaksVolum[static_cast<std::size_t>(m - 1)] : 0.0F;
+    const float reserve =
+        m <= static_cast<std::int32_t>(MaksVolum.size()) ? MaksVolum[static_cast<std::size_t>(m - 1)] : 0.0F;
     float niva = 0.0F;
     if (kurver.Utlopskote.has_storage() && m >= kurver.Utlopskote.lower(1) && m <= kurver.Utlopskote.upper(1))
       niva += kurver.Utlopskote(m);
@@ -295,7 +296,8 @@ void KontrollerMagasinRamping(MagasinRestriksjonsdata& data, std::int32_t NMOD, 
   }
   data.MagasinRampingIndeks.release();
   if (NMOD > 0) data.MagasinRampingIndeks.allocate_extents({NMOD});
-  RampingRegler regler{data, NMOD, siste_uke, Modulnummer, Modulposisjon, MaksVolum, kurver, sekvensiell, master, status};
+  RampingRegler regler{data,      NMOD,   siste_uke,   Modulnummer, Modulposisjon,
+                       MaksVolum, kurver, sekvensiell, master,      status};
   const MatchResult r = match_entries(data.Ramping, data.AntMagasinRamping, regler, true);
   if (r.aborted) return;
   if (r.kept == 0) {

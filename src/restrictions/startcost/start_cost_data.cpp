@@ -107,7 +107,8 @@ struct StartkostRegler {
   }
 
   MatchVerdict missing(Startkostenhet& e) {
-    if (master) say(format_a("  Module", 9) + format_i(e.ModulNr, 6) + " is assigned start-up costs, but does not exists!");
+    if (master)
+      say(format_a("  Module", 9) + format_i(e.ModulNr, 6) + " is assigned start-up costs, but does not exists!");
     return MatchVerdict::remove;
   }
 

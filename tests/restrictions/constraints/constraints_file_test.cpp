@@ -70,7 +70,9 @@ Reading read(const std::string& xml, bool sequential = true, bool master = true)
   return r;
 }
 
-std::string file(const std::string& body) { return "<?xml version=\"1.0\"?>\n<ModuleData>\n" + body + "</ModuleData>\n"; }
+std::string file(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<ModuleData>\n" + body + "</ModuleData>\n";
+}
 
 std::string plant(std::string_view attributes, std::string_view vars, std::string_view tag = "StartCostHPP") {
   return "  <" + std::string(tag) + " " + std::string(attributes) + ">\n" + std::string(vars) + "  </" +
