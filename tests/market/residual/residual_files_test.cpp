@@ -120,6 +120,15 @@ TEST_F(RvolFile, WithoutGivenVolumesOnlyAnExistingFileIsRewritten) {
   EXPECT_EQ(read_file(dir.path() / "OLD.RVOL"), head("OLD.RVOL", "01.01.2020", "  3", "aut", "  0"));
 }
 
+TEST_F(RvolFile, AFailedWriteLeavesNoTemporaryFile) {
+  // The name is taken by a folder: the new file cannot be put in its place.
+  std::filesystem::create_directory(dir.path() / "X.RVOL");
+  std::vector<Avtale> list = contracts(contract(7, 1, "A", "man", 1.0F));
+  EXPECT_EQ(SkrivRestvolumfil("X.RVOL", list, 3), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "X.RVOL"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "X.RVOL.tmp"));
+}
+
 TEST_F(RvolFile, AutFileChangesNoContract) {
   write_file(dir.path() / "A.RVOL", head("A", "01.01.2020", "  1", "aut", "  1") + kColumns +
                                         "    7 \"X\"   1     \"man\"     5.0\n");
