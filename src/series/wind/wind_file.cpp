@@ -363,9 +363,11 @@ int LesVindfil(std::string_view file_name, const VindfilOnske& wanted, std::int3
         for (std::int32_t w = taken + kYearWeeks * (d - 1) + 1; w <= taken + kYearWeeks * d; ++w) fill_week(w, y);
       }
     }
+    // The remainder pass also runs whenever the blocks left weeks unfilled,
+    // so that no week keeps what the array held before.
     const bool whole_years = wanted.Uker % kYearWeeks == 0 && wanted.Uker / kYearWeeks >= 1 &&
                              wanted.Uker / kYearWeeks <= wanted.AntAar;
-    if (!whole_years) {
+    if (!whole_years || (wanted.Uker - taken) % kYearWeeks != 0) {
       for (std::int32_t y = 1; y <= wanted.AntAar; ++y) {
         for (std::int32_t w = taken + 1; w <= wanted.Uker; ++w) fill_week(w, y);
       }

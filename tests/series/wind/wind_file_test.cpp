@@ -105,26 +105,30 @@ TEST_F(WindFile, WeeklyReadHourlyAndSummedBackIsTheWeek) {
 // ------------------------------------------------------------- extension
 
 struct ExtensionCase {
+  std::int32_t file_weeks;
   std::int32_t wanted_weeks;
 };
 
 class WindExtension : public WindFile, public ::testing::WithParamInterface<ExtensionCase> {};
 
-// A 52-week file of 3 years (value 100 y + w) read into more weeks: week w
-// beyond 52 of year y holds week w - 52 of year y + 1 (year 3 takes year 1),
-// read from the filled weeks when w - 52 lies beyond 52 too.
+// A file of 3 years (value 100 y + w) read into more weeks than it holds:
+// week w beyond the file's of year y holds week w - 52 of year y + 1 (year
+// 3 takes year 1), read from the filled weeks when w - 52 lies beyond the
+// file's weeks too.
 TEST_P(WindExtension, LaterWeeksComeFromTheNextYear) {
   const ExtensionCase& c = GetParam();
   RawWind r;
   r.years = 3;
+  r.N = c.file_weeks;
+  r.last_week = c.file_weeks;
   test::write_file(file("e.dat"), raw_wind_file(r, [](int m, int w, int) { return 100.0F * m + w; }));
   std::vector<float> out(static_cast<std::size_t>(c.wanted_weeks * 3), -1.0F);
-  std::int32_t start = 1, end = 52, code = 0;
+  std::int32_t start = 1, end = c.file_weeks, code = 0;
   ASSERT_EQ(LesVindfil(file("e.dat"), wanted_of(1, c.wanted_weeks, 3, 2000), start, end, out, code), 0);
   // Independent model: the value of (year y, week w) by following the rule
   // down to a week held on file.
-  auto model = [](int y, int w) {
-    while (w > 52) {
+  auto model = [&](int y, int w) {
+    while (w > c.file_weeks) {
       w -= 52;
       y = y == 3 ? 1 : y + 1;
     }
@@ -134,11 +138,25 @@ TEST_P(WindExtension, LaterWeeksComeFromTheNextYear) {
     for (int w = 1; w <= c.wanted_weeks; ++w)
       EXPECT_EQ(out[static_cast<std::size_t>(c.wanted_weeks * (y - 1) + w - 1)], model(y, w))
           << "year " << y << " week " << w;
-  EXPECT_EQ(out[52], 201.0F);  // year 1, week 53: week 1 of year 2
 }
 
+TEST_F(WindFile, HundredAndFourWeeksFromFiftyTwoOverThreeYears) {
+  RawWind r;
+  r.years = 3;
+  test::write_file(file("x.dat"), raw_wind_file(r, [](int m, int w, int) { return 100.0F * m + w; }));
+  std::vector<float> out(104 * 3);
+  std::int32_t start = 1, end = 52, code = 0;
+  ASSERT_EQ(LesVindfil(file("x.dat"), wanted_of(1, 104, 3, 2000), start, end, out, code), 0);
+  EXPECT_EQ(out[52], 201.0F);           // year 1, week 53: year 2, week 1
+  EXPECT_EQ(out[104 + 103], 352.0F);    // year 2, week 104: year 3, week 52
+  EXPECT_EQ(out[208 + 52], 101.0F);     // year 3, week 53: year 1, week 1
+}
+
+// 60 weeks wanted from 52 runs the remainder pass; 104 from a file of 60
+// leaves weeks after the (empty) whole blocks that the remainder fills.
 INSTANTIATE_TEST_SUITE_P(Weeks, WindExtension,
-                         ::testing::Values(ExtensionCase{104}, ExtensionCase{156}, ExtensionCase{60}));
+                         ::testing::Values(ExtensionCase{52, 104}, ExtensionCase{52, 156}, ExtensionCase{52, 60},
+                                           ExtensionCase{60, 104}, ExtensionCase{60, 130}));
 
 // ------------------------------------------------------ years and period
 
