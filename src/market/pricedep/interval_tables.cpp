@@ -420,12 +420,13 @@ float window_mean(const Ukeprisvisning& s, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
-void PrisFraPrisrekker(std::int32_t NPRE, std::int32_t nAvsnitt, float f, float g, float u, std::int32_t indeksA,
+void PrisFraPrisrekker(std::int32_t NPRE, std::int32_t nAvsnitt, float f, float g, float u, std::int32_t& indeksA,
                        std::int32_t indeksB, std::span<const Ukeprisvisning> serier,
                        const PArray<std::int32_t, 1>& INTNR, Intervalltabell<float> pris, std::int32_t& feil) {
   feil = 0;
+  indeksA = std::max(indeksA, 1);
   if (NPRE < 1 || !intnr_fits(INTNR, NPRE) || !pris.rommer(nAvsnitt, NPRE)) return;
-  const std::int32_t a = std::max(indeksA, 1);
+  const std::int32_t a = indeksA;
   const auto antall = static_cast<std::int32_t>(serier.size());
   for (std::int32_t i = 1; i <= NPRE; ++i) {
     const std::int32_t lo = i == 1 ? 1 : INTNR(i - 1);

@@ -156,9 +156,10 @@ struct Ukeprisvisning {
 // INTNR(i), both included; A and B are the means of the series' weekly
 // values over the window (0 when the window is not within the series'
 // weeks, and B is 0 when its index is 0 or less); every row of column i
-// gets f x A + u + g x B. An index of A below 1 is taken as 1. Error flag
-// 0; a series index beyond the list gives 0 for that series.
-void PrisFraPrisrekker(std::int32_t NPRE, std::int32_t nAvsnitt, float f, float g, float u, std::int32_t indeksA,
+// gets f x A + u + g x B. An index of A below 1 is raised to 1 (in the
+// caller's variable too). Error flag 0; a series index beyond the list
+// gives 0 for that series.
+void PrisFraPrisrekker(std::int32_t NPRE, std::int32_t nAvsnitt, float f, float g, float u, std::int32_t& indeksA,
                        std::int32_t indeksB, std::span<const Ukeprisvisning> serier,
                        const PArray<std::int32_t, 1>& INTNR, Intervalltabell<float> pris, std::int32_t& feil);
 

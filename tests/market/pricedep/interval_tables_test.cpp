@@ -340,7 +340,8 @@ TEST(PrisFraPrisrekker, IntervalPrices) {
   const std::vector<Ukeprisvisning> list{{1, 52, thirty}, {1, 52, twenty}, {1, 52, rising}, {3, 52, rising}};
   std::int32_t flag = -9;
   PArray<float, 2> t = table(1);
-  PrisFraPrisrekker(1, 2, 2.0F, 0.5F, 10.0F, 1, 2, list, intnr({52}), tabell(t), flag);
+  std::int32_t a = 1;
+  PrisFraPrisrekker(1, 2, 2.0F, 0.5F, 10.0F, a, 2, list, intnr({52}), tabell(t), flag);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(row(t, 1), (std::vector<float>{80.0F}));  // 2 x 30 + 10 + 0.5 x 20
   EXPECT_EQ(row(t, 2), (std::vector<float>{80.0F}));
@@ -348,12 +349,16 @@ TEST(PrisFraPrisrekker, IntervalPrices) {
   // Neighbouring windows share a week: weeks 1-2 and 2-4. Index 0 for A is
   // taken as 1; B of index 0 counts nothing.
   t = table(2);
-  PrisFraPrisrekker(2, 2, 1.0F, 1.0F, 0.0F, 3, 0, list, intnr({2, 4}), tabell(t), flag);
+  a = 3;
+  PrisFraPrisrekker(2, 2, 1.0F, 1.0F, 0.0F, a, 0, list, intnr({2, 4}), tabell(t), flag);
   EXPECT_EQ(row(t, 1), (std::vector<float>{1.5F, 3.0F}));
-  PrisFraPrisrekker(2, 2, 1.0F, 1.0F, 0.0F, 0, 0, list, intnr({2, 4}), tabell(t), flag);
+  a = 0;
+  PrisFraPrisrekker(2, 2, 1.0F, 1.0F, 0.0F, a, 0, list, intnr({2, 4}), tabell(t), flag);
   EXPECT_EQ(row(t, 1), (std::vector<float>{30.0F, 30.0F}));
+  EXPECT_EQ(a, 1);
   // A series that starts at week 3 gives 0 to windows reaching before it.
-  PrisFraPrisrekker(2, 2, 1.0F, 0.0F, 0.0F, 4, 0, list, intnr({2, 4}), tabell(t), flag);
+  a = 4;
+  PrisFraPrisrekker(2, 2, 1.0F, 0.0F, 0.0F, a, 0, list, intnr({2, 4}), tabell(t), flag);
   EXPECT_EQ(row(t, 1), (std::vector<float>{0.0F, 0.0F}));
 }
 
