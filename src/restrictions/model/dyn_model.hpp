@@ -74,6 +74,10 @@ struct Pumpedata {
   PArray<float, 2> PumpeKapasitet;       // (3, pumps)
 };
 
+// Default tolerance of the coupled-group balancing: one thousandth of a
+// Mm3 (1000 m3), far below any transfer capacity worth balancing.
+inline constexpr float kKoblingstoleranse = 0.001f;
+
 // The run driver's model record (Norwegian: watercourse model), as far as
 // the restriction file and the curves of the model file fill it.
 struct Vassdragsmodell {
@@ -98,6 +102,10 @@ struct Vassdragsmodell {
   std::vector<Fallkurve> Fallkurver;  // curve i at i - 1
   std::int32_t Kapasitetsgrense = 0;  // logical capacity switch (the run driver's)
   float Ukefaktor = 0.6048f;          // m3/s to Mm3 per week
+  // Tolerance of the coupled-group balancing (Mm3, and the same number for
+  // the use values it compares): differences at or below it count as none.
+  // Nothing in the model files sets it, so it starts at kKoblingstoleranse.
+  float Koblingstoleranse = kKoblingstoleranse;
 };
 
 // The caller's per-module and per-pump lists that LesDynModell fills; each
