@@ -61,6 +61,9 @@ struct Stegkontekst {
   std::int32_t rampe_uke = 0;             // week of the last ramping coefficient
   std::vector<std::int32_t> rampe_timer;  // hours per load period recorded with it
   std::int32_t rampe_antall_timer = 0;    // load periods in rampe_timer
+  float forrige_qmin = 0.0F;              // minimum flow of the last start-up column build
+  std::vector<std::int32_t> enhetskolonne;  // (unit, period) -> first start-up column, at (u-1) P + p - 1
+  std::int32_t enhet_perioder = 0;          // P of enhetskolonne
 };
 
 // Starts a new build: the counters go back to no columns and non-zero

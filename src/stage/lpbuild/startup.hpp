@@ -1,0 +1,124 @@
+// Start-up costs of hydro units in the stage LP. Per unit u and load period
+// p three columns (on/off y, flow above the minimum z, start s) and three
+// rows, counted from the first start-up row F of the build:
+//   r1 = F + 3P(u-1) + 3(p-1):  qmin h(p) y + (qmax - qmin) h(p) z + unit flow columns = reference   (=)
+//   r2 = r1 + 1:                y - z >= 0
+//   r3 = r1 + 2:                y - s - y(p-1) <= previous state (p = 1) or 0
+// so that a unit that runs must carry its minimum flow and pays its start
+// cost when it goes from off to on. Start-up columns and rows exist only for
+// stages whose balance steps equal their load periods. The on/off states are
+// stored per week after forward solves and carried between weeks and
+// processes in task packs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "lp/model/lp_modell.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
+#include "stage/lpbuild/stage_build.hpp"
+
+namespace vardolin {
+
+// Kinds of the start-up columns and of the segment indicators.
+inline constexpr std::int32_t kKolEnhetPaa = 19;     // y: on/off
+inline constexpr std::int32_t kKolEnhetStrom = 20;   // z: flow above the minimum
+inline constexpr std::int32_t kKolEnhetStart = 21;   // s: start
+inline constexpr std::int32_t kKolSegment = 24;      // 0/1 segment indicator
+
+// The unit of a station (module index) or of a pump (pump index), 0 for none
+// or when start-up data are off.
+std::int32_t enhet_for(const StartkostData& data, std::int32_t module, bool is_pump);
+
+// Sets every unit's per-period reference amount to 0. Never fails.
+void NullstillEnhetsreferanser(StartkostData& data);
+
+// The reference amount of the station unit of `module` in `period` = value
+// (the reference array grows to the period when short). Nothing when
+// start-up data are off, the module has no unit or period < 1.
+void SettEnhetsreferanse(StartkostData& data, std::int32_t module, std::int32_t period, double value);
+
+// The minimum flow of a unit: fraction x qmax when the fraction is positive;
+// otherwise, with start-up costs on and a maximum production given, the
+// minimum production's share of it x qmax (qmax when that maximum is 0);
+// otherwise `previous` (0 before the first build). Returns 0 when qmax -
+// qmin would be negative.
+float enhet_qmin(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
+                 float previous);
+
+// Appends +1 (or -1 with `negative`) to the open column in row r1 of the
+// unit of `module` (a pump's unit with is_pump) for `period`. Nothing when
+// the unit does not exist or the build has no start-up rows (first start-up
+// row below 1). Returns the element status.
+[[nodiscard]] int LeggTilEnhetskobling(Stegkontekst& ctx, const StartkostData& data, std::int32_t period,
+                                       std::int32_t P, std::int32_t module, bool is_pump, bool negative);
+
+// Makes the y, z and s columns of every period of the unit of `module`
+// (raising `column` per column; Modul = module, Avsnitt = p) with their
+// coefficients in r1, r2 and r3 (y also -1 in r3 of p + 1 when p < P), and
+// records each period's first column. The start cost is price_scale x cost x
+// cost_factor / 10; h holds the per-period flow factor (at least P values).
+// pmax is the maximum production or null; a given pmax of 0 clears the
+// unit's recorded columns first. Nothing unless start-up data are on, P = S,
+// the unit exists and the build has start-up rows. `error` is set to 0.
+// Returns the element status (kByggUgyldig when h is shorter than P).
+[[nodiscard]] int LagStartkolonner(Stegkontekst& ctx, Kolonneinfo& info, const StartkostData& data,
+                                   std::int32_t module, std::int32_t P, std::int32_t S, bool is_pump, float qmax,
+                                   float cost_factor, std::int32_t price_scale, std::span<const float> h,
+                                   const float* pmax, std::int32_t& column, int& error);
+
+// The first start-up column of unit u in period p recorded by the last
+// build, 0 for none.
+std::int32_t enhetskolonne(const Stegkontekst& ctx, std::int32_t u, std::int32_t p);
+
+// Appends the 3 x U x P start-up rows (unit, period, r1 to r3; types =, >=,
+// <=; right-hand side 0) to the LP problem from the build's row-wise matrix
+// (row r at positions row_start[r-1]..row_start[r]-1, 1-based), each with
+// row-map entry 0; every unit's LPIndeks becomes the LP row of its last
+// period's r1. Nothing when start-up data are off or the build has no
+// start-up rows. Returns 0; 1 when a row lies outside the matrix.
+[[nodiscard]] int LeggTilStartrader(const Stegkontekst& ctx, StartkostData& data, std::int32_t P,
+                                    std::span<const std::int32_t> row_start, std::span<const std::int32_t> cols,
+                                    std::span<const double> values, std::vector<int>& rowmap, LPModell& lp);
+
+// The on/off state of unit u stored for (week, period, level, scenario),
+// level being the fourth index of the state table (the outer loop, "year");
+// 0 outside the table.
+float enhet_tilstand(const Startkostenhet& unit, std::int32_t week, std::int32_t period, std::int32_t level,
+                     std::int32_t scenario);
+
+// The right-hand sides of the start-up rows in rhs[row-1] from LP row
+// `first`: unit u's block starts at first + 3P(u-1); r1 = reference(p),
+// r2 = 0, r3 = 0 except period 1, whose r3 is the previous state: the state
+// at period P of week - 1 (same level), or for week 1 of week 52 of level
+// - 1 when prev_level is set and level > 1, else of week 0 (the initial
+// state). Rows outside rhs are skipped.
+void SettStartHoyresider(const StartkostData& data, std::int32_t P, std::int32_t level, std::int32_t scenario,
+                         std::int32_t week, bool prev_level, std::int32_t first, std::span<double> rhs);
+
+// After a forward solve of a stage with S = P: stores every unit's y values
+// x[col-1] as its states of (week, p, level, scenario) (0 for a period
+// without a column) and, with `accumulate`, adds objective x value of every
+// s column to the accumulated start-up cost. Nothing when S != P.
+void LagreEnhetstilstand(const Stegkontekst& ctx, StartkostData& data, std::span<const double> x,
+                         std::span<const float> objective, std::int32_t week, std::int32_t level,
+                         std::int32_t scenario, bool accumulate, std::int32_t S, std::int32_t P);
+
+// Copies unit states between the unit records and a task pack, unit by
+// unit, scenario by scenario, period innermost, from pack[position-1] on
+// (position advances). With prev_week, the states of week - 1 (week 52 of
+// level - 1 for week 1 with prev_level; for week 1 without it the position
+// advances by U and nothing is copied). With with_cost and not prev_week,
+// one more value: unpack adds it to the accumulated cost; pack writes the
+// accumulated cost and sets it to 0. Nothing when start-up data are off.
+// Returns 0; 1 when the pack is too short (nothing copied past its end).
+[[nodiscard]] int HentEnhetstilstand(StartkostData& data, std::int32_t week, std::int32_t level,
+                                     std::int32_t scenarios, std::int32_t P, bool unpack, bool prev_week,
+                                     bool with_cost, bool prev_level, std::int32_t& position,
+                                     std::span<double> pack);
+
+// marks[c-1] = 1 for every column c <= n of kind 24, else 0.
+void MerkHeltallskolonner(std::int32_t n, std::span<std::int32_t> marks, const Kolonneinfo& info);
+
+}  // namespace vardolin
