@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vardolin {
+namespace vardolin::stage {
 namespace {
 
 constexpr real4 kMinBredde = 1.0e-4F;  // smallest cell width (compared as a 4-byte real)
@@ -169,4 +169,4 @@ void TilordneTilstand(std::int32_t n, std::span<const std::int32_t> idx, std::in
   for (std::int32_t i = 1; i <= n; ++i) dst[static_cast<std::size_t>(i - 1)] = src[static_cast<std::size_t>(idx[static_cast<std::size_t>(i - 1)] - 1)];
 }
 
-}  // namespace vardolin
+}  // namespace vardolin::stage

@@ -11,7 +11,10 @@
 #include "util/arrays/parray.hpp"
 #include "util/arrays/real_kinds.hpp"
 
-namespace vardolin {
+// The stage's water-value function has a namespace of its own: the
+// water-value files have a table record of the same name
+// (watervalues/vverd), and both end up in one program.
+namespace vardolin::stage {
 
 // One value table (Norwegian: water-value table): A(i, j) marginal value at
 // grid point i in column j, B(i, j) the integrated value at point i divided
@@ -76,4 +79,4 @@ void EvaluerVerdikurve(real8 s, real8 lo, real8 hi, std::int32_t iLo, std::int32
 void TilordneTilstand(std::int32_t n, std::span<const std::int32_t> idx, std::int32_t f,
                       std::span<const std::int32_t> src, std::span<std::int32_t> dst);
 
-}  // namespace vardolin
+}  // namespace vardolin::stage

@@ -11,6 +11,8 @@
 namespace vardolin::test {
 namespace {
 
+using namespace vardolin::stage;
+
 // A table of one column: marginal values A at n points and B = the
 // trapezoid integral from point 1 at width w, divided by `range`.
 Vannverditabell table(const std::vector<double>& A, double w, double range) {
