@@ -64,6 +64,15 @@ struct Stegkontekst {
   float forrige_qmin = 0.0F;              // minimum flow of the last start-up column build
   std::vector<std::int32_t> enhetskolonne;  // (unit, period) -> first start-up column, at (u-1) P + p - 1
   std::int32_t enhet_perioder = 0;          // P of enhetskolonne
+  // Segment tables of the mixed-integer segment rows, per module at m - 1.
+  std::vector<std::int32_t> seg_deltar;        // the module takes part
+  std::vector<std::int32_t> seg_forste_rad;    // its first segment row
+  std::vector<std::int32_t> seg_antall;        // its number of segments d
+  std::vector<std::int32_t> seg_rader;         // rows per period, 2d - 1
+  std::vector<std::int32_t> seg_under;         // d is below the curve's point count
+  std::int32_t seg_forste_modul = 0;           // first module that takes part, 0 for none
+  std::int32_t seg_antall_moduler = 0;         // modules that take part
+  std::int32_t seg_forrige = 0;                // module of the previous segment-data call
 };
 
 // Starts a new build: the counters go back to no columns and non-zero

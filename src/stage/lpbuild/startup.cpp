@@ -1,7 +1,10 @@
-// Start-up columns, rows, right-hand sides and unit-state storage.
+// Start-up columns, rows, right-hand sides and unit-state storage; the
+// mixed-integer segment rows and indicator columns; the ranked list.
 #include "stage/lpbuild/startup.hpp"
 
 #include <algorithm>
+
+#include "util/files/units.hpp"
 
 namespace vardolin {
 
@@ -265,6 +268,152 @@ int HentEnhetstilstand(StartkostData& data, std::int32_t week, std::int32_t leve
 void MerkHeltallskolonner(std::int32_t n, std::span<std::int32_t> marks, const Kolonneinfo& info) {
   const auto m = std::min({static_cast<std::size_t>(std::max(n, 0)), marks.size(), info.Kolonnetype.size()});
   for (std::size_t i = 0; i < m; ++i) marks[i] = info.Kolonnetype[i] == kKolSegment ? 1 : 0;
+}
+
+}  // namespace vardolin
+
+// ------------------------------------------------------------ segment rows
+
+namespace vardolin {
+
+namespace {
+
+bool i_modul(const Stegkontekst& ctx, std::int32_t m) {
+  return m >= 1 && static_cast<std::size_t>(m) <= ctx.seg_deltar.size();
+}
+std::int32_t tab(const std::vector<std::int32_t>& v, std::int32_t m) { return v[static_cast<std::size_t>(m - 1)]; }
+std::int32_t& tab(std::vector<std::int32_t>& v, std::int32_t m) { return v[static_cast<std::size_t>(m - 1)]; }
+
+// Positions of row r in the row-wise matrix; false when it lies outside.
+bool rad_i_matrise(std::span<const std::int32_t> row_start, std::size_t ncols, std::size_t nvalues, std::int32_t r,
+                   std::size_t& off, std::size_t& n) {
+  if (r < 1 || static_cast<std::size_t>(r) >= row_start.size()) return false;
+  const std::int32_t first = row_start[static_cast<std::size_t>(r - 1)];
+  const std::int32_t end = row_start[static_cast<std::size_t>(r)];
+  if (first < 1 || end < first || static_cast<std::size_t>(end - 1) > ncols ||
+      static_cast<std::size_t>(end - 1) > nvalues)
+    return false;
+  off = static_cast<std::size_t>(first - 1);
+  n = static_cast<std::size_t>(end - first);
+  return true;
+}
+
+}  // namespace
+
+void ForberedSegmentrader(Stegkontekst& ctx, std::span<const std::int32_t> flags, std::int32_t nmod) {
+  const auto n = static_cast<std::size_t>(std::max(nmod, 0));
+  if (ctx.seg_deltar.size() != n) {
+    for (auto* v : {&ctx.seg_deltar, &ctx.seg_forste_rad, &ctx.seg_antall, &ctx.seg_rader, &ctx.seg_under})
+      v->assign(n, 0);
+  }
+  std::fill(ctx.seg_antall.begin(), ctx.seg_antall.end(), 0);
+  std::fill(ctx.seg_rader.begin(), ctx.seg_rader.end(), 0);
+  ctx.seg_antall_moduler = 0;
+  ctx.seg_forste_modul = 0;
+  ctx.seg_forrige = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    ctx.seg_deltar[i] = i < flags.size() && flags[i] != 0 ? 1 : 0;
+    if (ctx.seg_deltar[i] == 0) continue;
+    ++ctx.seg_antall_moduler;
+    if (ctx.seg_forste_modul == 0) {
+      ctx.seg_forste_modul = static_cast<std::int32_t>(i) + 1;
+      ctx.seg_forste_rad[i] = ctx.rader.segment;
+    }
+  }
+}
+
+void SettSegmentdata(Stegkontekst& ctx, std::int32_t m, std::int32_t n, std::int32_t d, std::int32_t P) {
+  if (!i_modul(ctx, m) || tab(ctx.seg_deltar, m) == 0) (void)write_line(6, " ERROR IN MIP FORMULATION! ");
+  if (!i_modul(ctx, m)) return;
+  tab(ctx.seg_under, m) = d < n ? 1 : 0;
+  tab(ctx.seg_antall, m) = d;
+  tab(ctx.seg_rader, m) = 2 * d - 1;
+  if (m == ctx.seg_forste_modul) {
+    ctx.seg_forrige = m;
+  } else if (ctx.seg_forste_modul != 0 && m > ctx.seg_forste_modul && d > 0 && ctx.seg_forrige != 0) {
+    tab(ctx.seg_forste_rad, m) = tab(ctx.seg_rader, ctx.seg_forrige) * P + tab(ctx.seg_forste_rad, ctx.seg_forrige);
+    ctx.seg_forrige = m;
+  }
+}
+
+std::int32_t segmentrad(const Stegkontekst& ctx, std::int32_t m, std::int32_t p, std::int32_t g) {
+  if (!i_modul(ctx, m)) return 0;
+  return tab(ctx.seg_forste_rad, m) + (p - 1) * tab(ctx.seg_rader, m) + (g == 1 ? 0 : 2 * g - 3);
+}
+
+int LagSegmentkolonner(Stegkontekst& ctx, Kolonneinfo& info, std::int32_t m, std::int32_t P,
+                       std::span<const std::int32_t> first_col, std::int32_t& column, int& error) {
+  error = 0;
+  if (!i_modul(ctx, m)) return kByggOk;
+  const std::int32_t d = tab(ctx.seg_antall, m);
+  if (d < 1) return kByggOk;
+  if (first_col.size() < static_cast<std::size_t>(P)) return kByggUgyldig;
+  StegLPBygg& b = ctx.bygg;
+  for (std::int32_t p = 1; p <= P; ++p) {
+    std::int32_t k = first_col[static_cast<std::size_t>(p - 1)] + tab(ctx.seg_under, m);
+    if (k < 1 || k + d - 1 > b.antkol) return kByggUgyldig;
+    for (std::int32_t g = 1; g <= d; ++g, ++k) {
+      const std::int32_t c = column + 1;
+      if (const int st = StartKolonne(b, c, 0.0F, 1.0F, 0.0F); st != kByggOk) return st;
+      column = c;
+      if (const int st = MerkKolonne(info, m, p, c, kKolSegment); st != kByggOk) return st;
+      float& cap = b.ovre[static_cast<std::size_t>(k - 1)];
+      if (const int st = LeggTilElement(b, cap, segmentrad(ctx, m, p, g)); st != kByggOk) return st;
+      if (g < d) {
+        const float neste = b.ovre[static_cast<std::size_t>(k)];
+        if (const int st = LeggTilElement(b, -neste, segmentrad(ctx, m, p, g + 1) + 1); st != kByggOk) return st;
+      }
+      if (g >= 2) cap = 1.0e6F;
+    }
+  }
+  return kByggOk;
+}
+
+int KoblSegmentstrom(Stegkontekst& ctx, std::int32_t p, std::int32_t m, std::int32_t g) {
+  if (!i_modul(ctx, m) || tab(ctx.seg_antall, m) < 1 || g < 1) return kByggOk;
+  const std::int32_t r = segmentrad(ctx, m, p, g);
+  if (const int st = LeggTilElement(ctx.bygg, -1.0F, r); st != kByggOk) return st;
+  if (g >= 2) return LeggTilElement(ctx.bygg, 1.0F, r + 1);
+  return kByggOk;
+}
+
+int LeggTilSegmentrader(const Stegkontekst& ctx, std::int32_t P, std::span<const std::int32_t> row_start,
+                        std::span<const std::int32_t> cols, std::span<const double> values, std::vector<int>& rowmap,
+                        LPModell& lp) {
+  for (std::int32_t m = 1; i_modul(ctx, m); ++m) {
+    if (tab(ctx.seg_deltar, m) == 0 || tab(ctx.seg_antall, m) < 1) continue;
+    const std::int32_t first = tab(ctx.seg_forste_rad, m);
+    for (std::int32_t r = first; r < first + P * tab(ctx.seg_rader, m); ++r) {
+      std::size_t off = 0;
+      std::size_t n = 0;
+      if (!rad_i_matrise(row_start, cols.size(), values.size(), r, off, n)) return 1;
+      LEGG_TIL_RAD(lp, cols.subspan(off, n), values.subspan(off, n), 0.0, 0.0, kRowLess);
+      if (rowmap.size() < static_cast<std::size_t>(lp.nrow)) rowmap.resize(static_cast<std::size_t>(lp.nrow));
+      rowmap[static_cast<std::size_t>(lp.nrow - 1)] = 0;
+    }
+  }
+  return 0;
+}
+
+void SettInnRangert(std::span<double> values, std::int32_t capacity, std::span<std::int32_t> ids, double value,
+                    std::int32_t id, std::int32_t& count, std::int32_t& next) {
+  if (capacity < 1 || values.size() < static_cast<std::size_t>(capacity) ||
+      ids.size() < static_cast<std::size_t>(capacity))
+    return;
+  if (!(value > values[static_cast<std::size_t>(capacity - 1)])) return;
+  std::int32_t pos = capacity;
+  if (count < capacity) {
+    ++count;
+    pos = count;
+  }
+  if (count < capacity) next = count + 1;
+  while (pos > 1 && values[static_cast<std::size_t>(pos - 2)] < value) {
+    values[static_cast<std::size_t>(pos - 1)] = values[static_cast<std::size_t>(pos - 2)];
+    ids[static_cast<std::size_t>(pos - 1)] = ids[static_cast<std::size_t>(pos - 2)];
+    --pos;
+  }
+  values[static_cast<std::size_t>(pos - 1)] = value;
+  ids[static_cast<std::size_t>(pos - 1)] = id;
 }
 
 }  // namespace vardolin

@@ -9,6 +9,11 @@
 // stages whose balance steps equal their load periods. The on/off states are
 // stored per week after forward solves and carried between weeks and
 // processes in task packs.
+//
+// Mixed-integer stages also get 0/1 indicator columns per flow segment of a
+// station curve, with rows that fill the segments in order: segment g may
+// carry flow only when its indicator is on, and only at the full segment
+// below it (2d - 1 rows per module and period for d segments).
 #pragma once
 
 #include <cstdint>
@@ -117,6 +122,56 @@ void LagreEnhetstilstand(const Stegkontekst& ctx, StartkostData& data, std::span
                                      std::int32_t scenarios, std::int32_t P, bool unpack, bool prev_week,
                                      bool with_cost, bool prev_level, std::int32_t& position,
                                      std::span<double> pack);
+
+// Prepares the segment tables for `nmod` modules: on the first call (or a
+// new module count) all tables are zeroed; every call zeroes the segment
+// counts and rows per period, copies the participation flags (flags[m-1],
+// missing entries 0), counts the participating modules and gives the first
+// of them the build's first segment row.
+void ForberedSegmentrader(Stegkontekst& ctx, std::span<const std::int32_t> flags, std::int32_t nmod);
+
+// Records module m's segments: d segments of a curve with n points (the
+// below-count flag is d < n), 2d - 1 rows per period, and, for a later
+// module with d > 0, its first row after the P blocks of the module recorded
+// before it. A module that does not take part writes "ERROR IN MIP
+// FORMULATION! " on the console and is recorded all the same; a module
+// outside the tables is ignored with that message.
+void SettSegmentdata(Stegkontekst& ctx, std::int32_t m, std::int32_t n, std::int32_t d, std::int32_t P);
+
+// Segment row of segment g of module m in period p, counted in the module's
+// blocks of 2d - 1 rows: g = 1 at offset 0, g >= 2 at 2g - 3 (its upper-link
+// row follows at 2g - 2).
+std::int32_t segmentrad(const Stegkontekst& ctx, std::int32_t m, std::int32_t p, std::int32_t g);
+
+// Makes the d indicator columns (bounds 0..1, cost 0, kind 24, Modul m,
+// Avsnitt p) of module m in every period p, reading the segment flow columns
+// from first_col[p-1] (+1 with the below-count flag): indicator g gets
+// cap(g) (the upper bound of flow column g) in segment g's row and, for
+// g < d, -cap(g+1) in segment g+1's upper-link row; flow columns 2..d get
+// upper bound 1e6 once read. `error` is set to 0. Returns the element
+// status (kByggUgyldig when first_col is short or names no column).
+[[nodiscard]] int LagSegmentkolonner(Stegkontekst& ctx, Kolonneinfo& info, std::int32_t m, std::int32_t P,
+                                     std::span<const std::int32_t> first_col, std::int32_t& column, int& error);
+
+// Appends to the open flow column of segment g of module m in period p: -1
+// in the segment's row and, for g >= 2, +1 in the row after it. Nothing when
+// the module has no segments. Returns the element status.
+[[nodiscard]] int KoblSegmentstrom(Stegkontekst& ctx, std::int32_t p, std::int32_t m, std::int32_t g);
+
+// Appends the segment rows of every participating module (P blocks of 2d -
+// 1 rows from its first row) to the LP problem, type <=, right-hand side 0,
+// row-map entry 0. Returns 0; 1 when a row lies outside the matrix.
+[[nodiscard]] int LeggTilSegmentrader(const Stegkontekst& ctx, std::int32_t P,
+                                      std::span<const std::int32_t> row_start, std::span<const std::int32_t> cols,
+                                      std::span<const double> values, std::vector<int>& rowmap, LPModell& lp);
+
+// Keeps values[0..capacity-1] (ids alongside) in decreasing order: a value
+// not above values[capacity-1] is ignored; otherwise it goes to position
+// count + 1 (count raised) or, when full, replaces the last, and moves up
+// past every smaller value (an equal one stays behind the older entry).
+// next = count + 1 while room remains. Spans shorter than capacity: nothing.
+void SettInnRangert(std::span<double> values, std::int32_t capacity, std::span<std::int32_t> ids, double value,
+                    std::int32_t id, std::int32_t& count, std::int32_t& next);
 
 // marks[c-1] = 1 for every column c <= n of kind 24, else 0.
 void MerkHeltallskolonner(std::int32_t n, std::span<std::int32_t> marks, const Kolonneinfo& info);

@@ -303,3 +303,107 @@ TEST(StartUp, OnlySegmentIndicatorsAreInteger) {
 
 }  // namespace
 }  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// Modules 1 and 3 of 3 take part; segment rows start at 50; P = 2.
+// Module 1: 3 segments of a 3-point curve, 5 rows per period (rows 50..54,
+// 55..59). Module 3: 2 segments of a 3-point curve (below-count flag: its
+// first flow column per period is a minimum block, skipped), 3 rows per
+// period from 50 + 5 x 2 = 60 (rows 60..62, 63..65).
+TEST(Segments, IndicatorColumnsAndFlowLinksFillSegmentsInOrder) {
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  ctx.rader.segment = 50;
+  nullstill_bygg(ctx.bygg, info);
+  const std::vector<std::int32_t> flags = {1, 0, 1};
+  ForberedSegmentrader(ctx, flags, 3);
+  SettSegmentdata(ctx, 1, 3, 3, 2);
+  SettSegmentdata(ctx, 3, 3, 2, 2);
+  std::int32_t c = 0;
+  // Flow columns: module 1 caps 10, 20, 30 per period (columns 1..6);
+  // module 3 a minimum block (cap 5) and caps 40, 50 (columns 7..12).
+  for (std::int32_t p = 1; p <= 2; ++p)
+    for (std::int32_t g = 1; g <= 3; ++g) {
+      ASSERT_EQ(StartKolonne(ctx.bygg, ++c, 0.0F, 10.0F * static_cast<float>(g), 0.0F), kByggOk);
+      ASSERT_EQ(KoblSegmentstrom(ctx, p, 1, g), kByggOk);
+    }
+  for (std::int32_t p = 1; p <= 2; ++p) {
+    ASSERT_EQ(StartKolonne(ctx.bygg, ++c, 0.0F, 5.0F, 0.0F), kByggOk);
+    for (std::int32_t g = 1; g <= 2; ++g) {
+      ASSERT_EQ(StartKolonne(ctx.bygg, ++c, 0.0F, 30.0F + 10.0F * static_cast<float>(g), 0.0F), kByggOk);
+      ASSERT_EQ(KoblSegmentstrom(ctx, p, 3, g), kByggOk);
+    }
+  }
+  int error = 5;
+  ASSERT_EQ(LagSegmentkolonner(ctx, info, 1, 2, std::vector<std::int32_t>{1, 4}, c, error), kByggOk);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(LagSegmentkolonner(ctx, info, 3, 2, std::vector<std::int32_t>{7, 10}, c, error), kByggOk);
+  ASSERT_EQ(close_columns(ctx.bygg), kByggOk);
+  ASSERT_EQ(c, 22);
+  const std::vector<std::vector<Entry>> want = {
+      {{50, -1}}, {{51, -1}, {52, 1}}, {{53, -1}, {54, 1}},  // module 1, period 1
+      {{55, -1}}, {{56, -1}, {57, 1}}, {{58, -1}, {59, 1}},  // period 2
+      {}, {{60, -1}}, {{61, -1}, {62, 1}},                    // module 3, period 1
+      {}, {{63, -1}}, {{64, -1}, {65, 1}},                    // period 2
+      {{50, 10}, {52, -20}}, {{51, 20}, {54, -30}}, {{53, 30}},  // indicators, module 1
+      {{55, 10}, {57, -20}}, {{56, 20}, {59, -30}}, {{58, 30}},
+      {{60, 40}, {62, -50}}, {{61, 50}},                          // module 3
+      {{63, 40}, {65, -50}}, {{64, 50}},
+  };
+  for (std::int32_t col = 1; col <= 22; ++col)
+    EXPECT_EQ(entries(ctx.bygg, col), want[static_cast<std::size_t>(col - 1)]) << "column " << col;
+  const std::vector<float> uppers = {10, 1e6F, 1e6F, 10, 1e6F, 1e6F, 5, 40, 1e6F, 5, 40, 1e6F};
+  for (std::int32_t col = 1; col <= 12; ++col)
+    EXPECT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(col - 1)], uppers[static_cast<std::size_t>(col - 1)]) << col;
+  for (std::int32_t col = 13; col <= 22; ++col) {
+    EXPECT_EQ(info.Kolonnetype[static_cast<std::size_t>(col - 1)], kKolSegment);
+    EXPECT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(col - 1)], 1.0F);
+  }
+
+  // The LP rows: 10 + 6, all <=; LP row 3 is row 52: q2 - 20 delta1.
+  std::vector<std::int32_t> start, cols;
+  std::vector<double> vals;
+  to_rows(ctx.bygg, 65, start, cols, vals);
+  LPModell lp;
+  INIT_LPMODELL(lp, 16, 0, 40, 0);
+  std::vector<int> rowmap;
+  ASSERT_EQ(LeggTilSegmentrader(ctx, 2, start, cols, vals, rowmap, lp), 0);
+  ASSERT_EQ(lp.nrow, 16);
+  for (int r = 1; r <= 16; ++r) EXPECT_EQ(lp.row_type(r), kRowLess);
+  ASSERT_EQ(lp.row_start(4) - lp.row_start(3), 2);
+  EXPECT_EQ(lp.nz_col(lp.row_start(3)), 2);
+  EXPECT_EQ(lp.nz_value(lp.row_start(3)), 1.0);
+  EXPECT_EQ(lp.nz_col(lp.row_start(3) + 1), 13);
+  EXPECT_EQ(lp.nz_value(lp.row_start(3) + 1), -20.0);
+}
+
+TEST(Segments, SingleSegmentModuleHasOneRowPerPeriod) {
+  Stegkontekst ctx;
+  ctx.rader.segment = 50;
+  ForberedSegmentrader(ctx, std::vector<std::int32_t>{1}, 1);
+  SettSegmentdata(ctx, 1, 1, 1, 3);
+  EXPECT_EQ(segmentrad(ctx, 1, 1, 1), 50);
+  EXPECT_EQ(segmentrad(ctx, 1, 2, 1), 51);
+  EXPECT_EQ(segmentrad(ctx, 1, 3, 1), 52);
+}
+
+TEST(Segments, RankedListKeepsTheLargestValuesInOrder) {
+  std::vector<double> values(3, -1e30);
+  std::vector<std::int32_t> ids(3, 0);
+  std::int32_t count = 0;
+  std::int32_t next = 1;
+  const std::pair<double, std::int32_t> inserts[] = {{5, 1}, {7, 2}, {5, 3}, {6, 4}, {1, 5}, {9, 6}};
+  const std::vector<std::vector<std::int32_t>> after = {{1, 0, 0}, {2, 1, 0}, {2, 1, 3}, {2, 4, 1}, {2, 4, 1}, {6, 2, 4}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SettInnRangert(values, 3, ids, inserts[i].first, inserts[i].second, count, next);
+    EXPECT_EQ(ids, after[i]) << "after insert " << i + 1;
+  }
+  EXPECT_EQ(values, (std::vector<double>{9, 7, 6}));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(next, 3);
+}
+
+}  // namespace
+}  // namespace vardolin
