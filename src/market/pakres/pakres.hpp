@@ -45,7 +45,7 @@ inline constexpr std::int32_t kPakresMaxWeek = 1309;
 
 // Reads lines 1-17 on the open `unit`: the initial and final week and the
 // column separator. On success returns 0 and leaves the three outputs set;
-// returns -1 (outputs unspecified, after box and message) when one of lines
+// returns -1 (outputs unchanged, after box and message) when one of lines
 // 1-16 cannot be read, when line 17 is missing, empty, or its week fields
 // cannot be found or read, when column 7 is not the separator, when the
 // final week is not above the initial week, or when the initial week is
