@@ -34,18 +34,6 @@ std::string first_chars(std::string_view text, std::size_t n) {
 
 void send(Meldingspost& record) { SkrivMelding(record); }
 
-// Closes the unit when the reading ends, whatever the path.
-class UnitCloser {
- public:
-  explicit UnitCloser(int unit) : unit_(unit) {}
-  ~UnitCloser() { (void)CLOSE_UNIT(unit_); }
-  UnitCloser(const UnitCloser&) = delete;
-  UnitCloser& operator=(const UnitCloser&) = delete;
-
- private:
-  int unit_;
-};
-
 // The opening lines of a failed check.
 void check_head(std::string_view name) {
   say("");

@@ -20,12 +20,6 @@ constexpr std::size_t kNavnebredde = 18;
 
 bool tillegg() { return (Miljobrytere.Tilleggsbryter & 1) != 0; }
 
-// Closes the unit on every way out.
-struct Lukker {
-  int unit;
-  ~Lukker() { (void)CLOSE_UNIT(unit); }
-};
-
 }  // namespace
 
 int LesEnminFil(std::string_view navn, std::int32_t N, std::span<float> tabell) {
@@ -45,7 +39,7 @@ int LesEnminFil(std::string_view navn, std::int32_t N, std::span<float> tabell) 
     console_write_line(list_line("ERROR: Failed to open existing ENMIN file: ", vist));
     return kEnminApneFeil;
   }
-  Lukker lukker{unit};
+  UnitCloser lukker(unit);
   if (tillegg()) console_write_line(list_line("WARNING: Reading ENMIN values from file: ", vist));
 
   ListReader leser(unit_lines(unit), fil);

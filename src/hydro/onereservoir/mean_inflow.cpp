@@ -16,14 +16,6 @@ namespace {
 // Weeks of a record that holds the 74-byte header.
 constexpr std::int32_t kMinsteHodeuker = 19;
 
-// Closes the unit on every way out.
-struct Lukker {
-  int unit = 0;
-  ~Lukker() {
-    if (unit != 0) (void)CLOSE_UNIT(unit);
-  }
-};
-
 int opne(int unit, const std::string& navn, std::int32_t uker) {
   int tegn = 1;
   int tall = 4;
@@ -36,28 +28,27 @@ int opne(int unit, const std::string& navn, std::int32_t uker) {
 bool middelaar(std::string_view filnavn, std::int32_t N, std::vector<float>& m) {
   const std::string navn(trimmed_both(filnavn));
   if (N < 1 || navn.empty()) return false;
-  Lukker lukker;
-  lukker.unit = FREE_UNIT();
+  UnitCloser lukker(FREE_UNIT());
   // The header takes 74 bytes of record 1, so the first open uses records
   // of at least 19 weeks; a curve of fewer weeks is then read all the same.
   const std::int32_t forste = std::max<std::int32_t>(N, kMinsteHodeuker);
-  if (lukker.unit == 0 || opne(lukker.unit, navn, forste) != 0) {
-    lukker.unit = 0;
+  if (lukker.unit() == 0 || opne(lukker.unit(), navn, forste) != 0) {
+    lukker.release();
     return false;
   }
   SeriefilHode hode;
-  if (LesSeriefilHode(lukker.unit, hode) != 0 || hode.W < N) return false;
+  if (LesSeriefilHode(lukker.unit(), hode) != 0 || hode.W < N) return false;
   if (hode.W != forste) {
-    (void)CLOSE_UNIT(lukker.unit);
-    if (opne(lukker.unit, navn, hode.W) != 0) {
-      lukker.unit = 0;
+    (void)CLOSE_UNIT(lukker.unit());
+    if (opne(lukker.unit(), navn, hode.W) != 0) {
+      lukker.release();
       return false;
     }
   }
   const std::int32_t Y = hode.N;
   if (Y < 1) return false;  // no yearly records: no mean to form
   std::vector<float> aar(static_cast<std::size_t>(N) * static_cast<std::size_t>(Y));
-  if (LesSeriefilAar(lukker.unit, hode.W, Y, 0, N, aar) != 0) return false;
+  if (LesSeriefilAar(lukker.unit(), hode.W, Y, 0, N, aar) != 0) return false;
 
   std::int32_t fra = 1;
   std::int32_t til = N;

@@ -34,12 +34,6 @@ std::string som_iso(const std::string& tekst, std::size_t bredde) {
   return std::string(trimmed(felt));
 }
 
-// Closes the unit when the read ends, whichever way.
-struct Lukker {
-  int unit;
-  ~Lukker() { (void)CLOSE_UNIT(unit); }
-};
-
 // State of one read of a file.
 struct Les {
   Vassdrag& v;
@@ -432,7 +426,7 @@ int LesDetdVassdrag(std::string_view filnavn, Vassdrag& v, std::int32_t moduler_
                    "Undersok om filen eksisterer"});
     return 1;
   }
-  Lukker lukker{unit};
+  UnitCloser lukker(unit);
   Les l{v, navn, unit, ListReader(unit_lines(unit), navn)};
 
   auto lesefeil = [&](DetdLinje linje) {

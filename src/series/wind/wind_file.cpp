@@ -47,18 +47,6 @@ float get_r4(const std::byte* p) { return std::bit_cast<float>(static_cast<std::
 
 void put_r4(std::byte* p, float value) { put_i4(p, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
 
-// Closes the unit when the scope ends, whatever the path out.
-class UnitCloser {
- public:
-  explicit UnitCloser(int unit) : unit_(unit) {}
-  ~UnitCloser() { (void)CLOSE_UNIT(unit_); }
-  UnitCloser(const UnitCloser&) = delete;
-  UnitCloser& operator=(const UnitCloser&) = delete;
-
- private:
-  int unit_;
-};
-
 // One line naming a wind-series file that cannot be used.
 void report_fault(std::string_view file_name, std::string_view what) {
   console_write_line(" Vindseriefil " + std::string(trimmed(file_name)) + ": " + std::string(what));

@@ -109,6 +109,24 @@ void SPLIT_FILENAME(std::string& path, std::string& directory, std::string& exte
 // files/units.hpp for those).
 [[nodiscard]] int CLOSE_UNIT(int unit, std::string_view status_word = {});
 
+// Closes a unit (with CLOSE_UNIT) when it goes out of scope, so every exit of
+// a reader closes its file. Unit 0 stands for none; release() forgets the
+// unit without closing it (a unit the caller closed or never opened).
+class UnitCloser {
+ public:
+  explicit UnitCloser(int unit = 0) noexcept : unit_(unit) {}
+  ~UnitCloser() {
+    if (unit_ != 0) (void)CLOSE_UNIT(unit_);
+  }
+  UnitCloser(const UnitCloser&) = delete;
+  UnitCloser& operator=(const UnitCloser&) = delete;
+  int unit() const noexcept { return unit_; }
+  void release() noexcept { unit_ = 0; }
+
+ private:
+  int unit_;
+};
+
 // 1 (bytes per character) and 4 (bytes per integer or single real).
 void RECL_UNITS(int& character_factor, int& numeric_factor);
 
