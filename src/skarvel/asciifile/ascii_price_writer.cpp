@@ -173,20 +173,28 @@ int SkrivPrisfilHode(int unit, std::string_view file_name, SeparatorPair pair, s
     buffer += piece;
     return true;
   };
-
-  if (NGENINFO >= 1) {
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(NGENINFO), GenInfo.size());
+  // Fills `buffer` with the count and the first `n` texts, each quoted and
+  // followed by the separator, `between` after every text but the last;
+  // false when a text did not fit.
+  auto texts_line = [&](std::int32_t n, std::span<const std::string> texts, std::string_view between) {
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), texts.size());
     buffer.clear();
-    append_i(buffer, NGENINFO, 6);
+    append_i(buffer, n, 6);
     buffer += {sep, '\''};
     bool complete = true;
     std::string piece;
     for (std::size_t i = 0; i < count && complete; ++i) {
-      piece.assign(head_text(GenInfo[i]));
+      piece.assign(head_text(texts[i]));
       piece += {'\'', sep};
-      if (i + 1 < count) piece += {sep, '\''};
+      if (i + 1 < count) piece += between;
       complete = add(piece);
     }
+    return complete;
+  };
+
+  if (NGENINFO >= 1) {
+    const char between[] = {sep, '\''};
+    const bool complete = texts_line(NGENINFO, GenInfo, std::string_view(between, 2));
     buffer.push_back(' ');
     if (write_line(unit, buffer) != 0) {
       head_write_failure(file_name, 2, "Andre linje informasjon for bruk i regneark",
@@ -201,18 +209,7 @@ int SkrivPrisfilHode(int unit, std::string_view file_name, SeparatorPair pair, s
   }
 
   if (NYRKVAR >= 1) {
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(NYRKVAR), YrkTekst.size());
-    buffer.clear();
-    append_i(buffer, NYRKVAR, 6);
-    buffer += {sep, '\''};
-    bool complete = true;
-    std::string piece;
-    for (std::size_t i = 0; i < count && complete; ++i) {
-      piece.assign(head_text(YrkTekst[i]));
-      piece += {'\'', sep};
-      if (i + 1 < count) piece.push_back('\'');
-      complete = add(piece);
-    }
+    bool complete = texts_line(NYRKVAR, YrkTekst, "'");
     if (write_line(unit, buffer) != 0) {
       head_write_failure(file_name, 3, "Tredje linje forklaring til YRK-program variable",
                          "Explanation for YRK-variables. Output to prod./price file ends");
@@ -229,6 +226,7 @@ int SkrivPrisfilHode(int unit, std::string_view file_name, SeparatorPair pair, s
     append_i(buffer, NYRKVAR, 6);
     buffer.push_back(sep);
     complete = true;
+    std::string piece;
     for (std::size_t i = 0; i < values && complete; ++i) {
       piece.clear();
       append_i(piece, YrkVerdi[i], 6);
