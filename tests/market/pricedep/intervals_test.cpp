@@ -5,6 +5,8 @@
 // neighbours.
 #include "market/pricedep/intervals.hpp"
 
+#include "market/steps/weekly_pattern.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -328,6 +330,25 @@ TEST(BeregnINTNR, WeeklyPatternObjectOfFlexibleContract) {
   r = run(v, contracts());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("no longer supported"), std::string::npos);
+}
+
+TEST(BeregnINTNR, FlexibleContractBelowFullUse) {
+  // A type-3 contract used to 80 per cent gets its weekly-pattern object
+  // from the pattern builder; the interval search reads it.
+  Avtale a = contract(12, 3);
+  a.Effektprofilnavn = "PROFIL";
+  a.AntallPerioder = 1;
+  a.Perioder.push_back({.Sluttuke = 52, .Volum = 10.0F, .Pris = 30.0F, .Effekt = 10.0F, .Prosent = 80.0F});
+  std::vector<Avtale> contracts = list(std::move(a));
+  Markedsobjekter objects;
+  ASSERT_EQ(LagUkemonsterobjekter(objects, contracts, 900, kCodes, 52), 0);
+  ASSERT_GE(objects.Antall, 1);
+  EXPECT_EQ(objects.objekt(1).KATNR, kCodes.ukemonster());
+  const std::vector<Markedsobjekt> made(std::make_move_iterator(objects.Objekter.begin()),
+                                        std::make_move_iterator(objects.Objekter.begin() + objects.Antall));
+  const Outcome r = run(made, contracts);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.ends.back(), 52);
 }
 
 TEST(BeregnINTNR, FuelPeriods) {
