@@ -32,30 +32,11 @@ set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
 # which build about twice as fast that way, while the libraries they test
 # keep the build type's optimisation. With VARDOLIN_TEST_LINE_TABLES they get
 # line tables only (the later -g1 overrides the build type's -g).
-# The GoogleTest headers are precompiled once (vardolin_test_pch) and reused
-# by every test program; a program whose options differ from it simply
-# parses the headers itself (GCC ignores a precompiled header it cannot use).
 function(vardolin_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0)
   if(VARDOLIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE -g1)
   endif()
-  if(CCACHE_PROGRAM)
-    # Lets ccache cache the compiles that use the precompiled header.
-    target_compile_options(${target} PRIVATE -fpch-preprocess)
-  endif()
-endfunction()
-
-function(vardolin_test_use_pch target)
-  if(NOT TARGET vardolin_test_pch)
-    set(anchor ${PROJECT_BINARY_DIR}/vardolin_test_pch.cpp)
-    file(CONFIGURE OUTPUT ${anchor} CONTENT "// Owner of the precompiled GoogleTest headers.\n")
-    add_library(vardolin_test_pch OBJECT ${anchor})
-    target_link_libraries(vardolin_test_pch PRIVATE GTest::gtest GTest::gmock)
-    vardolin_test_compile_options(vardolin_test_pch)
-    target_precompile_headers(vardolin_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
-  target_precompile_headers(${target} REUSE_FROM vardolin_test_pch)
 endfunction()
 
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
@@ -78,7 +59,6 @@ function(vardolin_add_test)
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vardolin_test_env>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vardolin_test_compile_options(${T_NAME})
-  vardolin_test_use_pch(${T_NAME})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -97,7 +77,6 @@ function(vardolin_add_mpi_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock MPI::MPI_CXX)
   vardolin_test_compile_options(${T_NAME})
-  vardolin_test_use_pch(${T_NAME})
   add_test(NAME ${T_NAME}
     COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
