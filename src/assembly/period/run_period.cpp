@@ -31,9 +31,9 @@ void SettKjoreperiode(std::int32_t run_code, KjorekontrollRecord& k) {
   if (run_code == 1 || run_code == 10) {
     k.NyeKutt = -1;
     window(w.forste, w.siste, w.siste - w.forste + 1);
-    if (k.BrukGamleKutt == 1) sim_end(s.siste);
+    if (k.Startkuttmodus == 1) sim_end(s.siste);
   } else if ((k.SerieSimulering & 1) != 0 || c.siste >= s.siste) {
-    if (k.BrukGamleKutt == 1) {
+    if (k.Startkuttmodus == 1) {
       k.NyeKutt = -1;
       window(c.siste, c.siste, c.siste - w.forste + 1);
       sim_end(s.siste);
@@ -43,7 +43,7 @@ void SettKjoreperiode(std::int32_t run_code, KjorekontrollRecord& k) {
     }
   } else {
     k.NyeKutt = -1;
-    k.BrukGamleKutt = 1;
+    k.Startkuttmodus = 1;
     window(c.siste, s.siste, s.siste - w.forste + 1);
     sim_end(s.siste);
   }

@@ -21,7 +21,7 @@ namespace vardolin {
 //   the cut file's weeks and only its count changes;
 //   otherwise: start-cut mode 1 and stored cuts from C.last to S.last.
 // Does nothing when the period records do not exist yet.
-// Field names: BrukGamleKutt = start-cut mode, NyeKutt = use of stored cuts
+// Field names: Startkuttmodus = start-cut mode, NyeKutt = use of stored cuts
 // (the period flag), KuttForsteUke/KuttSisteUke/KuttAntallUker = the cut
 // window, ForsteVannverdiuke/SisteVannverdiuke = the two simulation end
 // weeks, Totalperiode = the whole run.

@@ -188,7 +188,7 @@ void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
     pv.kjorekode = 0;
     kjorekontroll.FraLagredeKutt = 0;
   }
-  if (on(kjorekontroll.StartKutt)) kjorekontroll.BrukGamleKutt = 1;
+  if (on(kjorekontroll.StartKutt)) kjorekontroll.Startkuttmodus = 1;
 }
 
 }  // namespace vardolin

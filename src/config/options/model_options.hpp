@@ -23,7 +23,7 @@ struct Ukeperiode {
 // owns it as a local; LesOpsjoner fills the option fields, the cut-file
 // header reader, the run dialog and the run-period set-up the rest.
 struct KjorekontrollRecord {
-  std::int32_t BrukGamleKutt = 0;    // startkutt_modus; 1: weeks without new cuts take stored cuts
+  std::int32_t Startkuttmodus = 0;   // start-cut mode; 1: weeks without new cuts take stored cuts
   std::int32_t SerieSimulering = 0;  // set by the run dialog
   std::int32_t BruvKobling = 0;      // -bruv
   std::int32_t NyeKutt = -1;         // periodeflagg

@@ -50,7 +50,7 @@ TEST(RunPeriod, WholePeriodAndCutWindow) {
     k.Kuttperiode = std::make_shared<Ukeperiode>(c.cut);
     k.Totalperiode = std::make_shared<Ukeperiode>();
     k.SerieSimulering = c.series;
-    k.BrukGamleKutt = c.startcut_mode;
+    k.Startkuttmodus = c.startcut_mode;
     k.KuttForsteUke = 10;
     k.KuttSisteUke = 20;
     k.ForsteVannverdiuke = 100000;
@@ -62,7 +62,7 @@ TEST(RunPeriod, WholePeriodAndCutWindow) {
     EXPECT_EQ(k.Simuleringsperiode->antall, c.sim_count);
     EXPECT_EQ(k.Kuttperiode->antall, c.cut_count);
     EXPECT_EQ(k.NyeKutt, c.uses_stored_cuts);
-    EXPECT_EQ(k.BrukGamleKutt, c.startcut_after);
+    EXPECT_EQ(k.Startkuttmodus, c.startcut_after);
     EXPECT_EQ(k.KuttForsteUke, c.window_first);
     EXPECT_EQ(k.KuttSisteUke, c.window_last);
     EXPECT_EQ(k.KuttAntallUker, c.window_count);
@@ -127,7 +127,7 @@ TEST(RunPeriod, ParallelRunWithEarlyEndOfNewCutsThroughTheDialog) {
   k.KuttSisteUke = 20;
   SettStandardUker(1, 104, 52, 0, k);
   SettKjoreperiode(0, k);
-  EXPECT_EQ(k.BrukGamleKutt, 1);
+  EXPECT_EQ(k.Startkuttmodus, 1);
   EXPECT_EQ(k.NyeKutt, -1);
   EXPECT_EQ(k.KuttForsteUke, 52);
   EXPECT_EQ(k.KuttSisteUke, 104);

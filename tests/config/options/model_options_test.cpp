@@ -71,7 +71,7 @@ TEST_F(ModelOptions, NoOptions) {
   EXPECT_EQ(Programvalg.kjorekode, 0);
   EXPECT_EQ(k.FraLagredeKutt, 0);
   EXPECT_EQ(k.NyeKutt, -1);
-  EXPECT_EQ(k.BrukGamleKutt, 0);
+  EXPECT_EQ(k.Startkuttmodus, 0);
   EXPECT_EQ(Programvalg.hogdekorreksjon, -1);
   ASSERT_TRUE(TavokuttUker.has_value());
   EXPECT_EQ(*TavokuttUker, std::vector<std::int32_t>{0});
@@ -135,7 +135,7 @@ TEST_F(ModelOptions, OptionFieldsOfTheRunControlRecord) {
   EXPECT_EQ(k.Sekvensiell, -1);
   EXPECT_EQ(k.BruvKobling, -1);
   EXPECT_EQ(k.StartKutt, -1);
-  EXPECT_EQ(k.BrukGamleKutt, 1);
+  EXPECT_EQ(k.Startkuttmodus, 1);
   EXPECT_EQ(k.IkkeLagreKutt, 0);
   EXPECT_EQ(k.SerieSimulering, 0);
   EXPECT_EQ(k.KuttForsteUke, 100000);
