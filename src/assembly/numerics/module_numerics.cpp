@@ -34,26 +34,30 @@ std::int32_t moduler_i(const PArray<std::int32_t, 2>& topo) { return topo.has_st
 
 }  // namespace
 
-float kote_ved_volum(const Magasinkurvesett& kurver, std::int32_t m, float v) {
+namespace {
+
+// Interpolates module m's reservoir curve from volume to level (or back when
+// `fra_kote`); 0 for a module outside the set or a curve without points.
+float reservoarkurve(const Magasinkurvesett& kurver, std::int32_t m, float x, bool fra_kote) {
   if (m < 1 || static_cast<std::size_t>(m) > kurver.Magasinkurver.size()) return 0.0f;
   const Magasinkurve& k = kurver.kurve(m);
   const std::int32_t n = std::min({k.nPkt, k.Vol.has_storage() ? k.Vol.extent(1) : 0,
                                    k.Kote.has_storage() ? k.Kote.extent(1) : 0});
   if (n < 1) return 0.0f;
+  const std::span<const float> vol{k.Vol.data(), static_cast<std::size_t>(n)};
+  const std::span<const float> kote{k.Kote.data(), static_cast<std::size_t>(n)};
   float slope = 0.0f;
-  return INTERP_CURVE(n, {k.Vol.data(), static_cast<std::size_t>(n)}, {k.Kote.data(), static_cast<std::size_t>(n)},
-                      v, slope);
+  return fra_kote ? INTERP_CURVE(n, kote, vol, x, slope) : INTERP_CURVE(n, vol, kote, x, slope);
+}
+
+}  // namespace
+
+float kote_ved_volum(const Magasinkurvesett& kurver, std::int32_t m, float v) {
+  return reservoarkurve(kurver, m, v, false);
 }
 
 float volum_ved_kote(const Magasinkurvesett& kurver, std::int32_t m, float h) {
-  if (m < 1 || static_cast<std::size_t>(m) > kurver.Magasinkurver.size()) return 0.0f;
-  const Magasinkurve& k = kurver.kurve(m);
-  const std::int32_t n = std::min({k.nPkt, k.Vol.has_storage() ? k.Vol.extent(1) : 0,
-                                   k.Kote.has_storage() ? k.Kote.extent(1) : 0});
-  if (n < 1) return 0.0f;
-  float slope = 0.0f;
-  return INTERP_CURVE(n, {k.Kote.data(), static_cast<std::size_t>(n)}, {k.Vol.data(), static_cast<std::size_t>(n)},
-                      h, slope);
+  return reservoarkurve(kurver, m, h, true);
 }
 
 float SummerRelativ(std::int32_t N, std::span<const std::int32_t> referanse, std::span<const float> vekt,

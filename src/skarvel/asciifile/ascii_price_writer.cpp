@@ -44,6 +44,16 @@ void block_start(std::string_view file_name, bool first_head_line) {
        std::string(file_name));
 }
 
+// Message 4015 of a head line: its number, the file name and the text.
+void head_message(std::string_view file_name, int head_line, std::string_view message_text) {
+  Meldingspost r;
+  r.code = 4015;
+  r.values[0] = head_line;
+  r.texts[0] = cut_name(file_name, 40);
+  r.long_texts[0] = std::string(message_text);
+  send_message(r);
+}
+
 // A head line that could not be written (console block, message 4015).
 void head_write_failure(std::string_view file_name, int head_line, std::string_view console_text,
                         std::string_view message_text) {
@@ -52,12 +62,7 @@ void head_write_failure(std::string_view file_name, int head_line, std::string_v
   if (head_line != 1) line("Skriving til produksjon- /prisfil avsluttes.");
   line("");
   line("");
-  Meldingspost r;
-  r.code = 4015;
-  r.values[0] = head_line;
-  r.texts[0] = cut_name(file_name, 40);
-  r.long_texts[0] = std::string(message_text);
-  send_message(r);
+  head_message(file_name, head_line, message_text);
 }
 
 // A head line written without all its pieces (console block, message 4015,
@@ -69,12 +74,7 @@ void head_incomplete(std::string_view file_name, int head_line, std::initializer
   line("");
   line("Gi CR og programmet fortsetter");
   line("");
-  Meldingspost r;
-  r.code = 4015;
-  r.values[0] = head_line;
-  r.texts[0] = cut_name(file_name, 40);
-  r.long_texts[0] = std::string(message_text);
-  send_message(r);
+  head_message(file_name, head_line, message_text);
   PAUSE_LINES(1);
 }
 
