@@ -49,6 +49,9 @@ struct Radmerker {
   std::int32_t oppstart = 0;      // start-up rows
   std::int32_t rampe = 0;         // ramping rows
   std::int32_t segment = 0;       // start-up segment rows
+  std::int32_t siste_steg = 0;    // first water-balance row of the last step
+  std::int32_t antall = 0;        // rows of the built matrix (T)
+  std::int32_t lp_nz = 0;         // non-zeros of the rows whose LP values are delivered
 };
 
 // Stegkontekst: the stage context ("stage context") owned by the SDDP state:
@@ -73,6 +76,14 @@ struct Stegkontekst {
   std::int32_t seg_forste_modul = 0;           // first module that takes part, 0 for none
   std::int32_t seg_antall_moduler = 0;         // modules that take part
   std::int32_t seg_forrige = 0;                // module of the previous segment-data call
+  // Per-module factors of the last build (module m at m - 1): the energy
+  // lost when water leaves through the station, the bypass or the spill
+  // (energy equivalent above the receiver's, at least 0.1), and the
+  // station factor accumulated down the discharge chain.
+  std::vector<float> Stasjonsfaktor;
+  std::vector<float> Forbitapfaktor;
+  std::vector<float> Flomtapfaktor;
+  std::vector<float> Akkumulertfaktor;
 };
 
 // Starts a new build: the counters go back to no columns and non-zero

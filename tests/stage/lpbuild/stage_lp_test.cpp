@@ -1,0 +1,503 @@
+// Tests of the whole stage LP build: a two-module, two-period watercourse
+// checked column by column and row by row against a hand-written LP, the
+// row blocks and markers for one and several balance steps with and
+// without pumps, ramping and start-up data, the index tables, the refusal
+// of a receiver that lies before its sender, a solve of a tiny stage with
+// the solver bridge against its hand-solved optimum, and a second build
+// that allocates nothing.
+#include "stage/lpbuild/stage_lp.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "stage/lpbuild/breach_columns.hpp"
+#include "stage/lpbuild/ramping_rows.hpp"
+#include "stage/lpbuild/startup.hpp"
+#include "stage/stage_fixture.hpp"
+
+namespace vardolin {
+namespace {
+
+// The storage of one stage input: a chain of two modules (1 discharges,
+// bypasses and spills into 2), P periods, optional pumps.
+struct Vassdrag {
+  std::int32_t N = 2;
+  std::int32_t P = 2;
+  std::int32_t S = 1;
+  std::int32_t K = 0;
+  Ukeinndata u;
+  PArray<std::int32_t, 2> topo;
+  std::vector<std::int32_t> rekkefolge{1, 2};
+  std::vector<float> vf{0.2F, 0.4F}, ef{50.0F, 100.0F}, andel{0.5F, 0.5F}, skala{1.0F, 2.0F}, fastledd{2.0F, 4.0F};
+  std::vector<std::int32_t> timer{84, 84}, sett{1, 1};
+  std::vector<float> flom{100.0F, 0.0F};
+  std::vector<double> vmin{1.0, 0.0}, vmaks{9.0, 4.0}, vmin0{0.5, 0.0}, vmaks0{9.5, 4.0}, ref{5.0, 2.0};
+  std::vector<std::int32_t> povre, pnedre;
+  std::vector<float> peffekt;
+  std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
+      cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
+      cforbi{{0.0F, 0}, {2.0F, 0}};
+  Markedstrinn marked;
+
+  explicit Vassdrag(std::int32_t s = 1, std::int32_t pumps = 0) : S(s), K(pumps) {
+    AllokerUkeinndata(N, K, u);
+    topo.allocate_extents({N, 3});
+    topo(1, 1) = 2;
+    topo(1, 2) = 2;
+    topo(1, 3) = 2;
+    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
+    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
+    u.UkeQMin = {0.0F, 1.0F};
+    u.UkeQMaks = {20.0F, 5.0F};
+    u.UkeForbiMin = {0.0F, 0.5F};
+    u.UkeForbiMaks = {0.0F, 2.0F};
+    u.Fallfaktor = {1.0F, 1.0F};
+    u.AkkEnergiekvivalent = {2.0F, 0.5F};
+    for (std::int32_t j = 0; j < K; ++j) {
+      u.Pumpekapasitet[static_cast<std::size_t>(j)] = 5.0F;
+      povre.push_back(1);
+      pnedre.push_back(2);
+      peffekt.push_back(10.0F);
+    }
+    // One market-step set: a buy step at the marker price and a sale.
+    marked.antall_sett = 1;
+    marked.maks_trinn = 2;
+    marked.L = 1;
+    marked.prismerke = 20.0F;
+    marked.antall = {2};
+    marked.mengde = {5.0F, -3.0F};
+    marked.pris = {20.0F, 30.0F};
+    marked.prisavhengig = {1};
+  }
+
+  Steginndata inn() {
+    Steginndata in;
+    in.N = N;
+    in.M = N;
+    in.R = 2;
+    in.X = 2;
+    in.K = K;
+    in.A = 1;
+    in.uke = 1;
+    in.P = P;
+    in.S = S;
+    in.volumfaktor = vf;
+    in.energifaktor = ef;
+    in.timer = timer;
+    in.andel = andel;
+    in.trinnsett = sett;
+    in.mengdeskala = skala;
+    in.fast_ledd = fastledd;
+    in.ukevolumfaktor = 0.6F;
+    in.fast_ukeenergi = 20.0F;
+    in.diskonto = 0.5F;
+    in.Tilstandsrekkefolge = rekkefolge;
+    in.topologi = &topo;
+    in.flomkapasitet = flom;
+    in.uke_data = &u;
+    in.VolMinSlutt = vmin;
+    in.VolMaksSlutt = vmaks;
+    in.VolMinStart = vmin0;
+    in.VolMaksStart = vmaks0;
+    in.Referansevolum = ref;
+    in.pumpe_ovre = povre;
+    in.pumpe_nedre = pnedre;
+    in.pumpeeffekt = peffekt;
+    in.marked = &marked;
+    in.straff.CQMIN = cqmin;
+    in.straff.CQFOMIN = cqfomin;
+    in.straff.CMAMAX = cmamax;
+    in.straff.CMAMIN = cmamin;
+    in.straff.CSTYRBUF = cstyrbuf;
+    in.straff.flom = cflom;
+    in.straff.forbi = cforbi;
+    in.straff.CTANK = 7.0F;
+    return in;
+  }
+};
+
+// A column of the hand-written LP: bounds, objective, kind, Modul,
+// Avsnitt, breach code and its LP coefficients by row.
+struct Forventet {
+  double lo, up, obj;
+  std::int32_t kind, modul, avsnitt, brudd;
+  std::map<std::int32_t, double> rader;
+};
+
+// The columns of the built LP as row -> LP value maps, from the row-wise
+// matrix (so the transposition is checked too).
+std::vector<std::map<std::int32_t, double>> kolonner_fra_rader(const StegLP& lp) {
+  std::vector<std::map<std::int32_t, double>> k(static_cast<std::size_t>(lp.antkol));
+  for (std::int32_t r = 1; r <= lp.T; ++r)
+    for (std::int32_t i = lp.radstart[static_cast<std::size_t>(r - 1)]; i < lp.radstart[static_cast<std::size_t>(r)]; ++i)
+      k[static_cast<std::size_t>(lp.kolnr[static_cast<std::size_t>(i - 1)] - 1)][r] +=
+          lp.lpverdi[static_cast<std::size_t>(i - 1)];
+  return k;
+}
+
+TEST(StageLP, TwoModulesTwoPeriodsMatchTheHandWrittenLP) {
+  Vassdrag v;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  const Steginndata in = v.inn();
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  // Rows: balance 1-2, load periods 3-4, volume definitions 5-6.
+  // Energy of module 1's segments: 50 x 10 / (10 x 0.2) = 250 and
+  // 50 x 8 / (10 x 0.2) = 200 (the same per unit volume in period 2).
+  // d = 0.5; factors: station 1 = 1.5, accumulated 1 = 2.0, module 2 = 0.5.
+  const double b = 1e-5;
+  const std::vector<Forventet> hand = {
+      {-1e35, 1e35, 1.0, 1, 0, 3, 0, {}},                                   // 1 future cost
+      {0, 2, 0, 9, 1, 1, 0, {{1, -1}, {2, 1}, {3, 250}}},                   // 2 module 1, p1, segment 1
+      {0, 2, b, 9, 1, 1, 0, {{1, -1}, {2, 1}, {3, 200}}},                   // 3 segment 2
+      {0, 4, 0, 9, 1, 2, 0, {{1, -1}, {2, 1}, {4, 250}}},                   // 4 p2
+      {0, 4, b, 9, 1, 2, 0, {{1, -1}, {2, 1}, {4, 200}}},                   // 5
+      {0, 100, 0.75, 13, 1, 3, 0, {{1, -1}, {2, 1}}},                       // 6 spill 1 (1 x 1.5 x 0.5)
+      {0, 0.2, 1.5, 10, 2, 1, 103, {{2, 1}}},                               // 7 module 2 minimum, p1
+      {0, 0.8, 0, 9, 2, 1, 0, {{2, -1}}},                                   // 8 above the minimum
+      {0, 0.4, 1.5, 10, 2, 2, 103, {{2, 1}}},                               // 9 p2
+      {0, 1.6, 0, 9, 2, 2, 0, {{2, -1}}},                                   // 10
+      {0, 0.1, 1.0, 12, 2, 1, 104, {{2, 1}}},                               // 11 minimum bypass (4 x 0.5 x 0.5)
+      {0, 0.2, 1.0, 12, 2, 2, 104, {{2, 1}}},                               // 12
+      {0, 0.3, 1.0, 11, 2, 1, 0, {{2, -1}}},                                // 13 bypass (2 x 0.5)
+      {0, 0.6, 1.0, 11, 2, 2, 0, {{2, -1}}},                                // 14
+      {1, 9, 0, 2, 1, 3, 0, {{1, -1}, {5, 1}}},                             // 15 volume 1
+      {0, 1, 10, 4, 1, 1, 102, {{1, 1}, {5, -1}}},                          // 16 below the lower limit (10 x 2 x 0.5)
+      {0, 4, 0, 2, 2, 3, 0, {{2, -1}, {6, 1}}},                             // 17 volume 2
+      {0, 5, 10, 17, 0, 1, 0, {{3, 1}}},                                    // 18 market buy, p1 (20 x 0.5)
+      {0, 3, -15, 17, 0, 1, 0, {{3, -1}}},                                  // 19 sale (30 x 0.5)
+      {0, 8, 100, 18, 0, 1, 0, {{3, -1}}},                                  // 20 surplus: 0.5 x 20 - 2 = 8 > 3
+      {0, 10, 10, 17, 0, 2, 0, {{4, 1}}},                                   // 21 p2 (scale 2)
+      {0, 6, -15, 17, 0, 2, 0, {{4, -1}}},                                  // 22 (6 sold = F(2) = 6: no surplus)
+  };
+  ASSERT_EQ(lp.antkol, static_cast<std::int32_t>(hand.size()));
+  EXPECT_EQ(lp.T, 6);
+  const auto cols = kolonner_fra_rader(lp);
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    SCOPED_TRACE("column " + std::to_string(i + 1));
+    const Forventet& h = hand[i];
+    EXPECT_NEAR(ctx.bygg.nedre[i], h.lo, 1e-6 * std::max(1.0, std::fabs(h.lo)));
+    EXPECT_NEAR(ctx.bygg.ovre[i], h.up, 1e-6 * std::max(1.0, std::fabs(h.up)));
+    EXPECT_NEAR(ctx.bygg.objektiv[i], h.obj, 1e-7 * std::max(1.0, std::fabs(h.obj)));
+    EXPECT_EQ(info.Kolonnetype[i], h.kind);
+    EXPECT_EQ(info.Modul[i], h.modul);
+    EXPECT_EQ(info.Avsnitt[i], h.avsnitt);
+    EXPECT_EQ(info.Bruddtype[i], h.brudd);
+    ASSERT_EQ(cols[i].size(), h.rader.size());
+    for (const auto& [r, a] : h.rader) {
+      ASSERT_TRUE(cols[i].count(r)) << "row " << r;
+      EXPECT_NEAR(cols[i].at(r), a, 1e-4 * std::max(1.0, std::fabs(a))) << "row " << r;
+    }
+  }
+  // Reference amounts: the minimum columns' upper bounds, 0 elsewhere.
+  for (std::size_t i = 0; i < hand.size(); ++i) {
+    const bool minimum = hand[i].kind == 10 || hand[i].kind == 12;
+    EXPECT_NEAR(lp.referanse[i], minimum ? hand[i].up : 0.0, 1e-7) << "column " << i + 1;
+  }
+  // Index tables by hand.
+  EXPECT_EQ(lp.KolTapp(1, 1), 2);
+  EXPECT_EQ(lp.KolTapp(1, 2), 4);
+  EXPECT_EQ(lp.KolTappMin(1, 1), 0);
+  EXPECT_EQ(lp.KolTapp(2, 1), 7);
+  EXPECT_EQ(lp.KolTappMin(2, 2), 9);
+  EXPECT_EQ(lp.KolForbiMin(2, 1), 11);
+  EXPECT_EQ(lp.KolForbi(2, 2), 14);
+  EXPECT_EQ(lp.KolForbi(1, 1), 0);
+  EXPECT_EQ(lp.KolFlom(1, 1), 6);
+  EXPECT_EQ(lp.KolFlom(2, 1), 0);
+  EXPECT_EQ(lp.KolMarked[0], 18);
+  EXPECT_EQ(lp.KolMarked[1], 21);
+  EXPECT_EQ(lp.Priskolonner(1, 1), 18);
+  EXPECT_EQ(lp.Priskolonner(2, 1), 21);
+  EXPECT_EQ(lp.AntSegment[0], 2);
+  EXPECT_EQ(lp.AntSegment[1], 2);
+  // Fixed energy per period: share x weekly energy - fixed term.
+  EXPECT_FLOAT_EQ(lp.fast_energi[0], 8.0F);
+  EXPECT_FLOAT_EQ(lp.fast_energi[1], 6.0F);
+  // Without start-up or ramping data only the balance rows carry LP values;
+  // the load-period rows come as their own matrix.
+  EXPECT_EQ(lp.T_lp, 2);
+  EXPECT_EQ(lp.lp_nz, 7 + 14);
+  EXPECT_EQ(lp.last_start[2] - 1, 5 + 4);
+  EXPECT_EQ(lp.vol_start[2] - 1, 3);
+}
+
+// Row counts and markers by hand for S = 1 and S = P = 5, with pumps,
+// ramping rows and start-up data switched on and off.
+struct Tilfelle {
+  const char* navn;
+  std::int32_t S;
+  std::int32_t pumper;
+  bool rampe;
+  bool oppstart;
+  // Expected by hand: T, first load-period row, first volume row, first
+  // start-up row (0 = none), first ramping row (0 = none).
+  std::int32_t T, last, vol, start, ramp;
+};
+
+class StageLPRows : public ::testing::TestWithParam<Tilfelle> {};
+
+TEST_P(StageLPRows, CountsAndMarkersFollowTheRowTable) {
+  const Tilfelle& t = GetParam();
+  Vassdrag v(t.S, t.pumper);
+  v.P = 5;
+  v.vf.assign(5, 0.2F);
+  v.ef.assign(5, 50.0F);
+  v.andel.assign(5, 0.2F);
+  v.timer.assign(5, 34);
+  v.sett.assign(5, 1);
+  v.skala.assign(5, 1.0F);
+  v.fastledd.assign(5, 0.0F);
+  // One ramping record for module 1, weekly limits, every step.
+  MagasinRestriksjonsdata rd;
+  rd.BrukMagasinRamping = true;
+  rd.AntMagasinRamping = 1;
+  rd.MagasinRampingIndeks.allocate_extents({2});
+  rd.MagasinRampingIndeks(1) = 1;
+  rd.Ramping.resize(1);
+  rd.ramping(1).UnitResRamp = "Mm3/week";
+  rd.ramping(1).OnlyRestEnd = false;
+  rd.ramping(1).Modulindeks = 1;
+  rd.ramping(1).ModulPosisjon = 1;
+  rd.ramping(1).MaxResRamp.allocate_extents({52, 2});
+  for (int w = 1; w <= 52; ++w) {
+    rd.ramping(1).MaxResRamp(w, 1) = 1.0F;
+    rd.ramping(1).MaxResRamp(w, 2) = 1.0F;
+  }
+  // One start-up unit on module 1.
+  StartkostData sd;
+  sd.BrukStartkost = true;
+  sd.AntEnheter = 1;
+  sd.Anleggsenhet.allocate_extents({2});
+  sd.Anleggsenhet(1) = 1;
+  sd.Pumpeenhet.allocate_extents({std::max(t.pumper, 1)});
+  sd.Enheter.resize(1);
+  sd.enhet(1).StartCost = 2.0F;
+  sd.enhet(1).QMinProd = 0.3F;
+  sd.enhet(1).Periodeverdier.allocate_extents({5});
+  Steginndata in = v.inn();
+  if (t.rampe) in.rampe = &rd;
+  if (t.oppstart) in.startdata = &sd;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  EXPECT_EQ(lp.T, t.T);
+  EXPECT_EQ(ctx.rader.lastperiode, t.last);
+  EXPECT_EQ(ctx.rader.volumdef, t.vol);
+  EXPECT_EQ(ctx.rader.oppstart, t.start);
+  EXPECT_EQ(ctx.rader.rampe, t.ramp);
+  EXPECT_EQ(ctx.rader.siste_steg, (t.S - 1) * 2 + 1);
+  EXPECT_EQ(lp.T_lp, (t.rampe || t.oppstart) ? t.T : t.S * 2);
+  // Column counts by kind, by hand: discharge 2 + 2 per period, volumes
+  // S x M, pumps K x P, start-up 3 per period when S = P, ramping slacks 2
+  // per step of module 1.
+  std::map<std::int32_t, std::int32_t> n;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) ++n[info.Kolonnetype[static_cast<std::size_t>(c - 1)]];
+  EXPECT_EQ(n[9] + n[10], 4 * 5);
+  EXPECT_EQ(n[2], t.S * 2);
+  EXPECT_EQ(n[16], t.pumper * 5);
+  EXPECT_EQ(n[19] + n[20] + n[21], t.oppstart && t.S == 5 ? 15 : 0);
+  EXPECT_EQ(n[22] + n[23], t.rampe ? 2 * t.S : 0);
+  EXPECT_EQ(n[4], t.S);  // module 1's lower limit in every step
+  for (std::int32_t j = 1; j <= t.pumper; ++j)
+    for (std::int32_t p = 1; p <= 5; ++p) {
+      const std::int32_t c = lp.KolPumpe(j, p);
+      ASSERT_GE(c, 1);
+      EXPECT_EQ(info.Kolonnetype[static_cast<std::size_t>(c - 1)], 16);
+    }
+  // Every row number of the build lies in 1..T and every row of the
+  // balance and load blocks holds something.
+  for (std::int32_t r = 1; r <= t.S * 2 + 5; ++r)
+    EXPECT_LT(lp.radstart[static_cast<std::size_t>(r - 1)], lp.radstart[static_cast<std::size_t>(r)]) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, StageLPRows,
+    ::testing::Values(
+        //             S  K  ramp  start  T                          last vol start ramp
+        Tilfelle{"S1", 1, 0, false, false, 5 + 2 * 2, 3, 8, 0, 0},
+        Tilfelle{"S1_pumps", 1, 2, false, false, 5 + 2 * 2, 3, 8, 0, 0},
+        Tilfelle{"S1_ramp", 1, 0, true, false, 5 + 4 + 1, 3, 8, 0, 10},
+        // Start-up data with S != P: no start-up rows (none reserved).
+        Tilfelle{"S1_start", 1, 0, false, true, 5 + 4, 3, 8, 0, 0},
+        Tilfelle{"S5", 5, 0, false, false, 5 + 2 * 10, 11, 16, 0, 0},
+        Tilfelle{"S5_pumps", 5, 1, false, false, 5 + 20, 11, 16, 0, 0},
+        Tilfelle{"S5_ramp", 5, 0, true, false, 5 + 20 + 5, 11, 16, 0, 26},
+        Tilfelle{"S5_start", 5, 0, false, true, 5 + 20 + 15, 11, 16, 26, 0},
+        Tilfelle{"S5_start_ramp", 5, 1, true, true, 5 + 20 + 15 + 5, 11, 16, 26, 41}),
+    [](const auto& i) { return std::string(i.param.navn); });
+
+TEST(StageLP, SeveralStepsChainTheVolumesThroughStorageCoefficients) {
+  Vassdrag v(2);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, v.inn(), lp), kStegOk);
+  // Rows: balance (s, k) = 2(s-1) + k (1..4), load 5..6, volume 7..10.
+  const auto cols = kolonner_fra_rader(lp);
+  std::vector<std::int32_t> vol;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c)
+    if (info.Kolonnetype[static_cast<std::size_t>(c - 1)] == 2) vol.push_back(c);
+  ASSERT_EQ(vol.size(), 4U);
+  // Step 1: -1 in its own row, +1 in the next step's row; step 2: only -1.
+  const std::map<std::int32_t, double> v11{{1, -1}, {3, 1}, {7, 1}};
+  const std::map<std::int32_t, double> v12{{2, -1}, {4, 1}, {8, 1}};
+  const std::map<std::int32_t, double> v21{{3, -1}, {9, 1}};
+  const std::map<std::int32_t, double> v22{{4, -1}, {10, 1}};
+  EXPECT_EQ(cols[static_cast<std::size_t>(vol[0] - 1)], v11);
+  EXPECT_EQ(cols[static_cast<std::size_t>(vol[1] - 1)], v12);
+  EXPECT_EQ(cols[static_cast<std::size_t>(vol[2] - 1)], v21);
+  EXPECT_EQ(cols[static_cast<std::size_t>(vol[3] - 1)], v22);
+  // Bounds: step 1 spans start and end limits, the last step the end limits.
+  EXPECT_FLOAT_EQ(ctx.bygg.nedre[static_cast<std::size_t>(vol[0] - 1)], 0.5F);
+  EXPECT_FLOAT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(vol[0] - 1)], 9.5F);
+  EXPECT_FLOAT_EQ(ctx.bygg.nedre[static_cast<std::size_t>(vol[2] - 1)], 1.0F);
+  EXPECT_FLOAT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(vol[2] - 1)], 9.0F);
+  // Module 2's discharge of period 2 enters the balance rows of step 2.
+  const std::int32_t c = lp.KolTapp(2, 2);
+  EXPECT_EQ(cols[static_cast<std::size_t>(c - 1)], (std::map<std::int32_t, double>{{4, 1}}));
+  // The end-of-week values keep only the last step's rows.
+  std::int32_t kept = 0;
+  for (std::int32_t i = 1; i < lp.vol_start[4]; ++i) kept += lp.slutt_verdi[static_cast<std::size_t>(i - 1)] != 0.0;
+  EXPECT_EQ(kept, 2 + 1);  // volume 1 (+ its breach) and volume 2 of step 2
+  // Spill and the volume definitions per step: spill of step 2 in row 3/4.
+  EXPECT_EQ(cols[static_cast<std::size_t>(lp.KolFlom(1, 2) - 1)], (std::map<std::int32_t, double>{{3, -1}, {4, 1}}));
+}
+
+TEST(StageLP, AReceiverBeforeItsSenderIsRefused) {
+  Vassdrag v;
+  v.topo(1, 1) = 0;
+  v.topo(2, 1) = 1;  // module 2 discharges into module 1
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  EXPECT_EQ(ByggStegLP(ctx, info, v.inn(), lp), kStegTopologi);
+  Vassdrag w;
+  w.vf.resize(1);  // shorter than P
+  EXPECT_EQ(ByggStegLP(ctx, info, w.inn(), lp), kStegTopologi);
+}
+
+TEST(StageLP, ASecondBuildOfTheSameStageAllocatesNothing) {
+  Vassdrag v(2);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  const Steginndata in = v.inn();
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  const void* p1 = ctx.bygg.rad.data();
+  const void* p2 = lp.kolnr.data();
+  const void* p3 = info.Kolonnetype.data();
+  const void* p4 = lp.KolTapp.v.data();
+  const auto c1 = ctx.bygg.grunn.capacity();
+  const auto c2 = lp.lpverdi.capacity();
+  const std::vector<double> first(lp.lpverdi.begin(), lp.lpverdi.begin() + lp.antall_nz);
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  EXPECT_EQ(ctx.bygg.rad.data(), p1);
+  EXPECT_EQ(lp.kolnr.data(), p2);
+  EXPECT_EQ(info.Kolonnetype.data(), p3);
+  EXPECT_EQ(lp.KolTapp.v.data(), p4);
+  EXPECT_EQ(ctx.bygg.grunn.capacity(), c1);
+  EXPECT_EQ(lp.lpverdi.capacity(), c2);
+  EXPECT_EQ(std::vector<double>(lp.lpverdi.begin(), lp.lpverdi.begin() + lp.antall_nz), first);
+}
+
+// A tiny stage solved with the solver bridge: module 1 alone produces
+// (segment energies 250 and 200 MWh per Mm3, capacities 2 + 2 Mm3 in period
+// 1 and 4 + 4 in period 2), starts with 6 Mm3 (inflow included), may end
+// between 1 and 9 Mm3 and 1 Mm3 below that at a cost of 10, and sells its
+// energy at price c (discount 0.5). One cut on the end-of-week content
+// (volume minus breach): alpha + 20 x content >= 100. By hand: at c = 30 a
+// Mm3 of the first segments earns 250 x 15 = 3750, more than the water
+// value 20 plus the breach cost 10, so 6 Mm3 go through the first segments
+// (2 in period 1, 4 in period 2), the volume ends at 1 with the breach
+// used (content 0): objective 100 - 1500 x 15 + 10 = -22390. At c =
+// 0.01 a Mm3 earns 1.25 < 20: nothing is discharged, the volume ends at
+// 6, alpha = 100 - 120 = -20.
+class StageLPSolve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_clp_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+  }
+};
+
+TEST_F(StageLPSolve, TheBuiltStageSolvesToTheHandSolvedOptimum) {
+  struct Sak {
+    float pris;
+    double objektiv, x11, x12, volum, brudd;
+  };
+  for (const Sak& sak : {Sak{30.0F, -22390.0, 2.0, 4.0, 1.0, 1.0}, Sak{0.01F, -20.0, 0.0, 0.0, 6.0, 0.0}}) {
+    SCOPED_TRACE(sak.pris);
+    Vassdrag v;
+    v.topo(1, 1) = 0;
+    v.topo(1, 2) = 0;
+    v.topo(1, 3) = 0;
+    v.flom = {0.0F, 0.0F};
+    v.u.UkeQMin = {0.0F, 0.0F};
+    v.u.UkeQMaks = {20.0F, 0.0F};
+    v.u.UkeForbiMin = {0.0F, 0.0F};
+    v.u.UkeForbiMaks = {0.0F, 0.0F};
+    v.fastledd = {0.0F, 0.0F};
+    v.skala = {1.0F, 1.0F};
+    v.marked.L = 0;
+    v.marked.maks_trinn = 1;
+    v.marked.antall = {1};
+    v.marked.mengde = {-2000.0F};
+    v.marked.pris = {sak.pris};
+    v.marked.prisavhengig.clear();
+    Steginndata in = v.inn();
+    in.fast_ukeenergi = 0.0F;
+    Stegkontekst ctx;
+    Kolonneinfo info;
+    StegLP lp;
+    ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+    LPModell model;
+    std::vector<int> rowmap;
+    ASSERT_EQ(LastStegLP(ctx, in, lp, nullptr, model, rowmap), 0);
+    ASSERT_EQ(model.nrow, 2 + 2);
+    EXPECT_EQ(rowmap[2], 1);
+    EXPECT_EQ(rowmap[3], 2);
+    model.rhs(3) = -6.0;  // balance of node 1: -(start volume + inflow)
+    model.rhs(4) = -2.0;
+    std::int32_t vol1 = 0;
+    std::int32_t brudd = 0;
+    for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+      const auto kind = info.Kolonnetype[static_cast<std::size_t>(c - 1)];
+      if (kind == kKolVolum && info.Modul[static_cast<std::size_t>(c - 1)] == 1) vol1 = c;
+      if (kind == kKolUnderMin) brudd = c;
+    }
+    ASSERT_GT(vol1, 0);
+    ASSERT_GT(brudd, 0);
+    // The cut acts on the end-of-week content of node 1: its row of the
+    // volume-definition matrix (volume minus the breach below).
+    std::vector<int> cc{1};
+    std::vector<double> cv{1.0};
+    for (std::int32_t i = lp.vol_start[0]; i < lp.vol_start[1]; ++i) {
+      cc.push_back(lp.vol_kol[static_cast<std::size_t>(i - 1)]);
+      cv.push_back(20.0 * lp.slutt_verdi[static_cast<std::size_t>(i - 1)]);
+    }
+    ASSERT_EQ(cc.size(), 3U);
+    LEGG_TIL_RAD(model, cc, cv, 100.0, 0.0, kRowGreater);
+    ASSERT_EQ(LOS_LP(model), 0);
+    EXPECT_NEAR(model.obj_value, sak.objektiv, 1e-3);
+    EXPECT_NEAR(model.x(lp.KolTapp(1, 1)), sak.x11, 1e-6);
+    EXPECT_NEAR(model.x(lp.KolTapp(1, 2)), sak.x12, 1e-6);
+    EXPECT_NEAR(model.x(vol1), sak.volum, 1e-6);
+    EXPECT_NEAR(model.x(brudd), sak.brudd, 1e-6);
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
