@@ -1,0 +1,158 @@
+// The main program: start sequence, driver call and the three endings.
+#include "run/main/main_program.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include "config/environment/currency_setting.hpp"
+#include "config/environment/environment.hpp"
+#include "run/process/start_mpi.hpp"
+#include "util/format/format.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/mpi/run_mode.hpp"
+#include "util/process/stop.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/terminal/flex.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+// What the common ending needs besides the ending itself.
+struct Sluttdata {
+  TranVerdierRecord* tran = nullptr;
+  std::int32_t overlevering = 0;
+  std::int32_t kjorestatus = 0;
+  double starttid = 0.0;
+  int own = 0;
+};
+
+// The file name as an error text: padded to its 60-character field.
+std::string name_field(const std::string& name) {
+  std::string s = name;
+  if (s.size() < 60) s.resize(60, ' ');
+  return s;
+}
+
+// The common ending (also the body of the error ending and of the abort).
+[[noreturn]] void felles_avslutning(Avslutning ending, Sluttdata& d) {
+  if (is_master()) {
+    if (d.overlevering != 0 && ending != Avslutning::Stoppfeil && d.tran != nullptr) {
+      (void)tran_finish(*d.tran, d.kjorestatus);
+    }
+    const double end = mpi_wall_time();
+    if (d.starttid > 0.0 && end > 0.0) {
+      console_write_line("  Elapsed time = " + format_f(end - d.starttid, 9, 1) + " sec");
+    }
+    std::fflush(nullptr);
+  }
+  if (trace_has_messages()) {
+    console_write_line("");
+    console_write_line("");
+    console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", d.own));
+    trace_write_warnings(d.own, 1);
+  }
+  const bool error = trace_has_error();
+  const int code = avslutningskode(ending, error);
+  // Every process meets its ending at this point; a process that does not
+  // come (it waits elsewhere) makes the stop hook abort the run.
+  if (code != kExitNormal) mark_collective_stop();
+  if (error) {
+    if (code == kExitAbort) {
+      trace_write_errors(d.own, 1);
+      trace_free();
+      stop_process(kExitAbort);
+    }
+    trace_finish(true, 1, d.own, is_parallel(), TraceStop::Fatal);
+  }
+  trace_free();
+  if (code == kExitNormal) (void)mpi_finalize_if_active();
+  stop_process(code);
+}
+
+}  // namespace
+
+int avslutningskode(Avslutning ending, bool error_recorded) {
+  switch (ending) {
+    case Avslutning::Avbrutt:
+      return kExitAbort;
+    case Avslutning::Normal:
+    case Avslutning::Forlatt:
+      return error_recorded ? kExitError : kExitNormal;
+    default:
+      return kExitError;
+  }
+}
+
+Avslutning avslutning_etter_driver(std::int32_t stoppstatus, std::int32_t kjorestatus, bool dialog_left) {
+  if (stoppstatus != 0) return Avslutning::Stoppfeil;
+  if (kjorestatus != 0) return Avslutning::Kjorefeil;
+  if (dialog_left) return Avslutning::Forlatt;
+  return Avslutning::Normal;
+}
+
+void Hovedprogram(const Kjoredriver& driver) {
+  trace_init();
+  int own = 0;
+  int count = 1;
+  int mpi_status = 0;
+  StartMPI(own, count, mpi_status);
+  kwo_mpi_run_mode(mpi_status, 0);
+  // The MPI wall clock counts from its first reading: read it once now, so
+  // that the driver's start time is above 0 and the elapsed time shows.
+  (void)mpi_wall_time();
+  if (is_parallel() && is_master()) {
+    console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
+    std::fflush(nullptr);
+  }
+  LesMiljo("Vardolin", own, 0);
+  read_currency();
+  FLEX_CONTROL(0, 0, 1);
+  FLEX_CONTROL(-1, 60, 0);
+
+  Sluttdata d;
+  d.own = own;
+
+  // The control record: every process reads it; a file that cannot be
+  // opened ends the run before the driver.
+  Styrefilpost post;
+  const std::string name = styrefil_navn();
+  const int read_status = LesStyrefil(name, post);
+  if (read_status == kStyrefilIkkeApnet) {
+    trace_add_error(kStyrefilIkkeApnet, name_field(name));
+    felles_avslutning(Avslutning::Avbrutt, d);
+  }
+  if (read_status != 0) {
+    console_write_line(list_line("Process ", own, " feil ved lesing av styrefil"));
+  }
+  std::string vassdragsnavn = post.Vassdragsnavn;
+
+  // The start hand-over file.
+  TranVerdierRecord tran;
+  tran_start(tran);
+  std::int32_t overlevering = tran.startfil_brukt ? 1 : 0;
+  std::int32_t kjorestatus = 0;
+  std::int32_t stoppstatus = 0;
+  float rente = post.Rente;
+  double starttid = 0.0;
+  d.tran = &tran;
+
+  KjorModellArgumenter args{overlevering, vassdragsnavn, post, tran, rente, starttid, kjorestatus, stoppstatus};
+  driver(args);
+
+  d.overlevering = overlevering;
+  d.kjorestatus = kjorestatus;
+  d.starttid = starttid;
+  Avslutning ending = avslutning_etter_driver(stoppstatus, kjorestatus, FLEX_EXIT_CODE('E') > 0);
+  if (ending == Avslutning::Normal && is_master()) {
+    post.Rente = rente;
+    if (SkrivStyrefil(name, post) != 0) {
+      trace_add_error(kStyrefilIkkeApnet, name_field(name));
+      ending = Avslutning::Kjorefeil;
+    }
+  }
+  felles_avslutning(ending, d);
+}
+
+}  // namespace vardolin

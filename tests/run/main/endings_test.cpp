@@ -1,0 +1,197 @@
+// Whole runs of the main program with a stand-in driver: for each ending,
+// whether the control record is rewritten, the return file and its status,
+// the elapsed-time line, the trace files and the exit status; and the start
+// line of a parallel run on four processes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace {
+
+using vardolin::test::read_file;
+using vardolin::test::TempDir;
+using vardolin::test::write_file;
+
+// A control file of two records: NMOD 12 at offset 0, rate 5.0 at 188,
+// watercourse "ELVA" at 140.
+std::string control_file() {
+  std::string b(4096, '\0');
+  b[0] = 12;
+  b.replace(140, 20, "ELVA                ");
+  b[190] = static_cast<char>(0xA0);  // 5.0f = 0x40A00000
+  b[191] = 0x40;
+  return b;
+}
+
+const char* kStartFile = "1,2024,3,5,9,7,3,'Start tindrel'\n30\n80\n70\n40\n1\n1.0\n2.0\n";
+
+// Runs `argv` with its working folder `dir`, standard input from /dev/null
+// and standard output and error into "run.out"; returns the wait status.
+int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ::unsetenv("TRAN");
+  const std::string output = dir.file("run.out");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0);
+  int wstatus = 0;
+  if (spawned == 0) {
+    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+  }
+  out = read_file(output);
+  return wstatus;
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+struct Ending {
+  const char* name;
+  const char* mode;
+  bool control_file;        // the control file exists at start
+  bool rewritten;           // NMOD 7 and the rate 4.5 stored afterwards
+  const char* return_line;  // second line of the return file ("" = the start file stays)
+  bool elapsed;
+  bool trace_files;
+  int exit_code;
+};
+
+const Ending kEndings[] = {
+    {"normal", "normal", true, true, "   0,'0=Ok, 1=Programmet feiler'", true, false, 0},
+    {"run status 3", "kjorestatus3", true, false, "   3,'0=Ok, 1=Programmet feiler'", true, false, 1},
+    {"stop status", "stoppstatus", true, false, "", true, false, 1},
+    {"EXIT in the dialog", "exit", true, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, 0},
+    {"missing control file", "normal", false, false, "", false, true, 2},
+};
+
+TEST(MainProgram, EndingsTable) {
+  for (const Ending& e : kEndings) {
+    SCOPED_TRACE(e.name);
+    TempDir dir;
+    if (e.control_file) write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+    write_file(dir.file("PARAMETER.TRAN"), kStartFile);
+    std::string out;
+    const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, e.mode}, out);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+    EXPECT_EQ(WEXITSTATUS(wstatus), e.exit_code) << out;
+
+    // The driver ran with the record's items and the hand-over weeks (the
+    // end week of the simulation is the file's end week of the seasonal model).
+    if (e.control_file) {
+      EXPECT_EQ(read_file(dir.file("driver.0")), "12 ELVA 5 1 70\n") << out;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("driver.0")));
+    }
+
+    if (e.control_file) {
+      const std::string after = read_file(dir.file("STYREFIL-PB027.YRK"));
+      ASSERT_EQ(after.size(), 4096u);
+      if (e.rewritten) {
+        EXPECT_EQ(after[0], 7);
+        EXPECT_EQ(static_cast<unsigned char>(after[190]), 0x90);  // 4.5f = 0x40900000
+        EXPECT_EQ(after.substr(140, 20), "ELVA                ");  // the copy's change is not kept
+      } else {
+        EXPECT_EQ(after, control_file());
+      }
+    }
+
+    const std::string tran = read_file(dir.file("PARAMETER.TRAN"));
+    if (*e.return_line == '\0') {
+      EXPECT_EQ(tran, kStartFile);
+    } else {
+      EXPECT_NE(tran.find("'Ret Tindrel'\n"), std::string::npos) << tran;
+      EXPECT_NE(tran.find(std::string("\n") + e.return_line + "\n"), std::string::npos) << tran;
+    }
+
+    EXPECT_EQ(out.find("  Elapsed time = ") != std::string::npos, e.elapsed) << out;
+    EXPECT_EQ(std::filesystem::exists(dir.file("kwo_trace0.warn")), e.trace_files) << out;
+    EXPECT_EQ(std::filesystem::exists(dir.file("kwo_trace0.err")), e.trace_files) << out;
+    EXPECT_EQ(out.find("administering"), std::string::npos) << out;
+  }
+}
+
+TEST(MainProgram, MissingControlFileIsError200NamingTheFile) {
+  TempDir dir;
+  std::string out;
+  const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, "normal"}, out);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 2);
+  const std::string err = read_file(dir.file("kwo_trace0.err"));
+  EXPECT_EQ(err.substr(0, 28), "  200     STYREFIL-PB027.YRK") << err;
+  EXPECT_NE(out.find("Warning(s) detected, please check for message(s) from proc"), std::string::npos) << out;
+}
+
+TEST(MainProgram, EmptyControlFileIsReportedAndTheRunGoesOn) {
+  TempDir dir;
+  write_file(dir.file("STYREFIL-PB027.YRK"), "");
+  std::string out;
+  const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, "kjorestatus3"}, out);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+  EXPECT_EQ(count_of(out, " feil ved lesing av styrefil"), 1u) << out;
+  // Blank watercourse, rate 0, no hand-over file.
+  EXPECT_EQ(read_file(dir.file("driver.0")), "0  0 0 0\n");
+}
+
+TEST(MainProgram, FourProcessesPrintTheStartLineOnceAndEndTogether) {
+  TempDir dir;
+  write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+  std::string out;
+  const int wstatus = run(dir,
+                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
+                           VARDOLIN_TEST_HELPER, "normal"},
+                          out);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << out;
+  EXPECT_EQ(count_of(out, " administering "), 1u) << out;
+  const std::size_t at = out.find("Process ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(line.find(" 0 "), std::string::npos) << line;
+  EXPECT_NE(line.find(" 3  worker processes."), std::string::npos) << line;
+  for (int p = 0; p < 4; ++p) EXPECT_TRUE(std::filesystem::exists(dir.file("driver." + std::to_string(p)))) << p;
+  EXPECT_EQ(read_file(dir.file("STYREFIL-PB027.YRK"))[0], 7);
+}
+
+TEST(MainProgram, FourProcessesWithARunStatusAllEndWithOne) {
+  TempDir dir;
+  write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+  std::string out;
+  const int wstatus = run(dir,
+                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
+                           VARDOLIN_TEST_HELPER, "kjorestatus3"},
+                          out);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
+  EXPECT_EQ(out.find("MPI_ABORT"), std::string::npos) << out;
+  EXPECT_EQ(read_file(dir.file("STYREFIL-PB027.YRK")), control_file());
+}
+
+}  // namespace
