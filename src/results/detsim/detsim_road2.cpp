@@ -41,10 +41,6 @@ void say(std::string_view line) { (void)write_line(6, line); }
 
 std::string file_name() { return std::string(detsimres_file_name(kDetsimSlotSimt)); }
 
-const DetsimSeriesRow& row_of(int i) {
-  return detsimres_series_table()[static_cast<std::size_t>(kTableRow[static_cast<std::size_t>(i)])];
-}
-
 std::int32_t at_least_0(std::int32_t v) { return std::max(v, std::int32_t{0}); }
 
 // The set-up failure message (the failure text's lines) and the pause.
@@ -118,27 +114,6 @@ void take_row(const PArray<T, 2>& buffer, std::int32_t m, std::int32_t count, st
 }  // namespace
 
 int detsim_road2_table_row(int i) { return kTableRow.at(static_cast<std::size_t>(i)); }
-
-void DeklarerDetaljserier(Modulstruktur& rec) {
-  for (int i = 0; i < kR2SeriesCount; ++i) {
-    const DetsimSeriesRow& r = row_of(i);
-    result_series_descriptor& d = rec.descriptors[static_cast<std::size_t>(i)];
-    d = result_series_descriptor{};
-    resseries_describe(d, kSeriesPerPeriod, r.collection, kTimestepPeriods, r.number, r.name, r.variable, r.label,
-                       r.unit, r.spread ? -1 : 0, 0, 2, std::nullopt, true);
-  }
-  rec.NSIM = at_least_0(rec.year_count) * at_least_0(rec.series_per_year);
-  rec.HIST.assign(static_cast<std::size_t>(rec.NSIM), 0);
-  rec.modules.assign(static_cast<std::size_t>(at_least_0(rec.NMOD)), DetsimModuleRecord{});
-  for (DetsimModuleRecord& m : rec.modules) {
-    for (int i = 0; i < kR2SeriesCount; ++i) {
-      DetsimModuleSeries& s = m.series[static_cast<std::size_t>(i)];
-      s.val.allocate_extents({at_least_0(rec.year_count), at_least_0(rec.NSTEP)});
-      s.descriptor = rec.descriptors[static_cast<std::size_t>(i)];
-    }
-  }
-  rec.pumps.assign(static_cast<std::size_t>(at_least_0(rec.pump_count)), std::array<std::int32_t, 3>{});
-}
 
 void detsimres_alloc_week_buffers(Modulstruktur& rec, std::int32_t periods) {
   const std::int32_t n = at_least_0(rec.NMOD);

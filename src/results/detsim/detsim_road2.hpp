@@ -12,7 +12,8 @@
 // sequential load period (type 122, time step 1000).
 //
 // Owner of the record: the run driver (one per run); nothing here keeps
-// state of its own.
+// state of its own. The declaration and release of the record's module
+// series (DeklarerDetaljserier, FrigiModulstruktur) are in detsim_declare.hpp.
 #pragma once
 
 #include "restrictions/curves/model_curves.hpp"
@@ -76,6 +77,7 @@ struct Modulstruktur {
   std::int32_t steps_per_week = 0;  // NPENM_U
   std::int32_t NPENM = 0;
   std::vector<std::int32_t> HIST;   // NSIM historical years
+  std::vector<std::int32_t> year_work;  // year_count integers, a work list of the final simulation
   std::int32_t start_day = 0;
   std::vector<DetsimModuleRecord> modules;                // NMOD
   std::vector<std::array<std::int32_t, 3>> pumps;         // pump_count
@@ -119,13 +121,6 @@ struct DetsimWeekLayout {
 // (indices outside the record, buffers too small, tables too short).
 inline constexpr int kRoad2WriteFailed = 1;
 inline constexpr int kRoad2Refused = 2;
-
-// DeklarerDetaljserier: declares the six series (type 122, time step 1000,
-// "Modelvariabel" in its detailed-model form), sets NSIM = year_count x
-// series_per_year and allocates HIST (zeros), NMOD module records whose
-// series are (year_count, NSTEP) zeros with a copy of their descriptor, and
-// the pump records. Negative counts are taken as 0.
-void DeklarerDetaljserier(Modulstruktur& rec);
 
 // Allocates the six week buffers (NMOD, periods), every value 0.
 void detsimres_alloc_week_buffers(Modulstruktur& rec, std::int32_t periods);

@@ -4,6 +4,7 @@
 // whole, and the week reader gives the legacy weekly values (quantities
 // summed over the week, the reservoir at the week's end).
 #include "readers_fixture.hpp"
+#include "results/detsim/detsim_declare.hpp"
 #include "results/detsim/detsim_road2.hpp"
 #include "results/detsim/detsim_series_readers.hpp"
 #include "results/detsim/detsim_week_reader.hpp"
@@ -28,6 +29,7 @@ class DetsimRoad2Readers : public DetsimReaders {
 
   // Two modules, weeks 1..2, two years, every week stored sequentially.
   void write_file() {
+    rec.road = false;  // sequential results kept: the in-memory road
     rec.NMOD = 2;
     rec.inflow_leading = 3;
     rec.year_count = 2;

@@ -6,6 +6,7 @@
 
 #include "h5/resfile/resfile.hpp"
 #include "results/detsim/detsim_layout.hpp"
+#include "results/detsim/detsim_declare.hpp"
 #include "results/detsim/detsim_road2.hpp"
 #include "results/enmres/resseries_tables.hpp"
 #include "util/trace/trace.hpp"
@@ -30,6 +31,7 @@ struct Road2 {
   std::vector<Magasinkurve> curves;
 
   explicit Road2(int nmod) {
+    rec.road = false;  // sequential results kept: the in-memory road
     rec.NMOD = nmod;
     rec.inflow_leading = nmod + 1;
     rec.year_count = 2;
