@@ -180,9 +180,11 @@ TEST(MainProgram, FourProcessesPrintTheStartLineOnceAndEndTogether) {
   EXPECT_EQ(read_file(dir.file("STYREFIL-PB027.YRK"))[0], 7);
 }
 
-TEST(MainProgram, FourProcessesWithARunStatusAllEndWithOne) {
+// An empty control file on four processes: each reports it once, and the
+// run status ends all of them with 1, none aborted.
+TEST(MainProgram, FourProcessesWithAnEmptyControlFileAndARunStatus) {
   TempDir dir;
-  write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+  write_file(dir.file("STYREFIL-PB027.YRK"), "");
   std::string out;
   const int wstatus = run(dir,
                           {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
@@ -191,7 +193,12 @@ TEST(MainProgram, FourProcessesWithARunStatusAllEndWithOne) {
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
   EXPECT_EQ(out.find("MPI_ABORT"), std::string::npos) << out;
-  EXPECT_EQ(read_file(dir.file("STYREFIL-PB027.YRK")), control_file());
+  EXPECT_EQ(count_of(out, " feil ved lesing av styrefil"), 4u) << out;
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_NE(out.find(" Process  " + std::to_string(p) + "  feil ved lesing av styrefil"), std::string::npos)
+        << p << out;
+  }
+  EXPECT_EQ(read_file(dir.file("STYREFIL-PB027.YRK")), "");
 }
 
 }  // namespace
