@@ -1,0 +1,250 @@
+// Violated-cut search, cut rows, fixed right-hand sides and the cut data.
+#include "stage/solve/cut_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "stage/lpbuild/breach_columns.hpp"
+#include "stage/lpbuild/startup.hpp"
+#include "stage/solve/blas.hpp"
+#include "util/format/format.hpp"
+#include "util/sort/sparse.hpp"
+
+namespace vardolin {
+
+namespace {
+
+std::size_t z(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// The list-directed line of a message with one value.
+void melding(const char* tekst, std::int64_t verdi) { std::printf("%s\n", list_line(tekst, verdi).c_str()); }
+
+}  // namespace
+
+bool gyldig_matrise(const Radmatrise& a, std::int32_t ncol) {
+  if (a.m < 0 || a.IA.size() < z(a.m) + 1) return false;
+  if (a.IA[0] != 1) return false;
+  for (std::int32_t i = 1; i <= a.m; ++i)
+    if (a.IA[z(i)] < a.IA[z(i - 1)]) return false;
+  const std::int32_t last = a.IA[z(a.m)] - 1;
+  if (a.JA.size() < z(last) || a.A.size() < z(last)) return false;
+  for (std::int32_t p = 1; p <= last; ++p)
+    if (a.JA[z(p - 1)] < 1 || a.JA[z(p - 1)] > ncol) return false;
+  return true;
+}
+
+std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std::int32_t L,
+                            std::span<std::int32_t> liste, double alpha, std::span<const double> koef,
+                            std::span<const double> konst, std::int32_t antkut, std::int32_t C,
+                            std::span<const double> vol, std::span<const double> enhet,
+                            std::span<const int> radkart, std::int32_t nrow, Kuttradarbeid& arbeid) {
+  const std::int32_t plasser = std::min<std::int32_t>(C, static_cast<std::int32_t>(liste.size()));
+  if (plasser < 1) return 0;
+  // Cuts the block really holds.
+  std::int32_t n = std::max(antkut, 0);
+  n = std::min<std::int32_t>(n, static_cast<std::int32_t>(konst.size()));
+  if (L > 0) n = std::min<std::int32_t>(n, static_cast<std::int32_t>(koef.size() / z(L)));
+  arbeid.brudd.resize(z(plasser));
+  std::fill(arbeid.brudd.begin(), arbeid.brudd.end(), 1e-7);
+  arbeid.tilstede.resize(z(std::max(n, 1)));
+  std::fill(arbeid.tilstede.begin(), arbeid.tilstede.end(), std::uint8_t{0});
+  const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
+  for (std::int32_t r = 0; r < rader; ++r) {
+    const int c = -radkart[z(r)];
+    if (c >= 1 && c <= n) arbeid.tilstede[z(c - 1)] = 1;
+  }
+  double* b = arbeid.brudd.data();
+  std::int32_t antall = 0;
+  for (std::int32_t c = 1; c <= n; ++c) {
+    if (arbeid.tilstede[z(c - 1)] != 0) continue;
+    const double* k = koef.data() + z(c - 1) * z(L);
+    double sv = 0.0;
+    for (std::int32_t r = 1; r <= R; ++r) sv += k[r - 1] * vol[z(r - 1)];
+    double v = konst[z(c - 1)] - alpha - sv;
+    if (U >= 1) {
+      double su = 0.0;
+      for (std::int32_t u = 1; u <= U; ++u) su += k[R + H + u - 1] * enhet[z(u - 1)];
+      v -= su;
+    }
+    std::int32_t pos = 0;
+    if (antall < plasser) {
+      if (!(v > 1e-7)) continue;
+      pos = antall++;
+    } else {
+      if (!(v > b[plasser - 1])) continue;
+      pos = plasser - 1;
+    }
+    b[pos] = v;
+    liste[z(pos)] = c;
+    while (pos > 0 && v > b[pos - 1]) {
+      std::swap(b[pos], b[pos - 1]);
+      std::swap(liste[z(pos)], liste[z(pos - 1)]);
+      --pos;
+    }
+  }
+  return b[0] <= 1e-6 ? 0 : antall;
+}
+
+void LeggTilKuttrader(const Kuttradstage& st, std::int32_t L, std::vector<int>& radkart,
+                      std::span<const std::int32_t> liste, std::int32_t n, std::span<const double> koef,
+                      std::span<const double> konst, LPModell& lp, std::int32_t d, Kuttradarbeid& arbeid) {
+  const std::int32_t SM = st.S * st.M;
+  arbeid.volvektor.resize(z(std::max(SM, 1)));
+  arbeid.rad.resize(z(std::max(st.ncol, 2)));
+  arbeid.kol.reserve(z(st.ncol));
+  arbeid.verdi.reserve(z(st.ncol));
+  const std::int32_t forste = (st.S - 1) * st.M;  // volumes of the last step
+  for (std::int32_t j = 0; j < n && z(j) < liste.size(); ++j) {
+    const std::int32_t c = liste[z(j)];
+    const double* k = koef.data() + z(c - 1) * z(L);
+    std::fill(arbeid.volvektor.begin(), arbeid.volvektor.end(), 0.0);
+    for (std::int32_t r = 1; r <= st.R; ++r) arbeid.volvektor[z(forste + r - 1)] = k[r - 1];
+    DSPARMULTT(SM, st.ncol, st.voldef.IA, st.voldef.JA, st.voldef_slutt, arbeid.volvektor, arbeid.rad);
+    arbeid.rad[0] = 0.0;
+    if (st.ncol >= 2) arbeid.rad[1] = 0.0;
+    arbeid.rad[z(d - 1)] = 1.0;
+    arbeid.kol.clear();
+    arbeid.verdi.clear();
+    for (std::int32_t col = 1; col <= st.ncol; ++col) {
+      const double v = arbeid.rad[z(col - 1)];
+      if (v != 0.0) {
+        arbeid.kol.push_back(col);
+        arbeid.verdi.push_back(v);
+      }
+    }
+    if (st.nstart > 0 && st.info != nullptr) {
+      const Kolonneinfo& info = *st.info;
+      const std::int32_t ncol =
+          std::min<std::int32_t>(st.ncol, static_cast<std::int32_t>(std::min(info.Kolonnetype.size(), info.Avsnitt.size())));
+      std::int32_t enhet = 0;
+      for (std::int32_t col = 1; col <= ncol; ++col) {
+        if (info.Kolonnetype[z(col - 1)] == kKolEnhetPaa && info.Avsnitt[z(col - 1)] == st.P) {
+          ++enhet;
+          arbeid.kol.push_back(col);
+          arbeid.verdi.push_back(k[st.R + st.H + enhet - 1]);
+        }
+      }
+    }
+    LEGG_TIL_RAD(lp, arbeid.kol, arbeid.verdi, konst[z(c - 1)], 0.0, kRowGreater);
+    if (radkart.size() < z(lp.nrow)) radkart.resize(z(lp.nrow));
+    radkart[z(lp.nrow - 1)] = -c;
+  }
+}
+
+void SettHoyresider(const Hoyresidedata& d, std::span<double> rhs) {
+  const std::int32_t SM = d.S * d.M;
+  const std::int32_t faste = d.P + SM;
+  std::fill(rhs.begin(), rhs.begin() + faste, 0.0);
+  for (std::int32_t p = 1; p <= d.P; ++p) rhs[z(p - 1)] = d.lastperiode[z(p - 1)];
+  DSPARMULT(d.P, d.lastmatrise.IA, d.lastmatrise.JA, d.lastmatrise.A, d.referanse, rhs);
+  for (std::int32_t s = 1; s <= d.S; ++s) {
+    for (std::int32_t k = 1; k <= d.M; ++k) {
+      const std::size_t i = z((s - 1) * d.M + k - 1);
+      double v = -d.tilsig[i];
+      if (s == 1) v -= d.startvolum[z(k - 1)];
+      rhs[z(d.P) + i] = v;
+    }
+  }
+  DSPARMULT(SM, d.vannbalanse.IA, d.vannbalanse.JA, d.vannbalanse.A, d.referanse, rhs.subspan(z(d.P)));
+  if (d.tillegg != nullptr) d.tillegg->hoyresider(rhs);
+}
+
+void legg_til_likhetsrader(LPModell& lp, const Radmatrise& mat, std::vector<int>& radkart, int kart) {
+  for (std::int32_t i = 1; i <= mat.m; ++i) {
+    const std::int32_t p0 = mat.IA[z(i - 1)];
+    const std::int32_t p1 = mat.IA[z(i)];
+    const auto len = z(p1 - p0);
+    LEGG_TIL_RAD(lp, mat.JA.subspan(z(p0 - 1), len), mat.A.subspan(z(p0 - 1), len), 0.0, 0.0, kRowEqual);
+    if (radkart.size() < z(lp.nrow)) radkart.resize(z(lp.nrow));
+    radkart[z(lp.nrow - 1)] = kart == 0 ? 0 : kart + i - 1;
+  }
+}
+
+void LeggTilTilstandsrader(LPModell& lp, const Radmatrise& vannbalanse, std::vector<int>& radkart) {
+  legg_til_likhetsrader(lp, vannbalanse, radkart, 1);
+}
+
+void BeregnTilstandsverdier(const Radmatrise& voldef, std::span<const double> x, std::int32_t M,
+                            std::span<double> volumes, std::span<double> slutt) {
+  const std::int32_t SM = voldef.m;
+  std::fill(volumes.begin(), volumes.begin() + SM, 0.0);
+  DSPARMULT(SM, voldef.IA, voldef.JA, voldef.A, x, volumes);
+  for (std::int32_t k = 1; k <= M; ++k) slutt[z(k - 1)] = volumes[z(SM - M + k - 1)];
+}
+
+void KolonneStatistikk(const Kolonneinfo& info, std::span<const double> x, std::int32_t ncol, bool to_kolonner,
+                       double iterasjon, std::span<double, 4> stat) {
+  if (to_kolonner) return;
+  const auto n = std::min({z(std::max(ncol, 0)), x.size(), info.Kolonnetype.size()});
+  for (std::size_t c = 0; c < n; ++c) {
+    if (info.Kolonnetype[c] != kKolTapping || !(x[c] > static_cast<double>(0.001F))) continue;
+    stat[0] += 1.0;
+    stat[1] += x[c];
+    stat[2] = std::max(stat[2], x[c]);
+    stat[3] = std::max(stat[3], iterasjon);
+  }
+}
+
+void BeregnKuttgradient(const Kuttgradientdata& d, const LPModell& lp, std::span<const int> radkart,
+                        std::span<const std::int32_t> kuttype, std::int32_t& iStartKutt, Kuttgradient& ut) {
+  const int en = 1;
+  const double* dual = lp.row_dual.data();
+  const std::int32_t SM = d.S * d.M;
+  // a. duals of the load-period rows.
+  for (std::int32_t p = 1; p <= d.P; ++p) ut.lastdual[z(p - 1)] = dual[p - 1];
+  // b. g = sum over steps of factor(s) x the water-balance duals of nodes 1..I.
+  ut.g.resize(z(std::max(d.I, 1)));
+  std::fill(ut.g.begin(), ut.g.end(), 0.0);
+  for (std::int32_t s = 1; s <= d.S && d.I > 0; ++s) {
+    const double f = d.stegfaktor[z(s - 1)];
+    daxpy_(&d.I, &f, dual + d.P + (s - 1) * d.M, &en, ut.g.data(), &en);
+  }
+  // c. inflow part of the binding cuts; the highest binding row gives the
+  // next start cut.
+  ut.h.resize(z(std::max(d.H, 1)));
+  std::fill(ut.h.begin(), ut.h.end(), 0.0);
+  iStartKutt = 0;
+  const std::int32_t rader = std::min<std::int32_t>(lp.nrow, static_cast<std::int32_t>(radkart.size()));
+  for (std::int32_t r = d.P + SM + 1; r <= rader; ++r) {
+    const int c = -radkart[z(r - 1)];
+    if (c < 1) continue;
+    const double dv = dual[r - 1];
+    if (dv == 0.0) continue;
+    if (d.to_kolonner) {
+      const std::int32_t t = z(r - 1) < kuttype.size() ? kuttype[z(r - 1)] : 0;
+      if (t != 1 && t != 2) {
+        melding(" feil i kuttyp ", t);
+        continue;
+      }
+    }
+    iStartKutt = c;
+    if (d.H > 0) daxpy_(&d.H, &dv, d.koef.data() + z(c - 1) * z(d.L) + z(d.R), &en, ut.h.data(), &en);
+  }
+  // d. inflow-term gradient = -h + A^T (-g).
+  for (std::int32_t j = 0; j < d.H; ++j) ut.tilsig[z(j)] = -ut.h[z(j)];
+  if (d.H > 0 && d.I > 0) {
+    for (double& v : ut.g) v = -v;
+    const char trans = 'T';
+    const double a1 = 1.0;
+    const double b1 = 1.0;
+    dgemv_(&trans, &d.I, &d.H, &a1, d.tilsigsmatrise.data(), &d.I, ut.g.data(), &en, &b1, ut.tilsig.data(), &en, 1);
+  }
+  // e. unit states: the third start-up row of each unit's first period.
+  ut.enhetsum = 0.0;
+  for (std::int32_t u = 1; u <= d.U; ++u) {
+    double g = 0.0;
+    if (d.nstart > 0) {
+      const std::int32_t r = d.P + SM + 3 + 3 * d.P * (u - 1);
+      if (r <= lp.nrow) g = dual[r - 1];
+      if (z(u - 1) < d.enhetsverdi.size()) ut.enhetsum += g * static_cast<double>(d.enhetsverdi[z(u - 1)]);
+    }
+    ut.enhet[z(u - 1)] = g;
+  }
+  // f. volume gradient: minus the water-balance duals of step 1, plus the
+  // ramping rows.
+  for (std::int32_t k = 1; k <= d.M; ++k) ut.volum[z(k - 1)] = -dual[d.P + k - 1];
+  if (d.tillegg != nullptr) d.tillegg->volumgradient(lp.row_dual.span(), ut.volum);
+}
+
+}  // namespace vardolin
