@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -406,6 +408,286 @@ TEST(StageLP, ASecondBuildOfTheSameStageAllocatesNothing) {
   EXPECT_EQ(ctx.bygg.grunn.capacity(), c1);
   EXPECT_EQ(lp.lpverdi.capacity(), c2);
   EXPECT_EQ(std::vector<double>(lp.lpverdi.begin(), lp.lpverdi.begin() + lp.antall_nz), first);
+}
+
+// Non-zeros of column c of the built matrix as row -> LP value.
+std::map<std::int32_t, double> kolonne(const StegLP& lp, std::int32_t c) {
+  return kolonner_fra_rader(lp)[static_cast<std::size_t>(c - 1)];
+}
+
+// Column c holds exactly the given rows, values within 1e-6.
+void expect_kolonne(const StegLP& lp, std::int32_t c, const std::map<std::int32_t, double>& want) {
+  const auto got = kolonne(lp, c);
+  ASSERT_EQ(got.size(), want.size()) << "column " << c;
+  for (const auto& [r, a] : want) {
+    ASSERT_TRUE(got.count(r)) << "column " << c << " row " << r;
+    EXPECT_NEAR(got.at(r), a, 1e-6) << "column " << c << " row " << r;
+  }
+}
+
+// Start-up data for one unit on module 1: minimum flow 30 per cent of 20,
+// start cost 2 (price scale 1, discount 0.5: 0.1 per start).
+StartkostData en_enhet(std::int32_t P) {
+  StartkostData sd;
+  sd.BrukStartkost = true;
+  sd.AntEnheter = 1;
+  sd.Anleggsenhet.allocate_extents({2});
+  sd.Anleggsenhet(1) = 1;
+  sd.Pumpeenhet.allocate_extents({1});
+  sd.Enheter.resize(1);
+  sd.enhet(1).StartCost = 2.0F;
+  sd.enhet(1).QMinProd = 0.3F;
+  sd.enhet(1).Periodeverdier.allocate_extents({P});
+  return sd;
+}
+
+TEST(StageLP, StartUpRowsSitAtTheirFixedPositions) {
+  Vassdrag v(2);
+  v.u.UkeQMin = {1.0F, 1.0F};  // module 1: a minimum part in its first segment
+  StartkostData sd = en_enhet(2);
+  Steginndata in = v.inn();
+  in.startdata = &sd;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  // F = P + 2 S M + 1 = 11; r1 of period p = 11 + 3 (p - 1).
+  ASSERT_EQ(ctx.rader.oppstart, 11);
+  EXPECT_EQ(lp.T, 2 + 8 + 6);
+  const std::int32_t y1 = enhetskolonne(ctx, 1, 1);
+  const std::int32_t y2 = enhetskolonne(ctx, 1, 2);
+  ASSERT_GT(y1, 0);
+  EXPECT_EQ(y2, y1 + 3);
+  // y: qmin h(p) = 6 x 0.2 in r1, +1 in r2 and r3, -1 in r3 of period 2.
+  expect_kolonne(lp, y1, (std::map<std::int32_t, double>{{11, 6.0 * 0.2F}, {12, 1}, {13, 1}, {16, -1}}));
+  expect_kolonne(lp, y1 + 1, (std::map<std::int32_t, double>{{11, 14.0 * 0.2F}, {12, -1}}));
+  EXPECT_EQ(kolonne(lp, y1 + 2), (std::map<std::int32_t, double>{{13, -1}}));
+  EXPECT_FLOAT_EQ(ctx.bygg.objektiv[static_cast<std::size_t>(y1 + 1)], 0.1F);
+  // The last period's y has no link to a next period.
+  expect_kolonne(lp, y2, (std::map<std::int32_t, double>{{14, 6.0 * 0.4F}, {15, 1}, {16, 1}}));
+  // Module 1's flow columns of period 1 link into r1: the minimum part with
+  // +1, the columns above it with -1; the unit's reference amount is the
+  // minimum part, 1 m3/s x v(p).
+  std::int32_t min = 0;
+  std::int32_t over = 0;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    if (info.Modul[i] != 1 || info.Avsnitt[i] != 1) continue;
+    const auto col = kolonne(lp, c);
+    if (info.Kolonnetype[i] == 10) {
+      ++min;
+      EXPECT_EQ(col.at(11), 1.0);
+    } else if (info.Kolonnetype[i] == 9) {
+      ++over;
+      EXPECT_EQ(col.at(11), -1.0);
+    }
+  }
+  EXPECT_EQ(min, 1);
+  EXPECT_EQ(over, 2);
+  EXPECT_NEAR(sd.enhet(1).Periodeverdier(1), 0.2, 1e-7);
+  EXPECT_NEAR(sd.enhet(1).Periodeverdier(2), 0.4, 1e-7);
+  // Loaded: the six start-up rows follow the P load-period and S x M
+  // balance rows with types =, >=, <=.
+  LPModell model;
+  std::vector<int> rowmap;
+  ASSERT_EQ(LastStegLP(ctx, in, lp, nullptr, model, rowmap), 0);
+  ASSERT_EQ(model.nrow, 2 + 4 + 6);
+  for (int j = 0; j < 6; ++j) {
+    EXPECT_EQ(model.row_type(7 + j), (std::array<int, 3>{kRowEqual, kRowGreater, kRowLess})[static_cast<std::size_t>(j % 3)]);
+    EXPECT_EQ(rowmap[static_cast<std::size_t>(6 + j)], 0);
+  }
+}
+
+TEST(StageLP, SegmentRowsFillTheSegmentsInOrder) {
+  Vassdrag v(2);
+  v.u.UkePQRedusert = {-1, 0};
+  Steginndata in = v.inn();
+  in.oppstart = true;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  // No start-up data or ramping: the segment rows follow the volume rows
+  // at 11; module 1 has d = 2 segments, 3 rows per period.
+  EXPECT_EQ(ctx.rader.segment, 11);
+  EXPECT_EQ(lp.segmentrader, 6);
+  EXPECT_EQ(lp.T, 16);
+  EXPECT_EQ(lp.T_lp, 16);
+  for (std::int32_t p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    const std::int32_t r = 11 + 3 * (p - 1);
+    const std::int32_t q1 = lp.KolTapp(1, p);
+    const float cap = 2.0F * static_cast<float>(p);  // 0.2 x 10 and 0.4 x 10
+    // Flow columns: q1 -1 in row r; q2 -1 in r + 1 and +1 in r + 2.
+    EXPECT_EQ(kolonne(lp, q1).at(r), -1.0);
+    EXPECT_EQ(kolonne(lp, q1 + 1).at(r + 1), -1.0);
+    EXPECT_EQ(kolonne(lp, q1 + 1).at(r + 2), 1.0);
+    EXPECT_FLOAT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(q1)], 1.0e6F);  // q2 is bounded by its row
+    // Indicators: cap(1) delta1 in r, -cap(2) delta1 in r + 2, cap(2) delta2 in r + 1.
+    std::vector<std::int32_t> delta;
+    for (std::int32_t c = 1; c <= lp.antkol; ++c)
+      if (info.Kolonnetype[static_cast<std::size_t>(c - 1)] == 24 && info.Avsnitt[static_cast<std::size_t>(c - 1)] == p)
+        delta.push_back(c);
+    ASSERT_EQ(delta.size(), 2U);
+    EXPECT_EQ(kolonne(lp, delta[0]), (std::map<std::int32_t, double>{{r, cap}, {r + 2, -cap}}));
+    EXPECT_EQ(kolonne(lp, delta[1]), (std::map<std::int32_t, double>{{r + 1, cap}}));
+  }
+  std::vector<std::int32_t> marks(static_cast<std::size_t>(lp.antkol));
+  MerkHeltallskolonner(lp.antkol, marks, info);
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 4);
+}
+
+TEST(StageLP, ChannelsGroupsAndTwoFutureCostColumns) {
+  Vassdrag v;
+  // Three nodes: node 3 is the coupled group of module 2; a channel from
+  // module 1 to module 2 whose levels forbid the forward direction.
+  const std::vector<std::int32_t> gruppe{0, 3};
+  const std::vector<std::int32_t> partner{2, 0};
+  const std::vector<float> kap{10.0F, 0.0F}, l1{1.0F, 6.0F}, l2{5.0F, 8.0F};
+  v.vmin.push_back(0.0);
+  v.vmaks.push_back(3.0);
+  v.vmin0.push_back(0.0);
+  v.vmaks0.push_back(3.0);
+  v.ref.push_back(0.0);
+  Steginndata in = v.inn();
+  in.M = 3;
+  in.A = 2;
+  in.gruppenode = gruppe;
+  in.kanalpartner = partner;
+  in.kanalkapasitet = kap;
+  in.kanal_L1 = l1;
+  in.kanal_L2 = l2;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  EXPECT_EQ(info.Kolonnetype[0], 1);
+  EXPECT_EQ(info.Kolonnetype[1], 1);
+  EXPECT_EQ(lp.KolTapp(1, 1), 3);  // shifted by the second future-cost column
+  // Channel: forward column with upper 0 (L2(1) = 5 <= L1(2) = 6), backward
+  // with the capacity times the week's volume factor 0.6; both ends see it.
+  const std::int32_t f = lp.KolKanal(1, 1);
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(lp.KolKanal(2, 1), f);
+  EXPECT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(f - 1)], 0.0F);
+  EXPECT_FLOAT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(f)], 6.0F);
+  EXPECT_FLOAT_EQ(ctx.bygg.objektiv[static_cast<std::size_t>(f - 1)], 0.005F);
+  EXPECT_EQ(kolonne(lp, f), (std::map<std::int32_t, double>{{1, -1}, {2, 1}}));
+  EXPECT_EQ(kolonne(lp, f + 1), (std::map<std::int32_t, double>{{1, 1}, {2, -1}}));
+  // Module 2's flows enter the group's node 3; its transfer moves node 2
+  // into node 3.
+  EXPECT_EQ(kolonne(lp, lp.KolTapp(2, 1)), (std::map<std::int32_t, double>{{3, 1}}));
+  std::int32_t transfer = 0;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c)
+    if (info.Kolonnetype[static_cast<std::size_t>(c - 1)] == 14) transfer = c;
+  ASSERT_GT(transfer, 0);
+  EXPECT_EQ(kolonne(lp, transfer), (std::map<std::int32_t, double>{{2, -1}, {3, 1}}));
+  EXPECT_FLOAT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(transfer - 1)], 1.0e20F);
+  // The group node has its volume column but no breach columns.
+  EXPECT_EQ(lp.T, 2 + 2 * 3);
+}
+
+TEST(StageLP, AFallingCurveTurnsBypassAndSpillIntoTankPenalties) {
+  Vassdrag v;
+  v.u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 9.0F}}, 1);
+  v.u.UkeForbiMin = {0.5F, 0.5F};
+  v.u.UkeForbiMaks = {3.0F, 2.0F};
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, v.inn(), lp), kStegOk);
+  // Module 1 bypasses into its discharge receiver: minimum bypass only.
+  EXPECT_GT(lp.KolForbiMin(1, 1), 0);
+  EXPECT_EQ(lp.KolForbi(1, 1), 0);
+  EXPECT_EQ(lp.KolForbi(1, 2), 0);
+  // Spill into the discharge receiver at CTANK x d x spill factor 1.5.
+  EXPECT_FLOAT_EQ(ctx.bygg.objektiv[static_cast<std::size_t>(lp.KolFlom(1, 1) - 1)], 7.0F * 0.5F * 1.5F);
+}
+
+TEST(StageLP, BreachColumnsOfEveryNodeAndStep) {
+  Vassdrag v(2);
+  // Module 2 outside the cut state (R = 1) with draw-down and overfill.
+  const std::vector<std::int32_t> tapp{0, 1};
+  const std::vector<std::int32_t> overfyll{0, 1};
+  const std::vector<float> kapasitet{10.0F, 6.0F};
+  Steginndata in = v.inn();
+  in.R = 1;
+  in.tappeflagg = tapp;
+  in.overfyllkode = overfyll;
+  in.magasinkapasitet = kapasitet;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::int32_t>> koder;  // (node, step) -> codes
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    if (info.Kolonnetype[i] >= 3 && info.Kolonnetype[i] <= 8) koder[{info.Modul[i], info.Avsnitt[i]}].push_back(info.Bruddtype[i]);
+  }
+  // Node 1: lower limit 1 in both steps. Node 2 (X = 2, draw-down flag):
+  // unlimited draw-down each step, the end targets in the last step, and
+  // overfill (capacity 6 - 4 = 2 > 0.01).
+  EXPECT_EQ((koder[{1, 1}]), (std::vector<std::int32_t>{102}));
+  EXPECT_EQ((koder[{1, 2}]), (std::vector<std::int32_t>{102}));
+  EXPECT_EQ((koder[{2, 1}]), (std::vector<std::int32_t>{101, 105}));
+  EXPECT_EQ((koder[{2, 2}]), (std::vector<std::int32_t>{101, 106, 108, 105}));
+  // The last step's volume of node 2 is fixed to its reference volume.
+  std::vector<std::size_t> vol2;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    if (info.Kolonnetype[i] == 2 && info.Modul[i] == 2) vol2.push_back(i);
+  }
+  ASSERT_EQ(vol2.size(), 2U);
+  EXPECT_EQ(ctx.bygg.nedre[vol2[0]], 0.0);
+  EXPECT_EQ(ctx.bygg.ovre[vol2[0]], 4.0F);
+  EXPECT_EQ(ctx.bygg.nedre[vol2[1]], 2.0);
+  EXPECT_EQ(ctx.bygg.ovre[vol2[1]], 2.0F);
+}
+
+TEST(StageLP, HourlyRampingRowsLoadWithTheirRanges) {
+  Vassdrag v(2);
+  MagasinRestriksjonsdata rd;
+  rd.BrukMagasinRamping = true;
+  rd.AntMagasinRamping = 1;
+  rd.MagasinRampingIndeks.allocate_extents({2});
+  rd.MagasinRampingIndeks(1) = 1;
+  rd.Ramping.resize(1);
+  auto& post = rd.ramping(1);
+  post.UnitResRamp = "Mm3/h";
+  post.OnlyRestEnd = false;
+  post.Modulindeks = 1;
+  post.ModulPosisjon = 1;
+  post.MaxResRamp.allocate_extents({52, 2});
+  post.MaxResRamp(1, 1) = 0.01F;
+  post.MaxResRamp(1, 2) = 0.02F;
+  Steginndata in = v.inn();
+  in.rampe = &rd;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  ASSERT_EQ(ctx.rader.rampe, 11);
+  // Row of step 2 (12): content of step 2 minus content of step 1.
+  std::int32_t v1 = 0;
+  std::int32_t v2 = 0;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+    const auto i = static_cast<std::size_t>(c - 1);
+    if (info.Kolonnetype[i] == 2 && info.Modul[i] == 1) (v1 == 0 ? v1 : v2) = c;
+  }
+  EXPECT_EQ(kolonne(lp, v1).at(11), 1.0);
+  EXPECT_EQ(kolonne(lp, v1).at(12), -1.0);
+  EXPECT_EQ(kolonne(lp, v2).at(12), 1.0);
+  EXPECT_EQ(kolonne(lp, v2).count(11), 0U);
+  LPModell model;
+  std::vector<int> rowmap;
+  ASSERT_EQ(LastStegLP(ctx, in, lp, &rd, model, rowmap), 0);
+  ASSERT_EQ(model.nrow, 2 + 4 + 2);
+  // Range of step l: hours(l) x (up + down) = 84 x 0.03.
+  for (int r : {7, 8}) {
+    EXPECT_EQ(model.row_type(r), kRowRanged);
+    EXPECT_NEAR(model.row_range(r), 84.0 * (0.01 + 0.02), 1e-5);
+  }
+  EXPECT_EQ(rd.ramping(1).LPIndeks, 7);
 }
 
 // A tiny stage solved with the solver bridge: module 1 alone produces
