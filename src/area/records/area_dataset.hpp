@@ -7,6 +7,7 @@
 
 #include "area/profiles/profile_archive.hpp"
 #include "area/records/area_records.hpp"
+#include "market/contracts/price_series_list.hpp"
 #include "market/fuel/fuel_archive.hpp"
 #include "market/objects/market_objects.hpp"
 #include "series/periods/prisavsnitt.hpp"
@@ -74,6 +75,10 @@ struct Omraadedata {
   std::string Prisavsnittfil = "PRISAVSNITT.DATA";
   std::string Smagfil = "(omradenavn).SMAG";
   std::string Restfil = "(omradenavn).REST";
+  std::string Restvolumfilnavn;           // the residual-volume file of the market reading (255)
+
+  // The data set's price series (the areas' own and their objects').
+  Prisrekkeliste Prisrekker;
 
   // Area a = 1..Omraader.size().
   Omraade& omraade(std::int32_t a) { return Omraader[static_cast<std::size_t>(a - 1)]; }

@@ -9,7 +9,9 @@
 // own nothing.
 #pragma once
 
+#include "market/contracts/contract_limits.hpp"
 #include "market/objects/market_objects.hpp"
+#include "util/arrays/parray.hpp"
 
 #include <array>
 #include <cstdint>
@@ -177,6 +179,17 @@ struct Omraade {
   bool VannverdierGitt = false;           // block 3 read
   std::unique_ptr<Vannverdipost> Vannverdier;
   bool ObjektMarkert = false;             // a market object or partial load carried the object flag
+
+  // Filled by the market reading (area/marketdata).
+  std::int32_t Prisserieindeks = 0;       // position of the area's price series in the data set's list
+  std::int32_t Restvolumuke = 0;          // week to which the contracts' residual volumes refer
+  std::int32_t DellastAvsnitt = 0;        // load periods of the partial loads
+  std::vector<float> Avtalematrise1;      // load periods x weeks (load period fastest), all contracts
+  std::vector<float> Avtalematrise2;      // load periods x weeks, the marked contracts
+  std::unique_ptr<Ukegrenser> Basisgrenser;  // the base weekly limit set
+  Avtalegrensesett Grensesett;            // base, working and current weekly limit sets
+  Avtalevolum Avtalevolumer;              // contract volumes per start week
+  PArray<float, 3> Avtaleprofiler;        // load periods x weeks x contracts
 };
 
 }  // namespace vardolin

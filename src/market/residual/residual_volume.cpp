@@ -191,7 +191,7 @@ int BeregnRestvolumer(const Restvolumgrunnlag& grunnlag, std::span<Avtale> avtal
     float B = 0.0F;
     float A = 0.0F;
     if (const int st = BeregnRestvolum(p, grunnlag, a, V, B, A); st != 0) return st;
-    if (a.Modus == "aut") {
+    if (a.Modus != "man") {
       a.Restvolum = V;
     } else if (V > 0.0F) {
       a.Restvolum = a.Restvolum > A ? A : std::max(B, a.Restvolum);

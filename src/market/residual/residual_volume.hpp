@@ -59,11 +59,11 @@ struct Restvolumgrunnlag {
 // area: for every contract with a number above 0 whose current period p is
 // one of its periods, the residual volume V and its bounds B (lower) and A
 // (upper) are computed (V carried from one contract to the next, 0.0 at the
-// start). Mode "aut" takes V; mode "man" holds the given value within the
-// bounds (for V > 0: A when above A, else the larger of B and it; for V <= 0:
-// A when below A, else the smaller of B and it). Period p then starts at
-// the first week and holds the residual volume. Stops at the first failing
-// computation and returns its status; 0 otherwise.
+// start). Mode "man" holds the given value within the bounds (for V > 0:
+// A when above A, else the larger of B and it; for V <= 0: A when below A,
+// else the smaller of B and it); any other mode takes V. Period p then
+// starts at the first week and holds the residual volume. Stops at the
+// first failing computation and returns its status; 0 otherwise.
 [[nodiscard]] int BeregnRestvolumer(const Restvolumgrunnlag& grunnlag, std::span<Avtale> avtaler);
 
 }  // namespace vardolin

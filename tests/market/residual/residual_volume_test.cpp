@@ -226,7 +226,9 @@ TEST_P(GivenWithinBounds, ThePassHoldsTheGivenValue) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, GivenWithinBounds,
                          ::testing::Values(BoundCase{"man", 250.0F, 250.0F}, BoundCase{"man", 600.0F, 400.0F},
-                                           BoundCase{"man", 50.0F, 100.0F}, BoundCase{"aut", 50.0F, 250.0F}));
+                                           BoundCase{"man", 50.0F, 100.0F}, BoundCase{"aut", 50.0F, 250.0F},
+                                           // A mode that is not "man" takes the computed value.
+                                           BoundCase{"   ", 50.0F, 250.0F}));
 
 TEST(ResidualVolumes, ContractsWithoutNumberOrPeriodAreSkipped) {
   std::vector<Avtale> list;
