@@ -1,7 +1,8 @@
 // Tests of the weekly minimum-reservoir trajectory on a two-module chain
 // whose inflows come from a series catalogue filled by hand: minimums cut
 // to what the routed water can fill, pinned minimums without water, code 2
-// minimums kept, the reservoir-minimum start value, and no change without
+// minimums kept, the reservoir-minimum start value (given directly and
+// taken from the constraints file's reservoir data), and no change without
 // a module of code 1.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "series/catalog/tidsserie.hpp"
 #include "stage/stage_fixture.hpp"
+#include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
 
 namespace vardolin::test {
@@ -119,6 +121,31 @@ TEST(StageMinTrajectory, StartsAtTheReservoirMinimumStartValue) {
   // week 2 starts at 20.
   EXPECT_EQ(c.minimum(1, 1), 20.0F);
   EXPECT_NEAR(c.minimum(2, 1), 20.0F - 0.001F + 1.976F, 2e-4);
+}
+
+TEST(StageMinTrajectory, StartValueFromTheConstraintsData) {
+  // StartRes_Min 19 for module index 1: the trajectory starts there (as in
+  // the case above); with the record's switch off it starts at 10.
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    MagasinRestriksjonsdata data;
+    data.BrukMagasinMin = on;
+    data.AntMagasinMin = 1;
+    MagasinMinPost post;
+    post.ModulNr = 101;
+    post.Modulindeks = 1;
+    post.StartRes_Min = 19.0F;
+    data.Minimum.push_back(post);
+    Chain c;
+    c.hook = magasin_min_kilde(data);
+    ASSERT_EQ(c.run(), 0);
+    if (on) {
+      EXPECT_EQ(c.minimum(1, 1), 20.0F);
+      EXPECT_NEAR(c.minimum(2, 1), 20.0F - 0.001F + 1.976F, 2e-4);
+    } else {
+      EXPECT_NEAR(c.minimum(1, 1), 10.0F - 0.001F + 1.976F, 2e-4);
+    }
+  }
 }
 
 TEST(StageMinTrajectory, NothingWithoutCodeOne) {
