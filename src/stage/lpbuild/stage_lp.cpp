@@ -119,6 +119,44 @@ int ny_kolonne(Stegkontekst& ctx, Kolonneinfo& info, StegLP& lp, std::int32_t& c
   return kByggOk;
 }
 
+// The bypass columns of module m at position k flowing from node g: a
+// minimum-bypass column per period when the minimum is above 0, then the
+// bypass above it (or the whole range) when there is room up to bmax.
+int forbikolonner(Stegkontekst& ctx, Kolonneinfo& info, StegLP& lp, const Steginndata& in, std::int32_t k,
+                  std::int32_t m, std::int32_t g, float bmax, float forbistraff, float qfomin, std::int32_t& col) {
+  const Ukeinndata& u = *in.uke_data;
+  const std::int32_t P = in.P;
+  const std::int32_t G = in.S == 1 ? 0 : in.M;
+  auto mod = [](std::int32_t i) { return static_cast<std::size_t>(i - 1); };
+  const float bmin = u.UkeForbiMin[mod(m)];
+  const std::int32_t rb = node(lp, in.N, (*in.topologi)(m, 2));
+  if (bmax <= 0.0F) bmax = std::max(0.0F, bmin);
+  const bool minforbi = bmin > 0.0F;
+  if (minforbi) {
+    for (std::int32_t p = 1; p <= P; ++p) {
+      const std::int32_t base = (p - 1) * G;
+      const float ub = bmin * in.volumfaktor[mod(p)];
+      if (const int st = ny_kolonne(ctx, info, lp, col, 0.0F, ub, qfomin, k, p, kKolForbiMin, kBruddForbiMin, ub,
+                                    {{1.0F, base + g}, {-1.0F, rb > 0 ? base + rb : 0}});
+          st != kByggOk)
+        return st;
+      lp.KolForbiMin.sett(m, p, col);
+    }
+  }
+  const float bredde = minforbi ? bmax - bmin : bmax;
+  if (bredde > 0.0F) {
+    for (std::int32_t p = 1; p <= P; ++p) {
+      const std::int32_t base = (p - 1) * G;
+      if (const int st = ny_kolonne(ctx, info, lp, col, 0.0F, bredde * in.volumfaktor[mod(p)], forbistraff, k, p,
+                                    kKolForbi, 0, 0.0, {{-1.0F, base + g}, {1.0F, rb > 0 ? base + rb : 0}});
+          st != kByggOk)
+        return st;
+      lp.KolForbi.sett(m, p, col);
+    }
+  }
+  return kByggOk;
+}
+
 void melding_kopi(std::int32_t antall) {
   (void)write_line(6, " DSPARKOPI, feil i mtemp " + std::to_string(antall));
 }
@@ -127,6 +165,22 @@ void melding_kopi(std::int32_t antall) {
 
 float StraffVerdi(const Straffpost& penalty, float factor) {
   return (penalty.energi & 1) != 0 ? penalty.verdi * factor : penalty.verdi;
+}
+
+int LagForbikolonner(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, StegLP& lp, std::int32_t k,
+                     std::int32_t& column) {
+  if (in.uke_data == nullptr || in.topologi == nullptr || k < 1 || k > in.N ||
+      in.Tilstandsrekkefolge.size() < static_cast<std::size_t>(in.N) || lp.node_av_modul.size() < static_cast<std::size_t>(in.N) ||
+      in.volumfaktor.size() < static_cast<std::size_t>(in.P) || ctx.Forbitapfaktor.size() < static_cast<std::size_t>(in.N))
+    return kStegTopologi;
+  const std::int32_t m = in.Tilstandsrekkefolge[static_cast<std::size_t>(k - 1)];
+  if (m < 1 || m > in.N || static_cast<std::int32_t>(in.uke_data->UkeForbiMin.size()) < m) return kStegTopologi;
+  const float faktor = ctx.Forbitapfaktor[static_cast<std::size_t>(m - 1)];
+  const float straff_forbi = StraffVerdi(straff(in.straff.forbi, m), faktor) * in.diskonto;
+  const float qfomin = StraffVerdi(straff(in.straff.CQFOMIN, m), faktor) * in.diskonto;
+  const std::int32_t gruppe = hent(in.gruppenode, m);
+  return forbikolonner(ctx, info, lp, in, k, m, gruppe >= 1 ? gruppe : k,
+                       in.uke_data->UkeForbiMaks[static_cast<std::size_t>(m - 1)], straff_forbi, qfomin, column);
 }
 
 int LesMarkedstrinn(const Trinndata& data, std::int32_t intervall, float prismerke, Markedstrinn& ut) {
@@ -343,32 +397,8 @@ int ByggStegLP(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, Steg
                                  : StraffVerdi(straff(in.straff.flom, m), ctx.Flomtapfaktor[mod(m)]) * d;
 
     // h. Bypass columns.
-    const float bmin = u.UkeForbiMin[mod(m)];
-    const std::int32_t rb = node(lp, N, br);
-    if (bmax <= 0.0F) bmax = std::max(0.0F, bmin);
-    const bool minforbi = bmin > 0.0F;
-    if (minforbi) {
-      for (std::int32_t p = 1; p <= P; ++p) {
-        const std::int32_t base = (p - 1) * G;
-        const float ub = bmin * in.volumfaktor[mod(p)];
-        if (const int st = ny_kolonne(ctx, info, lp, col, 0.0F, ub, qfomin, k, p, kKolForbiMin, kBruddForbiMin, ub,
-                                      {{1.0F, base + g}, {-1.0F, rb > 0 ? base + rb : 0}});
-            st != kByggOk)
-          return st;
-        lp.KolForbiMin.sett(m, p, col);
-      }
-    }
-    const float bredde = minforbi ? bmax - bmin : bmax;
-    if (bredde > 0.0F) {
-      for (std::int32_t p = 1; p <= P; ++p) {
-        const std::int32_t base = (p - 1) * G;
-        if (const int st = ny_kolonne(ctx, info, lp, col, 0.0F, bredde * in.volumfaktor[mod(p)], forbistraff, k, p,
-                                      kKolForbi, 0, 0.0, {{-1.0F, base + g}, {1.0F, rb > 0 ? base + rb : 0}});
-            st != kByggOk)
-          return st;
-        lp.KolForbi.sett(m, p, col);
-      }
-    }
+    if (const int st = forbikolonner(ctx, info, lp, in, k, m, g, bmax, forbistraff, qfomin, col); st != kByggOk)
+      return st;
 
     // i. Transfer, spill and channel per step.
     const std::int32_t partner = hent(in.kanalpartner, m);

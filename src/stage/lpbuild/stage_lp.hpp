@@ -206,6 +206,18 @@ float StraffVerdi(const Straffpost& penalty, float factor);
 // incomplete and must not be used.
 [[nodiscard]] int ByggStegLP(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, StegLP& lp);
 
+// The bypass columns of the module at position k on their own, after
+// `column`, as the build makes them but without its rule for falling
+// production curves: a minimum-bypass column per period (upper bound
+// UkeForbiMin x v(p), kind 12, code 104, the minimum-bypass penalty) when
+// the minimum is above 0, then per period the bypass above it up to
+// UkeForbiMaks (kind 11, the pass's bypass penalty). Reads the factors and
+// node numbers of the last ByggStegLP with this context and `lp`, and
+// writes into `lp`'s bypass tables. Returns the element status, or
+// kStegTopologi when k or the inputs do not fit that build.
+[[nodiscard]] int LagForbikolonner(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, StegLP& lp,
+                                   std::int32_t k, std::int32_t& column);
+
 // Loads a built stage into the LP problem for the solver bridge, in the
 // stage solve's order: the P load-period rows (=), the columns (bounds and
 // objective), the S x M water-balance rows (=), then the start-up rows,

@@ -690,6 +690,144 @@ TEST(StageLP, HourlyRampingRowsLoadWithTheirRanges) {
   EXPECT_EQ(rd.ramping(1).LPIndeks, 7);
 }
 
+TEST(StageLP, TheBypassRoutineMakesTheBuildsBypassColumns) {
+  Vassdrag v;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  const Steginndata in = v.inn();
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  // Columns 11..14 of the hand-written LP are module 2's bypass columns.
+  const std::vector<float> ovre(ctx.bygg.ovre.begin() + 10, ctx.bygg.ovre.begin() + 14);
+  const std::vector<float> obj(ctx.bygg.objektiv.begin() + 10, ctx.bygg.objektiv.begin() + 14);
+  // Rebuild them alone into a fresh build of the same context.
+  nullstill_bygg(ctx.bygg, info);
+  std::int32_t col = 0;
+  ASSERT_EQ(LagForbikolonner(ctx, info, in, lp, 2, col), kStegOk);
+  ASSERT_EQ(col, 4);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ctx.bygg.ovre[i], ovre[i]);
+    EXPECT_EQ(ctx.bygg.objektiv[i], obj[i]);
+    EXPECT_EQ(info.Kolonnetype[i], i < 2 ? 12 : 11);
+  }
+  EXPECT_EQ(lp.KolForbiMin(2, 1), 1);
+  EXPECT_EQ(lp.KolForbi(2, 2), 4);
+  EXPECT_EQ(LagForbikolonner(ctx, info, in, lp, 3, col), kStegTopologi);
+}
+
+TEST(StageLP, APumpBelowTheFlowToleranceKeepsOnlyItsStartUpColumns) {
+  Vassdrag v(2, 2);
+  v.u.Pumpekapasitet[1] = 1.0e-7F;  // pump 2 below tau
+  StartkostData sd = en_enhet(2);
+  sd.AntEnheter = 2;
+  sd.Enheter.resize(2);
+  sd.enhet(2).StartCost = 1.0F;
+  sd.enhet(2).QMinProd = 0.5F;
+  sd.enhet(2).Periodeverdier.allocate_extents({2});
+  sd.Anleggsenhet(1) = 0;  // no station unit
+  sd.Pumpeenhet.allocate_extents({2});
+  sd.Pumpeenhet(1) = 1;  // pump 1 and pump 2 each have a unit
+  sd.Pumpeenhet(2) = 2;
+  Steginndata in = v.inn();
+  in.startdata = &sd;
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+  EXPECT_GT(lp.KolPumpe(1, 1), 0);
+  EXPECT_EQ(lp.KolPumpe(2, 1), 0);
+  EXPECT_EQ(lp.KolPumpe(2, 2), 0);
+  EXPECT_GT(enhetskolonne(ctx, 2, 1), 0);
+  // Pump 1 in period 1: +1 upper node 1, -1 lower node 2, -(50 x 10 / (0.2 x
+  // 5)) = -500 in load row 5 and -1 in its unit's r1 (11).
+  expect_kolonne(lp, lp.KolPumpe(1, 1), {{1, 1}, {2, -1}, {5, -500}, {11, -1}});
+}
+
+TEST(StageLP, PriceDependentStepsAreRecordedWithTheirSign) {
+  Vassdrag v;
+  // Three steps at the marker price: quantity 4 (listed in slot 1), 0
+  // (listed in slot 2, recorded as negative) and -2 (not listed: last slot).
+  v.marked.maks_trinn = 3;
+  v.marked.antall = {3};
+  v.marked.mengde = {4.0F, 0.0F, -2.0F};
+  v.marked.pris = {20.0F, 20.0F, 20.0F};
+  v.marked.L = 3;
+  v.marked.prisavhengig = {1, 2, 0};
+  v.skala = {1.0F, 1.0F};
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, v.inn(), lp), kStegOk);
+  const std::int32_t c = lp.KolMarked[0];
+  EXPECT_EQ(lp.Priskolonner(1, 1), c);
+  EXPECT_EQ(lp.Priskolonner(1, 2), -(c + 1));
+  EXPECT_EQ(lp.Priskolonner(1, 3), -(c + 2));
+  // Demand 2 is below F(1) = 8: a surplus column follows the steps.
+  EXPECT_EQ(info.Kolonnetype[static_cast<std::size_t>(c + 2)], 18);
+}
+
+TEST(StageLP, MarketStepsFromThePriceDependentRecord) {
+  Trinndata t;
+  t.AntPref = 1;
+  t.Mengde.allocate_extents({2, 2, 3});
+  t.Pris.allocate_extents({2, 2, 3});
+  t.Plass.allocate_extents({1, 2, 3});
+  t.Mengde(1, 2, 3) = 5.0F;
+  t.Mengde(2, 2, 3) = -1.0F;
+  t.Pris(1, 2, 3) = 11.0F;
+  t.Pris(2, 2, 3) = 12.0F;
+  t.Plass(1, 2, 3) = 2;
+  Markedstrinn m;
+  ASSERT_EQ(LesMarkedstrinn(t, 3, 99.0F, m), 0);
+  EXPECT_EQ(m.antall_sett, 2);
+  EXPECT_EQ(m.maks_trinn, 2);
+  EXPECT_EQ(m.L, 1);
+  EXPECT_EQ(m.mengde[2], 5.0F);  // set 2, step 1
+  EXPECT_EQ(m.pris[3], 12.0F);   // set 2, step 2
+  EXPECT_EQ(m.prisavhengig[1], 2);
+  EXPECT_EQ(m.prismerke, 99.0F);
+  EXPECT_EQ(LesMarkedstrinn(t, 4, 99.0F, m), 1);
+  EXPECT_EQ(m.antall_sett, 0);
+}
+
+TEST(StageLP, SmallHelpers) {
+  EXPECT_FLOAT_EQ(StraffVerdi({3.0F, -1}, 2.0F), 6.0F);
+  EXPECT_FLOAT_EQ(StraffVerdi({3.0F, 0}, 2.0F), 3.0F);
+  // Break points 1, 2, 4.
+  const std::vector<double> x{1.0, 2.0, 4.0};
+  struct K {
+    float b;
+    std::int32_t nref, i1, i2;
+    double w0, w1;
+  };
+  for (const K& k : {K{0.5F, 3, 1, 1, 1, 0}, K{0.5F, 5, 2, 2, 1, 0}, K{5.0F, 3, 3, 3, 0, 1}, K{5.0F, 5, 8, 8, 0, 1},
+                     K{3.0F, 3, 2, 3, 0.5, 0.5}, K{3.0F, 5, 5, 8, 0.5, 0.5}, K{1.5F, 3, 1, 2, 0.5, 0.5}}) {
+    SCOPED_TRACE(k.b);
+    double w[2] = {-1, -1};
+    std::int32_t i1 = 0;
+    std::int32_t i2 = 0;
+    FinnKnekkpunkt(3, k.nref, x, k.b, w, i1, i2);
+    EXPECT_EQ(i1, k.i1);
+    EXPECT_EQ(i2, k.i2);
+    EXPECT_DOUBLE_EQ(w[0], k.w0);
+    EXPECT_DOUBLE_EQ(w[1], k.w1);
+  }
+  // y = y0 - A v with rows of stride 3 from offset 1: A = [x 1 2 | x 3 4].
+  const std::vector<double> A{9, 1, 2, 9, 3, 4};
+  const std::vector<double> v{1.0, 10.0};
+  const std::vector<double> y0{100.0, 100.0};
+  std::vector<double> y(2);
+  ASSERT_EQ(MatriseVektorSum(y0, 2, 1, 2, v, A, y, 3), 0);
+  EXPECT_EQ(y, (std::vector<double>{79.0, 57.0}));
+  EXPECT_EQ(MatriseVektorSum(y0, 2, 2, 2, v, A, y, 3), 1);  // reaches past A
+  const std::vector<float> cx{2.0F, 6.0F};
+  const std::vector<float> cy{4.0F, 10.0F};
+  EXPECT_FLOAT_EQ(interpoler_kurve(2, cx, cy, 1.0F, 2.0F), 4.0F);
+  EXPECT_FLOAT_EQ(interpoler_kurve(2, cx, cy, 4.0F, 1.0F), 7.0F);
+  EXPECT_FLOAT_EQ(interpoler_kurve(2, cx, cy, 8.0F, 3.0F), 30.0F);
+  EXPECT_FLOAT_EQ(interpoler_kurve(2, cx, cy, -1.0F, 3.0F), 0.0F);
+}
+
 // A tiny stage solved with the solver bridge: module 1 alone produces
 // (segment energies 250 and 200 MWh per Mm3, capacities 2 + 2 Mm3 in period
 // 1 and 4 + 4 in period 2), starts with 6 Mm3 (inflow included), may end
