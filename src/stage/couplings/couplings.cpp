@@ -60,9 +60,12 @@ void trinndata_fra_kurvesett(const Preferansekurvesett& s, std::int32_t T, Trinn
   const std::int32_t C = s.C;
   const std::int32_t G = s.G;
   T = std::clamp(T, 0, s.Plasser);
-  d.Pris.allocate_extents({T, C, G});
-  d.Mengde.allocate_extents({T, C, G});
-  d.Eier.allocate_extents({T, C, G});
+  // Never fewer rows than objects, so a reader of AntObjekter rows stays
+  // within the tables.
+  const std::int32_t rader = std::max(T, std::max(d.AntObjekter, 0));
+  d.Pris.allocate_extents({rader, C, G});
+  d.Mengde.allocate_extents({rader, C, G});
+  d.Eier.allocate_extents({rader, C, G});
   for (std::int32_t g = 1; g <= G; ++g)
     for (std::int32_t c = 1; c <= C; ++c) {
       for (std::int32_t j = 1; j <= T; ++j) {

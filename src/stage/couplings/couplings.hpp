@@ -25,7 +25,9 @@ Preferansekurvesett kurvesett_fra_trinndata(const Trinndata& data);
 
 // Writes a compacted set back: the step tables get T positions per column
 // (price P2, quantity Q2, owner P1; padding steps have owner 0) and `Plass`
-// the key steps' new positions. The set must have been made from `data`.
+// the key steps' new positions. When T is below the number of objects the
+// tables keep that many rows, those after T holding price, quantity and
+// owner 0. The set must have been made from `data`.
 void trinndata_fra_kurvesett(const Preferansekurvesett& sett, std::int32_t T, Trinndata& data);
 
 // Couples the market record's steps: the tables are compacted (steps of no

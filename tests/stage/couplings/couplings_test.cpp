@@ -127,7 +127,7 @@ TEST(ByggKoblinger, PreferenceStepMergedAwayIsAMissingCoupling) {
   EXPECT_NE(r.out.find("for delomraade nummer:"), std::string::npos) << r.out;
   // After the merge: 10, -7 and 8, two buying and one selling step.
   EXPECT_EQ(r.T, 3);
-  expect_column(column(d, 1, 3), {{3000.0F, 10.0F, 3}, {40.0F, -7.0F, 1}, {0.0F, 8.0F, 4}});
+  expect_column(column(d, 1, 4), {{3000.0F, 10.0F, 3}, {40.0F, -7.0F, 1}, {0.0F, 8.0F, 4}, {0.0F, 0.0F, 0}});
 }
 
 TEST(ByggKoblinger, NoPreferenceObjectsGiveTheFillValueMinusOne) {
