@@ -45,7 +45,7 @@ bool gyldig(const LPSolInn& d, const LPSolFlagg& f, const LPSolUt& ut) {
   for (std::int32_t u = 0; u < d.U; ++u)
     if (d.enhetskolonne[z(u)] < 0 || d.enhetskolonne[z(u)] > d.ncol) return false;
   if (f.kuttdata) {
-    if (d.I < 0 || d.I > d.M || !minst(d.stegfaktor, d.S) ||
+    if (d.I < 0 || d.I > d.M || (d.I > 0 && !minst(d.stegfaktor, d.S)) ||
         !minst(d.tilsigsmatrise, static_cast<std::int64_t>(d.I) * d.H))
       return false;
     if (!minst(ut.lastdual, d.P) || !minst(ut.volumgrad, d.M) || !minst(ut.tilsiggrad, d.H) ||

@@ -1,0 +1,207 @@
+// The stage solve over a stage made by ByggStegLP: a one-producer week
+// (module 1 sells its energy at 30, discount 0.5; segment energies 250 and
+// 200 MWh per Mm3, capacities 2 + 2 Mm3 in period 1 and 4 + 4 in period 2;
+// 6 Mm3 available, end volume 1..9 with 1 Mm3 more below at a cost of 10)
+// with three cuts on node 1's end content c (volume minus breach):
+//   1: alpha + 5 c >= 10,   2: alpha + 20 c >= 100,   3: alpha + c >= 0.
+// By hand: every Mm3 through the first segments earns 250 x 15 = 3750, far
+// above any water value, so all 6 Mm3 go (2 in period 1, 4 in period 2) and
+// c = 0; cut 2 binds: 100 - 1500 x 15 + 10 = -22390. Started from cut 1
+// (alpha = 10), cut 2 is violated by 90 and enters. One more Mm3 would go
+// through a second segment: the start-volume gradient is -200 x 15 = -3000.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "lp/bridge/bridge.hpp"
+#include "stage/lpbuild/breach_columns.hpp"
+#include "stage/solve/stage_input.hpp"
+#include "stage/stage_fixture.hpp"
+#ifdef VARDOLIN_TEST_CPLEX
+#include "lp/cplex/cplex_layer.hpp"
+#else
+#include "lp/coin/coin_layers.hpp"
+#endif
+
+namespace vardolin {
+namespace {
+
+void reset_layer() {
+#ifdef VARDOLIN_TEST_CPLEX
+  reset_cplex_layer();
+#else
+  reset_clp_layer();
+#endif
+}
+
+// The stage input's storage: module 1 (producing) and module 2 (idle), two
+// load periods, one sale step per period.
+struct Week {
+  Ukeinndata u;
+  PArray<std::int32_t, 2> topo;
+  std::vector<std::int32_t> rekkefolge{1, 2};
+  std::vector<float> vf{0.2F, 0.4F}, ef{50.0F, 100.0F}, andel{0.5F, 0.5F}, skala{1.0F, 1.0F}, fastledd{0.0F, 0.0F};
+  std::vector<std::int32_t> timer{84, 84}, sett{1, 1};
+  std::vector<float> flom{0.0F, 0.0F};
+  std::vector<double> vmin{1.0, 0.0}, vmaks{9.0, 4.0}, vmin0{0.5, 0.0}, vmaks0{9.5, 4.0}, ref{5.0, 2.0};
+  std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
+      cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
+      cforbi{{0.0F, 0}, {2.0F, 0}};
+  Markedstrinn marked;
+
+  Week() {
+    AllokerUkeinndata(2, 0, u);
+    topo.allocate_extents({2, 3});
+    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
+    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
+    u.UkeQMin = {0.0F, 0.0F};
+    u.UkeQMaks = {20.0F, 0.0F};
+    u.UkeForbiMin = {0.0F, 0.0F};
+    u.UkeForbiMaks = {0.0F, 0.0F};
+    u.Fallfaktor = {1.0F, 1.0F};
+    u.AkkEnergiekvivalent = {2.0F, 0.5F};
+    marked.antall_sett = 1;
+    marked.maks_trinn = 1;
+    marked.L = 0;
+    marked.prismerke = 20.0F;
+    marked.antall = {1};
+    marked.mengde = {-2000.0F};
+    marked.pris = {30.0F};
+  }
+  Steginndata inn() {
+    Steginndata in;
+    in.N = 2;
+    in.M = 2;
+    in.R = 2;
+    in.X = 2;
+    in.A = 1;
+    in.uke = 1;
+    in.P = 2;
+    in.S = 1;
+    in.volumfaktor = vf;
+    in.energifaktor = ef;
+    in.timer = timer;
+    in.andel = andel;
+    in.trinnsett = sett;
+    in.mengdeskala = skala;
+    in.fast_ledd = fastledd;
+    in.ukevolumfaktor = 0.6F;
+    in.fast_ukeenergi = 0.0F;
+    in.diskonto = 0.5F;
+    in.Tilstandsrekkefolge = rekkefolge;
+    in.topologi = &topo;
+    in.flomkapasitet = flom;
+    in.uke_data = &u;
+    in.VolMinSlutt = vmin;
+    in.VolMaksSlutt = vmaks;
+    in.VolMinStart = vmin0;
+    in.VolMaksStart = vmaks0;
+    in.Referansevolum = ref;
+    in.marked = &marked;
+    in.straff.CQMIN = cqmin;
+    in.straff.CQFOMIN = cqfomin;
+    in.straff.CMAMAX = cmamax;
+    in.straff.CMAMIN = cmamin;
+    in.straff.CSTYRBUF = cstyrbuf;
+    in.straff.flom = cflom;
+    in.straff.forbi = cforbi;
+    in.straff.CTANK = 7.0F;
+    return in;
+  }
+};
+
+class BuiltStageSolve : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_layer();
+    reset_solver_bridge();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_layer();
+    reset_solver_bridge();
+  }
+};
+
+TEST_F(BuiltStageSolve, LazyCutsOnTheBuiltStageReachTheHandSolvedOptimum) {
+  Week w;
+  const Steginndata in = w.inn();
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP bygg;
+  ASSERT_EQ(ByggStegLP(ctx, info, in, bygg), kStegOk);
+  StegLPTilleggsrader rader(ctx, in, bygg, nullptr);
+  std::vector<std::int32_t> enhetskol;
+  LPSolInn d;
+  ASSERT_EQ(fyll_lpsol_inn(ctx, info, in, bygg, rader, enhetskol, d), 0);
+  const std::vector<float> last = {0.0F, 0.0F};
+  const std::vector<double> tilsig = {0.0, 0.0};
+  std::vector<double> start = {6.0, 2.0};
+  const std::vector<double> koef = {5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+  const std::vector<double> konst = {10.0, 100.0, 0.0};
+  std::vector<std::int32_t> aktivitet = {10, 10, 10};
+  d.radkapasitet = 20;
+  d.lastperiode = last;
+  d.tilsig = tilsig;
+  d.startvolum = start;
+  d.antkut = 3;
+  d.L = 2;
+  d.koef = koef;
+  d.konst1 = konst;
+  d.aktivitet = aktivitet;
+  d.tillegg = &rader;
+
+  LPModell lp;
+  INIT_LPMODELL(lp, 20, bygg.antkol, 100, 0);
+  std::vector<int> radkart;
+  LPSolTilstand st;
+  std::vector<double> end(2), lastdual(2), volgrad(2), tg(1), eg(1);
+  auto solve = [&](LPSolFlagg& f, std::int32_t& s) {
+    LPSolUt ut;
+    ut.sluttvolum = end;
+    ut.lastdual = lastdual;
+    ut.volumgrad = volgrad;
+    ut.tilsiggrad = tg;
+    ut.enhetgrad = eg;
+    const int status = LPSol(st, lp, radkart, d, f, LPSolParametre{}, s, ut);
+    EXPECT_EQ(status, 0);
+    return ut;
+  };
+  LPSolFlagg f;
+  f.nytt_problem = true;
+  f.kuttdata = true;
+  std::int32_t s = 1;
+  const LPSolUt ut = solve(f, s);
+  EXPECT_NEAR(ut.objektiv, -22390.0, 1e-3);
+  EXPECT_NEAR(ut.fremtidig, 100.0, 1e-6);
+  EXPECT_NEAR(ut.umiddelbar, -22490.0, 1e-3);
+  EXPECT_EQ(ut.iterasjoner, 2);
+  EXPECT_NEAR(end[0], 0.0, 1e-6);  // volume 1 less the breach 1
+  EXPECT_EQ(s, 2);
+  EXPECT_EQ(aktivitet, (std::vector<std::int32_t>{10, 11, 10}));
+  std::vector<int> cuts;
+  for (int r = 1; r <= lp.nrow; ++r)
+    if (radkart[static_cast<std::size_t>(r - 1)] < 0) cuts.push_back(-radkart[static_cast<std::size_t>(r - 1)]);
+  EXPECT_EQ(cuts, (std::vector<int>{1, 2}));
+  EXPECT_NEAR(volgrad[0], -3000.0, 1e-3);
+
+  // The gradient against differences of stage values (right-hand sides
+  // only; the cut rows stay). The first segments are just full, so the
+  // value has a kink here: one Mm3 less costs 3750, one more earns 3000, and
+  // the dual gives the side of the second segments.
+  const double h = 0.01;
+  double v[2];
+  for (int k = 0; k < 2; ++k) {
+    start[0] = 6.0 + (k == 0 ? h : -h);
+    LPSolFlagg g;
+    g.hs_endret = true;
+    std::int32_t s2 = 0;
+    v[k] = solve(g, s2).objektiv;
+  }
+  EXPECT_NEAR((v[0] - ut.objektiv) / h, volgrad[0], 1e-3);
+  EXPECT_NEAR((ut.objektiv - v[1]) / h, -3750.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace vardolin
