@@ -218,6 +218,7 @@ int LagSegmentTappekolonner(Stegkontekst& ctx, const Tappeinndata& in, Tappeutda
     float pf = 0.0F;
     float qf = 0.0F;
     std::int32_t j = 0;
+    const std::int32_t for_periode = column;
     for (std::int32_t i = 1; i <= n; ++i) {
       r = w0 >= r ? 0.0F : r - w0;
       c = w0 >= c ? 0.0F : c - w0;
@@ -261,6 +262,7 @@ int LagSegmentTappekolonner(Stegkontekst& ctx, const Tappeinndata& in, Tappeutda
         ++j;
       }
     }
+    if (column == for_periode) out.KolTapp.sett(in.m, p, 0);
   }
   return kByggOk;
 }
@@ -292,8 +294,10 @@ int LagBlokkTappekolonner(Stegkontekst& ctx, const Tappeinndata& in, Tappeutdata
         return st;
       SettSegmentdata(ctx, in.m, antall, over, in.P);
     }
+    const std::int32_t for_periode = column;
     if (const int st = blokk_periode(ctx, in, &out, res, column, p, b, tvunget, false, antall, over); st != kByggOk)
       return st;
+    if (column == for_periode) out.KolTapp.sett(in.m, p, 0);  // no column: do not point at the next one
     res.antall_segment = antall;
   }
   return kByggOk;

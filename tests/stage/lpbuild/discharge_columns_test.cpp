@@ -90,6 +90,9 @@ const std::vector<Sak>& saker() {
       // position) and the range above it.
       {"no_production_minimum", {{4, 0}}, 1.0F, 5.0F, false, false,
        {{10, 0.5F, pq, 103, 0.0F, 5}, {9, 2.0F, 0.0F, 0, 0.0F, 5}}, 1, 0.0F, false, 2},
+      // Room of 0.002 m3/s: the first segment's 0.001 Mm3 is not above the
+      // tolerance, then the capacity is used up: no column, KolTapp 0.
+      {"block_no_column_above_tolerance", {{2, 4}, {6, 10}}, 0.0F, 0.002F, false, false, {}, 0, 0.0F, false, 0},
       // Minimum block without any room: no columns at all.
       {"no_room", {{2, 4}, {6, 10}}, 0.0F, 0.0F, false, false, {}, 0, 0.0F, false, 0},
   };
