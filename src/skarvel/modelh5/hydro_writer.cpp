@@ -30,7 +30,9 @@ std::string input_fault(const HydroDataH5& d) {
   const auto in = [](std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; };
   // Without modules nothing but the parameters is written.
   if (n == 0) return {};
-  if (d.AntKurver < 0 || static_cast<std::int64_t>(d.Kurver.size()) < static_cast<std::int64_t>(d.AntKurver) + 1)
+  // With c = 0 no curve is written, and curve 0 may be left out.
+  if (d.AntKurver < 0 ||
+      (d.AntKurver > 0 && static_cast<std::int64_t>(d.Kurver.size()) < static_cast<std::int64_t>(d.AntKurver) + 1))
     return "the PQ-curve table holds fewer curves than 0.." + std::to_string(d.AntKurver);
   for (std::int32_t i = 1; i <= n; ++i) {
     const std::int32_t p = d.Rekkefolge[static_cast<std::size_t>(i - 1)];
@@ -56,7 +58,7 @@ std::string input_fault(const HydroDataH5& d) {
     for (const std::int32_t t : d.Pumper[static_cast<std::size_t>(q - 1)].Kobling)
       if (!in(t, 1, n)) return "pump row " + std::to_string(j + 1) + " connects to row " + std::to_string(t);
   }
-  for (std::int32_t k = 0; k <= d.AntKurver; ++k) {
+  for (std::int32_t k = 0; k <= d.AntKurver && d.AntKurver > 0; ++k) {
     const PQKurve& c = d.Kurver[static_cast<std::size_t>(k)];
     if (!in(c.number, 0, n)) return "PQ curve " + std::to_string(k) + " names row " + std::to_string(c.number);
     if (c.nPkt < 0 || (c.nPkt > 0 && (c.MW.size() < c.nPkt || c.M3s.size() < c.nPkt)))
