@@ -273,6 +273,16 @@ void flush_unit(int unit) {
   if (e && e->fp) std::fflush(e->fp);
 }
 
+int sync_unit(int unit) {
+  Entry* e = find(unit);
+  if (e == nullptr) return kIoNotConnected;
+  if (e->standard) return 0;
+  if (e->fp && std::fflush(e->fp) != 0) return kIoErrWrite;
+  const int fd = e->fp ? ::fileno(e->fp) : e->fd;
+  if (fd >= 0 && ::fsync(fd) != 0) return kIoErrWrite;
+  return 0;
+}
+
 int rewind_unit(int unit) {
   Entry* e = find(unit);
   if (e == nullptr) return kIoNotConnected;

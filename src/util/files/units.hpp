@@ -69,6 +69,10 @@ std::string unit_name(int unit);
 std::function<int(std::string& line)> unit_lines(int unit);
 // Flushes the unit's buffered output (all units when unit is 0).
 void flush_unit(int unit);
+// Writes the unit's buffered output and forces it to the storage device
+// (fsync). 0, 38 when either step fails, 32 when the unit is not connected;
+// the standard streams are only flushed.
+[[nodiscard]] int sync_unit(int unit);
 // Back to the start of a sequential file.
 [[nodiscard]] int rewind_unit(int unit);
 

@@ -1,0 +1,161 @@
+// Record images, the direct-access reader and the writer through a
+// temporary file.
+#include "util/files/record_file.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <system_error>
+
+#include "util/files/files.hpp"
+#include "util/files/units.hpp"
+#include "util/format/format.hpp"
+
+namespace vardolin {
+namespace {
+
+void put_le(std::span<std::byte> to, std::uint64_t value, std::size_t width) {
+  for (std::size_t k = 0; k < width; ++k) to[k] = static_cast<std::byte>((value >> (8 * k)) & 0xFFu);
+}
+
+std::uint64_t get_le(std::span<const std::byte> from, std::size_t width) {
+  std::uint64_t value = 0;
+  for (std::size_t k = 0; k < width; ++k) value |= static_cast<std::uint64_t>(from[k]) << (8 * k);
+  return value;
+}
+
+}  // namespace
+
+void RecordImage::put_i32(std::size_t offset, std::int32_t value) {
+  if (holds(offset, 4)) put_le(std::span(bytes_).subspan(offset, 4), static_cast<std::uint32_t>(value), 4);
+}
+
+void RecordImage::put_f32(std::size_t offset, float value) {
+  if (holds(offset, 4)) put_le(std::span(bytes_).subspan(offset, 4), std::bit_cast<std::uint32_t>(value), 4);
+}
+
+void RecordImage::put_f64(std::size_t offset, double value) {
+  if (holds(offset, 8)) put_le(std::span(bytes_).subspan(offset, 8), std::bit_cast<std::uint64_t>(value), 8);
+}
+
+void RecordImage::put_text(std::size_t offset, std::size_t width, std::string_view text) {
+  if (!holds(offset, width)) return;
+  for (std::size_t k = 0; k < width; ++k)
+    bytes_[offset + k] = static_cast<std::byte>(k < text.size() ? static_cast<unsigned char>(text[k]) : ' ');
+}
+
+std::int32_t RecordImage::i32(std::size_t offset) const {
+  if (!holds(offset, 4)) return 0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(get_le(std::span(bytes_).subspan(offset, 4), 4)));
+}
+
+float RecordImage::f32(std::size_t offset) const {
+  if (!holds(offset, 4)) return 0.0F;
+  return std::bit_cast<float>(static_cast<std::uint32_t>(get_le(std::span(bytes_).subspan(offset, 4), 4)));
+}
+
+double RecordImage::f64(std::size_t offset) const {
+  if (!holds(offset, 8)) return 0.0;
+  return std::bit_cast<double>(get_le(std::span(bytes_).subspan(offset, 8), 8));
+}
+
+std::string RecordImage::text(std::size_t offset, std::size_t width) const {
+  if (!holds(offset, width)) return std::string(width, ' ');
+  std::string s(width, ' ');
+  for (std::size_t k = 0; k < width; ++k) s[k] = static_cast<char>(bytes_[offset + k]);
+  return s;
+}
+
+// ------------------------------------------------------------------ reader
+
+int DirectFileReader::open(std::string_view name, int record_bytes) {
+  close();
+  const int unit = FREE_UNIT();
+  int length = record_bytes;
+  const int st = opedir(unit, name, "OLD", "READ", length);
+  if (st != 0) {
+    (void)CLOSE_UNIT(unit);
+    return st;
+  }
+  unit_ = unit;
+  return 0;
+}
+
+int DirectFileReader::read(int record, RecordImage& image) const {
+  if (unit_ == 0) return kIoNotConnected;
+  return read_record_num(unit_, record, image.bytes(), static_cast<int>(image.size()));
+}
+
+void DirectFileReader::close() {
+  if (unit_ != 0) (void)CLOSE_UNIT(unit_);
+  unit_ = 0;
+}
+
+// ------------------------------------------------------------------ writer
+
+int DirectFileWriter::begin(std::string_view name, int record_bytes, bool keep_old) {
+  abandon();
+  name_ = std::string(name);
+  temporary_ = name_ + ".tmp";
+  std::error_code ec;
+  const std::filesystem::path temp_path(os_path(temporary_));
+  if (keep_old) {
+    const std::filesystem::path old_path(os_path(name_));
+    if (!std::filesystem::is_regular_file(old_path, ec)) {
+      temporary_.clear();
+      return kIoMissing;
+    }
+    std::filesystem::copy_file(old_path, temp_path, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::filesystem::remove(temp_path, ec);
+      temporary_.clear();
+      return kIoErrWrite;
+    }
+  }
+  const int unit = FREE_UNIT();
+  int length = record_bytes;
+  const int st = opedir(unit, temporary_, keep_old ? "OLD" : "REPLACE", "READWRITE", length);
+  if (st != 0) {
+    (void)CLOSE_UNIT(unit);
+    if (keep_old) std::filesystem::remove(temp_path, ec);
+    temporary_.clear();
+    return st;
+  }
+  unit_ = unit;
+  return 0;
+}
+
+int DirectFileWriter::write(int record, const RecordImage& image) {
+  if (unit_ == 0) return kIoNotConnected;
+  return write_record_num(unit_, record, image.bytes(), static_cast<int>(image.size()));
+}
+
+int DirectFileWriter::commit() {
+  if (unit_ == 0) return kIoNotConnected;
+  int st = sync_unit(unit_);
+  if (CLOSE_UNIT(unit_) != 0 && st == 0) st = kIoErrWrite;
+  unit_ = 0;
+  std::error_code ec;
+  if (st == 0) {
+    std::filesystem::rename(os_path(temporary_), os_path(name_), ec);
+    if (ec) st = kIoErrWrite;
+  }
+  if (st != 0) {
+    std::filesystem::remove(os_path(temporary_), ec);
+    return st;
+  }
+  temporary_.clear();
+  return 0;
+}
+
+void DirectFileWriter::abandon() {
+  if (unit_ != 0) (void)CLOSE_UNIT(unit_);
+  unit_ = 0;
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(os_path(temporary_), ec);
+    temporary_.clear();
+  }
+}
+
+}  // namespace vardolin
