@@ -42,6 +42,12 @@ TEST(RunPeriod, WholePeriodAndCutWindow) {
        {5, 56, 52}, 52, 26, -1, 1, 5, 56, 52, 56, 56},
       {"counts from the whole period's first week", 0, {10, 60, 0}, {5, 80, 0}, 0, 0,
        {5, 80, 76}, 56, 76, 0, 0, 10, 20, 16, 100000, 0},
+      {"continuation without start-cut mode", 1, {5, 56, 0}, {5, 30, 0}, 0, 0,
+       {5, 56, 52}, 52, 26, -1, 0, 5, 56, 52, 100000, 0},
+      {"pure simulation with start-cut mode", 10, {5, 56, 0}, {5, 30, 0}, -1, 1,
+       {5, 56, 52}, 52, 26, -1, 1, 5, 56, 52, 56, 56},
+      {"series with start-cut mode, new cuts end early", 0, {1, 104, 0}, {1, 52, 0}, -1, 1,
+       {1, 104, 104}, 104, 52, -1, 1, 52, 52, 52, 104, 104},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
