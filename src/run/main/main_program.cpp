@@ -28,6 +28,9 @@ struct Sluttdata {
   int own = 0;
 };
 
+// Error code of a control file that cannot be opened.
+constexpr std::int32_t kStyrefilFeilkode = 200;
+
 // The file name as an error text: padded to its 60-character field.
 std::string name_field(const std::string& name) {
   std::string s = name;
@@ -117,14 +120,9 @@ void Hovedprogram(const Kjoredriver& driver) {
   // The control record: every process reads it; a file that cannot be
   // opened ends the run before the driver.
   Styrefilpost post;
-  const std::string name = styrefil_navn();
-  const int read_status = LesStyrefil(name, post);
-  if (read_status == kStyrefilIkkeApnet) {
-    trace_add_error(kStyrefilIkkeApnet, name_field(name));
+  if (LesStyrefilpost(post, own) == kStyrefilApning) {
+    trace_add_error(kStyrefilFeilkode, name_field(styrefil_navn()));
     felles_avslutning(Avslutning::Avbrutt, d);
-  }
-  if (read_status != 0) {
-    console_write_line(list_line("Process ", own, " feil ved lesing av styrefil"));
   }
   std::string vassdragsnavn = post.Vassdragsnavn;
 
@@ -147,8 +145,8 @@ void Hovedprogram(const Kjoredriver& driver) {
   Avslutning ending = avslutning_etter_driver(stoppstatus, kjorestatus, FLEX_EXIT_CODE('E') > 0);
   if (ending == Avslutning::Normal && is_master()) {
     post.Rente = rente;
-    if (SkrivStyrefil(name, post) != 0) {
-      trace_add_error(kStyrefilIkkeApnet, name_field(name));
+    if (SkrivStyrefilpost(post) != kStyrefilOk) {
+      trace_add_error(kStyrefilFeilkode, name_field(styrefil_navn()));
       ending = Avslutning::Kjorefeil;
     }
   }

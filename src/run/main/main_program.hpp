@@ -15,7 +15,7 @@
 #include <string>
 
 #include "config/handover/handover.hpp"
-#include "run/main/control_record.hpp"
+#include "config/control/control_record.hpp"
 
 namespace vardolin {
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "normal";
   vardolin::Hovedprogram([&mode](vardolin::KjorModellArgumenter& a) {
     std::ofstream("driver." + std::to_string(vardolin::MPIProsess.ProsessNr))
-        << a.Styrefil.NMOD << ' ' << a.Vassdragsnavn << ' ' << a.Rente << ' ' << a.Overleveringsflagg << ' '
+        << a.Styrefil.NMOD << ' ' << a.Vassdragsnavn.substr(0, a.Vassdragsnavn.find_last_not_of(' ') + 1) << ' ' << a.Rente << ' ' << a.Overleveringsflagg << ' '
         << a.Overlevering.siste_uke_simulering << '\n';
     if (mode == "exit") {
       vardolin::FLEX_PUSH("^");
