@@ -24,10 +24,16 @@ int SkrivOmraadeforbindelserH5(const Omraadeforbindelser& forbindelser) {
                        " connections, shorter lists; nothing written to : " + file);
     return 1;
   }
+  ModelFileCopy copy(file);
   WriteSteps steps;
-  SlettModellgruppeH5("area_connections");
+  if (!copy.ready()) {
+    console_write_line(" error writing area connections to : " + file);
+    return 1;
+  }
+  const std::string& target = copy.path();
+  SlettModellgruppeH5("area_connections", target);
   steps.poll("area_connections removed");
-  resfile_write_int(1, file, "area_connections", "number_of_connection", n);
+  resfile_write_int(1, target, "area_connections", "number_of_connection", n);
   steps.poll("number_of_connection");
   std::vector<std::int32_t> from;
   std::vector<std::int32_t> to;
@@ -40,14 +46,15 @@ int SkrivOmraadeforbindelserH5(const Omraadeforbindelser& forbindelser) {
     UPCASE(line);
     lines.push_back(line);
   }
-  TableColumns table(file, "area_connections", "connections");
+  TableColumns table(target, "area_connections", "connections");
   table.ints("from_area", from);
   table.ints("to_area", to);
   table.texts("line_id", lines);
   table.write(steps);
-  resfile_close(1, file);
+  resfile_close(1, target);
   steps.poll("close");
-  if (!steps.failed()) return 0;
+  // A failed write leaves model.h5 as it was.
+  if (copy.finish(!steps.failed())) return 0;
   console_write_line(" error writing area connections to : " + file);
   return 1;
 }

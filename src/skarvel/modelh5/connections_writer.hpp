@@ -24,7 +24,8 @@ struct Omraadeforbindelser {
 // connections: line identifiers upper-cased, area numbers as given. Every
 // write step is polled and the first failure kept; after the close it is
 // reported by the line " error writing area connections to : <file>" and
-// the return value 1. A record whose lists are shorter than its count is
+// the return value 1, and model.h5 is left as it was (the writer works on
+// a copy that replaces the file only after a good write). A record whose lists are shorter than its count is
 // refused with a line and 1 before anything is written. 0 on success.
 [[nodiscard]] int SkrivOmraadeforbindelserH5(const Omraadeforbindelser& forbindelser);
 

@@ -307,10 +307,17 @@ void SkrivHydroDataH5(const HydroDataH5& data, int& status) {
   }
   const std::string G = "hydro_data/" + W;
 
-  SlettObjektIModellH5("hydro_data", W);
-  HydroSteps steps(data, file, G);
+  ModelFileCopy copy(file);
+  if (!copy.ready()) {
+    console_write_line(" error writing data about detailed hydro to : " + file);
+    status = 1;
+    return;
+  }
+  const std::string& target = copy.path();
+  SlettObjektIModellH5("hydro_data", W, target);
+  HydroSteps steps(data, target, G);
   steps.steps().poll("hydro_data/" + W + " removed");
-  SlettHydroParametreH5("hydro_data");
+  SlettHydroParametreH5("hydro_data", target);
   steps.steps().poll("hydro_data/hydro_parameters removed");
   steps.parameters();
   // Without modules nothing goes under the watercourse's group: the model's
@@ -323,9 +330,10 @@ void SkrivHydroDataH5(const HydroDataH5& data, int& status) {
     steps.reservoir_curves();
     steps.gauges();
   }
-  resfile_close(1, file);
+  resfile_close(1, target);
   steps.steps().poll("close");
-  if (steps.steps().failed()) {
+  // A failed write leaves model.h5 as it was.
+  if (!copy.finish(!steps.steps().failed())) {
     console_write_line(" error writing data about detailed hydro to : " + file);
     status = 1;
   }

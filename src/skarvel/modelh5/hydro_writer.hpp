@@ -105,7 +105,8 @@ struct HydroDataH5 {
 // at least one module, the group hydro_data/<W>, then closes the file. Every
 // write step is polled; the first failure is kept, and after the close the
 // line " error writing data about detailed hydro to : <file>" is printed and
-// `status` set to 1. Input that does not fit together (a row order, target,
+// `status` set to 1; model.h5 is then left as it was (the writer works on a
+// copy that replaces the file only after a good write). Input that does not fit together (a row order, target,
 // link, connection, curve index or curve number outside its list, a point
 // list shorter than its count) is refused before anything is written: one
 // line naming the watercourse and the fault, status 1. On success `status`

@@ -192,7 +192,7 @@ void write_area_series(const Omraadetabell& t, MarketSteps& w) {
   }
   const char* codes[] = {"REG", "UREG", "TFAST"};
   for (int k = 0; k < 3; ++k)
-    if (SkrivOmraadeserieTabellH5(t, codes[k], periode[static_cast<std::size_t>(k + 1)]))
+    if (SkrivOmraadeserieTabellH5(t, codes[k], periode[static_cast<std::size_t>(k + 1)], w.file()))
       w.steps().poll(codes[k]);
 }
 
@@ -241,7 +241,7 @@ void FinnPeriodeliste(const Omraadeserie& serie, const Periodelister& lister, st
 }
 
 bool SkrivOmraadeserieTabellH5(const Omraadetabell& tabell, std::string_view kode,
-                               const std::vector<std::int32_t>& periode) {
+                               const std::vector<std::int32_t>& periode, std::optional<std::string_view> file) {
   const std::string_view code = trimmed(kode);
   const char* table = code == "REG" ? "reg_inflow" : code == "UREG" ? "unreg_inflow" : code == "TFAST" ? "inflow_dependent_firmpower" : nullptr;
   if (table == nullptr) return false;
@@ -256,7 +256,7 @@ bool SkrivOmraadeserieTabellH5(const Omraadetabell& tabell, std::string_view kod
   if (area_id.empty()) return false;
   std::vector<std::int32_t> rows(area_id.size(), 0);
   for (std::size_t k = 0; k < rows.size() && k < periode.size(); ++k) rows[k] = periode[k];
-  TableColumns columns(modellfil_h5(), kGruppe, table);
+  TableColumns columns(file ? std::string(*file) : modellfil_h5(), kGruppe, table);
   columns.ints("area_id", area_id);
   columns.texts("name", name);
   columns.ints("periode", rows);
@@ -271,8 +271,13 @@ int SkrivMarkedsdataH5(const Omraadetabell& t, const CHPListe& chp) {
     console_write_line(" error in the market data: " + fault + "; nothing written to : " + file);
     return 1;
   }
-  MarketSteps w(file);
-  SlettModellgruppeH5(kGruppe);
+  ModelFileCopy copy(file);
+  if (!copy.ready()) {
+    console_write_line(" error writing market data to : " + file);
+    return 1;
+  }
+  MarketSteps w(copy.path());
+  SlettModellgruppeH5(kGruppe, copy.path());
   w.poll(kGruppe, "removed");
 
   // Catalogues.
@@ -515,9 +520,10 @@ int SkrivMarkedsdataH5(const Omraadetabell& t, const CHPListe& chp) {
     w.ints("/", "area_names", "number", numbers, true);
   }
 
-  resfile_close(1, file);
+  resfile_close(1, copy.path());
   w.poll("close", "");
-  if (!w.steps().failed()) return 0;
+  // A failed write leaves model.h5 as it was.
+  if (copy.finish(!w.steps().failed())) return 0;
   console_write_line(" error writing market data to : " + file);
   return 1;
 }

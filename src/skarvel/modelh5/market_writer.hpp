@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,16 +135,18 @@ void FinnPeriodeliste(const Omraadeserie& serie, const Periodelister& lister, st
 // unreg_inflow, "TFAST" inflow_dependent_firmpower; the code compared
 // without trailing blanks): one row per area whose series of that kind is
 // named (area_id, name, periode from `periode`, row k taking entry k).
-// Nothing is written for another code or when no area names one. Returns
-// true when a write step failed.
+// Nothing is written for another code or when no area names one. Writes to
+// model.h5, or to `file` when given. Returns true when a write step failed.
 bool SkrivOmraadeserieTabellH5(const Omraadetabell& tabell, std::string_view kode,
-                               const std::vector<std::int32_t>& periode);
+                               const std::vector<std::int32_t>& periode,
+                               std::optional<std::string_view> file = std::nullopt);
 
 // Replaces /market_data of model.h5 (Standardfilnavn) and writes
 // /area_names; everything else of an existing file stays, a missing file is
 // created. Every write step is polled and the first failure kept; after the
 // close it is reported by the line " error writing market data to : <file>"
-// and the return value 1. A series whose period lists are shorter than its
+// and the return value 1; model.h5 is then left as it was (the writer works
+// on a copy that replaces the file only after a good write). A series whose period lists are shorter than its
 // count is refused with a line and 1 before anything is written. 0 on
 // success.
 [[nodiscard]] int SkrivMarkedsdataH5(const Omraadetabell& tabell, const CHPListe& chp);

@@ -29,8 +29,8 @@ bool aapne_modellfil_h5(std::string_view file) {
   return true;
 }
 
-void SlettObjektIModellH5(std::string_view group, std::string_view name) {
-  const std::string file = modellfil_h5();
+void SlettObjektIModellH5(std::string_view group, std::string_view name, std::optional<std::string_view> to) {
+  const std::string file = to ? std::string(*to) : modellfil_h5();
   if (!aapne_modellfil_h5(file)) return;
   // The object is named by its whole path from the root: the writing layer
   // deletes inside a group only when it has that group registered, which a
@@ -41,9 +41,42 @@ void SlettObjektIModellH5(std::string_view group, std::string_view name) {
   resfile_delete(1, file, "/", path);
 }
 
-void SlettHydroParametreH5(std::string_view group) { SlettObjektIModellH5(group, "hydro_parameters"); }
+void SlettHydroParametreH5(std::string_view group, std::optional<std::string_view> file) {
+  SlettObjektIModellH5(group, "hydro_parameters", file);
+}
 
-void SlettModellgruppeH5(std::string_view name) { SlettObjektIModellH5("/", name); }
+void SlettModellgruppeH5(std::string_view name, std::optional<std::string_view> file) {
+  SlettObjektIModellH5("/", name, file);
+}
+
+ModelFileCopy::ModelFileCopy(std::string file) : file_(std::move(file)), copy_(file_ + ".tmp") {
+  for (const std::string* name : {&file_, &copy_}) {
+    h5r_close_file(*name);
+    resfile_close(1, *name);
+  }
+  std::error_code ec;
+  std::filesystem::remove(os_path(copy_), ec);
+  if (std::filesystem::exists(os_path(file_), ec)) {
+    ready_ = std::filesystem::copy_file(os_path(file_), os_path(copy_), ec) && !ec;
+  } else {
+    ready_ = !ec;
+  }
+}
+
+ModelFileCopy::~ModelFileCopy() {
+  if (!finished_) finish(false);
+}
+
+bool ModelFileCopy::finish(bool ok) {
+  finished_ = true;
+  std::error_code ec;
+  if (ok && ready_) {
+    std::filesystem::rename(os_path(copy_), os_path(file_), ec);
+    if (!ec) return true;
+  }
+  std::filesystem::remove(os_path(copy_), ec);
+  return false;
+}
 
 bool WriteSteps::poll(std::string_view what) {
   if (!resfile_error()) return false;

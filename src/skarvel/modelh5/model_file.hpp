@@ -3,14 +3,16 @@
 // the result-file interface that keeps the first failure of a sequence of
 // write steps, and two small integer-list helpers.
 //
-// A writer opens an existing model.h5 for writing (contents kept) and
-// deletes only what it writes again; a missing file is created by the first
-// write. Every write step is followed by a poll; the first failure is kept
+// A writer works on a copy of model.h5 (ModelFileCopy), opens it for
+// writing (contents kept) and deletes only what it writes again; a missing
+// file is created by the first write. The copy replaces model.h5 only after
+// a good write. Every write step is followed by a poll; the first failure is kept
 // and reported once the file is closed, so a later good step or the close
 // cannot hide it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,16 +28,45 @@ std::string modellfil_h5();
 // (nothing is created). True when the file exists and was opened.
 bool aapne_modellfil_h5(std::string_view file);
 
-// When model.h5 exists: opens it for writing and deletes the object `name`
-// inside `group` ("/" or empty: below the root) when it is there. Nothing
-// happens when the file is missing.
-void SlettObjektIModellH5(std::string_view group, std::string_view name);
+// When model.h5 (or the file given) exists: opens it for writing and
+// deletes the object `name` inside `group` ("/" or empty: below the root)
+// when it is there. Nothing happens when the file is missing.
+void SlettObjektIModellH5(std::string_view group, std::string_view name,
+                          std::optional<std::string_view> file = std::nullopt);
 
-// SlettObjektIModellH5(group, "hydro_parameters").
-void SlettHydroParametreH5(std::string_view group);
+// SlettObjektIModellH5(group, "hydro_parameters", file).
+void SlettHydroParametreH5(std::string_view group, std::optional<std::string_view> file = std::nullopt);
 
-// SlettObjektIModellH5("/", name): removes a whole top-level group.
-void SlettModellgruppeH5(std::string_view name);
+// SlettObjektIModellH5("/", name, file): removes a whole top-level group.
+void SlettModellgruppeH5(std::string_view name, std::optional<std::string_view> file = std::nullopt);
+
+// The working copy a writer changes instead of model.h5 itself, so that a
+// failed write never leaves the data set's file half-written: the copy
+// "<file>.tmp" starts as a copy of an existing file (a missing file gives no
+// copy; the first write creates it), and finish() renames it over the file
+// after a good write or removes it after a failed one (as does the
+// destructor when finish() was not called).
+class ModelFileCopy {
+ public:
+  // Lets the reading and writing layers go of both names and makes the copy.
+  explicit ModelFileCopy(std::string file);
+  ~ModelFileCopy();
+  ModelFileCopy(const ModelFileCopy&) = delete;
+  ModelFileCopy& operator=(const ModelFileCopy&) = delete;
+  // False when an existing file could not be copied (nothing may be written).
+  [[nodiscard]] bool ready() const { return ready_; }
+  // The name the writer writes to.
+  [[nodiscard]] const std::string& path() const { return copy_; }
+  // With `ok`: the copy replaces the file (false when the rename fails);
+  // otherwise the copy is removed and false returned.
+  bool finish(bool ok);
+
+ private:
+  std::string file_;
+  std::string copy_;
+  bool ready_ = false;
+  bool finished_ = false;
+};
 
 // The first failure of a sequence of result-file steps. poll() is called
 // after every step: when the interface reports an error and none was kept

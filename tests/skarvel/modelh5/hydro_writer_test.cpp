@@ -355,8 +355,10 @@ TEST_F(HydroWriter, FailingStepIsReportedAfterTheClose) {
   // Two modules with the same number share res_curves/<number>: the second,
   // longer curve cannot replace the first, and the third module's good
   // writes come after that failure.
+  write(sample());
   HydroDataH5 d = sample();
   d.Moduler[2].Nummer = 101;
+  d.Parametre[0] = 2222;
   int status = 0;
   std::string out = console_of([&] { SkrivHydroDataH5(d, status); });
   EXPECT_EQ(status, 1);
@@ -364,6 +366,9 @@ TEST_F(HydroWriter, FailingStepIsReportedAfterTheClose) {
   // The interface no longer shows the failure after the close: one check
   // at the end would have taken the file for good.
   EXPECT_FALSE(resfile_error());
+  // model.h5 is left as the good write made it, with no working copy beside.
+  EXPECT_EQ(LesHydroParameterH5(1), 1990);
+  EXPECT_FALSE(std::filesystem::exists(model() + ".tmp"));
   // A file that cannot be written at all.
   std::filesystem::remove(model());
   std::filesystem::create_directory(model());
