@@ -227,6 +227,13 @@ class LPSolTest : public testing::Test {
   Result solve(Toy& t, LPSolFlagg&& f, std::int32_t& start, const LPSolParametre& par = {}) {
     return solve(t, f, start, par);
   }
+  Result solve_with_capacity(Toy& t, LPSolFlagg& f, std::int32_t& start, std::int32_t cap) {
+    capacity = cap;
+    Result r = solve(t, f, start);
+    capacity = 20;
+    return r;
+  }
+  std::int32_t capacity = 20;
   Result solve(Toy& t, LPSolFlagg& f, std::int32_t& start, const LPSolParametre& par = {}) {
     Result r;
     LPSolUt ut;
@@ -236,7 +243,8 @@ class LPSolTest : public testing::Test {
     ut.tilsiggrad = r.tilsiggrad;
     ut.enhetgrad = r.enhetgrad;
     ut.ukebuffer = &buffer;
-    const LPSolInn d = t.inn();
+    LPSolInn d = t.inn();
+    d.radkapasitet = capacity;
     r.status = LPSol(st, lp, radkart, d, f, par, start, ut);
     r.obj = ut.objektiv;
     r.imm = ut.umiddelbar;
@@ -437,6 +445,41 @@ TEST_F(LPSolTest, SlackCutRowsLeaveOnlyEverySletteFrekvSolves) {
   ASSERT_EQ(r.status, 0);
   EXPECT_NEAR(r.obj, base_obj, 1e-7);
   EXPECT_EQ(r.cuts_in_lp, (std::vector<int>{1, 2}));
+}
+
+// With the default rhythm the slack cut 3 stays through 29 successful
+// solves and leaves at the 30th.
+TEST_F(LPSolTest, DefaultRhythmRemovesSlackCutsAtTheThirtiethSolve) {
+  Toy t(1, false);
+  std::int32_t start = 3;
+  ASSERT_EQ(solve(t, ny(false), start).status, 0);
+  const int rows = lp.nrow;
+  for (int call = 2; call <= 29; ++call) {
+    LPSolFlagg g;
+    ASSERT_EQ(solve(t, g, start).status, 0);
+  }
+  EXPECT_EQ(lp.nrow, rows);
+  LPSolFlagg g;
+  const Result r = solve(t, g, start);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(lp.nrow, rows - 1);
+  EXPECT_EQ(r.cuts_in_lp, (std::vector<int>{1, 2}));
+}
+
+// More rows than the caller preallocated: "Huff", and the solve goes on.
+TEST_F(LPSolTest, RowsBeyondThePreallocatedCapacityAreReported) {
+  Toy t(1, false);
+  std::int32_t start = 3;
+  Result r;
+  {
+    testing::internal::CaptureStdout();
+    LPSolFlagg f = ny(false);
+    r = solve_with_capacity(t, f, start, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, " Huff\n Huff\n");
+  }
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NEAR(r.obj, 27.5, 1e-7);
 }
 
 TEST_F(LPSolTest, TwoFutureCostColumnsWithZeroSecondWeight) {
