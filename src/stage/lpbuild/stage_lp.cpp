@@ -363,7 +363,10 @@ int ByggStegLP(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, Steg
     // e. Start-up columns of the module's unit.
     if (sd != nullptr) {
       int feil = 0;
-      const float* pmax = kurve->nPkt >= 1 ? &kurve->PMax : nullptr;
+      // The curve's highest production (its last point) is the unit's
+      // maximum production; a curve without points passes none.
+      const float pmaks = kurve->nPkt >= 1 ? kurve->MW(kurve->nPkt) : 0.0F;
+      const float* pmax = kurve->nPkt >= 1 ? &pmaks : nullptr;
       if (const int st = LagStartkolonner(ctx, info, *sd, m, P, S, false, ti.qmax, d, in.prisskala, in.volumfaktor,
                                           pmax, col, feil);
           st != kByggOk)

@@ -198,12 +198,13 @@ float StraffVerdi(const Straffpost& penalty, float factor);
 // (index tables and row-wise forms). Every build starts from cleared
 // counters and overwrites every output; storage is kept, so a second build
 // of the same shape allocates nothing. Returns kStegOk; kStegTopologi when
-// a receiver has a module number not above its sender's, when a module,
-// position, node or pump array is shorter than the counts need or a node
-// number lies outside 1..M (`status` text in the header); kStegOppstart
-// when start-up columns report an error; or an element status
-// (kByggUgyldig, kByggForStor). On a non-zero status the outputs are
-// incomplete and must not be used.
+// a receiver has a module number not above its sender's, when the state
+// order is no permutation of 1..N, when a module, position, node, period
+// or pump array is shorter than the counts need, or when a node number
+// lies outside 1..M; kStegOppstart when start-up or segment columns report
+// an error; or an element status (kByggUgyldig also for a row number
+// outside the row table, kByggForStor). On a non-zero status the outputs
+// are incomplete and must not be used.
 [[nodiscard]] int ByggStegLP(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, StegLP& lp);
 
 // The bypass columns of the module at position k on their own, after
