@@ -21,7 +21,7 @@ struct Kjede {
   std::vector<float> vf, ef, andel, skala, flom;
   std::vector<double> vmin, vmaks, ref;
   std::vector<Straffpost> straff;
-  Markedstrinn marked;
+  Stegmarkedstrinn marked;
 
   Kjede(std::int32_t n, std::int32_t p, std::int32_t s) : N(n), P(p), S(s) {
     AllokerUkeinndata(N, 0, u);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "stage/pass/pass_data.hpp"
+#include "stage/results/period_values.hpp"
+#include "stage/solve/lp_sol.hpp"
 
 namespace vardolin {
 
@@ -84,6 +86,12 @@ struct Stegkontekst {
   std::vector<float> Forbitapfaktor;
   std::vector<float> Flomtapfaktor;
   std::vector<float> Akkumulertfaktor;
+  // What the stage solve keeps between its calls (row types, the masked row
+  // map, unit states, work arrays and the week's result buffer), and the
+  // work lists of the period quantities computed from a solution. Both keep
+  // their capacity, so warm solves and result passes allocate nothing.
+  LPSolTilstand lpsol;
+  Periodearbeid periode;
 };
 
 // Starts a new build: the counters go back to no columns and non-zero

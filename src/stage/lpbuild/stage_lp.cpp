@@ -183,7 +183,7 @@ int LagForbikolonner(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in
                        in.uke_data->UkeForbiMaks[static_cast<std::size_t>(m - 1)], straff_forbi, qfomin, column);
 }
 
-int LesMarkedstrinn(const Trinndata& data, std::int32_t intervall, float prismerke, Markedstrinn& ut) {
+int LesMarkedstrinn(const Trinndata& data, std::int32_t intervall, float prismerke, Stegmarkedstrinn& ut) {
   ut.antall_sett = 0;
   ut.maks_trinn = 0;
   ut.L = 0;
@@ -557,7 +557,7 @@ int ByggStegLP(Stegkontekst& ctx, Kolonneinfo& info, const Steginndata& in, Steg
   }
 
   // 10. Market steps and the surplus column of every period.
-  const Markedstrinn* mk = in.marked;
+  const Stegmarkedstrinn* mk = in.marked;
   for (std::int32_t p = 1; p <= P; ++p) {
     const std::int32_t rad = lastrad + p - 1;
     lp.KolMarked[mod(p)] = col + 1;

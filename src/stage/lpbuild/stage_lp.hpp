@@ -59,13 +59,13 @@ inline constexpr int kStegOk = 0;
 inline constexpr int kStegTopologi = 1;   // a receiver does not lie after its sender, or a table is short
 inline constexpr int kStegOppstart = 3;   // the start-up columns reported an error
 
-// Markedstrinn: the market steps of the stage ("market steps"): per
+// Stegmarkedstrinn: the market steps of the stage LP: per
 // market-step set e (1..antall_sett) its steps i = 1..antall[e-1], with the
 // quantity and price of step i at (e - 1) x maks_trinn + i - 1, and the
 // set's list of price-dependent steps (step numbers, slot t at (e - 1) x L
 // + t - 1; every set's list has length L). A step whose price equals
 // `prismerke` is price-dependent.
-struct Markedstrinn {
+struct Stegmarkedstrinn {
   std::int32_t antall_sett = 0;
   std::int32_t maks_trinn = 0;
   std::int32_t L = 0;
@@ -83,7 +83,7 @@ struct Markedstrinn {
 // preference object f (L = AntPref); the market-price marker is `prismerke`.
 // Storage is reused. Returns 0; 1 when the interval lies outside the
 // record's tables or the tables are missing (`ut` then holds no sets).
-[[nodiscard]] int LesMarkedstrinn(const Trinndata& data, std::int32_t intervall, float prismerke, Markedstrinn& ut);
+[[nodiscard]] int LesMarkedstrinn(const Trinndata& data, std::int32_t intervall, float prismerke, Stegmarkedstrinn& ut);
 
 // Stegstraff: the penalty lists of the week (module m at m - 1; an empty
 // span counts as penalty 0) and the rationing cost CTANK.
@@ -142,7 +142,7 @@ struct Steginndata {
   std::span<const std::int32_t> pumpe_ovre, pumpe_nedre;  // upper and lower module of the pump
   std::span<const float> pumpeeffekt;                     // the pump's power of the week
   // Market, penalties, parameters.
-  const Markedstrinn* marked = nullptr;
+  const Stegmarkedstrinn* marked = nullptr;
   Stegstraff straff;
   float STOR = 1.0e20F;
   float ALFASTOR = 1.0e35F;

@@ -29,9 +29,10 @@
 
 namespace vardolin {
 
-// A read-only integer table (i, k), `rader` rows, column-major. Entries
-// outside the list read 0 (no column).
-struct Indekstabell {
+// A read-only view of an integer table (i, k), `rader` rows, column-major,
+// such as one of the stage build's column index tables. Entries outside the
+// list read 0 (no column).
+struct Indeksvisning {
   std::span<const std::int32_t> data;
   std::int32_t rader = 0;
   std::int32_t operator()(std::int32_t i, std::int32_t k) const {
@@ -63,12 +64,12 @@ struct Resultattabell {
 
 // The index tables of the stage build that the results read.
 struct Resultatkolonner {
-  Indekstabell KolTapp;      // (module, period): first discharge column
-  Indekstabell KolForbi;     // (module, period): bypass column above the minimum
-  Indekstabell KolForbiMin;  // (module, period): minimum-bypass column
-  Indekstabell KolFlom;      // (module, balance step): spill column
-  Indekstabell KolKanal;     // (module, balance step): forward channel column (backward = next)
-  Indekstabell KolPumpe;     // (pump, period): pumping column
+  Indeksvisning KolTapp;      // (module, period): first discharge column
+  Indeksvisning KolForbi;     // (module, period): bypass column above the minimum
+  Indeksvisning KolForbiMin;  // (module, period): minimum-bypass column
+  Indeksvisning KolFlom;      // (module, balance step): spill column
+  Indeksvisning KolKanal;     // (module, balance step): forward channel column (backward = next)
+  Indeksvisning KolPumpe;     // (pump, period): pumping column
   std::span<const std::int32_t> KolMarked;   // per time step: first market column
   std::span<const std::int32_t> AntSegment;  // per module: number of discharge columns
 };

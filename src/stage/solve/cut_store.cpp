@@ -8,7 +8,7 @@
 
 namespace vardolin {
 
-void lag_kuttlager(KuttLager& lager, std::int32_t uker, std::int32_t nivaaer, std::int32_t kapasitet,
+void lag_kuttlager(Stegkuttlager& lager, std::int32_t uker, std::int32_t nivaaer, std::int32_t kapasitet,
                    std::int32_t L) {
   uker = std::max(uker, 0);
   nivaaer = std::max(nivaaer, 0);
@@ -28,7 +28,7 @@ void lag_kuttlager(KuttLager& lager, std::int32_t uker, std::int32_t nivaaer, st
   lager.antliste = 0;
 }
 
-Kuttblokk* kuttblokk(KuttLager& lager, std::int32_t uke, std::int32_t nivaa) {
+Kuttblokk* kuttblokk(Stegkuttlager& lager, std::int32_t uke, std::int32_t nivaa) {
   if (uke < 1 || uke > lager.uker || nivaa < 1 || nivaa > lager.nivaaer) return nullptr;
   return &lager.blokker[static_cast<std::size_t>((nivaa - 1) * lager.uker + uke - 1)];
 }

@@ -35,9 +35,9 @@ struct Kuttblokk {
   }
 };
 
-// KuttLager: the cut store ("cut store"): blocks per (week, level) and the
+// Stegkuttlager: the stage solve's form of the cut store: blocks per (week, level) and the
 // slot list that NyeKuttIndekser last produced for the block being filled.
-struct KuttLager {
+struct Stegkuttlager {
   std::int32_t uker = 0;    // weeks of the cut period
   std::int32_t nivaaer = 0;  // cut levels
   std::vector<Kuttblokk> blokker;         // block (week, level) at (level - 1) uker + week - 1
@@ -47,10 +47,10 @@ struct KuttLager {
 
 // Makes a store of `uker` x `nivaaer` empty blocks of `kapasitet` slots with
 // leading dimension L (all counts 0). Negative sizes count as 0. Never fails.
-void lag_kuttlager(KuttLager& lager, std::int32_t uker, std::int32_t nivaaer, std::int32_t kapasitet, std::int32_t L);
+void lag_kuttlager(Stegkuttlager& lager, std::int32_t uker, std::int32_t nivaaer, std::int32_t kapasitet, std::int32_t L);
 
 // The block of week (1..uker) and level (1..nivaaer); nullptr outside.
-Kuttblokk* kuttblokk(KuttLager& lager, std::int32_t uke, std::int32_t nivaa);
+Kuttblokk* kuttblokk(Stegkuttlager& lager, std::int32_t uke, std::int32_t nivaa);
 
 // The slots that n new cuts take in a block with i slots in use out of a:
 // with room for all (i + n <= a) the list is i+1..i+n (length n) and the

@@ -44,7 +44,7 @@ struct Vassdrag {
   std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
       cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
       cforbi{{0.0F, 0}, {2.0F, 0}};
-  Markedstrinn marked;
+  Stegmarkedstrinn marked;
 
   explicit Vassdrag(std::int32_t s = 1, std::int32_t pumps = 0) : S(s), K(pumps) {
     AllokerUkeinndata(N, K, u);
@@ -777,7 +777,7 @@ TEST(StageLP, MarketStepsFromThePriceDependentRecord) {
   t.Pris(1, 2, 3) = 11.0F;
   t.Pris(2, 2, 3) = 12.0F;
   t.Plass(1, 2, 3) = 2;
-  Markedstrinn m;
+  Stegmarkedstrinn m;
   ASSERT_EQ(LesMarkedstrinn(t, 3, 99.0F, m), 0);
   EXPECT_EQ(m.antall_sett, 2);
   EXPECT_EQ(m.maks_trinn, 2);

@@ -114,8 +114,8 @@ TEST(KuttSorteringsnokkel, NegatesBothPartsInto) {
   EXPECT_EQ(w, (std::vector<double>{9.0, 9.0}));
 }
 
-TEST(KuttLager, BlocksByWeekAndLevel) {
-  KuttLager lager;
+TEST(Stegkuttlager, BlocksByWeekAndLevel) {
+  Stegkuttlager lager;
   lag_kuttlager(lager, 3, 2, 5, 4);
   ASSERT_NE(kuttblokk(lager, 3, 2), nullptr);
   EXPECT_EQ(kuttblokk(lager, 0, 1), nullptr);

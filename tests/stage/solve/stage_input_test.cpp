@@ -47,7 +47,7 @@ struct Week {
   std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
       cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
       cforbi{{0.0F, 0}, {2.0F, 0}};
-  Markedstrinn marked;
+  Stegmarkedstrinn marked;
 
   Week() {
     AllokerUkeinndata(2, 0, u);
