@@ -31,9 +31,17 @@ set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
 # compiled without optimisation (-O0): they are almost all GoogleTest macros,
 # which build about twice as fast that way, while the libraries they test
 # keep the build type's optimisation. With VARDOLIN_TEST_LINE_TABLES they get
-# line tables only (the later -g1 overrides the build type's -g).
+# line tables only (the later -g1 overrides the build type's -g). In a
+# sanitizer build they keep AddressSanitizer but leave out the
+# UndefinedBehaviorSanitizer checks, which the libraries keep: instrumenting
+# GoogleTest's macro expansions costs about a quarter of a test source's
+# compile time and checks test scaffolding, not the model. The programs still
+# link the UB runtime for the libraries' checks.
 function(vardolin_test_compile_options target)
   target_compile_options(${target} PRIVATE -O0)
+  if(VARDOLIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(VARDOLIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE -g1)
   endif()
