@@ -74,6 +74,11 @@ std::string name_field(const std::string& name) {
   stop_process(code);
 }
 
+// What the endings know of this process's run. The main program fills it
+// as the run goes on; the endings read it, so they can be called from any
+// point after the main program has started.
+Sluttdata g_slutt;
+
 }  // namespace
 
 int avslutningskode(Avslutning ending, bool error_recorded) {
@@ -95,6 +100,12 @@ Avslutning avslutning_etter_driver(std::int32_t stoppstatus, std::int32_t kjores
   return Avslutning::Normal;
 }
 
+void AvsluttMedFeil(bool uten_returfil) {
+  felles_avslutning(uten_returfil ? Avslutning::Stoppfeil : Avslutning::Kjorefeil, g_slutt);
+}
+
+void AvbrytKjoring() { felles_avslutning(Avslutning::Avbrutt, g_slutt); }
+
 void Hovedprogram(const Kjoredriver& driver) {
   trace_init();
   int own = 0;
@@ -114,7 +125,8 @@ void Hovedprogram(const Kjoredriver& driver) {
   FLEX_CONTROL(0, 0, 1);
   FLEX_CONTROL(-1, 60, 0);
 
-  Sluttdata d;
+  Sluttdata& d = g_slutt;
+  d = Sluttdata{};
   d.own = own;
 
   // The control record: every process reads it; a file that cannot be
@@ -122,7 +134,7 @@ void Hovedprogram(const Kjoredriver& driver) {
   Styrefilpost post;
   if (LesStyrefilpost(post, own) == kStyrefilApning) {
     trace_add_error(kStyrefilFeilkode, name_field(styrefil_navn()));
-    felles_avslutning(Avslutning::Avbrutt, d);
+    AvbrytKjoring();
   }
   std::string vassdragsnavn = post.Vassdragsnavn;
 
@@ -150,6 +162,7 @@ void Hovedprogram(const Kjoredriver& driver) {
       ending = Avslutning::Kjorefeil;
     }
   }
+  if (ending == Avslutning::Stoppfeil) AvsluttMedFeil(true);
   felles_avslutning(ending, d);
 }
 

@@ -56,6 +56,18 @@ int avslutningskode(Avslutning ending, bool error_recorded);
 // Stoppstatus, Kjorestatus, the dialog left (dialog_left), else Normal.
 Avslutning avslutning_etter_driver(std::int32_t stoppstatus, std::int32_t kjorestatus, bool dialog_left);
 
+// The error ending: the common ending with exit status 1 on every process
+// (the processes end together, or the stop hook aborts the run). The master
+// writes the return hand-over file with the run status unless
+// `uten_returfil` is true (the main program always passes true). Does not
+// return.
+[[noreturn]] void AvsluttMedFeil(bool uten_returfil = false);
+
+// The abort before the driver has run: the common ending with exit status 2;
+// the recorded errors are written and the process stops at once. Does not
+// return.
+[[noreturn]] void AvbrytKjoring();
+
 // The whole main program (see the file comment). Ends the process through
 // stop_process on every path; does not return.
 [[noreturn]] void Hovedprogram(const Kjoredriver& driver);
