@@ -17,6 +17,7 @@
 #include "stage/lpbuild/breach_columns.hpp"
 #include "stage/solve/stage_input.hpp"
 #include "stage/stage_fixture.hpp"
+#include "stage/stage_input_fixture.hpp"
 #ifdef VARDOLIN_TEST_CPLEX
 #include "lp/cplex/cplex_layer.hpp"
 #else
@@ -34,24 +35,10 @@ void reset_layer() {
 #endif
 }
 
-// The stage input's storage: module 1 (producing) and module 2 (idle), two
-// load periods, one sale step per period.
-struct Week {
-  Ukeinndata u;
-  PArray<std::int32_t, 2> topo;
-  std::vector<std::int32_t> rekkefolge{1, 2};
-  std::vector<float> vf{0.2F, 0.4F}, ef{50.0F, 100.0F}, andel{0.5F, 0.5F}, skala{1.0F, 1.0F}, fastledd{0.0F, 0.0F};
-  std::vector<std::int32_t> timer{84, 84}, sett{1, 1};
-  std::vector<float> flom{0.0F, 0.0F};
-  std::vector<double> vmin{1.0, 0.0}, vmaks{9.0, 4.0}, vmin0{0.5, 0.0}, vmaks0{9.5, 4.0}, ref{5.0, 2.0};
-  std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
-      cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
-      cforbi{{0.0F, 0}, {2.0F, 0}};
-  Stegmarkedstrinn marked;
-
+// Module 1 (producing) and module 2 (idle, not linked), two load periods,
+// one sale step per period.
+struct Week : test::TomodulSteg {
   Week() {
-    AllokerUkeinndata(2, 0, u);
-    topo.allocate_extents({2, 3});
     u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
     u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
     u.UkeQMin = {0.0F, 0.0F};
@@ -67,46 +54,6 @@ struct Week {
     marked.antall = {1};
     marked.mengde = {-2000.0F};
     marked.pris = {30.0F};
-  }
-  Steginndata inn() {
-    Steginndata in;
-    in.N = 2;
-    in.M = 2;
-    in.R = 2;
-    in.X = 2;
-    in.A = 1;
-    in.uke = 1;
-    in.P = 2;
-    in.S = 1;
-    in.volumfaktor = vf;
-    in.energifaktor = ef;
-    in.timer = timer;
-    in.andel = andel;
-    in.trinnsett = sett;
-    in.mengdeskala = skala;
-    in.fast_ledd = fastledd;
-    in.ukevolumfaktor = 0.6F;
-    in.fast_ukeenergi = 0.0F;
-    in.diskonto = 0.5F;
-    in.Tilstandsrekkefolge = rekkefolge;
-    in.topologi = &topo;
-    in.flomkapasitet = flom;
-    in.uke_data = &u;
-    in.VolMinSlutt = vmin;
-    in.VolMaksSlutt = vmaks;
-    in.VolMinStart = vmin0;
-    in.VolMaksStart = vmaks0;
-    in.Referansevolum = ref;
-    in.marked = &marked;
-    in.straff.CQMIN = cqmin;
-    in.straff.CQFOMIN = cqfomin;
-    in.straff.CMAMAX = cmamax;
-    in.straff.CMAMIN = cmamin;
-    in.straff.CSTYRBUF = cstyrbuf;
-    in.straff.flom = cflom;
-    in.straff.forbi = cforbi;
-    in.straff.CTANK = 7.0F;
-    return in;
   }
 };
 

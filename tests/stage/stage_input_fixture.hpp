@@ -1,0 +1,91 @@
+// The storage behind a stage input of two modules for the stage LP tests:
+// module 1 discharges, bypasses and spills into module 2, two load periods,
+// optional pumps from module 1 to module 2, and one market-step set. The
+// arrays carry the defaults most tests share; a test changes the values it
+// needs and takes the input, a set of views of these arrays, with inn().
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "stage/lpbuild/stage_lp.hpp"
+#include "util/arrays/parray.hpp"
+
+namespace vardolin::test {
+
+struct TomodulSteg {
+  std::int32_t N = 2;
+  std::int32_t P = 2;
+  std::int32_t S = 1;
+  std::int32_t K = 0;
+  float fast_ukeenergi = 0.0F;
+  Ukeinndata u;
+  PArray<std::int32_t, 2> topo;
+  std::vector<std::int32_t> rekkefolge{1, 2};
+  std::vector<float> vf{0.2F, 0.4F}, ef{50.0F, 100.0F}, andel{0.5F, 0.5F}, skala{1.0F, 1.0F}, fastledd{0.0F, 0.0F};
+  std::vector<std::int32_t> timer{84, 84}, sett{1, 1};
+  std::vector<float> flom{0.0F, 0.0F};
+  std::vector<double> vmin{1.0, 0.0}, vmaks{9.0, 4.0}, vmin0{0.5, 0.0}, vmaks0{9.5, 4.0}, ref{5.0, 2.0};
+  std::vector<std::int32_t> povre, pnedre;
+  std::vector<float> peffekt;
+  std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
+      cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
+      cforbi{{0.0F, 0}, {2.0F, 0}};
+  Stegmarkedstrinn marked;
+
+  // Allocates the week input of N modules and K pumps and a topology of
+  // N rows with no links; the caller fills both.
+  explicit TomodulSteg(std::int32_t s = 1, std::int32_t pumps = 0) : S(s), K(pumps) {
+    AllokerUkeinndata(N, K, u);
+    topo.allocate_extents({N, 3});
+  }
+
+  // The stage input over this storage (week 1, one interval, volume factor
+  // 0.6 and discount 0.5 for the week, tank penalty 7).
+  Steginndata inn() {
+    Steginndata in;
+    in.N = N;
+    in.M = N;
+    in.R = 2;
+    in.X = 2;
+    in.K = K;
+    in.A = 1;
+    in.uke = 1;
+    in.P = P;
+    in.S = S;
+    in.volumfaktor = vf;
+    in.energifaktor = ef;
+    in.timer = timer;
+    in.andel = andel;
+    in.trinnsett = sett;
+    in.mengdeskala = skala;
+    in.fast_ledd = fastledd;
+    in.ukevolumfaktor = 0.6F;
+    in.fast_ukeenergi = fast_ukeenergi;
+    in.diskonto = 0.5F;
+    in.Tilstandsrekkefolge = rekkefolge;
+    in.topologi = &topo;
+    in.flomkapasitet = flom;
+    in.uke_data = &u;
+    in.VolMinSlutt = vmin;
+    in.VolMaksSlutt = vmaks;
+    in.VolMinStart = vmin0;
+    in.VolMaksStart = vmaks0;
+    in.Referansevolum = ref;
+    in.pumpe_ovre = povre;
+    in.pumpe_nedre = pnedre;
+    in.pumpeeffekt = peffekt;
+    in.marked = &marked;
+    in.straff.CQMIN = cqmin;
+    in.straff.CQFOMIN = cqfomin;
+    in.straff.CMAMAX = cmamax;
+    in.straff.CMAMIN = cmamin;
+    in.straff.CSTYRBUF = cstyrbuf;
+    in.straff.flom = cflom;
+    in.straff.forbi = cforbi;
+    in.straff.CTANK = 7.0F;
+    return in;
+  }
+};
+
+}  // namespace vardolin::test
