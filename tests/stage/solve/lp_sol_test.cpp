@@ -18,27 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "lp/bridge/bridge.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "stage/lpbuild/startup.hpp"
 #include "stage/solve/lp_sol.hpp"
+#include "stage/solve/solver_session.hpp"
 #include "support/temp_dir.hpp"
-#ifdef VARDOLIN_TEST_CPLEX
-#include "lp/cplex/cplex_layer.hpp"
-#else
-#include "lp/coin/coin_layers.hpp"
-#endif
 
 namespace vardolin {
 namespace {
 
-void reset_layer() {
-#ifdef VARDOLIN_TEST_CPLEX
-  reset_cplex_layer();
-#else
-  reset_clp_layer();
-#endif
-}
+using test::reset_layer;
 
 #ifdef VARDOLIN_TEST_CPLEX
 constexpr const char* kDumpPrefix = "tind_rel_mode_";
@@ -211,18 +200,11 @@ struct Result {
   std::vector<double> x;
 };
 
-class LPSolTest : public testing::Test {
+class LPSolTest : public test::SolverSession {
  protected:
   void SetUp() override {
-    reset_layer();
-    reset_solver_bridge();
-    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+    SolverSession::SetUp();
     INIT_LPMODELL(lp, 20, 8, 100, 0);
-  }
-  void TearDown() override {
-    LUKK_LPLOSER();
-    reset_layer();
-    reset_solver_bridge();
   }
   Result solve(Toy& t, LPSolFlagg&& f, std::int32_t& start, const LPSolParametre& par = {}) {
     return solve(t, f, start, par);

@@ -13,27 +13,14 @@
 
 #include <vector>
 
-#include "lp/bridge/bridge.hpp"
 #include "stage/lpbuild/breach_columns.hpp"
 #include "stage/solve/stage_input.hpp"
+#include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
-#ifdef VARDOLIN_TEST_CPLEX
-#include "lp/cplex/cplex_layer.hpp"
-#else
-#include "lp/coin/coin_layers.hpp"
-#endif
 
 namespace vardolin {
 namespace {
-
-void reset_layer() {
-#ifdef VARDOLIN_TEST_CPLEX
-  reset_cplex_layer();
-#else
-  reset_clp_layer();
-#endif
-}
 
 // Module 1 (producing) and module 2 (idle, not linked), two load periods,
 // one sale step per period.
@@ -57,19 +44,7 @@ struct Week : test::TomodulSteg {
   }
 };
 
-class BuiltStageSolve : public testing::Test {
- protected:
-  void SetUp() override {
-    reset_layer();
-    reset_solver_bridge();
-    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
-  }
-  void TearDown() override {
-    LUKK_LPLOSER();
-    reset_layer();
-    reset_solver_bridge();
-  }
-};
+class BuiltStageSolve : public test::SolverSession {};
 
 TEST_F(BuiltStageSolve, LazyCutsOnTheBuiltStageReachTheHandSolvedOptimum) {
   Week w;
