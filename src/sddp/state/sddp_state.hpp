@@ -24,6 +24,8 @@
 
 namespace vardolin {
 
+class Stegmodell;  // the stage seam (sddp/seam/stage_seam.hpp)
+
 // Tolerances of the stage solves when the first TOLINN value is 0.
 inline constexpr double kStandardLPToleranser[8] = {1e-6, 1e-5, 1e-6, 1e-5, 1e-5, 1e-5, 1e-5, 1e-4};
 
@@ -134,6 +136,7 @@ void reset_sddp_moduldata();
 // The SDDP state record of one process (Norwegian: SDDP state).
 struct SDDPTilstand {
   SDDPModell* modell = nullptr;
+  Stegmodell* Stegseam = nullptr;  // the stage seam of this process (the stage LP behind the passes)
 
   // Counts taken from the model (group 1) and fixed for the SDDP.
   std::int32_t AntModuler = 0, AntTilstandsvar = 0, AntScenarier = 0, AntPrisscenarier = 1;
