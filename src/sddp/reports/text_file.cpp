@@ -1,0 +1,69 @@
+// The temporary-file writer of the SDDP's text outputs.
+#include "sddp/reports/text_file.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "util/files/files.hpp"
+#include "util/files/units.hpp"
+#include "util/format/format.hpp"
+
+namespace vardolin {
+
+int SddpTextFileWriter::begin(std::string_view name) {
+  abandon();
+  name_ = std::string(name);
+  temporary_ = name_ + ".tmp";
+  status_ = 0;
+  const int unit = FREE_UNIT();
+  const int st = opeseq(unit, temporary_, "REPLACE", "WRITE");
+  if (st != 0) {
+    std::error_code ec;
+    // A temporary file that exists as a plain file is stale; anything else
+    // (a folder, say) is not ours to remove.
+    if (std::filesystem::is_regular_file(os_path(temporary_), ec)) std::filesystem::remove(os_path(temporary_), ec);
+    temporary_.clear();
+    return st;
+  }
+  unit_ = unit;
+  return 0;
+}
+
+void SddpTextFileWriter::line(std::string_view text) {
+  if (unit_ == 0 || status_ != 0) return;
+  const int st = write_line(unit_, text);
+  if (st != 0) status_ = st;
+}
+
+int SddpTextFileWriter::commit() {
+  if (unit_ == 0) return kIoNotConnected;
+  int st = status_;
+  if (st == 0 && sync_unit(unit_) != 0) st = kIoErrWrite;
+  if (CLOSE_UNIT(unit_) != 0 && st == 0) st = kIoErrWrite;
+  unit_ = 0;
+  if (st == 0) {
+    std::error_code ec;
+    std::filesystem::rename(os_path(temporary_), os_path(name_), ec);
+    if (ec) st = kIoErrWrite;
+  }
+  if (st != 0) {
+    std::error_code ec;
+    std::filesystem::remove(os_path(temporary_), ec);
+  }
+  temporary_.clear();
+  return st;
+}
+
+void SddpTextFileWriter::abandon() {
+  if (unit_ != 0) {
+    (void)CLOSE_UNIT(unit_, "DELETE");
+    unit_ = 0;
+  }
+  if (!temporary_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(os_path(temporary_), ec);
+    temporary_.clear();
+  }
+}
+
+}  // namespace vardolin
