@@ -1,0 +1,149 @@
+// The pack transport: the MPI and scripted transports and the send and
+// receive routines of the master/worker scheme.
+#include "sddp/packs/pack_transport.hpp"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+#include <string_view>
+#include <utility>
+
+#include "util/mpi/mpi_layer.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+
+MPIStatusRecord MPIStatus;
+
+namespace {
+
+// Returned by the MPI transport when MPI is not running or a byte count
+// does not fit the message count.
+constexpr int kIkkeSendbar = -1;
+
+Pakketransport* installert = nullptr;
+std::function<void()> avslutning;
+
+// Errors of the world communicator come back as codes for the life of the
+// object; the earlier handler is put back afterwards.
+class FeilSomKoder {
+ public:
+  FeilSomKoder() {
+    MPI_Comm_get_errhandler(MPI_COMM_WORLD, &forrige_);
+    MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
+  }
+  ~FeilSomKoder() {
+    MPI_Comm_set_errhandler(MPI_COMM_WORLD, forrige_);
+    MPI_Errhandler_free(&forrige_);
+  }
+  FeilSomKoder(const FeilSomKoder&) = delete;
+  FeilSomKoder& operator=(const FeilSomKoder&) = delete;
+
+ private:
+  MPI_Errhandler forrige_ = MPI_ERRHANDLER_NULL;
+};
+
+bool byteantall(std::size_t doubles, int& bytes) {
+  if (doubles > static_cast<std::size_t>(INT_MAX) / sizeof(double)) return false;
+  bytes = static_cast<int>(doubles * sizeof(double));
+  return true;
+}
+
+std::size_t antall(std::optional<std::int64_t> n, std::size_t lengde) {
+  if (!n) return lengde;
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(*n, 0, static_cast<std::int64_t>(lengde)));
+}
+
+int feilet(std::string_view tekst) {
+  trace_add_error(kFeilPakketransport, tekst);
+  std::cerr << ' ' << tekst << '\n';
+  if (avslutning) {
+    avslutning();
+  } else {
+    trace_finish(true, 1, std::nullopt, false, TraceStop::Fatal);
+  }
+  return kFeilPakketransport;
+}
+
+}  // namespace
+
+int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pakke) {
+  int bytes = 0;
+  if (!mpi_active() || !byteantall(pakke.size(), bytes)) return kIkkeSendbar;
+  FeilSomKoder koder;
+  // Older bindings take a non-const pointer; the data are only read.
+  return MPI_Send(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD);
+}
+
+int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak) {
+  int bytes = 0;
+  if (!mpi_active() || !byteantall(pakke.size(), bytes)) return kIkkeSendbar;
+  FeilSomKoder koder;
+  MPI_Status status{};
+  const int rc = MPI_Recv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG,
+                          MPI_COMM_WORLD, &status);
+  mottak.kilde = status.MPI_SOURCE;
+  mottak.merke = status.MPI_TAG;
+  int mottatt = 0;
+  if (rc == MPI_SUCCESS && MPI_Get_count(&status, MPI_BYTE, &mottatt) == MPI_SUCCESS)
+    mottak.antall = mottatt / static_cast<int>(sizeof(double));
+  return rc;
+}
+
+int SkriptPakketransport::send(int mottaker, int merke, std::span<const double> pakke) {
+  if (sendefeil > 0) {
+    --sendefeil;
+    return kSkriptFeil;
+  }
+  sendt.push_back({mottaker, merke, std::vector<double>(pakke.begin(), pakke.end())});
+  if (ved_sending) ved_sending(sendt.back(), *this);
+  return 0;
+}
+
+int SkriptPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak) {
+  if (mottaksfeil > 0) {
+    --mottaksfeil;
+    return kSkriptFeil;
+  }
+  if (innboks.empty()) return kSkriptFeil;
+  Melding m = std::move(innboks.front());
+  innboks.pop_front();
+  mottak.kilde = m.prosess;
+  mottak.merke = m.merke;
+  if ((fra >= 0 && m.prosess != fra) || m.innhold.size() > pakke.size()) return kSkriptFeil;
+  std::copy(m.innhold.begin(), m.innhold.end(), pakke.begin());
+  mottak.antall = static_cast<std::int64_t>(m.innhold.size());
+  return 0;
+}
+
+Pakketransport& pakketransport() {
+  static MPIPakketransport mpi;
+  return installert != nullptr ? *installert : mpi;
+}
+
+void set_pakketransport(Pakketransport* t) { installert = t; }
+
+void set_pakkefeil_avslutning(std::function<void()> a) { avslutning = std::move(a); }
+
+int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
+  const int rc = pakketransport().send(mottaker, merke, pakke.first(antall(n, pakke.size())));
+  MPIStatus.Feilkode = rc;
+  if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
+  return 0;
+}
+
+int MottaMPIPakke(int egen, int& kilde, int& merke, std::span<double> pakke, std::optional<std::int64_t> n) {
+  Mottak m;
+  const int rc = pakketransport().receive(egen == 0 ? -1 : 0, pakke.first(antall(n, pakke.size())), m);
+  MPIStatus.Feilkode = rc;
+  MPIStatus.Kilde = m.kilde;
+  MPIStatus.Merke = m.merke;
+  if (egen == 0) kilde = m.kilde;
+  merke = m.merke;
+  if (rc != 0) return feilet("Error receiving MPI-pack in parallel scheme");
+  return 0;
+}
+
+}  // namespace vardolin

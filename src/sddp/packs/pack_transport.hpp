@@ -1,0 +1,125 @@
+// The pack transport of the master/worker scheme: one pack (a run of 8-byte
+// doubles) goes as one point-to-point message of bytes under a tag, the
+// index of a task (0 for the finish message or a failed task's answer).
+//
+// The routines SendMPIPakke and MottaMPIPakke work through a small
+// transport interface: the MPI transport over the world communicator, which
+// the process uses unless another is installed, and a scripted transport in
+// one process for tests of the scheme's ordering. A failed send or receive
+// is not passed over: it is error 5 in the error list and ends the run
+// through the stop hook, which aborts the other processes, so that nobody
+// waits for a message that cannot come.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vardolin {
+
+// Error code of a failed send or receive.
+inline constexpr std::int32_t kFeilPakketransport = 5;
+
+// The state of the last transport call of the process (Norwegian: MPI
+// status): the source and tag of the last receive and the error code of
+// the last call, each overwritten by the next call. Callers read source and
+// tag through the routines' out arguments.
+struct MPIStatusRecord {
+  int Kilde = 0;
+  int Merke = 0;
+  int Feilkode = 0;
+};
+extern MPIStatusRecord MPIStatus;
+
+// What a receive brought (filled also when it failed, as far as known).
+struct Mottak {
+  int kilde = -1;           // sending process
+  int merke = 0;            // tag
+  std::int64_t antall = 0;  // doubles written into the pack
+};
+
+// A way of moving packs between the processes of one run.
+class Pakketransport {
+ public:
+  virtual ~Pakketransport() = default;
+  // Sends `pakke` whole to `mottaker` under `merke`. Returns 0 or the
+  // transport's non-zero error code.
+  virtual int send(int mottaker, int merke, std::span<const double> pakke) = 0;
+  // Receives one message of at most pakke.size() doubles into the start of
+  // `pakke`, from process `fra` or from any process when `fra` is negative,
+  // with any tag. A shorter message leaves the rest of `pakke` as it was.
+  // Returns 0 or the transport's non-zero error code (a longer message
+  // included).
+  virtual int receive(int fra, std::span<double> pakke, Mottak& mottak) = 0;
+};
+
+// The MPI transport: MPI_Send / MPI_Recv of MPI_BYTE on the world
+// communicator, 8 bytes per double in native order. During its own calls
+// errors come back as codes instead of aborting; the communicator's handler
+// is restored afterwards. Without running MPI every call fails.
+class MPIPakketransport final : public Pakketransport {
+ public:
+  int send(int mottaker, int merke, std::span<const double> pakke) override;
+  int receive(int fra, std::span<double> pakke, Mottak& mottak) override;
+};
+
+// A scripted transport inside one process, seen from one process number.
+// Received messages come from the queue `innboks` in order; each send is
+// recorded in `sendt` and then shown to `ved_sending`, which may answer by
+// appending to the queue. A receive from an empty queue, or of a message
+// longer than the pack, fails with kSkriptFeil instead of waiting, and so
+// does a send or receive while its injected failure count is above 0
+// (each failure uses one count).
+class SkriptPakketransport final : public Pakketransport {
+ public:
+  static constexpr int kSkriptFeil = 99;
+  struct Melding {
+    int prosess = 0;  // sender (queued) or receiver (sent)
+    int merke = 0;
+    std::vector<double> innhold;
+  };
+  std::deque<Melding> innboks;
+  std::vector<Melding> sendt;
+  std::function<void(const Melding&, SkriptPakketransport&)> ved_sending;
+  int sendefeil = 0;
+  int mottaksfeil = 0;
+
+  int send(int mottaker, int merke, std::span<const double> pakke) override;
+  int receive(int fra, std::span<double> pakke, Mottak& mottak) override;
+};
+
+// The transport of the process: the installed one, else the MPI transport.
+Pakketransport& pakketransport();
+// Installs `t` (nullptr: back to the MPI transport); the caller keeps it
+// alive while installed.
+void set_pakketransport(Pakketransport* t);
+
+// What ends the run after a transport failure. By default the trace files
+// are written and the process stops with status 1 (trace_finish), whose
+// stop hook aborts the other processes. Tests may install another ending
+// (an empty function restores the default); if it returns, the routine
+// returns kFeilPakketransport to its caller.
+void set_pakkefeil_avslutning(std::function<void()> avslutning);
+
+// Sends the first n doubles of `pakke` (all of it without n; n is held to
+// 0..size) to process `mottaker` under `merke`. Returns 0. A failure adds
+// error 5 "Error sending MPI-pack in parallel scheme" to the error list,
+// writes the line to standard error and ends the run (see
+// set_pakkefeil_avslutning).
+[[nodiscard]] int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke,
+                               std::optional<std::int64_t> n = std::nullopt);
+
+// Receives one message of at most n doubles (all of `pakke` without n) into
+// the start of `pakke`; a shorter message leaves the rest as it was. On
+// process 0 (`egen` = 0) from any process, and `kilde` is set to the
+// sender; on any other process only from process 0, and `kilde` is left
+// as it was. `merke` gets the message's tag. Returns 0. A failure sets
+// `merke` as far as known, adds error 5 "Error receiving MPI-pack in
+// parallel scheme", writes the line to standard error and ends the run.
+[[nodiscard]] int MottaMPIPakke(int egen, int& kilde, int& merke, std::span<double> pakke,
+                                std::optional<std::int64_t> n = std::nullopt);
+
+}  // namespace vardolin

@@ -1,0 +1,202 @@
+// The task pack's layout, written once for both directions.
+#include "sddp/packs/task_pack.hpp"
+
+#include <algorithm>
+
+#include "restrictions/startcost/start_cost_data.hpp"
+#include "sddp/packs/pack_cursor.hpp"
+#include "sddp/state/sddp_state.hpp"
+#include "stage/lpbuild/startup.hpp"
+
+namespace vardolin {
+
+namespace {
+
+template <class T, int R>
+bool inside(const PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& idx) {
+  if (!a.has_storage()) return false;
+  for (int d = 0; d < R; ++d)
+    if (idx[static_cast<std::size_t>(d)] < a.lower(d + 1) || idx[static_cast<std::size_t>(d)] > a.upper(d + 1))
+      return false;
+  return true;
+}
+
+// A contiguous run of `n` elements of `a` starting at `first`, or an empty
+// span (and the cursor failed) when it does not lie inside the array.
+template <class T, int R>
+std::span<T> run(PackCursor& c, PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& first, std::int64_t n) {
+  if (n <= 0) return {};
+  if (!inside(a, first)) {
+    c.fail();
+    return {};
+  }
+  T* p = &std::apply([&](auto... i) -> T& { return a(i...); }, first);
+  if (p + n > a.data() + a.size()) {
+    c.fail();
+    return {};
+  }
+  return {p, static_cast<std::size_t>(n)};
+}
+
+void io_cuts(PackCursor& c, KuttLager& lager, std::int32_t nivaa, std::int32_t steg) {
+  const std::int64_t m = lager.Kuttkoeff.has_storage() ? lager.Kuttkoeff.extent(1) : 0;
+  const std::int64_t f = lager.Kuttkonst.has_storage() ? lager.Kuttkonst.extent(1) : 0;
+  c.io(run(c, lager.Kuttkoeff, {1, 1, nivaa, steg}, m * f));
+  if (!c.ok()) return;
+  c.io(run(c, lager.Kuttkonst, {1, nivaa, steg}, f));
+}
+
+// The volumes of scenario (or trial state) j at the end and the start of
+// week `steg`, every price scenario.
+void io_volumes(PackCursor& c, PArray<double, 4>* magvol, std::int32_t j, std::int32_t steg) {
+  if (magvol == nullptr) {
+    c.fail();
+    return;
+  }
+  const std::int32_t r = magvol->extent(1), s = magvol->extent(3);
+  for (const std::int32_t uke : {steg, steg - 1})
+    for (std::int32_t p = 1; p <= s; ++p) c.io(run(c, *magvol, {1, j, p, uke}, r));
+}
+
+float* element(PArray<float, 2>* a, std::int32_t i, std::int32_t j) {
+  return a != nullptr && inside(*a, {i, j}) ? &(*a)(i, j) : nullptr;
+}
+
+// The unit start-up states at the end of the week before the task's week.
+// The unit-state table's fourth index is the inflow year's position among
+// the scenarios, which is the scenario number itself.
+void io_startup(PackCursor& c, const SDDPTilstand& t, Oppgavetillegg& v, std::int32_t s) {
+  if (v.Startkost == nullptr || !v.Startkost->BrukStartkost || !c.ok()) return;
+  std::int32_t p = static_cast<std::int32_t>(c.position());
+  const int rc = HentEnhetstilstand(*v.Startkost, t.Steg, t.Scenario, s, v.Lastperioder,
+                                    !c.packing(), true, false, v.SerieSimulering, p, c.pack());
+  c.set_position(p);
+  if (rc != 0) c.fail();
+}
+
+void io_head(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
+  c.io(SDDPSkjema.OmkjoringHkorr);
+  c.io(SDDPSkjema.NyIterasjon);
+  std::int32_t antkutt = inside(t.Lager.AntKutt, {t.Steg}) ? t.Lager.AntKutt(t.Steg) : 0;
+  c.io(antkutt);
+  double startkutt = 0.0;
+  if (c.packing()) {
+    if (inside(t.Startkuttabell, {t.Steg, arbeider})) startkutt = t.Startkuttabell(t.Steg, arbeider);
+    c.io(startkutt);
+    return;
+  }
+  c.io(startkutt);
+  if (inside(t.Lager.AntKutt, {t.Steg})) t.Lager.AntKutt(t.Steg) = antkutt;
+  if (startkutt > 0.2 && inside(t.StartkuttPerSteg, {t.Steg})) {
+    std::int32_t n = 0;
+    PackCursor les(std::span<double>(&startkutt, 1), false);
+    les.io(n);
+    t.StartkuttPerSteg(t.Steg) = n;
+  }
+}
+
+// The current trial state and price scenario of backward problem p.
+void velg_problem(SDDPTilstand& t) {
+  const std::int32_t q = std::max(t.AntTilsigsutfall, 1);
+  t.Scenario = (t.Problem - 1) / q + 1;
+  t.Prisscenario = (t.Problem - 1) % q + 1;
+}
+
+int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type, std::int32_t arbeider) {
+  PArray<double, 4>* magvol = t.modell != nullptr ? t.modell->magvol : nullptr;
+  const std::int32_t s = magvol != nullptr ? magvol->extent(3) : 0;
+  if (type == kOppgaveBaklengs) velg_problem(t);
+  if (type == kOppgaveSluttsim) {
+    if (!c.packing()) t.Sluttsimulering = true;
+    t.Uke = v.Forsteuke - 1 + t.Steg;
+  }
+  io_head(c, t, arbeider);
+  if (type == kOppgaveBaklengs) {
+    io_cuts(c, t.Lager, t.Prisnivaa, t.Steg);
+    io_volumes(c, magvol, t.Scenario, t.Steg);
+    c.io(t.Stoppet);
+    if (t.Stoppet) {
+      c.io(t.AntProvetilstander);
+      if (!c.packing() && v.Tilleggsscenario != nullptr && !v.Tilleggsscenario->has_storage())
+        v.Tilleggsscenario->allocate_extents({std::max(t.AntProvetilstander, 0), std::max(v.AntKuttuker, 0)});
+      if (v.Tilleggsscenario != nullptr && inside(*v.Tilleggsscenario, {t.Scenario, t.Steg}))
+        c.io((*v.Tilleggsscenario)(t.Scenario, t.Steg));
+      else
+        c.fail();
+    }
+    return c.ok() ? 0 : 1;
+  }
+  const std::int32_t u = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(2) : 0;
+  for (std::int32_t l = 1; l <= u; ++l) {
+    const std::int64_t m = t.Lager.Kuttkoeff.has_storage() ? t.Lager.Kuttkoeff.extent(1) : 0;
+    const std::int64_t f = t.Lager.Kuttkonst.extent(1);
+    c.io(run(c, t.Lager.Kuttkoeff, {1, 1, l, t.Steg}, m * f));
+  }
+  if (u > 0) c.io(run(c, t.Lager.Kuttkonst, {1, 1, t.Steg}, std::int64_t{t.Lager.Kuttkonst.extent(1)} * u));
+  io_volumes(c, magvol, t.Scenario, t.Steg);
+  if (type == kOppgaveSluttsim) {
+    const std::int32_t k = t.Hkorrdata.has_storage() ? t.Hkorrdata.extent(1) : 0;
+    c.io(run(c, t.Hkorrdata, {1, t.Uke}, k));
+    if (t.Steg > 1) {
+      for (std::int32_t p = 1; p <= s; ++p) {
+        float* e = element(v.Startenergi, t.Scenario, p);
+        float* o = element(v.Overforing, p, t.Scenario);
+        if (e == nullptr || o == nullptr) {
+          c.fail();
+          break;
+        }
+        c.io(*e);
+        c.io(*o);
+      }
+    }
+  }
+  io_startup(c, t, v, s);
+  return c.ok() ? 0 : 1;
+}
+
+std::span<double> pakke(MPIOppgavesett& sett) {
+  return {sett.OppgavePakke.data(), static_cast<std::size_t>(sett.OppgavePakke.size())};
+}
+
+}  // namespace
+
+std::int32_t LesOppgave(const MPIOppgavesett& sett, std::int32_t indeks, SDDPTilstand& t) {
+  if (indeks <= 0) return kOppgaveSlutt;
+  const MPIOppgave o = oppgave(sett, indeks);
+  switch (o.Type) {
+    case kOppgaveBaklengs:
+      t.Steg = o.Steg;
+      t.Problem = o.Indeks;
+      t.Prisnivaa = o.Prisnivaa;
+      return o.Type;
+    case kOppgaveForlengs:
+    case kOppgaveSluttsim:
+      t.Steg = o.Steg;
+      t.Scenario = o.Indeks;
+      return o.Type;
+    default:
+      return kOppgaveSlutt;
+  }
+}
+
+int PakkOppgave(SDDPTilstand& t, Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t arbeider,
+                std::int32_t indeks, std::int32_t fase, std::int64_t* posisjon) {
+  const MPIOppgave o = oppgave(sett, indeks);
+  if (o.Type != fase || fase < kOppgaveBaklengs || fase > kOppgaveSluttsim) return 2;
+  (void)LesOppgave(sett, indeks, t);
+  PackCursor c(pakke(sett), true);
+  const int rc = layout(c, t, v, fase, arbeider);
+  if (posisjon != nullptr) *posisjon = c.position();
+  return rc;
+}
+
+int PakkUtOppgave(SDDPTilstand& t, Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t type,
+                  std::int64_t* posisjon) {
+  if (type < kOppgaveBaklengs || type > kOppgaveSluttsim) return 2;
+  PackCursor c(pakke(sett), false);
+  const int rc = layout(c, t, v, type, 0);
+  if (posisjon != nullptr) *posisjon = c.position();
+  return rc;
+}
+
+}  // namespace vardolin

@@ -1,0 +1,73 @@
+// The task pack of the master/worker scheme: what one worker needs of the
+// master's state to solve one task. A head of four values (the rerun and
+// new-iteration notices, the cut slots in use in the task's week, the
+// worker's start-cut count), then per task type:
+//   backward: the cuts of the task's week and price level, the volumes of
+//     the trial state at the end and start of the week for every price
+//     scenario, the extra-state flag and, when set, the trial-state count
+//     and the extra state's scenario;
+//   forward: the cuts of every price level of the week, the scenario's
+//     volumes at the end and start of the week, the unit start-up states;
+//   final simulation: as forward, then the week's column of the weekly
+//     reservoir table, from the second week on the start energy and carry
+//     value per price scenario, then the unit start-up states.
+// One layout routine serves both directions (PackCursor), so the master's
+// packing and the worker's unpacking agree by construction.
+#pragma once
+
+#include <cstdint>
+
+#include "sddp/packs/task_table.hpp"
+#include "util/arrays/parray.hpp"
+
+namespace vardolin {
+
+struct SDDPTilstand;
+struct StartkostData;
+
+// What a task pack carries besides the state record's own fields
+// (Norwegian: task supplement). Arrays are the caller's; a block whose
+// array is missing or too small fails the packing.
+struct Oppgavetillegg {
+  std::int32_t AntKuttuker = 0;  // weeks of the cut period (columns of Tilleggsscenario when made)
+  std::int32_t Forsteuke = 0;    // first absolute week of the whole run period
+  std::int32_t Lastperioder = 0; // load periods of the stage arrays (start-up block)
+  bool SerieSimulering = false;  // series run: week 1 takes the states of week 52 of the year before
+  PArray<std::int32_t, 2>* Tilleggsscenario = nullptr;  // (trial state, week): inflow scenario of an extra state
+  PArray<float, 2>* Startenergi = nullptr;  // (scenario, price scenario): stored energy at the start of the week
+  PArray<float, 2>* Overforing = nullptr;   // (price scenario, scenario): the final simulation's carry value
+  StartkostData* Startkost = nullptr;       // unit start-up states (none when absent or not in use)
+};
+
+// The current task of `t` from task `indeks` of the table: an index of 0
+// or below, or an entry of another type, gives kOppgaveSlutt and changes
+// nothing; type 1 sets Steg, Problem and Prisnivaa, types 2 and 3 Steg and
+// Scenario. Returns the type. Never fails.
+std::int32_t LesOppgave(const MPIOppgavesett& sett, std::int32_t indeks, SDDPTilstand& t);
+
+// On the master: reads task `indeks` into the current task of `t`
+// (LesOppgave) and writes its pack from position 1 of sett.OppgavePakke
+// for worker `arbeider`. A backward task also sets the current trial state
+// (Scenario) and Prisscenario from its problem index; a final-simulation
+// task the current absolute week (Uke). The flags of the head come from
+// SDDPSkjema. `posisjon` gets the position after the last value written.
+// Returns 0; 1 when the pack is too short or an array of the layout is
+// missing or too small (the pack's contents are then undefined); 2 when
+// the task's type is not `fase` or not 1 to 3 (nothing written).
+[[nodiscard]] int PakkOppgave(SDDPTilstand& t, Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t arbeider,
+                              std::int32_t indeks, std::int32_t fase, std::int64_t* posisjon = nullptr);
+
+// On the worker, after LesOppgave has set the current task: reads the pack
+// from position 1 of sett.OppgavePakke back into `t`, SDDPSkjema and the
+// supplement's arrays: the head's flags, AntKutt of the week, the
+// start-cut count of the week when above 0.2, the cut and volume blocks,
+// and per type: backward the trial state, Prisscenario, Stoppet and, when
+// set, AntProvetilstander and the extra state's scenario (Tilleggsscenario
+// is made with AntProvetilstander rows and AntKuttuker columns when it has
+// no storage); final simulation first Sluttsimulering and the absolute
+// week, then its own blocks. Returns 0; 1 as for PakkOppgave; 2 for a type
+// that is not 1 to 3.
+[[nodiscard]] int PakkUtOppgave(SDDPTilstand& t, Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t type,
+                                std::int64_t* posisjon = nullptr);
+
+}  // namespace vardolin

@@ -1,0 +1,327 @@
+// Task packs packed on a master state and unpacked on a worker state of the
+// same model, per task type: the head's encodings, the blocks each type
+// carries and where its layout ends, the extra-state tail, the carry values
+// and the start-up block.
+#include "sddp/packs/task_pack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "restrictions/startcost/start_cost_data.hpp"
+#include "sddp/packs/pack_cursor.hpp"
+#include "sddp/state/sddp_state.hpp"
+
+namespace vardolin {
+namespace {
+
+// A small model: cuts of 3 coefficients in 2 slots and 2 price levels over
+// 3 weeks; magvol of 3 rows, 2 scenarios, 2 price scenarios, weeks 0..3;
+// the weekly reservoir table of 2 modules over absolute weeks 10..12.
+struct Side {
+  SDDPModell m;
+  PArray<double, 4> magvol;
+  SDDPTilstand t;
+  PArray<std::int32_t, 2> tillegg;
+  PArray<float, 2> startenergi, overforing;
+  StartkostData startkost;
+  Oppgavetillegg v;
+
+  explicit Side(bool master) {
+    magvol.allocate({1, 1, 1, 0}, {3, 2, 2, 4});
+    m.magvol = &magvol;
+    t.modell = &m;
+    t.AntTilsigsutfall = 2;
+    t.AntScenarier = 2;
+    t.Lager.AntKuttmagasin = 2;
+    t.Lager.AntTilsigsledd = 1;
+    t.Lager.Kuttkapasitet = 2;
+    t.Lager.AntPrisnivaa = 2;
+    t.Lager.AntKuttuker = 3;
+    AllokerKuttLager(t.Lager);
+    t.StartkuttPerSteg.allocate_extents({3});
+    t.Startkuttabell.allocate_extents({3, 3});
+    t.Hkorrdata.allocate_bounds({1, 10}, {2, 12});
+    startenergi.allocate_extents({2, 2});
+    overforing.allocate_extents({2, 2});
+    v.AntKuttuker = 3;
+    v.Forsteuke = 10;
+    v.Lastperioder = 3;
+    v.Tilleggsscenario = &tillegg;
+    v.Startenergi = &startenergi;
+    v.Overforing = &overforing;
+    v.Startkost = &startkost;
+    if (!master) return;
+    // Every value distinct and not a whole number.
+    double x = 0.25;
+    for (double& d : t.Lager.Kuttkoeff) d = (x += 1.0);
+    for (double& d : t.Lager.Kuttkonst) d = (x += 1.0);
+    for (double& d : magvol) d = (x += 1.0);
+    for (double& d : t.Hkorrdata) d = (x += 1.0);
+    float y = 0.5f;
+    for (float& d : startenergi) d = (y += 1.0f);
+    for (float& d : overforing) d = (y += 1.0f);
+    for (std::int32_t w = 1; w <= 3; ++w) t.Lager.AntKutt(w) = w + 1;
+    t.Startkuttabell(2, 1) = 7;
+    tillegg.allocate_extents({2, 3});
+    tillegg(2, 2) = 9;
+  }
+};
+
+MPIOppgavesett tabell() {
+  Oppgavedimensjoner d;
+  d.Tk = 3;
+  d.Ts = 3;
+  d.N = 2;
+  d.R = 5;
+  d.X = 8;
+  d.u = 2;
+  d.q = 2;
+  d.f = 2;
+  d.m = 3;
+  d.s = 2;
+  d.r = 3;
+  d.g = 1;
+  d.h = 3;
+  d.k = 2;
+  d.P = 1;
+  MPIOppgavesett s;
+  EXPECT_EQ(AllokerMPIPakker(d, 32767, s), 0);
+  return s;
+}
+
+std::int32_t finn(const MPIOppgavesett& s, std::int32_t type, std::int32_t steg, std::int32_t indeks,
+                  std::int32_t nivaa) {
+  for (std::int32_t i = 1; i <= s.Storrelser.AntOppgaver; ++i) {
+    const MPIOppgave o = oppgave(s, i);
+    if (o.Type == type && o.Steg == steg && o.Indeks == indeks && o.Prisnivaa == nivaa) return i;
+  }
+  return 0;
+}
+
+// Packs task `indeks` on the master, hands the pack over and unpacks it on
+// the worker; returns the end positions of both sides.
+std::pair<std::int64_t, std::int64_t> round_trip(Side& master, Side& worker, MPIOppgavesett& s, std::int32_t indeks,
+                                                 void (*change)(MPIOppgavesett&) = nullptr) {
+  std::int64_t a = 0, b = 0;
+  const std::int32_t type = oppgave(s, indeks).Type;
+  EXPECT_EQ(PakkOppgave(master.t, master.v, s, 1, indeks, type, &a), 0);
+  if (change != nullptr) change(s);
+  EXPECT_EQ(LesOppgave(s, indeks, worker.t), type);
+  EXPECT_EQ(PakkUtOppgave(worker.t, worker.v, s, type, &b), 0);
+  return {a, b};
+}
+
+TEST(TaskPack, BackwardTaskCarriesItsLevelTrialStateAndWeeks) {
+  reset_sddp_moduldata();
+  MPIOppgavesett s = tabell();
+  Side master(true), worker(false);
+  SDDPSkjema.NyIterasjon = true;
+  // Stage 2, problem 3 at level 2: trial state 2, price scenario 1.
+  const std::int32_t i = finn(s, 1, 2, 3, 2);
+  ASSERT_GT(i, 0);
+  const auto [a, b] = round_trip(master, worker, s, i);
+  // 4 head + 3*2 coefficients + 2 constants + 2*2*3 volumes + the flag.
+  EXPECT_EQ(a, 26);
+  EXPECT_EQ(b, 26);
+  EXPECT_EQ(worker.t.Scenario, 2);
+  EXPECT_EQ(worker.t.Prisscenario, 1);
+  EXPECT_EQ(worker.t.Lager.AntKutt(2), 3);
+  EXPECT_EQ(worker.t.StartkuttPerSteg(2), 7);
+  for (std::int32_t l = 1; l <= 2; ++l)
+    for (std::int32_t n = 1; n <= 2; ++n) {
+      for (std::int32_t c = 1; c <= 3; ++c)
+        EXPECT_EQ(worker.t.Lager.Kuttkoeff(c, n, l, 2), l == 2 ? master.t.Lager.Kuttkoeff(c, n, l, 2) : 0.0);
+      EXPECT_EQ(worker.t.Lager.Kuttkonst(n, l, 2), l == 2 ? master.t.Lager.Kuttkonst(n, l, 2) : 0.0);
+      EXPECT_EQ(worker.t.Lager.Kuttkonst(n, l, 3), 0.0);
+    }
+  for (std::int32_t w = 0; w <= 3; ++w)
+    for (std::int32_t p = 1; p <= 2; ++p)
+      for (std::int32_t r = 1; r <= 3; ++r) {
+        const bool carried = w == 1 || w == 2;
+        EXPECT_EQ(worker.magvol(r, 2, p, w), carried ? master.magvol(r, 2, p, w) : 0.0) << r << p << w;
+        EXPECT_EQ(worker.magvol(r, 1, p, w), 0.0);
+      }
+  EXPECT_TRUE(SDDPSkjema.NyIterasjon);
+  EXPECT_FALSE(worker.t.Stoppet);
+  EXPECT_FALSE(worker.tillegg.has_storage());
+  reset_sddp_moduldata();
+}
+
+TEST(TaskPack, ExtraStateSweepAddsTwoPositions) {
+  reset_sddp_moduldata();
+  MPIOppgavesett s = tabell();
+  Side master(true), worker(false);
+  master.t.Stoppet = true;
+  master.t.AntProvetilstander = 2;
+  const auto [a, b] = round_trip(master, worker, s, finn(s, 1, 2, 3, 2));
+  EXPECT_EQ(a, 28);
+  EXPECT_EQ(b, 28);
+  EXPECT_TRUE(worker.t.Stoppet);
+  EXPECT_EQ(worker.t.AntProvetilstander, 2);
+  ASSERT_TRUE(worker.tillegg.has_storage());
+  EXPECT_EQ(worker.tillegg.extent(1), 2);
+  EXPECT_EQ(worker.tillegg.extent(2), 3);
+  EXPECT_EQ(worker.tillegg(2, 2), 9);
+}
+
+TEST(TaskPack, HeadEncodingsAsTheWorkerReadsThem) {
+  // Value in positions 1, 2 and 4 as the master sent it, and what the
+  // worker takes from it (its start-cut count was 5 before).
+  struct Case {
+    double flag, count;
+    bool set;
+    std::int32_t startkutt;
+  };
+  const Case cases[] = {{0.2, 0.2, false, 5}, {0.21, 2.9, true, 2}, {1.0, 1.0, true, 1},
+                        {0.0, 0.0, false, 5}, {-1.0, 0.21, false, 0}};
+  for (const Case& c : cases) {
+    reset_sddp_moduldata();
+    MPIOppgavesett s = tabell();
+    Side master(true), worker(false);
+    worker.t.StartkuttPerSteg(2) = 5;
+    const std::int32_t i = finn(s, 2, 2, 1, 0);
+    ASSERT_EQ(PakkOppgave(master.t, master.v, s, 1, i, 2), 0);
+    s.OppgavePakke(1) = c.flag;
+    s.OppgavePakke(2) = c.flag;
+    s.OppgavePakke(3) = 2.9;
+    s.OppgavePakke(4) = c.count;
+    ASSERT_EQ(LesOppgave(s, i, worker.t), 2);
+    ASSERT_EQ(PakkUtOppgave(worker.t, worker.v, s, 2), 0);
+    EXPECT_EQ(SDDPSkjema.OmkjoringHkorr, c.set) << c.flag;
+    EXPECT_EQ(SDDPSkjema.NyIterasjon, c.set) << c.flag;
+    EXPECT_EQ(worker.t.Lager.AntKutt(2), 2);
+    EXPECT_EQ(worker.t.StartkuttPerSteg(2), c.startkutt) << c.count;
+  }
+  reset_sddp_moduldata();
+}
+
+TEST(TaskPack, ForwardTaskCarriesEveryLevelAndNoStartUpBlockWithoutStartUpCosts) {
+  reset_sddp_moduldata();
+  MPIOppgavesett s = tabell();
+  Side master(true), worker(false);
+  const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 3, 2, 0));
+  // 4 head + 3*2*2 coefficients + 2*2 constants + 2*2*3 volumes.
+  EXPECT_EQ(a, 33);
+  EXPECT_EQ(b, 33);
+  EXPECT_EQ(worker.t.Scenario, 2);
+  for (std::int32_t l = 1; l <= 2; ++l)
+    for (std::int32_t n = 1; n <= 2; ++n) {
+      EXPECT_EQ(worker.t.Lager.Kuttkonst(n, l, 3), master.t.Lager.Kuttkonst(n, l, 3));
+      EXPECT_EQ(worker.t.Lager.Kuttkoeff(3, n, l, 3), master.t.Lager.Kuttkoeff(3, n, l, 3));
+    }
+  EXPECT_EQ(worker.magvol(3, 2, 2, 2), master.magvol(3, 2, 2, 2));
+  EXPECT_EQ(worker.magvol(1, 2, 1, 3), master.magvol(1, 2, 1, 3));
+  EXPECT_EQ(worker.magvol(1, 2, 1, 1), 0.0);
+  EXPECT_FALSE(worker.t.Sluttsimulering);
+}
+
+TEST(TaskPack, ForwardTaskWithStartUpCostsCarriesTheStatesOfTheWeekBefore) {
+  reset_sddp_moduldata();
+  MPIOppgavesett s = tabell();
+  Side master(true), worker(false);
+  for (Side* side : {&master, &worker}) {
+    side->startkost.AntEnheter = 1;
+    AllokerStartkostenheter(side->startkost, 3, 2, 2, 3, true);
+    side->startkost.BrukStartkost = true;
+  }
+  auto& d = master.startkost.enhet(1).Driftstilstand;  // (week, period, price scenario, year)
+  for (std::int32_t p = 1; p <= 3; ++p)
+    for (std::int32_t k = 1; k <= 2; ++k) d(1, p, k, 2) = 0.5f + static_cast<float>(10 * k + p);
+  d(2, 1, 1, 2) = 99.0f;  // the task's own week stays behind
+  const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 2, 2, 0));
+  EXPECT_EQ(a, 33 + 6);
+  EXPECT_EQ(b, 33 + 6);
+  auto& w = worker.startkost.enhet(1).Driftstilstand;
+  for (std::int32_t p = 1; p <= 3; ++p)
+    for (std::int32_t k = 1; k <= 2; ++k) EXPECT_EQ(w(1, p, k, 2), 0.5f + static_cast<float>(10 * k + p));
+  EXPECT_EQ(w(2, 1, 1, 2), 0.0f);
+}
+
+TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
+  reset_sddp_moduldata();
+  {
+    // Week 1: the weekly reservoir column of absolute week 10, no carry values.
+    MPIOppgavesett s = tabell();
+    Side master(true), worker(false);
+    const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 1, 2, 0));
+    EXPECT_EQ(a, 35);
+    EXPECT_EQ(b, 35);
+    EXPECT_TRUE(worker.t.Sluttsimulering);
+    EXPECT_EQ(worker.t.Uke, 10);
+    EXPECT_EQ(worker.t.Hkorrdata(2, 10), master.t.Hkorrdata(2, 10));
+    EXPECT_EQ(worker.t.Hkorrdata(2, 11), 0.0);
+    EXPECT_EQ(worker.startenergi(2, 1), 0.0f);
+  }
+  {
+    // Week 2: start energy and carry value per price scenario, narrowed to
+    // single precision on the worker.
+    MPIOppgavesett s = tabell();
+    Side master(true), worker(false);
+    const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 2, 2, 0), [](MPIOppgavesett& p) {
+      p.OppgavePakke(35) = 0.1;  // start energy of (2, 1), after 34 positions
+    });
+    EXPECT_EQ(a, 39);
+    EXPECT_EQ(b, 39);
+    EXPECT_EQ(worker.t.Uke, 11);
+    EXPECT_EQ(worker.startenergi(2, 1), 0.1f);
+    EXPECT_EQ(worker.overforing(1, 2), master.overforing(1, 2));
+    EXPECT_EQ(worker.startenergi(2, 2), master.startenergi(2, 2));
+    EXPECT_EQ(worker.overforing(2, 2), master.overforing(2, 2));
+    EXPECT_EQ(worker.startenergi(1, 1), 0.0f);
+  }
+}
+
+TEST(TaskPack, RefusedTypesAndMissingArrays) {
+  reset_sddp_moduldata();
+  MPIOppgavesett s = tabell();
+  Side master(true), worker(false);
+  EXPECT_EQ(PakkOppgave(master.t, master.v, s, 1, finn(s, 2, 1, 1, 0), 1), 2);  // not of the phase
+  EXPECT_EQ(PakkUtOppgave(worker.t, worker.v, s, 4), 2);
+  EXPECT_EQ(LesOppgave(s, 0, worker.t), kOppgaveSlutt);
+  EXPECT_EQ(LesOppgave(s, -3, worker.t), kOppgaveSlutt);
+  master.v.Startenergi = nullptr;
+  EXPECT_EQ(PakkOppgave(master.t, master.v, s, 1, finn(s, 3, 2, 1, 0), 3), 1);
+  MPIOppgavesett kort = tabell();
+  kort.OppgavePakke.allocate_extents({20});
+  EXPECT_EQ(PakkOppgave(master.t, master.v, kort, 1, finn(kort, 1, 2, 1, 1), 1), 1);
+}
+
+TEST(PackCursor, EncodingsBothWays) {
+  double pack[6] = {0.2, 0.21, 2.9, -2.9, 0.1, 7.0};
+  PackCursor in(pack, false);
+  bool f1 = true, f2 = false;
+  std::int32_t i1 = 0, i2 = 0;
+  float x = 0.0f;
+  in.io(f1);
+  in.io(f2);
+  in.io(i1);
+  in.io(i2);
+  in.io(x);
+  EXPECT_FALSE(f1);
+  EXPECT_TRUE(f2);
+  EXPECT_EQ(i1, 2);
+  EXPECT_EQ(i2, -2);
+  EXPECT_EQ(x, 0.1f);
+  double y = 0.0;
+  in.io(y);
+  EXPECT_EQ(y, 7.0);
+  EXPECT_TRUE(in.ok());
+  in.io(y);  // past the end: nothing read, the cursor is failed
+  EXPECT_FALSE(in.ok());
+  EXPECT_EQ(in.position(), 8);
+
+  PackCursor out(pack, true);
+  bool t = true;
+  std::int32_t n = -4;
+  float z = 1.0f / 3.0f;
+  out.io(t);
+  out.io(n);
+  out.io(z);
+  EXPECT_EQ(pack[0], 1.0);
+  EXPECT_EQ(pack[1], -4.0);
+  EXPECT_EQ(pack[2], static_cast<double>(1.0f / 3.0f));
+}
+
+}  // namespace
+}  // namespace vardolin
