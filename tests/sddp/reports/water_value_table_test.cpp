@@ -5,6 +5,9 @@
 #include "sddp/reports/water_value_table.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -194,6 +197,26 @@ TEST_F(IndvanTest, FileThatCannotBeWrittenKeepsTheOldOne) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find(" ERROR fra ERMSG"), std::string::npos) << out;
+}
+
+TEST_F(IndvanTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  test::TempDir dir(true);
+  test::write_file(dir.file("indvan.vln"), "old table\n");
+  Fixture f;
+  struct rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 100;  // the table needs about 700 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // (The report goes to the real standard output: a captured one would be
+  // a file under the same size limit.)
+  const int st = SkrivIndvan(f.inn);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(st, 38);
+  EXPECT_EQ(test::read_file(dir.file("indvan.vln")), "old table\n");
+  EXPECT_FALSE(fs::exists(dir.file("indvan.vln.tmp")));
 }
 
 TEST_F(IndvanTest, MissingTablesAreRefused) {
