@@ -1,0 +1,189 @@
+// The backward sweep of the lock-step SDDP and its parts: the sweep over the
+// stages of the cut period (BaklengsGjennomlop), one backward stage
+// (BaklengsSteg), the price level of a stage (SettPrisnivaa), one backward
+// problem over all noise levels (LosBaklengsScenario) and the collection of
+// a price level's problem results from all processes (SamleStegResultat).
+//
+// The passes reach the stage LP only through the stage seam Stegmodell of
+// the state record (SDDPTilstand::Stegseam) and the other processes only
+// through the small communicator seam Baklengskommunikator, so one process
+// needs no MPI and tests can script both.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sddp/backward/cut_formation.hpp"
+#include "sddp/seam/stage_seam.hpp"
+#include "sddp/state/sddp_state.hpp"
+
+namespace vardolin {
+
+// Error code of a failed backward stage solve in the error list.
+inline constexpr std::int32_t kFeilBaklengs = 700;
+
+// The collective operations of a lock-step backward stage (Norwegian:
+// backward communicator). Every process calls them in the same order.
+class Baklengskommunikator {
+ public:
+  virtual ~Baklengskommunikator() = default;
+  virtual std::int32_t prosessnummer() const = 0;
+  virtual std::int32_t antall_prosesser() const = 0;
+  // Waits for every process.
+  virtual void barriere() = 0;
+  // Gathers the blocks of every process into `alle`: process r's block
+  // (antall[r] values) lands at forskyvning[r]; `egne` is this process's.
+  virtual void samle(std::span<const double> egne, std::span<double> alle, std::span<const int> antall,
+                     std::span<const int> forskyvning) = 0;
+  // Gathers `egne` (the same count on every process) into `alle`, process
+  // after process.
+  virtual void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) = 0;
+  // Sums `egne` over the processes into `sum` on process 0.
+  virtual void summer_til_null(std::span<const float> egne, std::span<float> sum) = 0;
+};
+
+// The communicator of a process of its own: no other process; the gathers
+// copy, the sum is the own values.
+class EnProsessKommunikator final : public Baklengskommunikator {
+ public:
+  std::int32_t prosessnummer() const override { return 0; }
+  std::int32_t antall_prosesser() const override { return 1; }
+  void barriere() override {}
+  void samle(std::span<const double> egne, std::span<double> alle, std::span<const int> antall,
+             std::span<const int> forskyvning) override;
+  void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) override;
+  void summer_til_null(std::span<const float> egne, std::span<float> sum) override;
+};
+
+// The world communicator of the MPI run (allgatherv, allgather, reduce onto
+// process 0). Without active MPI it behaves as one process. MPI return codes
+// are not examined.
+class MPIKommunikator final : public Baklengskommunikator {
+ public:
+  std::int32_t prosessnummer() const override;
+  std::int32_t antall_prosesser() const override;
+  void barriere() override;
+  void samle(std::span<const double> egne, std::span<double> alle, std::span<const int> antall,
+             std::span<const int> forskyvning) override;
+  void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) override;
+  void summer_til_null(std::span<const float> egne, std::span<float> sum) override;
+};
+
+// Wall-clock seconds the backward passes accumulate (the timing table prints
+// them). The LP-solve, waiting and transfer timers run with several
+// processes only.
+struct Baklengstider {
+  double ventetid = 0.0;          // waiting at the barrier after each price level
+  double kuttoverforing = 0.0;    // gathering the problem results
+  double lpsol = 0.0;             // backward stage solves
+  double lpsol_nymodell = 0.0;    // the share of those on a newly built stage LP
+  double modellgenerering = 0.0;  // building the stage LPs
+  double kuttsamling = 0.0;       // forming the previous week's cuts
+};
+
+// What the backward sweep needs beyond the state record (Norwegian:
+// backward data): the communicator, the price model's transitions, the
+// end-value function, the extra-trial-state table, the hooks of the export
+// and calibration, the timers and the work arrays of the stages. The work
+// arrays are sized by BaklengsGjennomlop (or baklengs_klargjor) once per
+// sweep; the solves allocate nothing.
+struct Baklengsdata {
+  Baklengskommunikator* komm = nullptr;  // nullptr: a process of its own
+
+  // Price model: number of price levels (0: none, every transition weight
+  // 1.0, the stage's price data untouched) and the probability of level m
+  // in a stage's week after level k in the week before, looked up by the
+  // previous-week index `forrige_uke` (the week before, or the week itself
+  // below week 2).
+  std::int32_t Prismodellnivaaer = 0;
+  std::function<double(std::int32_t k, std::int32_t m, std::int32_t forrige_uke)> Overgang;
+  // The price level whose stage-1 problems give the backward cost and the
+  // first-week water values.
+  std::int32_t Startprisnivaa = 1;
+
+  // End values of the cut period (the end-value cuts of the last week).
+  Sluttverdivisning Sluttverdi;
+
+  // Extra trial states: the forward scenario whose inflow history trial
+  // state j of stage s reads, (j, s); used while Stoppet is set.
+  const PArray<std::int32_t, 2>* Tilleggsscenario = nullptr;
+
+  // Export to the short-term model: its week (0: none), the weeks whose trial
+  // volumes go with the cuts, and the store routine of the export week.
+  std::int32_t Tavoeksportuke = 0;
+  std::span<const std::int32_t> Tavouker;
+  std::function<void(SDDPTilstand&)> TavoLagreKutt;
+  // Calibration runs with a price model: copies the inflow model for the
+  // stage routines before the sweep.
+  std::function<void()> KopierTilsigsmodell;
+
+  Baklengstider Tider;
+
+  // Pass state of the sweep.
+  std::int32_t AntStegtilstander = 0;  // trial inflow scenarios of the current stage
+  std::int32_t Sistesteg = 0;          // W: the last stage of the cut period
+  bool IngenReferanse = true;          // no reference volumes for the week data
+  bool Nymodell = false;               // the stage LP was built anew
+  bool Startkuttflagg = false;         // the first solve reports its start cut
+  std::int32_t iStartKutt = 0;
+
+  // Work arrays (sized by baklengs_klargjor).
+  std::vector<double> hoyreside, tilstand, historie, sluttvolum, magasindual, tilsigsdual, enhetsdual;
+  std::vector<double> overgang, sluttverdi, gradient, sluttvolumer;
+  std::vector<std::int32_t> forste, antall;  // problem split: first problem and count per process
+  std::vector<int> mottak, forskyvning;
+  std::vector<float> vannverdi, vannverdisum;
+};
+
+// Sizes the work arrays of `b` for the state's counts (keeps storage that is
+// large enough). Never fails.
+void baklengs_klargjor(const SDDPTilstand& t, Baklengsdata& b);
+
+// The price level Prisnivaa of the current backward stage: with a price
+// model the seam's SettPrisnivaa puts the level's price state into the
+// stage LP; then LokalKuttbruk and LokalKuttkoeff are set to 0 (also without
+// a price model). Never fails.
+void SettPrisnivaa(SDDPTilstand& t, const Baklengsdata& b);
+
+// Backward problem `Problem` of stage `Steg` at price level `Prisnivaa`
+// (local index `lokal` into LokalKuttkoeff/LokalKuttkonst): every noise
+// level solved through the seam; the dual-weighted coefficients and the
+// constant (exact at the trial state); at stage 1 and the start price
+// level Kkost and, outside the extra-trial-state sweep, the first-week water
+// values (divided by E with one process). A solve with a status other than
+// 0 ends the problem: the message goes to the screen, Feilstatus = 1, error
+// 700 enters the error list, and the problem's constant is left unformed;
+// the caller goes on.
+void LosBaklengsScenario(SDDPTilstand& t, Baklengsdata& b, std::int32_t lokal);
+
+// Gathers the problem results of price level k from every process:
+// LokalKuttkoeff and LokalKuttkonst of the problems first(r)..first(r) +
+// count(r) - 1 of process r into StegKuttkoeff(:, :, k) and StegKuttkonst(:,
+// k), and every process's LokalKuttbruk into Kuttbruk (C per process).
+// Never fails (the collective's codes are not examined).
+void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k);
+
+// One backward stage `Steg` (see the file comment): the stage LP through
+// the seam, the price-level loop over the process's problems, the collection,
+// the score update, at stage 1 the water-value reduction, and from stage 2
+// on the cuts of the week before. A failed stage build records error 700 and
+// skips the stage's solves.
+void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b);
+
+// One backward sweep: Kkost = 0, the first-week water values cleared unless
+// Stoppet, the end-value cuts of the last week renewed when the run values
+// the end of the cut period by its end values, then (lock-step scheme) the
+// stages W..1. In the master/worker scheme a worker stops after setting its
+// pass state and the master after the end-value cuts. Failures are in the
+// error list; the caller ends the run.
+void BaklengsGjennomlop(SDDPTilstand& t, Baklengsdata& b);
+
+// The message lines of a failed backward solve (without the empty first
+// and last lines of the screen form).
+std::vector<std::string> baklengs_feilmelding(std::int32_t status, std::int32_t iter, std::int32_t uke,
+                                              std::int32_t scenario, std::int32_t nivaa, std::int32_t stoy);
+
+}  // namespace vardolin
