@@ -197,8 +197,10 @@ void SkrivKostnadssammendrag(std::int32_t kjorekode, std::int32_t m, std::int32_
   (void)write_line(6, "");
   (void)write_line(6, "");
   (void)write_line(6, "  Midlere simulert sluttmagasin       :" + format_f(summer.Sluttenergi, 10, 2) + " (GWh)");
-  (void)write_line(6, "  Verdi av sluttmagasin               :" + format_f(summer.Sluttverdi1, 10, 2) + " (M" + v + ")");
-  (void)write_line(6, "  Verdi regnet uavhengig av fordeling :" + format_f(summer.Sluttverdi2, 10, 2) + " (M" + v + ")");
+  (void)write_line(6,
+                   "  Verdi av sluttmagasin               :" + format_f(summer.Sluttverdi1, 10, 2) + " (M" + v + ")");
+  (void)write_line(6,
+                   "  Verdi regnet uavhengig av fordeling :" + format_f(summer.Sluttverdi2, 10, 2) + " (M" + v + ")");
   (void)write_line(6, "");
   (void)write_line(6, "");
 }
