@@ -143,6 +143,15 @@ void LagSluttverdikutt(const Sluttverdivisning& f, std::int32_t n, std::int32_t 
   }
 }
 
+Sluttverdivisning sluttverdi_fra_vannverdier(const stage::Vannverdifunksjon& f, std::int32_t p, std::int32_t nivaaer) {
+  Sluttverdivisning v;
+  v.nivaaer = nivaaer;
+  v.beregn = [&f, p, nivaaer](std::span<const double> x, std::span<double> verdi, std::span<double> G) {
+    stage::BeregnKuttverdier(p, static_cast<std::int32_t>(x.size()), nivaaer, f, x, verdi, G);
+  };
+  return v;
+}
+
 std::int32_t sluttnivaa(std::int32_t k, std::int32_t nivaaer, std::int32_t sluttnivaaer) {
   const std::int32_t top = std::max(sluttnivaaer, 1);
   const std::int32_t m = nivaaer > sluttnivaaer ? (k - 1) / 3 + 1 : k;

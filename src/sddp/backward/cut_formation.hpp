@@ -11,6 +11,7 @@
 #include <span>
 
 #include "sddp/cutfile/cut_store.hpp"
+#include "stage/watervalue/water_value.hpp"
 
 namespace vardolin {
 
@@ -63,6 +64,11 @@ struct Sluttverdivisning {
   std::int32_t nivaaer = 0;
   std::function<void(std::span<const double> x, std::span<double> verdi, std::span<double> G)> beregn;
 };
+
+// The end-value function of the run's water-value description as a view:
+// `nivaaer` value columns evaluated by BeregnKuttverdier with the first p
+// state entries as the reservoir terms. The function must outlive the view.
+Sluttverdivisning sluttverdi_fra_vannverdier(const stage::Vannverdifunksjon& f, std::int32_t p, std::int32_t nivaaer);
 
 // Tangent cuts of the end-value function at the end volumes of the trial
 // states for store week `uke` (the last week of the cut period). Asks

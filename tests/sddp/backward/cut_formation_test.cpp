@@ -237,6 +237,44 @@ TEST(LagSluttverdikutt, NoFunctionNoCuts) {
   EXPECT_EQ(s.AntKutt(2), 0);
 }
 
+TEST(LagSluttverdikutt, ThroughTheWaterValueFunction) {
+  // One area: level x1 + 0.5 x2 on 0..100 with marginal values 10, 8, 6, 5,
+  // 1 at 0, 25, .., 100; at level 50 the integral is 225 + 175 = 400 (as a
+  // cost -400) and the gradient (-6, -3).
+  stage::Vannverdifunksjon f;
+  stage::Vannverditabell tab;
+  tab.kolonner = 1;
+  tab.punkter = 5;
+  tab.A.allocate_extents({5, 1});
+  tab.B.allocate_extents({5, 1});
+  const double A[5] = {10, 8, 6, 5, 1}, I[5] = {0, 225, 400, 537.5, 612.5};
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    tab.A(i, 1) = A[i - 1];
+    tab.B(i, 1) = I[i - 1] / 100.0;
+  }
+  f.tabeller.push_back(std::move(tab));
+  stage::Vannverdiomraade a;
+  a.tabell = 1;
+  a.tabell2 = 1;
+  a.nk = 2;
+  a.indeks = {1, 2};
+  a.koef = {1.0, 0.5};
+  a.lo = 0.0;
+  a.hi = 100.0;
+  a.iLo = 1;
+  a.iHi = 5;
+  f.omraader.push_back(a);
+  KuttLager s = store(2, 1, 0, 4, 1);
+  const std::vector<double> x{30.0, 40.0, 7.0};
+  std::vector<std::int32_t> liste(4);
+  std::vector<double> v(1), G(3);
+  LagSluttverdikutt(sluttverdi_fra_vannverdier(f, 2, 1), 3, 1, 1, x, 2, 4, s, liste, v, G);
+  EXPECT_DOUBLE_EQ(s.Kuttkoeff(1, 1, 1, 2), 6.0);
+  EXPECT_DOUBLE_EQ(s.Kuttkoeff(2, 1, 1, 2), 3.0);
+  EXPECT_DOUBLE_EQ(s.Kuttkoeff(3, 1, 1, 2), 0.0);
+  EXPECT_DOUBLE_EQ(s.Kuttkonst(1, 1, 2), -100.0);
+}
+
 TEST(Sluttnivaa, LevelMapping) {
   struct Case {
     std::int32_t k, nivaaer, slutt, want;
