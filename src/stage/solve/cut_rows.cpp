@@ -211,15 +211,17 @@ void BeregnKuttgradient(const Kuttgradientdata& d, const LPModell& lp, std::span
     if (c < 1) continue;
     const double dv = dual[r - 1];
     if (dv == 0.0) continue;
+    const double* koef = d.koef.data();
     if (d.to_kolonner) {
       const std::int32_t t = z(r - 1) < kuttype.size() ? kuttype[z(r - 1)] : 0;
       if (t != 1 && t != 2) {
         melding(" feil i kuttyp ", t);
         continue;
       }
+      if (t == 2 && !d.koef2.empty()) koef = d.koef2.data();
     }
     iStartKutt = c;
-    if (d.H > 0) daxpy_(&d.H, &dv, d.koef.data() + z(c - 1) * z(d.L) + z(d.R), &en, ut.h.data(), &en);
+    if (d.H > 0) daxpy_(&d.H, &dv, koef + z(c - 1) * z(d.L) + z(d.R), &en, ut.h.data(), &en);
   }
   // d. inflow-term gradient = -h + A^T (-g).
   for (std::int32_t j = 0; j < d.H; ++j) ut.tilsig[z(j)] = -ut.h[z(j)];

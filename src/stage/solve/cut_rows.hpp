@@ -149,6 +149,7 @@ struct Kuttgradientdata {
   std::span<const double> tilsigsmatrise; // I x H inflow matrix, column-major
   std::span<const float> enhetsverdi;     // start-up value of each unit for period P (U)
   Tilleggsrader* tillegg = nullptr;
+  std::span<const double> koef2;          // coefficient columns of type-2 cuts (empty: koef)
 };
 
 // Outputs of the cut gradient.

@@ -41,6 +41,7 @@ bool gyldig(const LPSolInn& d, const LPSolFlagg& f, const LPSolUt& ut) {
       !minst(d.aktivitet, d.antkut))
     return false;
   if (f.to_kolonner && !minst(d.konst2, d.antkut)) return false;
+  if (!d.koef2.empty() && !minst(d.koef2, static_cast<std::int64_t>(d.antkut) * d.L)) return false;
   if (!minst(d.enhetskolonne, d.U) || !minst(ut.sluttvolum, d.M)) return false;
   for (std::int32_t u = 0; u < d.U; ++u)
     if (d.enhetskolonne[z(u)] < 0 || d.enhetskolonne[z(u)] > d.ncol) return false;
@@ -111,7 +112,7 @@ int gjenoppbygg(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, cons
       st.kuttype.push_back(1);
     }
     if (type2) {
-      LeggTilKuttrader(ks, d.L, radkart, liste, 1, d.koef, d.konst2, lp, 2, st.arbeid);
+      LeggTilKuttrader(ks, d.L, radkart, liste, 1, d.koef2.empty() ? d.koef : d.koef2, d.konst2, lp, 2, st.arbeid);
       st.kuttype.push_back(2);
     }
   }
@@ -230,10 +231,11 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
       }
       st.liste.resize(z(st.antbrudd));
       const std::span<const double> konst = t == 1 ? d.konst1 : d.konst2;
-      const std::int32_t n = FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], d.koef, konst, d.antkut,
+      const std::span<const double> koef = t == 2 && !d.koef2.empty() ? d.koef2 : d.koef;
+      const std::int32_t n = FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], koef, konst, d.antkut,
                                              st.antbrudd, ut.sluttvolum, st.enhet, st.maske, lp.nrow, st.arbeid);
       if (n > 0) {
-        LeggTilKuttrader(ks, d.L, radkart, st.liste, n, d.koef, konst, lp, t, st.arbeid);
+        LeggTilKuttrader(ks, d.L, radkart, st.liste, n, koef, konst, lp, t, st.arbeid);
         st.kuttype.resize(z(lp.nrow), 0);
         for (std::int32_t r = lp.nrow - n + 1; r <= lp.nrow; ++r) st.kuttype[z(r - 1)] = t;
         lagt_til += n;
@@ -262,7 +264,7 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
   // 5. Cut data.
   if (f.kuttdata) {
     Kuttgradientdata g{d.M, d.R, d.S, d.P, d.H, d.U, d.L, d.I, nstart, f.to_kolonner, d.koef, d.stegfaktor,
-                       d.tilsigsmatrise, d.enhetsverdi, d.tillegg};
+                       d.tilsigsmatrise, d.enhetsverdi, d.tillegg, d.koef2};
     st.grad.lastdual = ut.lastdual;
     st.grad.volum = ut.volumgrad;
     st.grad.tilsig = ut.tilsiggrad;

@@ -92,6 +92,7 @@ struct LPSolInn {
   std::span<const double> koef;       // coefficient columns (L per cut)
   std::span<const double> konst1;     // constants of type-1 cuts (inflow terms folded in)
   std::span<const double> konst2;     // constants of type-2 cuts
+  std::span<const double> koef2;      // coefficient columns of type-2 cuts (empty: koef)
   std::span<std::int32_t> aktivitet;  // activity counts (raised for binding cuts)
   double w1 = 1.0, w2 = 0.0;          // weights of the two future-cost columns
   double fortegn = -1.0;              // the state's objective sign (every stage is minimised)

@@ -1,0 +1,349 @@
+// The real stage problem behind the stage seam.
+#include "sddp/realstage/real_stage.hpp"
+
+#include <algorithm>
+
+#include "inflow/model/inflow_model.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
+#include "stage/lpbuild/startup.hpp"
+
+namespace vardolin {
+
+namespace {
+
+std::size_t z(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// Whether a cut set holds the slots and coefficients it claims.
+bool fyller(const Kuttsett& k) {
+  if (k.antkut < 0 || k.L < 0) return false;
+  return k.koef.size() >= z(static_cast<std::int64_t>(k.antkut) * k.L) && k.hoyreside.size() >= z(k.antkut);
+}
+
+}  // namespace
+
+RealStage::RealStage(const RealStageRecords& records, const RealStageSources& sources)
+    : r_(records), k_(sources), rader_(records.ctx, uke_.in, records.bygg, sources.rampe) {}
+
+int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                        bool ingen_referanse) {
+  bygget_ = false;
+  hookstatus_ = 0;
+  if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
+  if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
+  const Steginndata& in = uke_.in;
+  if (in.M < 1 || in.M > k_.V || in.R != k_.c || in.S < 1 || in.P < 0 || uke_.lastperiode.size() < z(in.P) ||
+      (in.S > 1 && in.volumfaktor.size() < z(in.S)))
+    return kRealStageSizes;
+  if (const int st = bygg_lp(); st != 0) return st;
+  const Tilsigsmodelldata& m = Tilsigsmodell();
+  if (k_.d > 0 && m.NSERALLE != k_.d) return kRealStageSizes;
+
+  // The week of the inflow year and its season.
+  absuke_ = uke;
+  modelluke_ = m.NINTV > 0 && uke >= 1 ? ((uke - 1) % m.NINTV) + 1 : uke;
+  sesong_ = 1;
+  if (m.NSESONG >= 1 && m.Sesongslutt.has_storage() && m.Sesongslutt.lower(1) == 0 &&
+      m.Sesongslutt.upper(1) >= m.NSESONG) {
+    std::int32_t w = 0;
+    std::int32_t forrige = 0;
+    const std::span<const std::int32_t> T(&m.Sesongslutt(0), z(m.NSESONG) + 1);
+    FinnKuttblokk(m.NSESONG, T, modelluke_, 1, w, forrige, k_.spesial, sesong_);
+  }
+
+  // The solve's view: week data, work arrays and the cut data's inflow part.
+  const std::int32_t M = in.M;
+  const std::int32_t S = in.S;
+  tilsig_.assign(z(S * M), 0.0);
+  startvolum_.assign(z(M), 0.0);
+  stegfaktor_.resize(z(S));
+  for (std::int32_t s = 1; s <= S; ++s)
+    stegfaktor_[z(s - 1)] =
+        static_cast<double>(S == 1 ? in.ukevolumfaktor : in.volumfaktor[z(s - 1)]);
+  tilsigsmatrise_.assign(z(std::max<std::int64_t>(static_cast<std::int64_t>(M) * k_.d, 1)), 0.0);
+  sluttvolum_.assign(z(M), 0.0);
+  lastdual_.assign(z(std::max(in.P, 1)), 0.0);
+  volumgrad_.assign(z(M), 0.0);
+  tilsiggrad_.assign(z(std::max(k_.d, 1)), 0.0);
+  enhetgrad_.assign(z(std::max(inn_.U, 1)), 0.0);
+  enhetsverdi_.assign(z(inn_.U), 0.0F);
+  radkapasitet_ = k_.V + in.P + 3 * in.P * k_.e + k_.C;
+  inn_.radkapasitet = radkapasitet_;
+  inn_.lastperiode = uke_.lastperiode;
+  inn_.tilsig = tilsig_;
+  inn_.startvolum = startvolum_;
+  inn_.H = k_.d;
+  inn_.I = k_.d > 0 ? M : 0;
+  inn_.stegfaktor = stegfaktor_;
+  inn_.tilsigsmatrise = tilsigsmatrise_;
+  inn_.enhetsverdi = enhetsverdi_;
+  inn_.tillegg = &rader_;
+  inn_.fortegn = -1.0;
+  INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
+  flagg_ = LPSolFlagg{};
+  flagg_.nytt_problem = true;
+  flagg_.hs_endret = true;
+  forrige_koef_ = nullptr;
+  forrige_antkut_ = -1;
+  bygget_ = true;
+  return 0;
+}
+
+int RealStage::bygg_lp() {
+  const Steginndata& in = uke_.in;
+  if (const int st = ByggStegLP(r_.ctx, r_.info, in, r_.bygg); st != kStegOk) return st;
+  if (fyll_lpsol_inn(r_.ctx, r_.info, in, r_.bygg, rader_, enhetskol_, inn_) != 0) return kRealStageSizes;
+  if (inn_.U != 0 && inn_.U != k_.e) return kRealStageSizes;
+  return 0;
+}
+
+int RealStage::bytt_fremtidskolonner(std::int32_t A) {
+  bygget_ = false;
+  uke_.in.A = A;
+  if (const int st = bygg_lp(); st != 0) return st;
+  INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
+  flagg_.nytt_problem = true;
+  flagg_.hs_endret = true;
+  forrige_koef_ = nullptr;
+  forrige_antkut_ = -1;
+  bygget_ = true;
+  return 0;
+}
+
+void RealStage::SettPrisnivaa(std::int32_t k) {
+  if (k_.pris == nullptr || !bygget_) return;
+  const int st = k_.pris->level(absuke_, k);
+  if (st != 0) hookstatus_ = st;
+  flagg_.prisdata = true;
+}
+
+void RealStage::SettScenariopris(std::int32_t scenario, std::int32_t prisscenario) {
+  if (k_.pris == nullptr || !bygget_) return;
+  const int st = k_.pris->scenario(absuke_, scenario, prisscenario);
+  if (st != 0) hookstatus_ = st;
+  flagg_.prisdata = true;
+}
+
+int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vekt, std::span<double> tilstand) {
+  if (!bygget_) return kRealStageNotBuilt;
+  Tilsigsmodelldata& m = Tilsigsmodell();
+  const std::int32_t t = modelluke_;
+  const std::int32_t d = k_.d;
+  if (tilstand.size() < z(d) || t < 1 || (m.NINTV > 0 && t > m.NINTV)) return kRealStageInflow;
+  const PArray<double, 3>& X = m.Tilsigstilstand;
+  const bool har_tilstand = X.has_storage() && h >= X.lower(2) && h <= X.upper(2) && t - 1 >= X.lower(3) &&
+                            t <= X.upper(3) && X.extent(1) >= m.NSERALLE;
+  if (baklengs && (n < 1 || n > m.NSTOY || !har_tilstand)) return kRealStageInflow;
+  if (!baklengs && d > 0 && !har_tilstand) return kRealStageInflow;
+  double p = vekt;
+  const int st = StegTilsig(t, sesong_, m.NINTV, h, h, baklengs ? n : 0, m.NTILS, *k_.hydro, k_.regulert,
+                            k_.uregulert, k_.perioder, p, baklengs);
+  if (st != 0) return st;
+  if (baklengs) vekt = p;
+  for (std::int32_t q = 1; q <= d; ++q)
+    tilstand[z(q - 1)] = baklengs ? m.Stoyvektor(q) : X(q, h, t);
+
+  // Node inflows of every balance step: the module's regulated and
+  // unregulated variables, as volumes of the step.
+  const Steginndata& in = uke_.in;
+  const std::int32_t M = in.M;
+  const std::int32_t S = in.S;
+  const std::int32_t NTILS = m.NTILS;
+  const std::int64_t np = m.Periodetilsig.has_storage() ? m.Periodetilsig.size() : 0;
+  auto verdi = [&](std::int64_t i) { return i >= 1 && i <= np ? m.Periodetilsig(static_cast<std::int32_t>(i)) : 0.0; };
+  auto variabler = [&](std::int32_t k, std::int32_t& r, std::int32_t& u) {
+    r = 0;
+    u = 0;
+    if (k > in.N || z(k - 1) >= in.Tilstandsrekkefolge.size()) return;
+    const std::int32_t mod = in.Tilstandsrekkefolge[z(k - 1)];
+    if (mod >= 0 && z(mod) < k_.regulert.size()) r = k_.regulert[z(mod)];
+    if (mod >= 1 && z(mod - 1) < k_.uregulert.size()) u = k_.uregulert[z(mod - 1)];
+    if (r < 1 || r > NTILS) r = 0;
+    if (u < 1 || u > NTILS) u = 0;
+  };
+  const bool per_periode = k_.perioder.per_periode;
+  for (std::int32_t k = 1; k <= M; ++k) {
+    std::int32_t r = 0;
+    std::int32_t u = 0;
+    variabler(k, r, u);
+    for (std::int32_t s = 1; s <= S; ++s) {
+      double v = 0.0;
+      if (r > 0 || u > 0) {
+        if (!per_periode) {
+          v = stegfaktor_[z(s - 1)] * ((r > 0 ? verdi(r) : 0.0) + (u > 0 ? verdi(u) : 0.0));
+        } else {
+          const std::int32_t p0 = S == 1 ? 1 : s;
+          const std::int32_t p1 = S == 1 ? std::max(k_.perioder.uke_perioder, 1) : s;
+          for (std::int32_t p = p0; p <= p1; ++p) {
+            const std::int64_t b = static_cast<std::int64_t>(p - 1) * NTILS;
+            v += (r > 0 ? verdi(b + r) : 0.0) + (u > 0 ? verdi(b + u) : 0.0);
+          }
+          v *= static_cast<double>(in.ukevolumfaktor);
+        }
+      }
+      tilsig_[z((s - 1) * M + k - 1)] = v;
+    }
+    // The flow of node k per unit of each inflow-state term: the week's
+    // weights of its variables (entry (k, q) of the M x d matrix).
+    const PArray<double, 2>& TV = m.TilsigsvektUke;
+    for (std::int32_t q = 1; q <= d; ++q) {
+      double a = 0.0;
+      if (TV.has_storage() && q <= TV.extent(2)) {
+        if (r > 0 && r <= TV.extent(1)) a += TV(r, q);
+        if (u > 0 && u <= TV.extent(1)) a += TV(u, q);
+      }
+      tilsigsmatrise_[z((q - 1) * M + k - 1)] = a;
+    }
+  }
+  flagg_.hs_endret = true;
+  return 0;
+}
+
+std::int32_t RealStage::AntStoynivaa() const { return Tilsigsmodell().NSTOY; }
+
+std::span<const double> RealStage::Tilsigsmatrise() const {
+  const Tilsigsmodelldata& m = Tilsigsmodell();
+  const std::int32_t d = k_.d;
+  if (!bygget_ || d <= 0 || !m.Laggkoeffisienter.has_storage() || m.Laggkoeffisienter.extent(1) < d * d ||
+      sesong_ < m.Laggkoeffisienter.lower(2) || sesong_ > m.Laggkoeffisienter.upper(2))
+    return {};
+  return std::span<const double>(&m.Laggkoeffisienter(1, sesong_), z(d) * z(d));
+}
+
+void RealStage::Tilsigshistorie(std::int32_t h, std::span<double> historie) const {
+  const PArray<double, 3>& X = Tilsigsmodell().Tilsigstilstand;
+  const std::int32_t t = modelluke_ - 1;
+  const std::int32_t n = std::min<std::int32_t>(k_.d, static_cast<std::int32_t>(historie.size()));
+  for (std::int32_t q = 1; q <= n; ++q) {
+    const bool inne = X.has_storage() && q <= X.upper(1) && h >= X.lower(2) && h <= X.upper(2) && t >= X.lower(3) &&
+                      t <= X.upper(3);
+    historie[z(q - 1)] = inne ? X(q, h, t) : 0.0;
+  }
+}
+
+int RealStage::sett_kuttsett(const Stegoppgave& o) {
+  const bool bruk1 = !o.to_kolonner || o.w1 > 0.0;
+  const bool bruk2 = o.to_kolonner && o.w2 > 0.0;
+  inn_.koef2 = {};
+  if (bruk1 && bruk2) {
+    // Two brackets: one slot numbering (the cut sets of one week), each
+    // column with its own coefficient block.
+    const Kuttsett& a = o.kutt1;
+    const Kuttsett& b = o.kutt2;
+    if (!fyller(a) || !fyller(b)) return kRealStageSizes;
+    if (a.antkut != b.antkut || a.L != b.L) return kRealStageCutSets;
+    inn_.antkut = a.antkut;
+    inn_.L = a.L;
+    inn_.koef = a.koef;
+    inn_.konst1 = a.hoyreside;
+    inn_.konst2 = b.hoyreside;
+    if (b.koef.data() != a.koef.data()) inn_.koef2 = b.koef;
+  } else {
+    // One bracket (a backward task, or a forward price at or beyond the
+    // outermost price point): its set serves both constants.
+    const Kuttsett& en = bruk1 ? o.kutt1 : o.kutt2;
+    if (!fyller(en)) return kRealStageSizes;
+    inn_.antkut = en.antkut;
+    inn_.L = en.L;
+    inn_.koef = en.koef;
+    inn_.konst1 = en.hoyreside;
+    inn_.konst2 = en.hoyreside;
+  }
+  if (o.kuttbruk.size() >= z(inn_.antkut)) {
+    inn_.aktivitet = o.kuttbruk;
+  } else {
+    aktivitet_.assign(z(inn_.antkut), 0);
+    inn_.aktivitet = aktivitet_;
+  }
+  return 0;
+}
+
+void RealStage::enhetsverdier(std::int32_t nivaa, std::int32_t scenario) {
+  const Steginndata& in = uke_.in;
+  if (inn_.U < 1 || in.startdata == nullptr) return;
+  for (std::int32_t u = 1; u <= inn_.U; ++u)
+    enhetsverdi_[z(u - 1)] = enhet_tilstand(in.startdata->enhet(u), in.uke - 1, in.P, nivaa, scenario);
+}
+
+// The mapping of one task onto LPSol: the task's start state (nodes 1..M of
+// the stage; rows beyond M pass through unchanged) and cut sets, the unit
+// states of (trajectory scenario, price scenario) for the start-up rows;
+// back the costs, the end state, and with cut data the first c entries of
+// the start-volume gradient, the inflow-term gradient (d), the unit
+// gradient (e; zeros when the stage has no start-up rows) and the start-up
+// sum. The stage LP keeps its cut rows between tasks that read the same cut
+// block; a task with another block (a new level, the other pass) rebuilds it.
+void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
+  s.status = 0;
+  if (!bygget_) {
+    s.status = kRealStageNotBuilt;
+    return;
+  }
+  if (hookstatus_ != 0) {
+    s.status = hookstatus_;
+    return;
+  }
+  const std::int32_t M = inn_.M;
+  if (o.startvolum.size() < z(M) || s.sluttvolum.size() < z(M) ||
+      (o.kuttdata && (s.magasindual.size() < z(k_.c) || s.tilsigsdual.size() < z(k_.d) ||
+                      s.enhetsdual.size() < z(k_.e)))) {
+    s.status = kRealStageSizes;
+    return;
+  }
+  // The stage LP carries one future-cost column for the backward tasks and
+  // two for the forward ones; a task of the other kind builds it anew.
+  if (const std::int32_t A = o.to_kolonner ? 2 : 1; A != uke_.in.A) {
+    if (const int st = bytt_fremtidskolonner(A); st != 0) {
+      s.status = st;
+      return;
+    }
+  }
+  std::copy_n(o.startvolum.begin(), M, startvolum_.begin());
+  flagg_.hs_endret = true;
+  if (const int st = sett_kuttsett(o); st != 0) {
+    s.status = st;
+    return;
+  }
+  if (inn_.koef.data() != forrige_koef_ || inn_.antkut != forrige_antkut_ || o.to_kolonner != forrige_to_)
+    flagg_.prisdata = true;
+  rader_.nivaa = o.scenario;
+  rader_.scenario = o.prisscenario;
+  rader_.startvolum = startvolum_;
+  enhetsverdier(o.scenario, o.prisscenario);
+  inn_.w1 = o.to_kolonner ? o.w1 : 1.0;
+  inn_.w2 = o.to_kolonner ? o.w2 : 0.0;
+  flagg_.to_kolonner = o.to_kolonner;
+  flagg_.kuttdata = o.kuttdata;
+
+  std::int32_t lokal = 0;
+  std::int32_t& start = o.iStartKutt != nullptr ? *o.iStartKutt : lokal;
+  LPSolUt ut;
+  ut.sluttvolum = sluttvolum_;
+  ut.lastdual = lastdual_;
+  ut.volumgrad = volumgrad_;
+  ut.tilsiggrad = tilsiggrad_;
+  ut.enhetgrad = enhetgrad_;
+  const int st = LPSol(r_.ctx.lpsol, r_.lp, r_.radkart, inn_, flagg_, k_.par, start, ut);
+  ++kall_;
+  if (st != 0) {
+    s.status = st;
+    forrige_koef_ = nullptr;
+    return;
+  }
+  forrige_koef_ = inn_.koef.data();
+  forrige_antkut_ = inn_.antkut;
+  forrige_to_ = o.to_kolonner;
+  s.objektiv = ut.objektiv;
+  s.umiddelbar = ut.umiddelbar;
+  s.fremtidig = ut.fremtidig;
+  std::copy_n(sluttvolum_.begin(), M, s.sluttvolum.begin());
+  const std::size_t rest = std::min(o.startvolum.size(), s.sluttvolum.size());
+  for (std::size_t i = z(M); i < rest; ++i) s.sluttvolum[i] = o.startvolum[i];
+  if (o.kuttdata) {
+    std::copy_n(volumgrad_.begin(), k_.c, s.magasindual.begin());
+    std::copy_n(tilsiggrad_.begin(), k_.d, s.tilsigsdual.begin());
+    for (std::int32_t u = 0; u < k_.e; ++u) s.enhetsdual[z(u)] = u < inn_.U ? enhetgrad_[z(u)] : 0.0;
+    s.enhetsledd = ut.enhetsum;
+  }
+}
+
+}  // namespace vardolin

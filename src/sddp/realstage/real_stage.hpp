@@ -1,0 +1,177 @@
+// The real stage problem behind the stage seam: the weekly stage LP built by
+// ByggStegLP from the week's stage input, the stage inflows of the fitted
+// inflow model (StegTilsig) and the lazy-cut stage solve LPSol, with the cut
+// store's blocks handed in as views. The week's stage input and the price
+// state come through two small hooks (the week preparation and the price
+// levels live with the run's model records); everything else the stage needs
+// is handed to the constructor.
+//
+// State rows of the seam are the stage's balance nodes in state order (node
+// k = the module at state position k); the first c of them are the cut
+// reservoirs. The inflow-state terms are the first d series of the inflow
+// model's standardised state; the start-up terms are the units of the
+// start-up data when the stage carries start-up rows.
+//
+// After the first solve of a stage shape a solve allocates nothing: every
+// work array keeps its capacity and LPSol reuses its kept state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "inflow/stage/stage_inflow.hpp"
+#include "lp/model/lp_modell.hpp"
+#include "sddp/seam/stage_seam.hpp"
+#include "stage/lpbuild/stage_lp.hpp"
+#include "stage/solve/cut_store.hpp"
+#include "stage/solve/lp_sol.hpp"
+#include "stage/solve/stage_input.hpp"
+
+namespace vardolin {
+
+// Statuses of the real stage besides those of ByggStegLP, LPSol and the hooks.
+inline constexpr int kRealStageNotBuilt = 31;   // a solve or inflow call before a good ByggSteg
+inline constexpr int kRealStageSizes = 32;      // the week's stage does not fit the seam's sizes
+inline constexpr int kRealStageCutSets = 33;    // two weighted cut sets of different slot counts or lengths
+inline constexpr int kRealStageInflow = 34;     // the inflow model does not hold the week, scenario or terms
+
+// What a week's preparation hands the real stage: the stage input of the
+// week (views into the preparer's storage, valid until its next call) and
+// the week's load-period right-hand sides (P values).
+struct WeekStageData {
+  Steginndata in;
+  std::span<const float> lastperiode;
+};
+
+// The week preparation behind ByggSteg: the load-period layout of the week
+// and the week data with the reference volumes.
+class WeekSource {
+ public:
+  virtual ~WeekSource() = default;
+  // Fills `out` for absolute week `uke` of stage `steg`. With
+  // `ingen_referanse` the week's own reference levels set the heads, else
+  // `referansevolum` (one volume per module). Returns 0 or a failure status.
+  [[nodiscard]] virtual int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                                    bool ingen_referanse, WeekStageData& out) = 0;
+};
+
+// The price state of the current week: writes the market steps that the
+// week's stage input points at (level price and the price-dependent
+// quantities of level k, or a trajectory's own weekly price).
+class PriceSource {
+ public:
+  virtual ~PriceSource() = default;
+  // Price level k of week `uke` (backward). Returns 0 or a failure status.
+  [[nodiscard]] virtual int level(std::int32_t uke, std::int32_t k) = 0;
+  // The weekly price of (scenario, price scenario) in week `uke` (forward).
+  // Returns 0 or a failure status.
+  [[nodiscard]] virtual int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) = 0;
+};
+
+// The records the real stage works on; owned by the caller (the SDDP state
+// in a run, the test otherwise) and kept for the stage's lifetime.
+struct RealStageRecords {
+  Stegkontekst& ctx;     // the build and the stage solve's kept state
+  Kolonneinfo& info;     // column descriptor of the build
+  StegLP& bygg;          // the build's row-wise forms and index tables
+  LPModell& lp;          // the LP problem record
+  std::vector<int>& radkart;  // its row map
+};
+
+// Everything else the real stage reads.
+struct RealStageSources {
+  WeekSource* uke = nullptr;      // required
+  PriceSource* pris = nullptr;    // null: the price state never changes
+  const Hydroinndata* hydro = nullptr;  // the inflow series (forward history); required
+  std::span<const std::int32_t> regulert;   // regulated inflow variable of module m at m (entry 0 unread)
+  std::span<const std::int32_t> uregulert;  // unregulated inflow variable of module m at m - 1, 0 none
+  Lastperiodevisning perioder;    // the load-period fields of the stage inflows
+  Spesialsesong spesial;          // the inflow model's special season
+  MagasinRestriksjonsdata* rampe = nullptr;  // ramping rows (null: none)
+  std::int32_t V = 0;   // state rows (balance nodes of the stage)
+  std::int32_t c = 0;   // cut reservoirs (the first c state rows)
+  std::int32_t d = 0;   // inflow-state terms of a cut (0, or the inflow model's series count)
+  std::int32_t e = 0;   // unit start-up terms of a cut
+  std::int32_t C = 0;   // cut slots per week and level (row room of the LP)
+  LPSolParametre par;
+};
+
+// The real stage (see the file comment).
+class RealStage final : public Stegmodell {
+ public:
+  RealStage(const RealStageRecords& records, const RealStageSources& sources);
+
+  // Week preparation, ByggStegLP, the solve's view of the build and the LP
+  // record made ready for V + P + 3 P e + C rows. Returns 0, the hook's or
+  // the build's status, or kRealStageSizes when the week's stage has more
+  // nodes than V, other than c state reservoirs, or start-up units other
+  // than e, or the inflow model's series count differs from d > 0. A
+  // failure leaves the stage unbuilt (solves then fail).
+  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+               bool ingen_referanse) override;
+  // The price hook's level k; the LP takes the new prices at the next solve.
+  // A hook failure is kept and returned by the next solve.
+  void SettPrisnivaa(std::int32_t k) override;
+  void SettScenariopris(std::int32_t scenario, std::int32_t prisscenario) override;
+  // StegTilsig for the built week (the week of the inflow year and its
+  // season): backward for trial scenario h and noise level n with the weight
+  // in `vekt`, forward for scenario h. The node inflows of the stage LP
+  // follow; `tilstand` gets the d inflow-state terms at the end of the week
+  // (the standardised state of the solve; forward the scenario's state of
+  // the week). Returns 0, StegTilsig's status, kRealStageNotBuilt or
+  // kRealStageInflow (nothing changed then).
+  int Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vekt, std::span<double> tilstand) override;
+  std::int32_t AntStoynivaa() const override;
+  // The d x d lag matrix of the built week's season, column-major (empty
+  // before a build or with d = 0).
+  std::span<const double> Tilsigsmatrise() const override;
+  // The standardised state of scenario h at the end of the previous week
+  // (d values; zeros where the model does not hold it).
+  void Tilsigshistorie(std::int32_t h, std::span<double> historie) const override;
+  // One LPSol call for the task (see RealStage::Los in the source for the
+  // mapping). The stage LP has one future-cost column for a task without
+  // two columns and two for one with them; a task of the other kind than
+  // the last rebuilds the stage LP first. svar.status is 0, LPSol's status,
+  // a kept hook status, the rebuild's status, kRealStageNotBuilt,
+  // kRealStageSizes (answer spans or cut sets shorter than the sizes) or
+  // kRealStageCutSets (two weighted sets of different slot counts or
+  // lengths).
+  void Los(const Stegoppgave& oppgave, Stegsvar& svar) override;
+
+  // LPSol calls so far (for timing reports).
+  std::int64_t lpsol_kall() const { return kall_; }
+  // The stage input of the week built last.
+  const Steginndata& steginndata() const { return uke_.in; }
+
+ private:
+  int bygg_lp();
+  int bytt_fremtidskolonner(std::int32_t A);
+  int sett_kuttsett(const Stegoppgave& o);
+  void enhetsverdier(std::int32_t nivaa, std::int32_t scenario);
+
+  RealStageRecords r_;
+  RealStageSources k_;
+  WeekStageData uke_;
+  StegLPTilleggsrader rader_;
+  LPSolInn inn_;
+  LPSolFlagg flagg_;
+  bool bygget_ = false;
+  int hookstatus_ = 0;
+  std::int32_t absuke_ = 0;
+  std::int32_t modelluke_ = 0;   // week of the inflow year
+  std::int32_t sesong_ = 1;      // its season
+  std::int32_t radkapasitet_ = 0;
+  std::int64_t kall_ = 0;
+  const double* forrige_koef_ = nullptr;  // cut block of the last solve (rows kept only for the same block)
+  std::int32_t forrige_antkut_ = -1;
+  bool forrige_to_ = false;
+  // Work arrays, kept between solves.
+  std::vector<std::int32_t> enhetskol_;
+  std::vector<double> tilsig_, startvolum_, stegfaktor_, tilsigsmatrise_;
+  std::vector<double> sluttvolum_, lastdual_, volumgrad_, tilsiggrad_, enhetgrad_;
+  std::vector<float> enhetsverdi_;
+  std::vector<std::int32_t> aktivitet_;
+};
+
+}  // namespace vardolin

@@ -1,0 +1,387 @@
+// The real stage behind the stage seam, on the stage tests' two-module
+// watercourse (module 1 produces and sells at 30 with discount 0.5: 3750
+// per Mm3 through the first segments, 3000 through the second; module 2
+// holds its water): the hand-solved stage through the seam, the cut a
+// backward stage forms from the seam's answers over the noise levels of a
+// one-series inflow model (exact at the trial state, never above the
+// re-solved stage value around it), and a forward task with two different
+// bracketing cut sets against the cut values evaluated at its end state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "config/options/model_options.hpp"
+#include "config/parameters/sddp_parameters.hpp"
+#include "hydro/input/hydro_input.hpp"
+#include "inflow/model/inflow_model.hpp"
+#include "sddp/realstage/real_stage.hpp"
+#include "stage/solve/solver_session.hpp"
+#include "stage/stage_fixture.hpp"
+#include "stage/stage_input_fixture.hpp"
+
+namespace vardolin {
+namespace {
+
+// The week: module 1 (producing) and module 2 (idle), two load periods, one
+// sale step per period; served as the week source of every stage build.
+struct Week : test::TomodulSteg, WeekSource {
+  std::vector<float> last{0.0F, 0.0F};
+  int prepared = 0;
+  Week() {
+    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
+    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
+    u.UkeQMin = {0.0F, 0.0F};
+    u.UkeQMaks = {20.0F, 0.0F};
+    u.UkeForbiMin = {0.0F, 0.0F};
+    u.UkeForbiMaks = {0.0F, 0.0F};
+    u.Fallfaktor = {1.0F, 1.0F};
+    u.AkkEnergiekvivalent = {2.0F, 0.5F};
+    marked.antall_sett = 1;
+    marked.maks_trinn = 1;
+    marked.L = 0;
+    marked.prismerke = 20.0F;
+    marked.antall = {1};
+    marked.mengde = {-2000.0F};
+    marked.pris = {30.0F};
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    ++prepared;
+    out.in = inn();
+    out.in.uke = uke;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
+// A one-series inflow model feeding module 1: inflow W = 5 + 2 z m3/s (0.6
+// Mm3 per m3/s over the week), z = noise + 0.6 x the state of the week
+// before; three noise levels.
+constexpr std::array<double, 3> kStoy{-1.2, 0.1, 1.0};
+constexpr std::array<double, 3> kVekt{0.2, 0.5, 0.3};
+constexpr double kLag = 0.6;
+
+void lag_tilsigsmodell(double historie) {
+  reset_tilsigsmodell();
+  Tilsigsmodelldata& m = Tilsigsmodell();
+  m.NSER = 1;
+  m.NSERALLE = 1;
+  m.NINTV = 52;
+  m.NSESONG = 1;
+  m.NSTOY = 3;
+  m.NTILS = 1;
+  m.NMOD = 2;
+  m.Sesongslutt.allocate_bounds({0}, {1});
+  m.Sesongslutt(1) = 52;
+  m.UkeStavv.allocate_extents({52, 1});
+  m.UkeMiddel.allocate_extents({52, 1});
+  for (int w = 1; w <= 52; ++w) {
+    m.UkeStavv(w, 1) = 2.0;
+    m.UkeMiddel(w, 1) = 5.0;
+  }
+  m.Laggkoeffisienter.allocate_extents({11, 1});
+  m.Laggkoeffisienter(1, 1) = kLag;
+  m.StoySannsynlighet.allocate_extents({3, 1});
+  m.StoyAlternativ.allocate_extents({3, 1, 1});
+  for (int a = 1; a <= 3; ++a) {
+    m.StoySannsynlighet(a, 1) = kVekt[static_cast<std::size_t>(a - 1)];
+    m.StoyAlternativ(a, 1, 1) = kStoy[static_cast<std::size_t>(a - 1)];
+  }
+  m.Tilsigstilstand.allocate_bounds({1, 1, 0}, {1, 2, 52});
+  m.Tilsigstilstand(1, 1, 4) = historie;
+  m.Tilsigstilstand(1, 1, 5) = 0.8;  // the scenario's own state of week 5 (forward)
+  m.Stoyvektor.allocate_extents({1});
+  m.Ukestoy.allocate_extents({3, 1});
+  m.Tilsigsvekt.allocate_extents({1, 1});
+  m.Tilsigsvekt(1, 1) = 1.0;
+}
+
+// Cuts on (end content of node 1, of node 2, inflow state at the end of the
+// week): future cost >= K - a c1 - b c2 - g z.
+struct Kutt {
+  double K, a, b, g;
+};
+const std::vector<Kutt> kKutt = {
+    {40000.0, 4000.0, 100.0, 300.0}, {37000.0, 3400.0, 100.0, 250.0}, {31400.0, 2600.0, 100.0, 200.0},
+    {10000.0, 0.0, 100.0, 0.0}};
+
+struct RealStageTest : test::SolverSession {
+  Week week;
+  Hydroinndata hydro;
+  std::vector<std::int32_t> regulert{0, 1, 0}, uregulert{0, 0};
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP bygg;
+  LPModell lp;
+  std::vector<int> radkart;
+  std::vector<double> koef, konst, hs;
+  std::vector<std::int32_t> bruk;
+
+  void SetUp() override {
+    test::SolverSession::SetUp();
+    reset_model_options();
+    reset_sddp_parameters();
+    test::no_links(hydro, 2);
+  }
+  void TearDown() override {
+    reset_tilsigsmodell();
+    test::SolverSession::TearDown();
+  }
+
+  RealStageSources sources(std::int32_t d) {
+    RealStageSources k;
+    k.uke = &week;
+    k.hydro = &hydro;
+    k.regulert = regulert;
+    k.uregulert = uregulert;
+    k.V = 2;
+    k.c = 2;
+    k.d = d;
+    k.C = 20;
+    return k;
+  }
+  RealStageRecords records() { return RealStageRecords{ctx, info, bygg, lp, radkart}; }
+
+  // The cut block of the cuts (L = 2 + d) and the right-hand sides at the
+  // inflow state z.
+  Kuttsett kuttsett(const std::vector<Kutt>& kutt, std::int32_t d, double z) {
+    const std::int32_t L = 2 + d;
+    koef.assign(kutt.size() * static_cast<std::size_t>(L), 0.0);
+    konst.clear();
+    hs.clear();
+    for (std::size_t i = 0; i < kutt.size(); ++i) {
+      koef[i * static_cast<std::size_t>(L)] = kutt[i].a;
+      koef[i * static_cast<std::size_t>(L) + 1] = kutt[i].b;
+      if (d > 0) koef[i * static_cast<std::size_t>(L) + 2] = kutt[i].g;
+      konst.push_back(kutt[i].K);
+      hs.push_back(kutt[i].K - (d > 0 ? kutt[i].g * z : 0.0));
+    }
+    bruk.assign(kutt.size(), 10);
+    return Kuttsett{static_cast<std::int32_t>(kutt.size()), L, koef, hs};
+  }
+};
+
+// The stage of the stage-solve tests, hand-solved there: all 6 Mm3 go
+// through the first segments (c = 0, cut 2 binds: 100 - 1500 x 15 + 10 =
+// -22390), and one more Mm3 would earn 200 x 15 = 3000.
+TEST_F(RealStageTest, HandSolvedStageThroughTheSeam) {
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  EXPECT_EQ(week.prepared, 1);
+  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+  const std::vector<double> h{10.0, 100.0, 0.0};
+  std::vector<std::int32_t> aktivitet{10, 10, 10};
+  const std::vector<double> start{6.0, 2.0};
+  std::vector<double> slutt(2), mag(2);
+  std::int32_t iStart = 1;
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{3, 2, k, h};
+  o.kuttdata = true;
+  o.iStartKutt = &iStart;
+  o.kuttbruk = aktivitet;
+  Stegsvar s;
+  s.sluttvolum = slutt;
+  s.magasindual = mag;
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.objektiv, -22390.0, 1e-3);
+  EXPECT_NEAR(s.fremtidig, 100.0, 1e-6);
+  EXPECT_NEAR(s.umiddelbar, -22490.0, 1e-3);
+  EXPECT_NEAR(slutt[0], 0.0, 1e-6);
+  EXPECT_NEAR(slutt[1], 2.0, 1e-6);
+  EXPECT_NEAR(mag[0], -3000.0, 1e-3);
+  EXPECT_EQ(iStart, 2);
+  EXPECT_EQ(aktivitet, (std::vector<std::int32_t>{10, 11, 10}));
+  EXPECT_EQ(s.enhetsledd, 0.0);
+
+  // Answers shorter than the sizes, and a solve of an unbuilt stage, fail
+  // without solving.
+  std::vector<double> kort(1);
+  Stegsvar feil;
+  feil.sluttvolum = kort;
+  steg.Los(o, feil);
+  EXPECT_EQ(feil.status, kRealStageSizes);
+  RealStage ubygd(records(), sources(0));
+  Stegsvar tom;
+  tom.sluttvolum = slutt;
+  tom.magasindual = mag;
+  ubygd.Los(o, tom);
+  EXPECT_EQ(tom.status, kRealStageNotBuilt);
+  double w = 0.0;
+  std::vector<double> z(1);
+  EXPECT_EQ(ubygd.Tilsig(true, 1, 1, w, z), kRealStageNotBuilt);
+}
+
+// What a backward stage gets from the seam at state (v1, v2, history):
+// the noise-weighted objective, and the formed cut.
+struct Bakover {
+  double objsum = 0.0, startsum = 0.0;
+  std::array<double, 3> v{};  // coefficients (node 1, node 2, inflow state)
+  double konst = 0.0;
+};
+
+Bakover bakover(RealStageTest& t, RealStage& steg, double v1, double v2, double historie) {
+  Tilsigsmodell().Tilsigstilstand(1, 1, 4) = historie;
+  Bakover b;
+  const std::vector<double> start{v1, v2};
+  std::vector<double> slutt(2), mag(2), tilsigsdual(1), enhetsdual(1);
+  std::array<double, 1> hist{};
+  for (std::int32_t n = 1; n <= steg.AntStoynivaa(); ++n) {
+    double w = 0.0;
+    std::vector<double> z(1);
+    EXPECT_EQ(steg.Tilsig(true, 1, n, w, z), 0);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = t.kuttsett(kKutt, 1, z[0]);
+    o.kuttdata = true;
+    o.kuttbruk = t.bruk;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    s.magasindual = mag;
+    s.tilsigsdual = tilsigsdual;
+    s.enhetsdual = enhetsdual;
+    steg.Los(o, s);
+    EXPECT_EQ(s.status, 0);
+    const std::span<const double> A = steg.Tilsigsmatrise();
+    EXPECT_EQ(A.size(), 1U);
+    b.v[0] -= w * mag[0];
+    b.v[1] -= w * mag[1];
+    b.v[2] -= w * A[0] * tilsigsdual[0];
+    b.objsum += w * s.objektiv;
+    b.startsum -= w * s.enhetsledd;
+  }
+  steg.Tilsigshistorie(1, hist);
+  EXPECT_EQ(hist[0], historie);
+  b.konst = b.v[0] * v1 + b.v[1] * v2 + b.v[2] * hist[0] + b.objsum + b.startsum;
+  return b;
+}
+
+TEST_F(RealStageTest, FormedCutIsExactAtTheTrialStateAndBelowTheStageValueAround) {
+  lag_tilsigsmodell(0.5);
+  RealStage steg(records(), sources(1));
+  ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
+  ASSERT_EQ(steg.AntStoynivaa(), 3);
+  // The noise weights and the inflow of the first level by hand: z = -1.2 +
+  // 0.6 x 0.5 = -0.9, W = 5 - 1.8 = 3.2 m3/s.
+  double w = 0.0;
+  std::vector<double> z(1);
+  ASSERT_EQ(steg.Tilsig(true, 1, 1, w, z), 0);
+  EXPECT_EQ(w, 0.2);
+  EXPECT_NEAR(z[0], -0.9, 1e-12);
+
+  const double v1 = 6.0, v2 = 2.0, h = 0.5;
+  const Bakover b = bakover(*this, steg, v1, v2, h);
+  const double ved = b.konst - (b.v[0] * v1 + b.v[1] * v2 + b.v[2] * h);
+  EXPECT_NEAR(ved, b.objsum + b.startsum, 1e-9 * std::fabs(b.objsum));
+  // The future holds the water, so more start water and a wetter history
+  // lower the cost.
+  EXPECT_GT(b.v[0], 0.0);
+  EXPECT_GT(b.v[1], 0.0);
+  EXPECT_GT(b.v[2], 0.0);
+
+  // 10 per cent away in every direction of the state the cut stays at or
+  // below the stage value solved there.
+  for (const double f1 : {0.9, 1.0, 1.1})
+    for (const double f2 : {0.9, 1.0, 1.1})
+      for (const double fh : {0.9, 1.0, 1.1}) {
+        const double x1 = f1 * v1, x2 = f2 * v2, xh = fh * h;
+        const Bakover q = bakover(*this, steg, x1, x2, xh);
+        const double kutt = b.konst - (b.v[0] * x1 + b.v[1] * x2 + b.v[2] * xh);
+        EXPECT_LE(kutt, q.objsum + q.startsum + 1e-7 * std::fabs(q.objsum)) << f1 << " " << f2 << " " << fh;
+      }
+}
+
+// A forward task with two different cut sets: the future cost the stage
+// returns is w1 x (highest cut of set 1) + w2 x (highest cut of set 2) at
+// the end state it returns, and the stage cost is the rest of the objective.
+TEST_F(RealStageTest, ForwardTaskWithTwoCutSets) {
+  lag_tilsigsmodell(0.5);
+  RealStage steg(records(), sources(1));
+  ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
+  double w = -1.0;
+  std::vector<double> z(1);
+  ASSERT_EQ(steg.Tilsig(false, 1, 0, w, z), 0);
+  EXPECT_EQ(w, -1.0);   // the forward pass leaves the weight
+  EXPECT_EQ(z[0], 0.8);  // the scenario's own state of the week
+  const std::vector<Kutt> lav = {{30000.0, 3500.0, 50.0, 100.0}, {26000.0, 2800.0, 50.0, 80.0},
+                                 {20000.0, 1000.0, 50.0, 0.0}, {15000.0, 0.0, 50.0, 0.0}};
+  Kuttsett a = kuttsett(kKutt, 1, z[0]);
+  const std::vector<double> ka = koef, ha = hs;
+  a.koef = ka;
+  a.hoyreside = ha;
+  Kuttsett b = kuttsett(lav, 1, z[0]);
+  const std::vector<double> kb = koef, hb = hs;
+  b.koef = kb;
+  b.hoyreside = hb;
+  std::vector<std::int32_t> telling(4, 0);
+  auto cut_max = [&](const std::vector<Kutt>& kutt, const std::vector<double>& e) {
+    double best = -1e300;
+    for (const Kutt& c : kutt) best = std::max(best, c.K - c.a * e[0] - c.b * e[1] - c.g * z[0]);
+    return best;
+  };
+  const std::vector<double> start{6.0, 2.0};
+  struct Vekt {
+    double w1, w2;
+  };
+  for (const Vekt v : {Vekt{0.4, 0.6}, Vekt{1.0, 0.0}, Vekt{0.0, 1.0}}) {
+    SCOPED_TRACE(v.w1);
+    std::vector<double> slutt(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = a;
+    o.kutt2 = b;
+    o.w1 = v.w1;
+    o.w2 = v.w2;
+    o.to_kolonner = true;
+    o.kuttbruk = telling;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    steg.Los(o, s);
+    ASSERT_EQ(s.status, 0);
+    const double ventet =
+        (v.w1 > 0.0 ? v.w1 * cut_max(kKutt, slutt) : 0.0) + (v.w2 > 0.0 ? v.w2 * cut_max(lav, slutt) : 0.0);
+    EXPECT_NEAR(s.fremtidig, ventet, 1e-6 * std::fabs(ventet));
+    EXPECT_NEAR(s.objektiv, s.umiddelbar + s.fremtidig, 1e-6 * std::fabs(s.objektiv));
+    EXPECT_NEAR(slutt[1], 2.0, 1e-6);
+  }
+  // Some cut bound in each solve.
+  EXPECT_GT(telling[0] + telling[1] + telling[2] + telling[3], 0);
+  // Two weighted sets must share the week's slot count.
+  {
+    std::vector<double> slutt(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = a;
+    o.kutt2 = Kuttsett{2, b.L, b.koef, b.hoyreside};
+    o.w1 = 0.5;
+    o.w2 = 0.5;
+    o.to_kolonner = true;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    steg.Los(o, s);
+    EXPECT_EQ(s.status, kRealStageCutSets);
+  }
+
+  // Back to a backward task: the stage is rebuilt with one future-cost
+  // column and solves as before.
+  std::vector<double> slutt(2), mag(2), td(1), ed(1);
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = a;
+  o.kuttdata = true;
+  Stegsvar s;
+  s.sluttvolum = slutt;
+  s.magasindual = mag;
+  s.tilsigsdual = td;
+  s.enhetsdual = ed;
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.fremtidig, cut_max(kKutt, slutt), 1e-6 * std::fabs(s.fremtidig));
+}
+
+}  // namespace
+}  // namespace vardolin
