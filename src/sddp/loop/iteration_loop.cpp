@@ -4,6 +4,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "config/parameters/sddp_parameters.hpp"
@@ -384,6 +385,11 @@ void SjekkHogdekorreksjon(SDDPTilstand& t, double* sum_startkost) {
   if (flag(Programvalg.newhead)) Programvalg.newhead = 0;
   t.Omkjoring = true;
   if (sum_startkost) *sum_startkost = 0.0;
+}
+
+void sett_laasesteg_rutiner(SDDPRutiner& r, SDDPLoopRutiner loop, double* sum_startkost) {
+  r.SDDPUtenMaster = [loop = std::move(loop)](SDDPTilstand& t) { SDDPUtenMaster(t, loop); };
+  r.SjekkHogdekorreksjon = [sum_startkost](SDDPTilstand& t) { SjekkHogdekorreksjon(t, sum_startkost); };
 }
 
 }  // namespace vardolin

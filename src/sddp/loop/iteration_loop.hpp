@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "sddp/state/run_sddp.hpp"
 #include "sddp/state/sddp_state.hpp"
 
 namespace vardolin {
@@ -121,5 +122,10 @@ SDDPLoopRutiner standard_looprutiner();
 // and the accumulated start-up cost (when given) is reset to 0. Otherwise
 // nothing. Never fails.
 void SjekkHogdekorreksjon(SDDPTilstand& t, double* sum_startkost = nullptr);
+
+// Puts the lock-step loop (with `loop` as its routines) and the
+// head-correction check (resetting *sum_startkost when given) into the
+// hooks of KjorSDDP. The other hooks are left as they are.
+void sett_laasesteg_rutiner(SDDPRutiner& r, SDDPLoopRutiner loop, double* sum_startkost = nullptr);
 
 }  // namespace vardolin

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "../state/fixture.hpp"
 #include "loop_fixture.hpp"
 #include "../../support/temp_dir.hpp"
 #include "util/currency/currency.hpp"
@@ -315,6 +316,57 @@ TEST(SjekkHogdekorreksjon, PreparesTheRerunOnlyAfterAGoodFirstPass) {
                              "  VARDOLIN blir kjoert paa nytt med hogdekorreksjon!\n"
                            : "");
   }
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+TEST(KjorSDDPWithTheLoop, HeadCorrectionPairRunsBothPassesWithTheirLimits) {
+  // No head-correction file: the first pass runs with STAITER1/MINITER1 and
+  // keeps the solver open, the rerun with STAITER/MINITER closes it.
+  test::SddpFixture f;
+  f.m.IngenHogde = false;
+  SDDPParametre.STAITER1 = 2;
+  SDDPParametre.MINITER1 = 2;
+  SDDPParametre.STAITER = 3;
+  SDDPParametre.MINITER = 3;
+  std::vector<int> forward_per_pass{0};
+  std::vector<bool> hode_per_pass;
+  int closed = 0, finals = 0;
+  SDDPLoopRutiner loop;
+  loop.AapneLPLoser = [] { return 0; };
+  loop.LukkLPLoser = [&] { ++closed; };
+  loop.BaklengsGjennomlop = [&](SDDPTilstand& t) {
+    if (t.Iter == 0) {
+      if (!hode_per_pass.empty()) forward_per_pass.push_back(0);
+      hode_per_pass.push_back(t.Hogdeomkjoring);
+    }
+  };
+  loop.ForlengsGjennomlop = [&](SDDPTilstand& t) {
+    if (t.Sluttsimulering) {
+      ++finals;
+    } else {
+      ++forward_per_pass.back();
+    }
+  };
+  SDDPRutiner r;
+  double startkost = 9.0;
+  sett_laasesteg_rutiner(r, loop, &startkost);
+  r.FellesStatus = [](std::int32_t s) { return s; };
+  SDDPTilstand t;
+  testing::internal::CaptureStdout();
+  KjorSDDP(f.m, r, t);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(hode_per_pass, (std::vector<bool>{true, false}));
+  EXPECT_EQ(forward_per_pass, (std::vector<int>{2, 3}));
+  EXPECT_EQ(finals, 2);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(startkost, 0.0);
+  EXPECT_NE(out.find("VARDOLIN blir kjoert paa nytt med hogdekorreksjon!"), std::string::npos);
+  EXPECT_FALSE(trace_has_error());
 }
 
 }  // namespace
