@@ -1,0 +1,43 @@
+// The run dialog's hooks bound to the area data file reader and to the
+// short-term-model selection.
+#include "run/dialog/dialog_services.hpp"
+
+#include "area/enmd/area_file.hpp"
+#include "area/records/area_dataset.hpp"
+#include "assembly/tavo/tavo_selection.hpp"
+
+namespace vardolin {
+
+std::function<int(std::string&, std::string_view, Omraadeverdier&)> enmd_tjeneste(Omraadedata& data) {
+  return [&data](std::string& filnavn, std::string_view navn, Omraadeverdier& verdier) {
+    const int st = LesEnmd(filnavn, navn, data);
+    verdier.DataperiodeAar = data.Aar;
+    verdier.ForsteVannverdiuke = data.VannverdiStartuke;
+    verdier.SisteVannverdiuke = data.VannverdiSluttuke;
+    const std::int32_t a = data.GjeldendeOmraade;
+    verdier.HarPrismodell = a >= 1 && static_cast<std::size_t>(a) <= data.Omraader.size() &&
+                            data.omraade(a).AntallPrisserieObjekter > 0;
+    return st;
+  };
+}
+
+std::function<int(TavoUttak&, std::int32_t)> tavo_tjeneste(const PrisRekke& rekke, const Prismodell& modell,
+                                                           std::int32_t antall, TavoKontekst& kontekst) {
+  return [&rekke, &modell, antall, &kontekst](TavoUttak& uttak, std::int32_t jstart) {
+    TavoValgpost valg;
+    valg.GenererTavo = uttak.Generer ? -1 : 0;
+    valg.JST_Sesong = uttak.Uke;
+    valg.PrisnivaaLav = uttak.PrisnivaaLav;
+    valg.PrisnivaaHoy = uttak.PrisnivaaHoy;
+    valg.Referansepris = uttak.Pris;
+    const int st = TavoValg(valg, jstart, rekke, modell, antall, kontekst);
+    uttak.Generer = (valg.GenererTavo & 1) != 0;
+    uttak.Uke = valg.JST_Sesong;
+    uttak.PrisnivaaLav = valg.PrisnivaaLav;
+    uttak.PrisnivaaHoy = valg.PrisnivaaHoy;
+    uttak.Pris = valg.Referansepris;
+    return st;
+  };
+}
+
+}  // namespace vardolin
