@@ -439,10 +439,15 @@ void h5w_write_compound(std::string_view file, std::string_view group, std::stri
       if (failure(exists) == 0 && exists > 0) failure(H5Ldelete(table.location_id, name.c_str(), H5P_DEFAULT));
     }
     if (failure.status == 0) {
+      const H5wOrderedAttributes dcpl(H5P_DATASET_CREATE);
       ids.dataset = H5Dcreate2(table.location_id, name.c_str(), ids.record_type, ids.space, H5P_DEFAULT,
-                               H5P_DEFAULT, H5P_DEFAULT);
+                               dcpl.id(), H5P_DEFAULT);
       failure(ids.dataset);
     }
+    // A conversion buffer of the table's own size: the library's default
+    // (1 MiB, cleared on every write) made each column write of a small
+    // table cost far more than its data.
+    if (failure.status == 0 && rows > 0) failure(H5Pset_buffer(ids.xfer, record * rows, nullptr, nullptr));
     for (std::size_t k = 0; k < members.size() && failure.status == 0 && rows > 0; ++k) {
       failure(H5Dwrite(ids.dataset, ids.member_types[k], H5S_ALL, H5S_ALL, ids.xfer, members[k].column));
     }

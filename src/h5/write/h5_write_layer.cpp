@@ -16,7 +16,8 @@ H5WriteLayer& h5w_layer() {
 H5wOrderedAttributes::H5wOrderedAttributes(hid_t plist_class) {
   const hid_t plist = H5Pcreate(plist_class);
   if (plist < 0) return;
-  if (H5Pset_attr_creation_order(plist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0) {
+  if (H5Pset_attr_creation_order(plist, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED) < 0 ||
+      H5Pset_obj_track_times(plist, 0) < 0) {
     H5Pclose(plist);
     return;
   }

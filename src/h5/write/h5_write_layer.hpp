@@ -104,8 +104,10 @@ inline int h5w_call(long long result) { return result < 0 ? static_cast<int>(res
 // Creation property list of a dataset or group (`plist_class` is
 // H5P_DATASET_CREATE or H5P_GROUP_CREATE) that tracks and indexes the
 // creation order of the object's attributes, so that readers can list them
-// in the order they were written. Holds H5P_DEFAULT when the list cannot be
-// made (the object is then created with name-ordered attributes only).
+// in the order they were written, and stores no access or change times, so
+// that the same content always gives the same bytes. Holds H5P_DEFAULT when
+// the list cannot be made (the object is then created with name-ordered
+// attributes only, and with times).
 class H5wOrderedAttributes {
  public:
   explicit H5wOrderedAttributes(hid_t plist_class);

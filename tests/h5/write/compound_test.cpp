@@ -1,7 +1,9 @@
 // Compound tables: member layout and order, refusals, name clashes, double
-// columns, texts, rewriting, flushing on close, direct columns.
+// columns, texts, rewriting, flushing on close, direct columns; no times
+// stored on created objects.
 #include "h5/read/h5_read_column.hpp"
 #include "h5/read/h5_read_file.hpp"
+#include "h5/write/h5_write_array.hpp"
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_file.hpp"
 #include "h5_type_check.hpp"
@@ -303,6 +305,35 @@ TEST_F(H5WriteCompound, ACloseThatLosesATableReportsIt) {
   EXPECT_EQ(h5w_status(), -1);
   EXPECT_FALSE(h5w_find_file(name));
   EXPECT_FALSE(RawFile(name).exists("grp/T"));
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// Groups, arrays and compound tables carry no access or change times, so
+// the same content written at another time gives the same bytes.
+TEST(H5WriteTimes, CreatedObjectsStoreNoTimes) {
+  test::TempDir dir;
+  const std::string name = dir.file("times.h5");
+  int status = -1;
+  const std::vector<std::int32_t> a{1, 2};
+  h5w_add_column_i4_array(name, "g/h", "Table", "A", a, status);
+  h5w_flush_compound(name, "g/h", "Table");
+  h5w_write_i4_1d(name, "g", "Array", std::span<const std::int32_t>(a), status);
+  ASSERT_EQ(h5w_status(), 0);
+  h5w_close_file(name);
+  const hid_t f = H5Fopen(name.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  ASSERT_GE(f, 0);
+  for (const char* path : {"g", "g/h", "g/h/Table", "g/Array"}) {
+    H5O_info_t info{};
+    ASSERT_GE(H5Oget_info_by_name2(f, path, &info, H5O_INFO_TIME, H5P_DEFAULT), 0) << path;
+    EXPECT_EQ(info.ctime, 0) << path;
+    EXPECT_EQ(info.mtime, 0) << path;
+  }
+  H5Fclose(f);
 }
 
 }  // namespace

@@ -1,0 +1,445 @@
+// Tests of the demo data-set generator: its random numbers against the
+// published sequences, the description parser, every consistency rule
+// refusing a description before any file is written, and the demo data set
+// read back through the model's own readers (restriction file, area file,
+// load periods, inflow-model and penalty parameters, water values, control
+// record, model.h5), and two runs giving the same bytes.
+#include "generate.hpp"
+#include "rng.hpp"
+#include "spec.hpp"
+
+#include "area/enmd/area_file.hpp"
+#include "area/records/area_table.hpp"
+#include "assembly/couplingfiles/coupling_files.hpp"
+#include "config/control/control_record.hpp"
+#include "config/environment/environment.hpp"
+#include "config/penalty/penalty_file.hpp"
+#include "h5/read/h5_read_file.hpp"
+#include "hydro/input/hydro_input.hpp"
+#include "inflow/parameters/inflow_parameters.hpp"
+#include "price/periods/load_period_files.hpp"
+#include "restrictions/model/dyn_model.hpp"
+#include "util/calendar/calendar.hpp"
+#include "util/files/files.hpp"
+#include "util/text/fixed_text.hpp"
+
+#include "support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace vardolin::mkdata {
+namespace {
+
+std::string demo_text() {
+  std::ifstream in(VARDOLIN_DEMO_SPEC, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Spec demo_spec() {
+  Spec s;
+  std::string error;
+  EXPECT_EQ(parse_spec(demo_text(), s, error), 0) << error;
+  return s;
+}
+
+// 64-bit FNV-1a of a file's bytes.
+std::uint64_t checksum(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (char c; in.get(c);) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// ----------------------------------------------------------- random numbers
+
+TEST(MkdataRandom, PublishedSequences) {
+  // SplitMix64 from seed 0 and xoshiro256** from the state 1, 2, 3, 4.
+  SplitMix64 s(0);
+  EXPECT_EQ(s.next(), 0xE220A8397B1DCDAFULL);
+  EXPECT_EQ(s.next(), 0x6E789E6AA1B965F4ULL);
+  Random r = Random::from_state({1, 2, 3, 4});
+  const std::uint64_t expected[] = {11520ULL, 0ULL, 1509978240ULL, 1215971899390074240ULL};
+  for (std::uint64_t e : expected) EXPECT_EQ(r.next(), e);
+}
+
+TEST(MkdataRandom, NormalDeviatesHaveUnitMomentsAndRepeat) {
+  Random a(7), b(7);
+  const int n = 20000;
+  double sum = 0.0, sq = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double x = a.normal();
+    ASSERT_EQ(x, b.normal());
+    sum += x;
+    sq += x * x;
+  }
+  // Standard errors of mean and variance are 0.007 and 0.01.
+  EXPECT_NEAR(sum / n, 0.0, 0.03);
+  EXPECT_NEAR(sq / n - (sum / n) * (sum / n), 1.0, 0.05);
+}
+
+// ----------------------------------------------------------------- parser
+
+TEST(MkdataSpec, DemoDescriptionParses) {
+  const Spec s = demo_spec();
+  EXPECT_EQ(s.name, "DEMO");
+  EXPECT_EQ(s.first_year, 1994);
+  EXPECT_EQ(s.years, 12);
+  ASSERT_EQ(s.periods.size(), 3U);
+  EXPECT_EQ(s.periods[0].count(), 40);
+  EXPECT_EQ(s.periods[1].count(), 80);
+  EXPECT_EQ(s.periods[2].count(), 48);
+  // NATT holds Monday hours 1 and 24 and Friday 23, not Saturday 1.
+  EXPECT_TRUE(s.periods[0].hours[0]);
+  EXPECT_TRUE(s.periods[0].hours[23]);
+  EXPECT_TRUE(s.periods[0].hours[4 * 24 + 22]);
+  EXPECT_FALSE(s.periods[0].hours[5 * 24]);
+  ASSERT_EQ(s.modules.size(), 4U);
+  EXPECT_EQ(s.modules[3].nr, 104);
+  EXPECT_EQ(regulation_flag(s.modules[3]), 0);
+  EXPECT_EQ(s.modules[0].to, "NEDREVATN");
+  EXPECT_EQ(s.modules[0].gauge, "HOY");
+  EXPECT_DOUBLE_EQ(s.modules[0].inflow, 260.0);
+  ASSERT_EQ(s.pumps.size(), 1U);
+  EXPECT_EQ(s.pumps[0].from, "NEDREVATN");
+  ASSERT_EQ(s.sddp.size(), 4U);
+  EXPECT_EQ(s.sddp[3].first, "HALDKUT");
+  EXPECT_EQ(s.seed, 20261217U);
+  // Energy to the sea of the top module: its own and the two below.
+  EXPECT_NEAR(energy_to_sea(s, 0), 160.0 / 108.0 + 90.0 / 198.0 + 40.0 / 252.0, 1e-12);
+}
+
+TEST(MkdataSpec, FaultsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[system] name=DEMO\n[bogus]\n", "line 2: unknown section [bogus]"},
+      {"[system] colour=red\n", "line 1: unknown key colour in [system]"},
+      {"[system]\n years=twelve\n", "line 2: the value of years is not an integer: twelve"},
+      {"[module M]\nvmax=1x\n", "line 2: the value of vmax is not a number: 1x"},
+      {"[periods] A=wd:1-6,5-8\n", "line 1: period A names hour 5 of day 1 twice"},
+      {"[periods] A=xx:1-6\n", "line 1: period A: days are wd, we or all, not xx"},
+      {"[module]\n", "line 1: section [module] needs name"},
+      {"nr=1\n", "line 1: key=value before the first section"},
+  };
+  for (const Case& c : cases) {
+    Spec s;
+    std::string error;
+    EXPECT_EQ(parse_spec(c.text, s, error), 1) << c.text;
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// A description breaking each rule is refused with the rule's message and
+// leaves no file and no folder.
+TEST(MkdataSpec, BrokenRulesAreRefusedBeforeAnyFile) {
+  struct Case {
+    const char* message;
+    std::function<void(Spec&)> change;
+  };
+  const Case cases[] = {
+      {"rule 1 (watercourse name)", [](Spec& s) { s.name = "demo"; }},
+      {"rule 2 (module counts and order)", [](Spec& s) { s.modules[2].to = "HOGVATN"; }},
+      {"rule 2 (module counts and order)", [](Spec& s) { s.pumps[0].from = "NOWHERE"; }},
+      {"rule 3 (module numbers)", [](Spec& s) { s.modules[1].nr = 101; }},
+      {"rule 3 (module numbers)", [](Spec& s) { s.modules[1].name = "SLUSEVATN"; }},
+      {"rule 4 (series): the inflow series MIDT of module NEDREVATN is missing from the archive",
+       [](Spec& s) { s.modules[2].gauge = "MIDT"; }},
+      {"rule 5 (years)", [](Spec& s) { s.run.end = 53; }},
+      {"rule 6 (load periods): the periods hold 160 hours, not 168",
+       [](Spec& s) { s.periods[2].hours[167] = s.periods[2].hours[166] = false, s.periods[2].hours[165] = false,
+                     s.periods[2].hours[164] = s.periods[2].hours[163] = s.periods[2].hours[162] = false,
+                     s.periods[2].hours[161] = s.periods[2].hours[160] = false; }},
+      {"rule 6 (load periods)", [](Spec& s) { s.prices.factors.pop_back(); }},
+      {"rule 7 (price model)", [](Spec& s) { s.years = 3; s.nrstkom = {1, 1}; }},
+      {"rule 8 (water values)", [](Spec& s) { s.watervalues.levels.pop_back(); }},
+      {"rule 8 (water values)", [](Spec& s) { s.watervalues.points = 52; }},
+      {"rule 9 (noise): 16 noise alternatives exceed the 12 years", [](Spec& s) { s.nrstkom = {4, 4}; }},
+      {"rule 9 (noise)", [](Spec& s) { s.nprbruk = 3, s.nrstkom = {2, 2, 2}; }},
+      {"rule 10 (state reservoirs)", [](Spec& s) { s.modules[3].reg = 1; }},
+      {"rule 11 (discharge limit)", [](Spec& s) { s.modules[0].qmax = 0.0; }},
+      {"rule 13 (first PQ point)", [](Spec& s) { s.modules[0].pmax = 0.0; }},
+  };
+  test::TempDir dir;
+  const std::string out = dir.file("set");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Spec s = demo_spec();
+    c.change(s);
+    std::string error;
+    EXPECT_EQ(generate_from(s, out, error), 1);
+    EXPECT_EQ(error.rfind(c.message, 0), 0U) << error;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  // Rule 14: a folder with the outputs of an earlier run.
+  std::filesystem::create_directory(out);
+  std::ofstream(out + "/KUTT.SDDP") << "x";
+  std::string error;
+  EXPECT_EQ(generate_from(demo_spec(), out, error), 1);
+  EXPECT_EQ(error.rfind("rule 14 (stale outputs)", 0), 0U) << error;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+// ------------------------------------------------------------ the data set
+
+// The demo data set generated once into a folder of its own; the process
+// works in it while the readers run.
+class DemoSet : public ::testing::Test {
+ protected:
+  DemoSet() : dir_(true) {
+    reset_files();
+    reset_calendar();
+    spec_ = demo_spec();
+    std::string error;
+    EXPECT_EQ(generate_from(spec_, ".", error, &files_), 0) << error;
+  }
+  ~DemoSet() override {
+    reset_files();
+    reset_calendar();
+  }
+  test::TempDir dir_;
+  Spec spec_;
+  std::vector<std::string> files_;
+};
+
+TEST_F(DemoSet, RestrictionFileReadsBack) {
+  Standardfilnavn.model = "model.h5";
+  Vassdragsmodell model;
+  model.PQKurvesett.DekkesTilUke = 1300;
+  std::vector<std::int32_t> numbers(4);
+  std::vector<std::string> names(4), names2(4), pumps(1);
+  std::vector<float> r1(4), vol(4), r3(4), r4(4), energy(4), r6(4);
+  const DynModellister lists{numbers, names, names2, r1, vol, r3, r4, energy, r6, pumps};
+  std::int32_t nmod = 4, npump = 1, nuker = 0;
+  bool eflagg = true;
+  const int unit = FREE_UNIT();
+  ASSERT_EQ(LesDynModell(1, 0, "DEMO", unit, nmod, npump, nuker, model, lists, eflagg), 0);
+  EXPECT_EQ(nuker, 104);
+  EXPECT_FALSE(eflagg);
+  struct Row {
+    std::int32_t nr;
+    const char* name;
+    float vmax, e;
+    std::int32_t to, reg;
+  };
+  const Row rows[] = {{101, "HOGVATN", 420.0F, 160.0F / 108.0F, 3, 1},
+                      {102, "SIDEVATN", 110.0F, 40.0F / 54.0F, 3, 1},
+                      {103, "NEDREVATN", 60.0F, 90.0F / 198.0F, 4, 1},
+                      {104, "ELVEKRAFT", 1.5F, 40.0F / 252.0F, 0, 0}};
+  for (int m = 1; m <= 4; ++m) {
+    SCOPED_TRACE(m);
+    const Row& r = rows[m - 1];
+    EXPECT_EQ(numbers[static_cast<std::size_t>(m - 1)], r.nr);
+    EXPECT_EQ(names[static_cast<std::size_t>(m - 1)], r.name);
+    EXPECT_EQ(vol[static_cast<std::size_t>(m - 1)], r.vmax);
+    EXPECT_FLOAT_EQ(energy[static_cast<std::size_t>(m - 1)], r.e);
+    EXPECT_EQ(model.Avlopsmodul(m, 1), r.to);
+    EXPECT_EQ(model.Avlopsmodul(m, 2), 0);
+    EXPECT_EQ(model.Avlopsmodul(m, 3), r.to);
+    EXPECT_EQ(model.Reguleringsflagg(m), r.reg);
+    // The curves of model.h5 came in with it: a three-point reservoir curve
+    // and the one-point station curve (Pmax, Qmax).
+    EXPECT_EQ(model.Magasinkurvesett.Magasinkurver[static_cast<std::size_t>(m - 1)].nPkt, 3);
+  }
+  EXPECT_NEAR(model.Reguleringsgrad(1), 420.0 / 260.0, 1e-6);
+  EXPECT_EQ(pumps[0], "P1");
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(1, 1), 1);
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(2, 1), 1);
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(3, 1), 3);
+  EXPECT_EQ(model.Pumpedata.PumpeKapasitet(3, 1), 85.0F);
+  ASSERT_EQ(model.PQKurvesett.AntKurver, 4);
+  EXPECT_EQ(model.PQKurvesett.kurve(1).MW(1), 160.0F);
+  EXPECT_EQ(model.PQKurvesett.kurve(1).M3s(1), 30.0F);
+  // Week values: slots 1, 3, 4 and 5 of every module, weeks 1 and 104.
+  ASSERT_EQ(LastDynVindu(unit, 4, 1, 104, 53, 104, true, model.DynRestriksjon), 0);
+  std::array<std::vector<float>, 8> slots;
+  for (auto& v : slots) v.assign(4, -9.0F);
+  std::vector<float> stop_over(1), stop_under(1);
+  for (std::int32_t week : {53, 104}) {
+    HentAlleUkeRestriksjoner(4, 1, week, {slots[0], slots[1], slots[2], slots[3], slots[4], slots[5], slots[6], slots[7]},
+                             {stop_over, stop_under}, model.DynRestriksjon);
+    for (int m = 0; m < 4; ++m) {
+      const ModuleSpec& s = spec_.modules[static_cast<std::size_t>(m)];
+      const float expected[8] = {static_cast<float>(s.vmax), 0.0F, 40.0F, static_cast<float>(energy_to_sea(spec_, m)),
+                                 static_cast<float>(s.qmax), 0.0F, 0.0F, 0.0F};
+      for (int k = 0; k < 8; ++k) EXPECT_EQ(slots[static_cast<std::size_t>(k)][static_cast<std::size_t>(m)], expected[k]);
+    }
+    EXPECT_EQ(stop_over[0], 1.0e6F);
+    EXPECT_EQ(stop_under[0], -1.0F);
+  }
+}
+
+TEST_F(DemoSet, ControlRecordLoadPeriodsAndAreaFileReadBack) {
+  Styrefilpost p;
+  ASSERT_EQ(LesStyrefilpost(p, 0), 0);
+  EXPECT_EQ(p.NMOD, 4);
+  EXPECT_EQ(p.NPUMP, 1);
+  EXPECT_EQ(p.DynForskyvning, 104);
+  EXPECT_EQ(p.AntSimAar, 0);
+  EXPECT_EQ(std::string(trimmed(p.EnmagFil)), "DEMO.ENMD");
+  EXPECT_EQ(std::string(trimmed(p.Vassdragsnavn)), "DEMO");
+  EXPECT_EQ(p.Rente, 4.0F);
+  EXPECT_EQ(p.ForsteSimAar, 0);
+  EXPECT_EQ(p.KalenderAar, 1994);
+
+  Prisavsnitt def;
+  ASSERT_EQ(LesPrisavsnitt(def), 0);
+  ASSERT_EQ(def.NPENM, 3);
+  EXPECT_EQ(def.NTIMEN(1), 40);
+  EXPECT_EQ(def.NTIMEN(2), 80);
+  EXPECT_EQ(def.NTIMEN(3), 48);
+  // (hour, weekday) -> period: night, day, night again, weekend.
+  const std::int32_t map[][3] = {{1, 1, 1}, {6, 1, 1}, {7, 1, 2}, {22, 5, 2}, {23, 5, 1}, {1, 6, 3}, {24, 7, 3}};
+  for (const auto& m : map) EXPECT_EQ(def.TIMDOGN(m[0], m[1]), m[2]) << m[0] << "/" << m[1];
+
+  Omraadedata data;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(InitOmraader(1, data), 0);
+  std::string name = "DEMO";
+  const int status = LesEnmd(name, "", data);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << out;
+  const Omraade& a = data.omraade(1);
+  EXPECT_EQ(a.Navn, "DEMO");
+  EXPECT_EQ(a.Formatkode, 9);
+  EXPECT_EQ(a.Startaar, 1994);
+  EXPECT_EQ(a.Prisserienavn, "DEMO.pri");
+  EXPECT_EQ(a.AntallLastperioder, 3);
+  // The load periods of the area file are those of PRISAVSNITT.DATA.
+  ASSERT_EQ(data.Definisjon->NPENM, 3);
+  EXPECT_EQ(data.Definisjon->TIMDOGN(23, 5), 1);
+}
+
+TEST_F(DemoSet, ParameterFilesAndWaterValuesReadBack) {
+  PArray<std::int32_t, 1> nrstkom, slutt, nullsesong;
+  nrstkom.allocate_bounds({1}, {3});
+  slutt.allocate_bounds({0}, {52});
+  nullsesong.allocate_bounds({1}, {52});
+  std::int32_t nprbruk = 0, nsesong = 0;
+  Simuleringslinje sim{};
+  int open_status = -1;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LesTilsigsparametre("orvandel.CPAR", "Std_orvandel.CPAR", 2, nprbruk, nrstkom, slutt, nsesong, nullsesong,
+                                sim, open_status),
+            0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(open_status, 0);
+  EXPECT_EQ(nprbruk, 2);
+  EXPECT_EQ(nrstkom(1), 2);
+  EXPECT_EQ(nrstkom(2), 2);
+  EXPECT_EQ(nsesong, 1);
+  EXPECT_EQ(slutt(0), 1);
+  EXPECT_EQ(slutt(1), 52);
+  EXPECT_EQ(sim, (Simuleringslinje{0, 0, 1, -1}));
+  EXPECT_FALSE(std::filesystem::exists("Std_orvandel.CPAR"));
+
+  // Penalties: the four volume penalties of every module, energy flag off.
+  std::vector<Ukestraff> weeks(52);
+  for (Ukestraff& w : weeks)
+    for (Straffliste& l : w.straff) l.allocate(4);
+  const std::vector<std::int32_t> numbers{101, 102, 103, 104};
+  int status = -1;
+  testing::internal::CaptureStdout();
+  LesStraffCPAR(weeks, 1, 52, 4, 0, PArray<float, 4>(), 0, 0, 0, numbers, true, status);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << out;
+  const std::pair<Straffart, float> kinds[] = {{Straffart::CFLOMFRAM, 0.5F}, {Straffart::CFLOMBAK, 0.5F},
+                                               {Straffart::CFORBFRAM, 0.2F}, {Straffart::CFORBBAK, 0.2F}};
+  for (const auto& [kind, value] : kinds)
+    for (int w : {0, 51})
+      for (int m = 1; m <= 4; ++m) {
+        EXPECT_EQ(weeks[static_cast<std::size_t>(w)][kind](m).verdi, value);
+        EXPECT_EQ(weeks[static_cast<std::size_t>(w)][kind](m).energi, 0);
+      }
+
+  // Water values: v(i, s) = (0.55 + 0.9 (i - 1) / 20) x level(s), weeks 1 and 104.
+  const float levels[] = {20.0F, 26.0F, 32.0F, 42.0F};
+  for (std::int32_t week : {1, 69, 104}) {
+    PArray<float, 2> table;
+    table.allocate_extents({51, 4});
+    std::int32_t points = 0;
+    testing::internal::CaptureStdout();
+    const int st = LesVannverdifil(51, 4, week, 0, 1, points, 1.0F, table);
+    const std::string msg = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(st, 0) << msg;
+    EXPECT_EQ(points, 21);
+    for (int s = 1; s <= 4; ++s)
+      for (int i : {1, 11, 21})
+        EXPECT_FLOAT_EQ(table(i, s), static_cast<float>((0.55 + 0.9 * (i - 1) / 20.0) * levels[s - 1])) << i << "/" << s;
+  }
+}
+
+TEST_F(DemoSet, ModelFileReadsBackThroughTheHydroInputSet) {
+  Standardfilnavn.model = "model.h5";
+  Standardfilnavn.historical = "historical.h5";
+  Hydroinndata set;
+  HydroTilsigsvariable inflows;
+  std::int32_t first = 0, years = 0, fw = 0, lw = 0;
+  const std::vector<std::string> watercourses{"DEMO"};
+  const std::vector<float> storage(4, 5.0F);
+  testing::internal::CaptureStdout();
+  const int status = LesHydroData(set, false, first, years, fw, lw, watercourses, inflows, storage);
+  const std::string out = testing::internal::GetCapturedStdout();
+  h5r_close_file("model.h5");
+  h5r_close_file("historical.h5");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(set.AntModulerTotalt, 4);
+  EXPECT_EQ(first, 1994);
+  EXPECT_EQ(years, 12);
+  // Regulated inflow: the module's gauge, scaled by volume / gauge volume.
+  const std::pair<const char*, double> links[] = {{"HOY", 260.0 / 350.0}, {"HOY", 90.0 / 350.0},
+                                                  {"LAV", 180.0 / 300.0}, {"LAV", 120.0 / 300.0}};
+  for (int m = 1; m <= 4; ++m) {
+    const SerieRef& r = set.kobling(m).slot(kSlotRegulert);
+    EXPECT_EQ(std::string(trimmed(r.Navn)), links[m - 1].first);
+    EXPECT_NEAR(r.Skala, links[m - 1].second, 1e-6);
+    EXPECT_DOUBLE_EQ(set.kobling(m).slot(kSlotUregulert).Skala, 0.0);
+  }
+}
+
+TEST_F(DemoSet, TwoRunsGiveTheSameBytes) {
+  const std::vector<std::string> expected{"model.h5",      "historical.h5",  "PRISAVSNITT.DATA", "DYNMODELL.SIMT",
+                                          "STYREFIL-PB027.YRK", "DEMO.ENMD", "VVERD_000.KIRO",   "orvandel.CPAR",
+                                          "straff.CPAR",   "answers.txt",    "MANIFEST.txt"};
+  EXPECT_EQ(files_, expected);
+  std::string error;
+  std::vector<std::string> again;
+  ASSERT_EQ(generate_from(spec_, "second", error, &again), 0) << error;
+  ASSERT_EQ(again, files_);
+  for (const std::string& f : files_) {
+    SCOPED_TRACE(f);
+    EXPECT_GT(std::filesystem::file_size(f), 0U);
+    EXPECT_EQ(checksum(f), checksum("second/" + f));
+  }
+  // Another seed changes the series, nothing else of the structure.
+  Spec other = spec_;
+  other.seed = 1;
+  ASSERT_EQ(generate_from(other, "third", error), 0) << error;
+  EXPECT_NE(checksum("historical.h5"), checksum("third/historical.h5"));
+  EXPECT_EQ(checksum("DYNMODELL.SIMT"), checksum("third/DYNMODELL.SIMT"));
+}
+
+TEST_F(DemoSet, AnswerFileFollowsTheDialog) {
+  std::ifstream in("answers.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> expected{"DEMO", "PARALLELL", "1", "52", "52", "1", " <<  all inflow years", "A", "65",
+                                          " <<  end of the start reservoirs", "DET", "JA",
+                                          " <<  no further execution code", " <<  no parameter changes"};
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace vardolin::mkdata

@@ -1,0 +1,599 @@
+// The demo data-set generator: synthesis and the files of the data set.
+#include "generate.hpp"
+
+#include "archive_fixture.hpp"
+#include "config/control/control_record.hpp"
+#include "config/environment/environment.hpp"
+#include "price/periods/load_period_files.hpp"
+#include "price/periods/load_periods.hpp"
+#include "rng.hpp"
+#include "series/periods/prisavsnitt.hpp"
+#include "skarvel/modelh5/hydro_writer.hpp"
+#include "util/files/record_file.hpp"
+#include "util/format/format.hpp"
+#include "watervalues/vverd/vverd_batch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+namespace vardolin::mkdata {
+
+namespace {
+
+constexpr int kUker = 52;       // weeks of a data year
+constexpr int kDynUker = 104;   // week records of DYNMODELL
+
+struct Failure {
+  std::string what;
+};
+
+void need(int status, const std::string& file) {
+  if (status != 0) throw Failure{"writing " + file + " failed (status " + std::to_string(status) + ")"};
+}
+
+// A text file written under "<name>.tmp" and renamed into place.
+void write_text(const std::string& name, const std::vector<std::string>& lines) {
+  const std::string tmp = name + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : lines) out << l << '\n';
+    out.flush();
+    if (!out) throw Failure{"writing " + name + " failed"};
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, name, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    throw Failure{"writing " + name + " failed"};
+  }
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+bool leap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Index of the receiving module (1-based), 0 for the sea.
+std::int32_t receiver(const Spec& spec, const ModuleSpec& m) {
+  return m.to.empty() ? 0 : module_index(spec, m.to) + 1;
+}
+
+}  // namespace
+
+double energy_equivalent(const ModuleSpec& m) { return m.pmax / (3.6 * m.qmax); }
+
+double energy_to_sea(const Spec& spec, int module) {
+  double e = 0.0;
+  for (int i = module; i >= 0;) {
+    const ModuleSpec& m = spec.modules[static_cast<std::size_t>(i)];
+    e += energy_equivalent(m);
+    i = m.to.empty() ? -1 : module_index(spec, m.to);
+  }
+  return e;
+}
+
+Content synthesise(const Spec& spec) {
+  Content c;
+  Random rng(spec.seed);
+  const std::size_t years = static_cast<std::size_t>(spec.years);
+  c.year_anomaly.assign(years, 0.0);
+  // Gauges: a yearly shape of base flow and peaks, a lognormal year factor
+  // and AR(1) weekly noise; the weeks of a year are scaled to the year.
+  for (const GaugeSpec& g : spec.gauges) {
+    std::vector<double> shape(kUker, 0.0);
+    double peak_share = 0.0;
+    for (const Peak& p : g.peaks) peak_share += p.share;
+    for (int w = 0; w < kUker; ++w) shape[static_cast<std::size_t>(w)] = (1.0 - peak_share) / kUker;
+    for (const Peak& p : g.peaks) {
+      std::vector<double> bump(kUker, 0.0);
+      double sum = 0.0;
+      for (int w = 0; w < kUker; ++w) {
+        const double x = (w + 1 - p.week) / p.width;
+        bump[static_cast<std::size_t>(w)] = std::exp(-0.5 * x * x);
+        sum += bump[static_cast<std::size_t>(w)];
+      }
+      for (int w = 0; w < kUker; ++w) shape[static_cast<std::size_t>(w)] += p.share * bump[static_cast<std::size_t>(w)] / sum;
+    }
+    std::vector<double> weeks(years * kUker, 0.0);
+    double e = 0.0;
+    for (std::size_t y = 0; y < years; ++y) {
+      const double z = rng.normal();
+      c.year_anomaly[y] += z / static_cast<double>(spec.gauges.size());
+      const double factor = std::exp(g.cv_year * z);
+      double sum = 0.0;
+      for (int w = 0; w < kUker; ++w) {
+        e = 0.5 * e + std::sqrt(0.75) * g.noise * rng.normal();
+        const double v = shape[static_cast<std::size_t>(w)] * std::max(0.05, 1.0 + e);
+        weeks[y * kUker + static_cast<std::size_t>(w)] = v;
+        sum += v;
+      }
+      for (int w = 0; w < kUker; ++w) weeks[y * kUker + static_cast<std::size_t>(w)] *= g.annual * factor / sum;
+    }
+    c.gauge_weeks.push_back(std::move(weeks));
+  }
+  // Prices: season, dry-year premium and AR(1) noise per week, then the
+  // period factors.
+  const std::size_t np = spec.periods.size();
+  c.prices.assign(years * kUker * np, 0.0);
+  std::vector<double> weekly(years * kUker, 0.0);
+  double e = 0.0;
+  for (std::size_t y = 0; y < years; ++y)
+    for (int w = 0; w < kUker; ++w) {
+      e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
+      const double p = spec.prices.base + spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
+                       spec.prices.dry * c.year_anomaly[y] + e;
+      weekly[y * kUker + static_cast<std::size_t>(w)] = p;
+      for (std::size_t k = 0; k < np; ++k) c.prices[(y * kUker + static_cast<std::size_t>(w)) * np + k] = p * spec.prices.factors[k];
+    }
+  // Price model: per week the years ordered by price, the cheapest and the
+  // dearest year points of their own, the rest in NPPKT groups; a point's
+  // price is its group's mean; transitions count the years going from group
+  // to group, plus 0.5, rows normalised.
+  const std::int32_t nppkt = spec.prices.nppkt;
+  const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
+  c.P = P;
+  const std::size_t up = static_cast<std::size_t>(P);
+  std::vector<std::vector<std::int32_t>> group(kUker + 1, std::vector<std::int32_t>(years, 0));
+  c.points.assign((kUker + 1) * up, 0.0);
+  for (int w = 0; w <= kUker; ++w) {
+    const int src = w % kUker;
+    std::vector<std::size_t> order(years);
+    for (std::size_t y = 0; y < years; ++y) order[y] = y;
+    auto price = [&](std::size_t y) {
+      // Week 53 is week 1 of the next year (the last year wraps to its own).
+      const std::size_t yy = w == kUker ? std::min(y + 1, years - 1) : y;
+      return weekly[yy * kUker + static_cast<std::size_t>(src)];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return price(a) < price(b); });
+    std::vector<double> sum(up, 0.0);
+    std::vector<int> count(up, 0);
+    for (std::size_t r = 0; r < years; ++r) {
+      std::int32_t gidx = 0;
+      if (P > 1) {
+        if (r == 0) gidx = 0;
+        else if (r == years - 1) gidx = P - 1;
+        else gidx = 1 + static_cast<std::int32_t>((r - 1) * static_cast<std::size_t>(nppkt) / (years - 2));
+      }
+      group[static_cast<std::size_t>(w)][order[r]] = gidx;
+      sum[static_cast<std::size_t>(gidx)] += price(order[r]);
+      ++count[static_cast<std::size_t>(gidx)];
+    }
+    for (std::size_t l = 0; l < up; ++l) c.points[static_cast<std::size_t>(w) * up + l] = sum[l] / std::max(1, count[l]);
+  }
+  c.transitions.assign(kUker * up * up, 0.0);
+  for (int w = 0; w < kUker; ++w) {
+    for (std::size_t l = 0; l < up; ++l)
+      for (std::size_t m = 0; m < up; ++m) c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] = 0.5;
+    for (std::size_t y = 0; y < years; ++y) {
+      const std::size_t l = static_cast<std::size_t>(group[static_cast<std::size_t>(w)][y]);
+      const std::size_t m = static_cast<std::size_t>(group[static_cast<std::size_t>(w) + 1][y]);
+      c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] += 1.0;
+    }
+    for (std::size_t l = 0; l < up; ++l) {
+      double row = 0.0;
+      for (std::size_t m = 0; m < up; ++m) row += c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m];
+      for (std::size_t m = 0; m < up; ++m) c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] /= row;
+    }
+  }
+  return c;
+}
+
+std::vector<std::string> answer_lines(const Spec& spec) {
+  std::vector<std::string> a;
+  a.push_back(spec.name);
+  a.push_back("PARALLELL");
+  a.push_back(std::to_string(spec.run.start));
+  a.push_back(std::to_string(spec.run.end));
+  a.push_back(std::to_string(spec.run.end));
+  a.push_back("1");
+  a.push_back(" <<  all inflow years");
+  a.push_back("A");
+  a.push_back(std::to_string(spec.run.fill));
+  a.push_back(" <<  end of the start reservoirs");
+  if (spec.run.det) {
+    a.push_back("DET");
+    a.push_back("JA");
+  }
+  a.push_back(" <<  no further execution code");
+  a.push_back(" <<  no parameter changes");
+  return a;
+}
+
+namespace {
+
+// ------------------------------------------------------------ model.h5
+void write_model(const Spec& spec) {
+  HydroDataH5 d;
+  d.Vassdrag = spec.name;
+  d.Parametre = {spec.first_year, spec.years, spec.first_year, spec.years};
+  const std::size_t n = spec.modules.size();
+  for (std::size_t i = 0; i < n; ++i) d.Rekkefolge.push_back(static_cast<std::int32_t>(i + 1));
+  for (const GaugeSpec& g : spec.gauges)
+    d.Maalere.push_back({g.name, static_cast<float>(g.annual), 1.0F});
+  d.AntKurver = static_cast<std::int32_t>(n);
+  d.Kurver.resize(n + 1);
+  d.nMaPktSum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ModuleSpec& s = spec.modules[i];
+    HydroModulH5 m;
+    const std::int32_t row = static_cast<std::int32_t>(i + 1);
+    const std::int32_t to = receiver(spec, s);
+    m.Nummer = s.nr;
+    m.Eierandel = 1.0F;
+    m.Energiekvivalent = static_cast<float>(energy_equivalent(s));
+    m.MaksMagasin = static_cast<float>(s.vmax);
+    m.NominellKote = static_cast<float>(s.hnom);
+    m.MaksTapping = static_cast<float>(s.qmax);
+    m.RegulertTilsig = static_cast<float>(s.inflow);
+    m.PQIndeks = row;
+    m.Reguleringskode = regulation_flag(s);
+    m.ForsteTilsigsaar = spec.first_year;
+    m.SisteTilsigsaar = spec.first_year + spec.years - 1;
+    m.Topologi = {to, 0, to};
+    m.Magasinnavn = s.name;
+    m.Verksnavn = s.name;
+    // Both inflow links are needed; the unregulated one has volume 0.
+    m.Lenker[kH5LinkRegulert] = gauge_index(spec, s.gauge) + 1;
+    m.Lenker[kH5LinkUregulert] = m.Lenker[kH5LinkRegulert];
+    // Reservoir curve: levels 0.95, 1.00 and 1.05 of the nominal head at
+    // empty, half and full.
+    m.Kurve.nPkt = 3;
+    m.Kurve.Kote.allocate_extents({3});
+    m.Kurve.Vol.allocate_extents({3});
+    for (std::int32_t k = 1; k <= 3; ++k) {
+      m.Kurve.Kote(k) = static_cast<float>(s.hnom * (0.95 + 0.05 * (k - 1)));
+      m.Kurve.Vol(k) = static_cast<float>(s.vmax * 0.5 * (k - 1));
+    }
+    d.nMaPktSum += 3;
+    d.Moduler.push_back(std::move(m));
+    // A linear station: the one point (Pmax, Qmax).
+    PQKurve& c = d.Kurver[i + 1];
+    c.nPkt = 1;
+    c.iBest = 1;
+    c.number = row;
+    c.first_week = 1;
+    c.last_week = kUker;
+    c.Repeat = -1;
+    c.PMax = static_cast<float>(s.pmax);
+    c.QMax = static_cast<float>(s.qmax);
+    c.local_conv_ = static_cast<float>(energy_equivalent(s));
+    c.MW.allocate_extents({1});
+    c.M3s.allocate_extents({1});
+    c.MW(1) = c.PMax;
+    c.M3s(1) = c.QMax;
+  }
+  for (std::size_t j = 0; j < spec.pumps.size(); ++j) {
+    const PumpSpec& p = spec.pumps[j];
+    d.Pumperekkefolge.push_back(static_cast<std::int32_t>(j + 1));
+    d.Pumper.push_back({p.name, 1.0F, {static_cast<float>(p.cap), 0.0F, static_cast<float>(p.power)},
+                        {module_index(spec, p.station) + 1, module_index(spec, p.to) + 1, module_index(spec, p.from) + 1}});
+  }
+  int status = 0;
+  SkrivHydroDataH5(d, status);
+  need(status, "model.h5");
+}
+
+// --------------------------------------------------------- historical.h5
+void write_archive(const Spec& spec, const Content& c) {
+  std::vector<archive::HistoricalEntry> entries;
+  for (std::size_t g = 0; g < spec.gauges.size(); ++g) {
+    archive::HistoricalEntry e;
+    e.group = "historical_series";
+    e.name = spec.gauges[g].name;
+    e.start_year = spec.first_year;
+    e.series.name = spec.gauges[g].name;
+    e.series.unit = "Mm3";
+    e.series.akk = 1;
+    e.series.type = 124;
+    // Daily amounts constant within a model week; the days after week 52
+    // (one, or two in a leap year) take week 52's daily amount.
+    for (std::int32_t y = 0; y < spec.years; ++y) {
+      const int days = leap(spec.first_year + y) ? 366 : 365;
+      for (int day = 0; day < days; ++day) {
+        const int w = std::min(day / 7, kUker - 1);
+        e.series.values.push_back(c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0);
+      }
+    }
+    entries.push_back(std::move(e));
+  }
+  need(archive::write_historical(Standardfilnavn.historical, entries), Standardfilnavn.historical);
+}
+
+// ------------------------------------------------------ PRISAVSNITT.DATA
+Prisavsnitt period_definition(const Spec& spec) {
+  const std::int32_t np = static_cast<std::int32_t>(spec.periods.size());
+  std::vector<std::int32_t> hours, map(kUkeTimer, 0);
+  for (std::int32_t p = 0; p < np; ++p) {
+    hours.push_back(spec.periods[static_cast<std::size_t>(p)].count());
+    for (std::size_t h = 0; h < kUkeTimer; ++h)
+      if (spec.periods[static_cast<std::size_t>(p)].hours[h]) map[h] = p + 1;
+  }
+  Prisavsnitt def = make_period_definition(np, hours, map);
+  def.NAVN.allocate_extents({np}, kPeriodNameLength);
+  for (std::int32_t p = 1; p <= np; ++p) def.NAVN.set_text(spec.periods[static_cast<std::size_t>(p - 1)].name, p);
+  def.TIMDOGN.allocate_extents({24, 7});
+  for (int h = 0; h < kUkeTimer; ++h) def.TIMDOGN(h % 24 + 1, h / 24 + 1) = map[static_cast<std::size_t>(h)];
+  return def;
+}
+
+// ------------------------------------------------------------ DYNMODELL
+void write_dynmodell(const Spec& spec) {
+  const std::int32_t n = static_cast<std::int32_t>(spec.modules.size());
+  const std::int32_t np = static_cast<std::int32_t>(spec.pumps.size());
+  const std::size_t un = static_cast<std::size_t>(n);
+  // Longest record: header 68 bytes, a week 4(8N + 2P), the descriptions
+  // up to 28N (record 6) and 48P (record 8); rounded up to 256 bytes.
+  const std::int32_t longest = std::max({68, 4 * (8 * n + 2 * np), 28 * n, 48 * np});
+  const std::int32_t length = (longest + 255) / 256 * 256;
+  DirectFileWriter out;
+  need(out.begin("DYNMODELL.SIMT", length), "DYNMODELL.SIMT");
+  RecordImage r(static_cast<std::size_t>(length));
+  std::size_t at = 0;
+  auto i4 = [&](std::int32_t v) { r.put_i32(at, v), at += 4; };
+  auto r4 = [&](double v) { r.put_f32(at, static_cast<float>(v)), at += 4; };
+  auto text = [&](const std::string& s, std::size_t w) { r.put_text(at, w, s), at += w; };
+  auto flush = [&](int record) {
+    need(out.write(record, r), "DYNMODELL.SIMT");
+    r = RecordImage(static_cast<std::size_t>(length));
+    at = 0;
+  };
+  // Header: length, unused, NMOD, NPUMP, NUKER, NTEKST 0, EFlagg false,
+  // NLISTE 0, nine integers 0.
+  for (std::int32_t v : {length, 0, n, np, kDynUker, 0, 0, 0}) i4(v);
+  for (int k = 0; k < 9; ++k) i4(0);
+  flush(1);
+  // Week records: max reservoir, min reservoir 0, control curve 40 %, energy
+  // to the sea, max discharge, min discharge, max and min bypass 0; pumps
+  // stop above 1e6 and below -1.
+  for (std::int32_t w = 1; w <= kDynUker; ++w) {
+    for (std::int32_t m = 0; m < n; ++m) {
+      const ModuleSpec& s = spec.modules[static_cast<std::size_t>(m)];
+      for (double v : {s.vmax, 0.0, 40.0, energy_to_sea(spec, m), s.qmax, 0.0, 0.0, 0.0}) r4(v);
+    }
+    for (std::int32_t p = 0; p < np; ++p) {
+      r4(1.0e6);
+      r4(-1.0);
+    }
+    flush(w + 1);
+  }
+  const int base = kDynUker + 1;
+  for (const ModuleSpec& s : spec.modules) i4(s.nr);
+  for (const ModuleSpec& s : spec.modules) text(s.name, 20);
+  i4(0);  // K
+  flush(base + 1);
+  for (const ModuleSpec& s : spec.modules) text(s.name, 20);
+  for (std::size_t m = 0; m < un; ++m) r4(0.0);
+  flush(base + 2);
+  for (std::size_t k = 0; k < 6 * un; ++k) i4(0);
+  flush(base + 3);
+  for (std::size_t m = 0; m < un; ++m) r4(0.0);
+  for (const ModuleSpec& s : spec.modules) r4(s.hnom);
+  for (const ModuleSpec& s : spec.modules) r4(s.vmax);
+  for (std::size_t m = 0; m < 3 * un; ++m) r4(0.0);
+  flush(base + 4);
+  for (std::size_t m = 0; m < un; ++m) i4(0);
+  for (const ModuleSpec& s : spec.modules) r4(energy_equivalent(s));
+  for (std::size_t m = 0; m < 2 * un; ++m) i4(0);
+  for (std::size_t m = 0; m < un; ++m) r4(0.0);
+  flush(base + 5);
+  // Receivers column after column: discharge, bypass (none), spill.
+  for (const ModuleSpec& s : spec.modules) i4(receiver(spec, s));
+  for (std::size_t m = 0; m < un; ++m) i4(0);
+  for (const ModuleSpec& s : spec.modules) i4(receiver(spec, s));
+  for (std::size_t m = 0; m < 3 * un; ++m) i4(0);
+  for (std::size_t m = 0; m < un; ++m) r4(0.0);
+  flush(base + 6);
+  for (const ModuleSpec& s : spec.modules) r4(s.inflow > 0.0 ? s.vmax / s.inflow : 0.0);
+  for (const ModuleSpec& s : spec.modules) i4(regulation_flag(s));
+  flush(base + 7);
+  for (const PumpSpec& p : spec.pumps)
+    for (const std::string* m : {&p.station, &p.to, &p.from}) i4(module_index(spec, *m) + 1);
+  for (const PumpSpec& p : spec.pumps)
+    for (double v : {p.cap, 0.0, p.power}) r4(v);
+  for (const PumpSpec& p : spec.pumps) text(p.name, 20);
+  for (std::size_t p = 0; p < spec.pumps.size(); ++p) r4(0.0);
+  flush(base + 8);
+  i4(0);  // no head-dependent discharge curves
+  flush(base + 9);
+  need(out.commit(), "DYNMODELL.SIMT");
+}
+
+// ------------------------------------------------- STYREFIL-PB027.YRK
+void write_control(const Spec& spec) {
+  {
+    DirectFileWriter out;
+    need(out.begin(styrefil_navn(), 2048), styrefil_navn());
+    need(out.write(1, RecordImage(2048)), styrefil_navn());
+    need(out.commit(), styrefil_navn());
+  }
+  Styrefilpost p;
+  p.NMOD = static_cast<std::int32_t>(spec.modules.size());
+  p.NPUMP = static_cast<std::int32_t>(spec.pumps.size());
+  p.DynForskyvning = kDynUker;
+  p.AntSimAar = 0;
+  p.EnmagFil = spec.name + ".ENMD";
+  p.Vassdragsnavn = spec.name;
+  p.Rente = static_cast<float>(spec.rente);
+  p.ForsteSimAar = 0;
+  p.KalenderAar = spec.first_year;
+  need(SkrivStyrefilpost(p), styrefil_navn());
+}
+
+// ----------------------------------------------------------------- ENMD
+std::vector<std::string> enmd_lines(const Spec& spec) {
+  std::vector<std::string> l;
+  auto add = [&l](std::string s) { l.push_back(s + " /"); };
+  add("0 .t.");
+  add("9 0 0 0 0 0 0 0");
+  add("1 " + quoted(spec.name));
+  add("1 .t.");
+  add("1 " + std::to_string(spec.first_year));
+  add("1.0");
+  add(std::to_string(spec.periods.size()));
+  std::string hours, names;
+  for (const PeriodSpec& p : spec.periods) {
+    hours += (hours.empty() ? "" : " ") + std::to_string(p.count());
+    names += (names.empty() ? "" : " ") + quoted(p.name);
+  }
+  add(hours);
+  add(names);
+  add("3 .t.");
+  add("1 " + std::to_string(kUker));
+  add("51 500 0.001");
+  add(".t. 0 0");
+  double gwh = 0.0, mw = 0.0;
+  for (std::size_t m = 0; m < spec.modules.size(); ++m) {
+    gwh += spec.modules[m].vmax * energy_to_sea(spec, static_cast<int>(m));
+    mw += spec.modules[m].pmax;
+  }
+  add("8 .t.");
+  add(list_real(static_cast<float>(gwh)) + list_real(static_cast<float>(mw)).insert(0, " "));
+  const std::string pri = spec.name + ".pri";
+  add("4 .t.");
+  add("1 6 'SPOT' .f.");
+  std::string ones;
+  for (std::size_t k = 0; k < spec.periods.size(); ++k) ones += (ones.empty() ? "" : " ") + std::string("1.0");
+  add(ones);
+  add(quoted(pri));
+  add("1.0 0.0 0.0");
+  add(std::to_string(kUker) + " -3000.0");
+  add(std::to_string(kUker) + " -3000.0");
+  add("0 0");
+  add("17 .t.");
+  add(quoted(pri));
+  add("99 .t.");
+  return l;
+}
+
+// --------------------------------------------------------- parameter files
+std::vector<std::string> inflow_parameter_lines(const Spec& spec) {
+  std::vector<std::string> l;
+  l.push_back(list_line(spec.nprbruk));
+  ListWriter w;
+  for (std::int32_t k : spec.nrstkom) w.i(k);
+  l.push_back(w.str());
+  l.push_back(list_line(1));
+  l.push_back(list_line(1, kUker));
+  l.push_back(list_line(0, 0, 1, -1));
+  return l;
+}
+
+std::vector<std::string> penalty_lines(const Spec& spec) {
+  std::vector<std::string> l;
+  l.push_back(list_line(static_cast<std::int32_t>(spec.penalties.size())));
+  for (const auto& [name, value] : spec.penalties)
+    l.push_back(" " + quoted(name) + ", " + list_real(static_cast<float>(value)) + ", 'STRAFF/VOLUM'");
+  return l;
+}
+
+// --------------------------------------------------------- VVERD_000.KIRO
+void write_water_values(const Spec& spec, std::int32_t P) {
+  const WaterValueSpec& s = spec.watervalues;
+  Vannverditabell t;
+  t.AntPunkt = s.points;
+  t.AntPristilstander = P;
+  t.AntSnotilstander = 1;
+  t.AntTilsigstilstander = 1;
+  t.AntTilstander = P;
+  t.ForsteUke = 1;
+  t.SisteUke = kDynUker;
+  t.Verdier.allocate_bounds({1, 1, 1, 1}, {s.points, P, 1, kDynUker});
+  for (std::int32_t w = 1; w <= kDynUker; ++w)
+    for (std::int32_t st = 1; st <= P; ++st)
+      for (std::int32_t i = 1; i <= s.points; ++i) {
+        const double v = s.constant ? s.value
+                                    : (s.shape_a + s.shape_b * (i - 1) / (s.points - 1)) *
+                                          s.levels[static_cast<std::size_t>(st - 1)];
+        t.Verdier(i, st, 1, w) = static_cast<float>(v);
+      }
+  need(SkrivVannverdifil(1, 0, 1, 0, t), "VVERD_000.KIRO");
+}
+
+}  // namespace
+
+int generate_from(const Spec& spec, const std::string& out_dir, std::string& error, std::vector<std::string>* files) {
+  if (check_spec(spec, out_dir, error) != 0) return 1;
+  const Content content = synthesise(spec);
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  if (ec) {
+    error = "cannot make the folder " + out_dir + ": " + ec.message();
+    return 1;
+  }
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(out_dir, ec);
+  if (ec) {
+    error = "cannot work in " + out_dir + ": " + ec.message();
+    return 1;
+  }
+  const StandardfilnavnRecord names = Standardfilnavn;
+  Standardfilnavn.model = "model.h5";
+  Standardfilnavn.historical = "historical.h5";
+  std::vector<std::string> written;
+  int status = 0;
+  try {
+    write_model(spec);
+    written.push_back("model.h5");
+    write_archive(spec, content);
+    written.push_back("historical.h5");
+    need(SkrivPrisavsnitt(period_definition(spec)), "PRISAVSNITT.DATA");
+    written.push_back("PRISAVSNITT.DATA");
+    write_dynmodell(spec);
+    written.push_back("DYNMODELL.SIMT");
+    write_control(spec);
+    written.push_back(styrefil_navn());
+    write_text(spec.name + ".ENMD", enmd_lines(spec));
+    written.push_back(spec.name + ".ENMD");
+    write_water_values(spec, content.P);
+    written.push_back("VVERD_000.KIRO");
+    write_text("orvandel.CPAR", inflow_parameter_lines(spec));
+    written.push_back("orvandel.CPAR");
+    write_text("straff.CPAR", penalty_lines(spec));
+    written.push_back("straff.CPAR");
+    write_text("answers.txt", answer_lines(spec));
+    written.push_back("answers.txt");
+    // The manifest: every file with its size, then the description.
+    std::vector<std::string> manifest{" Data set " + spec.name + " written by vardolin-mkdata", " Files:"};
+    for (const std::string& f : written) {
+      std::string line = " ";
+      append_a(line, f, -1);
+      line += std::string(f.size() < 24 ? 24 - f.size() : 1, ' ');
+      append_i(line, static_cast<std::int64_t>(std::filesystem::file_size(f)), 10);
+      manifest.push_back(line);
+    }
+    manifest.push_back(" Description:");
+    std::istringstream in(spec.text);
+    for (std::string line; std::getline(in, line);) manifest.push_back(line);
+    write_text("MANIFEST.txt", manifest);
+    written.push_back("MANIFEST.txt");
+  } catch (const Failure& f) {
+    error = f.what;
+    status = 1;
+  }
+  Standardfilnavn = names;
+  std::filesystem::current_path(back, ec);
+  if (files != nullptr) *files = written;
+  return status;
+}
+
+int generate(const std::string& spec_file, const std::string& out_dir, std::string& error,
+             std::vector<std::string>* files) {
+  std::ifstream in(spec_file, std::ios::binary);
+  if (!in) {
+    error = "cannot read the description " + spec_file;
+    return 1;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  Spec spec;
+  if (parse_spec(text.str(), spec, error) != 0) {
+    error = spec_file + ", " + error;
+    return 1;
+  }
+  return generate_from(spec, out_dir, error, files);
+}
+
+}  // namespace vardolin::mkdata

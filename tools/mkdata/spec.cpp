@@ -1,0 +1,451 @@
+// Parser and consistency checks of the demo data-set description.
+#include "spec.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace vardolin::mkdata {
+
+std::int32_t PeriodSpec::count() const {
+  std::int32_t n = 0;
+  for (bool h : hours) n += h ? 1 : 0;
+  return n;
+}
+
+namespace {
+
+struct Failure {
+  std::string what;
+};
+
+bool to_double(const std::string& s, double& v) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, v);
+  return ec == std::errc() && p == e;
+}
+
+double number(const std::string& key, const std::string& s) {
+  double v = 0.0;
+  if (!to_double(s, v)) throw Failure{"the value of " + key + " is not a number: " + s};
+  return v;
+}
+
+std::int32_t integer(const std::string& key, const std::string& s) {
+  std::int64_t v = 0;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e || v < INT32_MIN || v > INT32_MAX)
+    throw Failure{"the value of " + key + " is not an integer: " + s};
+  return static_cast<std::int32_t>(v);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+std::vector<double> numbers(const std::string& key, const std::string& s) {
+  std::vector<double> out;
+  for (const std::string& p : split(s, ',')) out.push_back(number(key, p));
+  return out;
+}
+
+std::vector<std::int32_t> integers(const std::string& key, const std::string& s) {
+  std::vector<std::int32_t> out;
+  for (const std::string& p : split(s, ',')) out.push_back(integer(key, p));
+  return out;
+}
+
+// "wd:1-6,23-24;we:1-24": the hours of a load period.
+void period_hours(const std::string& key, const std::string& s, PeriodSpec& p) {
+  for (const std::string& part : split(s, ';')) {
+    const std::size_t colon = part.find(':');
+    if (colon == std::string::npos) throw Failure{"period " + key + " needs days:hours, not " + part};
+    const std::string days = part.substr(0, colon);
+    int d0 = 0, d1 = 0;
+    if (days == "wd") d0 = 1, d1 = 5;
+    else if (days == "we") d0 = 6, d1 = 7;
+    else if (days == "all") d0 = 1, d1 = 7;
+    else throw Failure{"period " + key + ": days are wd, we or all, not " + days};
+    for (const std::string& range : split(part.substr(colon + 1), ',')) {
+      const std::size_t dash = range.find('-');
+      const std::int32_t h0 = integer(key, range.substr(0, dash));
+      const std::int32_t h1 = dash == std::string::npos ? h0 : integer(key, range.substr(dash + 1));
+      if (h0 < 1 || h1 > 24 || h0 > h1) throw Failure{"period " + key + ": hours " + range + " are not within 1-24"};
+      for (int d = d0; d <= d1; ++d)
+        for (int h = h0; h <= h1; ++h) {
+          bool& slot = p.hours[static_cast<std::size_t>(24 * (d - 1) + h - 1)];
+          if (slot) throw Failure{"period " + key + " names hour " + std::to_string(h) + " of day " + std::to_string(d) + " twice"};
+          slot = true;
+        }
+    }
+  }
+}
+
+using Setter = std::function<void(const std::string&, const std::string&)>;
+
+}  // namespace
+
+int module_index(const Spec& spec, const std::string& name) {
+  for (std::size_t i = 0; i < spec.modules.size(); ++i)
+    if (spec.modules[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+int gauge_index(const Spec& spec, const std::string& name) {
+  for (std::size_t i = 0; i < spec.gauges.size(); ++i)
+    if (spec.gauges[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::int32_t regulation_flag(const ModuleSpec& m) {
+  if (m.reg >= 0) return m.reg;
+  return m.vmax >= 2.0 ? 1 : 0;
+}
+
+int parse_spec(const std::string& text, Spec& spec, std::string& error) {
+  spec = Spec{};
+  spec.text = text;
+  bool saw_sddp = false, saw_penalties = false, saw_periods = false;
+  std::string section;
+  Setter set;
+  int line_no = 0;
+  try {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      ++line_no;
+      const std::size_t comment = line.find_first_of(";#");
+      if (comment != std::string::npos) line.resize(comment);
+      std::size_t i = 0;
+      while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+          ++i;
+          continue;
+        }
+        if (line[i] == '[') {
+          const std::size_t close = line.find(']', i);
+          if (close == std::string::npos) throw Failure{"a section header without ]"};
+          std::istringstream head(line.substr(i + 1, close - i - 1));
+          std::string kind, name, extra;
+          head >> kind >> name >> extra;
+          if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
+          const bool named = kind == "gauge" || kind == "module" || kind == "pump";
+          if (named != !name.empty()) throw Failure{"section [" + kind + "] " + (named ? "needs" : "takes no") + " name"};
+          section = kind;
+          if (kind == "system") {
+            set = [&spec](const std::string& k, const std::string& v) {
+              if (k == "name") spec.name = v;
+              else if (k == "first_year") spec.first_year = integer(k, v);
+              else if (k == "years") spec.years = integer(k, v);
+              else if (k == "rente") spec.rente = number(k, v);
+              else if (k == "seed") {
+                std::uint64_t s = 0;
+                auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+                if (ec != std::errc() || p != v.data() + v.size()) throw Failure{"the seed is not a whole number: " + v};
+                spec.seed = s;
+              } else throw Failure{"unknown key " + k + " in [system]"};
+            };
+          } else if (kind == "periods") {
+            if (!saw_periods) spec.periods.clear();
+            saw_periods = true;
+            set = [&spec](const std::string& k, const std::string& v) {
+              PeriodSpec p;
+              p.name = k;
+              period_hours(k, v, p);
+              spec.periods.push_back(p);
+            };
+          } else if (kind == "gauge") {
+            spec.gauges.push_back(GaugeSpec{});
+            spec.gauges.back().name = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              GaugeSpec& g = spec.gauges.back();
+              if (k == "annual") g.annual = number(k, v);
+              else if (k == "cv_year") g.cv_year = number(k, v);
+              else if (k == "noise") g.noise = number(k, v);
+              else if (k == "peaks") {
+                g.peaks.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 3) throw Failure{"a peak is week:width:share, not " + p};
+                  g.peaks.push_back({number(k, f[0]), number(k, f[1]), number(k, f[2])});
+                }
+              } else throw Failure{"unknown key " + k + " in [gauge]"};
+            };
+          } else if (kind == "module") {
+            spec.modules.push_back(ModuleSpec{});
+            spec.modules.back().name = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              ModuleSpec& m = spec.modules.back();
+              if (k == "nr") m.nr = integer(k, v);
+              else if (k == "vmax") m.vmax = number(k, v);
+              else if (k == "qmax") m.qmax = number(k, v);
+              else if (k == "pmax") m.pmax = number(k, v);
+              else if (k == "hnom") m.hnom = number(k, v);
+              else if (k == "to") m.to = v;
+              else if (k == "reg") m.reg = integer(k, v);
+              else if (k == "inflow") {
+                const std::size_t colon = v.find(':');
+                if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
+                m.gauge = v.substr(0, colon);
+                m.inflow = number(k, v.substr(colon + 1));
+              } else throw Failure{"unknown key " + k + " in [module]"};
+            };
+          } else if (kind == "pump") {
+            spec.pumps.push_back(PumpSpec{});
+            spec.pumps.back().name = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              PumpSpec& p = spec.pumps.back();
+              if (k == "station") p.station = v;
+              else if (k == "to") p.to = v;
+              else if (k == "from") p.from = v;
+              else if (k == "cap") p.cap = number(k, v);
+              else if (k == "power") p.power = number(k, v);
+              else throw Failure{"unknown key " + k + " in [pump]"};
+            };
+          } else if (kind == "prices") {
+            set = [&spec](const std::string& k, const std::string& v) {
+              PriceSpec& p = spec.prices;
+              if (k == "base") p.base = number(k, v);
+              else if (k == "season") p.season = number(k, v);
+              else if (k == "dry") p.dry = number(k, v);
+              else if (k == "noise") p.noise = number(k, v);
+              else if (k == "factors") p.factors = numbers(k, v);
+              else if (k == "nppkt") p.nppkt = integer(k, v);
+              else throw Failure{"unknown key " + k + " in [prices]"};
+            };
+          } else if (kind == "watervalues") {
+            set = [&spec](const std::string& k, const std::string& v) {
+              WaterValueSpec& w = spec.watervalues;
+              if (k == "points") w.points = integer(k, v);
+              else if (k == "levels") w.levels = numbers(k, v);
+              else if (k == "shape") {
+                const std::vector<double> s = numbers(k, v);
+                if (s.size() != 2) throw Failure{"shape takes two values a,b"};
+                w.shape_a = s[0];
+                w.shape_b = s[1];
+              } else if (k == "constant") {
+                w.constant = true;
+                w.value = number(k, v);
+              } else throw Failure{"unknown key " + k + " in [watervalues]"};
+            };
+          } else if (kind == "sddp") {
+            if (!saw_sddp) spec.sddp.clear();
+            saw_sddp = true;
+            set = [&spec](const std::string& k, const std::string& v) {
+              (void)number(k, v);
+              spec.sddp.emplace_back(k, v);
+            };
+          } else if (kind == "penalties") {
+            if (!saw_penalties) spec.penalties.clear();
+            saw_penalties = true;
+            set = [&spec](const std::string& k, const std::string& v) { spec.penalties.emplace_back(k, number(k, v)); };
+          } else if (kind == "inflowmodel") {
+            set = [&spec](const std::string& k, const std::string& v) {
+              if (k == "nprbruk") spec.nprbruk = integer(k, v);
+              else if (k == "nrstkom") spec.nrstkom = integers(k, v);
+              else throw Failure{"unknown key " + k + " in [inflowmodel]"};
+            };
+          } else if (kind == "run") {
+            set = [&spec](const std::string& k, const std::string& v) {
+              RunSpec& r = spec.run;
+              if (k == "start") r.start = integer(k, v);
+              else if (k == "end") r.end = integer(k, v);
+              else if (k == "fill") r.fill = integer(k, v);
+              else if (k == "det") {
+                if (v != "yes" && v != "no") throw Failure{"det is yes or no, not " + v};
+                r.det = v == "yes";
+              } else if (k == "options") r.options = v;
+              else throw Failure{"unknown key " + k + " in [run]"};
+            };
+          } else {
+            throw Failure{"unknown section [" + kind + "]"};
+          }
+          i = close + 1;
+          continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+        const std::string item = line.substr(i, end - i);
+        i = end;
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0) throw Failure{"expected key=value, not " + item};
+        if (!set) throw Failure{"key=value before the first section"};
+        set(item.substr(0, eq), item.substr(eq + 1));
+      }
+    }
+  } catch (const Failure& f) {
+    error = "line " + std::to_string(line_no) + ": " + f.what;
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+[[noreturn]] void broken(int rule, const std::string& fault) {
+  static const std::map<int, std::string> titles = {
+      {1, "watercourse name"}, {2, "module counts and order"}, {3, "module numbers"}, {4, "series"},
+      {5, "years"},            {6, "load periods"},             {7, "price model"},    {8, "water values"},
+      {9, "noise"},            {10, "state reservoirs"},        {11, "discharge limit"}, {13, "first PQ point"},
+      {14, "stale outputs"}};
+  throw Failure{"rule " + std::to_string(rule) + " (" + titles.at(rule) + "): " + fault};
+}
+
+bool upper_name(const std::string& s) {
+  for (char c : s)
+    if (!(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_'))
+      return false;
+  return !s.empty();
+}
+
+}  // namespace
+
+int check_spec(const Spec& spec, const std::string& out_dir, std::string& error) {
+  try {
+    // 1. One name for watercourse, area and series stem.
+    if (!upper_name(spec.name) || spec.name.size() > 20)
+      broken(1, "the name '" + spec.name + "' must be 1-20 upper-case letters, digits or _");
+
+    // 2. Counts, receivers below their senders, pumps between modules.
+    const std::size_t n = spec.modules.size();
+    if (n == 0 || n > 1500) broken(2, "a watercourse needs 1-1500 modules, not " + std::to_string(n));
+    if (spec.pumps.size() > 50) broken(2, "at most 50 pumps");
+    for (std::size_t i = 0; i < n; ++i) {
+      const ModuleSpec& m = spec.modules[i];
+      if (m.to.empty()) continue;
+      const int r = module_index(spec, m.to);
+      if (r < 0) broken(2, "module " + m.name + " discharges to " + m.to + ", which is no module");
+      if (static_cast<std::size_t>(r) <= i)
+        broken(2, "module " + m.name + " discharges to " + m.to + ", which does not come after it");
+    }
+    for (const PumpSpec& p : spec.pumps)
+      for (const std::string* end : {&p.station, &p.to, &p.from})
+        if (module_index(spec, *end) < 0) broken(2, "pump " + p.name + " names " + *end + ", which is no module");
+    for (const PumpSpec& p : spec.pumps)
+      if (p.cap <= 0.0 || p.power <= 0.0) broken(2, "pump " + p.name + " needs a capacity and a power above 0");
+
+    // 3. Module numbers and names.
+    std::set<std::int32_t> numbers_seen;
+    std::set<std::string> names_seen;
+    for (const ModuleSpec& m : spec.modules) {
+      if (m.nr <= 0) broken(3, "module " + m.name + " needs a number above 0");
+      if (!numbers_seen.insert(m.nr).second) broken(3, "the number " + std::to_string(m.nr) + " is used twice");
+      if (!names_seen.insert(m.name).second) broken(3, "the name " + m.name + " is used twice");
+      if (m.name.size() > 20) broken(3, "the name " + m.name + " is longer than 20 characters");
+      for (const char* key : {"A", "F", "U", "M", "P", "G", "D", "RF", "WF", "SL", "#"})
+        if (m.name.rfind(key, 0) == 0)
+          broken(3, "the name " + m.name + " begins with the start-reservoir keyword " + key);
+    }
+
+    // 4. Every module's inflow series is in the archive.
+    for (const GaugeSpec& g : spec.gauges) {
+      if (g.name.empty() || g.name.size() > 40) broken(4, "gauge names have 1-40 characters");
+      if (g.annual <= 0.0) broken(4, "gauge " + g.name + " needs a yearly volume above 0");
+      double share = 0.0;
+      for (const Peak& p : g.peaks) {
+        if (p.width <= 0.0 || p.share < 0.0) broken(4, "gauge " + g.name + " has a peak without width or share");
+        share += p.share;
+      }
+      if (share > 1.0) broken(4, "the peaks of gauge " + g.name + " hold more than the yearly volume");
+    }
+    for (const ModuleSpec& m : spec.modules) {
+      if (gauge_index(spec, m.gauge) < 0)
+        broken(4, "the inflow series " + m.gauge + " of module " + m.name + " is missing from the archive");
+      if (m.inflow < 0.0) broken(4, "module " + m.name + " has a negative inflow");
+    }
+
+    // 5. Years and run weeks.
+    if (spec.first_year < 1900 || spec.first_year > 2100) broken(5, "first_year must lie in 1900-2100");
+    if (spec.years < 1 || spec.first_year + spec.years - 1 > 2100) broken(5, "years must be at least 1");
+    if (spec.run.start < 1 || spec.run.end > 52 || spec.run.start > spec.run.end)
+      broken(5, "the run weeks must lie in 1-52 with start <= end");
+    if (spec.run.fill < 0 || spec.run.fill > 100) broken(5, "the start filling is a per cent 0-100");
+
+    // 6. Load periods cover the week once.
+    if (spec.periods.empty()) broken(6, "no load periods");
+    std::int32_t hours = 0;
+    for (const PeriodSpec& p : spec.periods) {
+      if (p.name.size() > 20) broken(6, "the period name " + p.name + " is longer than 20 characters");
+      if (p.count() == 0) broken(6, "period " + p.name + " has no hours");
+      hours += p.count();
+    }
+    for (std::size_t h = 0; h < kUkeTimer; ++h) {
+      int owners = 0;
+      for (const PeriodSpec& p : spec.periods) owners += p.hours[h] ? 1 : 0;
+      if (owners > 1) broken(6, "hour " + std::to_string(h + 1) + " of the week lies in two periods");
+    }
+    if (hours != kUkeTimer) broken(6, "the periods hold " + std::to_string(hours) + " hours, not 168");
+    if (spec.prices.factors.size() != spec.periods.size())
+      broken(6, "the price factors (" + std::to_string(spec.prices.factors.size()) + ") are not one per load period (" +
+                    std::to_string(spec.periods.size()) + ")");
+
+    // 7. Price points: P = 1 or NPPKT + 2, each group at least one year.
+    const std::int32_t nppkt = spec.prices.nppkt;
+    if (nppkt < 1) broken(7, "nppkt must be at least 1");
+    const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
+    if (P > spec.years) broken(7, "the " + std::to_string(P) + " price points need at least as many years");
+
+    // 8. Water values.
+    const WaterValueSpec& w = spec.watervalues;
+    if (w.points < 2 || w.points > 51) broken(8, "points must lie in 2-51");
+    if (!w.constant && static_cast<std::int32_t>(w.levels.size()) != P)
+      broken(8, "the water values have " + std::to_string(w.levels.size()) + " price states, the price model " +
+                    std::to_string(P));
+
+    // 9. Noise alternatives within the historical years.
+    if (spec.years < 2) broken(9, "the inflow model needs at least 2 years");
+    if (spec.nprbruk < 1 || static_cast<std::size_t>(spec.nprbruk) > spec.gauges.size())
+      broken(9, "nprbruk must lie in 1.." + std::to_string(spec.gauges.size()) + " (the inflow series)");
+    if (static_cast<std::int32_t>(spec.nrstkom.size()) != spec.nprbruk) broken(9, "nrstkom needs nprbruk values");
+    std::int64_t product = 1;
+    for (std::int32_t k : spec.nrstkom) {
+      if (k < 2) broken(9, "every nrstkom value is at least 2");
+      product *= k;
+    }
+    if (product > spec.years)
+      broken(9, std::to_string(product) + " noise alternatives exceed the " + std::to_string(spec.years) + " years");
+
+    // 10, 11, 13: station and reservoir values.
+    for (const ModuleSpec& m : spec.modules) {
+      if (m.vmax < 0.0) broken(10, "module " + m.name + " has a negative volume");
+      if (regulation_flag(m) > 0 && m.vmax < 2.0)
+        broken(10, "regulated module " + m.name + " needs at least 2.0 Mm3 to be a state reservoir");
+      if (m.qmax <= 0.0) broken(11, "module " + m.name + " needs a discharge above 0");
+      if (m.pmax <= 0.0) broken(13, "module " + m.name + " needs a power above 0 at its first point");
+      if (m.hnom <= 0.0) broken(13, "module " + m.name + " needs a nominal head above 0");
+    }
+
+    // 14. No output of an earlier run where the data set goes.
+    for (const char* stale : {"MAGVOL.SDDP", "NY_MAGVOL.SDDP", "KUTT.SDDP", "HKORR.SDDP", "NY_HKORR.SDDP",
+                              "EFFEKTPROFIL.ARCH", "ENMRES.h5", "PARAMETER.TRAN", "Start-tindrel.TRAN"}) {
+      std::error_code ec;
+      if (std::filesystem::exists(std::filesystem::path(out_dir) / stale, ec))
+        broken(14, std::string("the folder holds ") + stale + " of an earlier run; use a fresh folder");
+    }
+  } catch (const Failure& f) {
+    error = f.what;
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vardolin::mkdata

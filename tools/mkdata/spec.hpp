@@ -1,0 +1,125 @@
+// The description of a demo data set, its parser and its consistency checks.
+//
+// The description is a short INI-like text. "[kind name]" opens a section
+// (the name only for gauge, module and pump); key=value items follow on the
+// same or later lines, separated by blanks; ";" or "#" starts a comment
+// to the end of the line; several sections may share one line. Lists are
+// comma-separated. Sections and keys:
+//   [system] name first_year years rente seed
+//   [periods] <NAME>=<days>:<hours>[;<days>:<hours>...], days wd (Mon-Fri),
+//             we (Sat-Sun) or all, hours "a-b" or "a" joined by commas
+//   [gauge G] annual cv_year noise peaks=week:width:share,...
+//   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg
+//   [pump P] station to from cap power
+//   [prices] base season dry factors nppkt noise
+//   [watervalues] points levels shape=a,b | constant=v
+//   [sddp] KEY=value (written to vardolin.CPAR)
+//   [penalties] KEY=value (volume penalties written to straff.CPAR)
+//   [inflowmodel] nprbruk nrstkom
+//   [run] start end fill det options
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vardolin::mkdata {
+
+inline constexpr int kUkeTimer = 168;  // hours of a week
+
+struct PeriodSpec {
+  std::string name;
+  std::array<bool, kUkeTimer> hours{};  // hour 24(day-1)+h-1 of the week
+  std::int32_t count() const;
+};
+
+// A peak of a gauge's yearly shape: centre week, width (weeks, one standard
+// deviation) and its share of the yearly volume.
+struct Peak {
+  double week = 0.0, width = 1.0, share = 0.0;
+};
+
+struct GaugeSpec {
+  std::string name;
+  double annual = 0.0;   // Mm3 per year
+  double cv_year = 0.0;  // spread of the lognormal year factor
+  double noise = 0.0;    // weekly AR(1) noise, relative
+  std::vector<Peak> peaks;
+};
+
+struct ModuleSpec {
+  std::string name;
+  std::int32_t nr = 0;
+  double vmax = 0.0, qmax = 0.0, pmax = 0.0, hnom = 100.0;
+  std::string to;      // receiving module, empty: the sea
+  std::string gauge;   // inflow gauge
+  double inflow = 0.0; // Mm3 per year
+  std::int32_t reg = -1;  // regulation flag; -1: 1 when vmax >= 2 Mm3, else 0
+};
+
+struct PumpSpec {
+  std::string name, station, to, from;
+  double cap = 0.0, power = 0.0;
+};
+
+struct PriceSpec {
+  double base = 28.0, season = 7.0, dry = -6.0, noise = 1.0;
+  std::vector<double> factors;  // one per load period
+  std::int32_t nppkt = 2;
+};
+
+struct WaterValueSpec {
+  std::int32_t points = 21;
+  std::vector<double> levels{20.0, 26.0, 32.0, 42.0};  // one per price state
+  double shape_a = 0.55, shape_b = 0.9;
+  bool constant = false;
+  double value = 0.0;
+};
+
+struct RunSpec {
+  std::int32_t start = 1, end = 52, fill = 65;
+  bool det = true;
+  std::string options = "-nohead";
+};
+
+// A whole description.
+struct Spec {
+  std::string name = "DEMO";
+  std::int32_t first_year = 0, years = 0;
+  double rente = 4.0;
+  std::uint64_t seed = 1;
+  std::vector<PeriodSpec> periods;
+  std::vector<GaugeSpec> gauges;
+  std::vector<ModuleSpec> modules;
+  std::vector<PumpSpec> pumps;
+  PriceSpec prices;
+  WaterValueSpec watervalues;
+  std::vector<std::pair<std::string, std::string>> sddp;       // in the given order
+  std::vector<std::pair<std::string, double>> penalties;        // in the given order
+  std::int32_t nprbruk = 2;
+  std::vector<std::int32_t> nrstkom{2, 2};
+  RunSpec run;
+  std::string text;  // the description as read (for the manifest)
+};
+
+// Parses the description. 0, or 1 with `error` naming the line and the
+// fault (an unknown section or key, a value that is not a number, a period
+// hour outside the week).
+[[nodiscard]] int parse_spec(const std::string& text, Spec& spec, std::string& error);
+
+// Index (0-based) of the module or gauge of that name; -1 when none.
+int module_index(const Spec& spec, const std::string& name);
+int gauge_index(const Spec& spec, const std::string& name);
+
+// The regulation flag of a module (its reg, else from its volume).
+std::int32_t regulation_flag(const ModuleSpec& m);
+
+// Checks every rule of consistency between the files the description
+// makes. 0, or 1 with `error` "rule <n> (<title>): <fault>" for the first
+// rule broken. `out_dir` is the folder the files would go to (rule 14: it
+// must hold no output of an earlier run).
+[[nodiscard]] int check_spec(const Spec& spec, const std::string& out_dir, std::string& error);
+
+}  // namespace vardolin::mkdata
