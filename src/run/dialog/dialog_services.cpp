@@ -14,9 +14,13 @@ std::function<int(std::string&, std::string_view, Omraadeverdier&)> enmd_tjenest
     verdier.DataperiodeAar = data.Aar;
     verdier.ForsteVannverdiuke = data.VannverdiStartuke;
     verdier.SisteVannverdiuke = data.VannverdiSluttuke;
+    verdier.HarPrismodell = false;
     const std::int32_t a = data.GjeldendeOmraade;
-    verdier.HarPrismodell = a >= 1 && static_cast<std::size_t>(a) <= data.Omraader.size() &&
-                            data.omraade(a).AntallPrisserieObjekter > 0;
+    if (a >= 1 && static_cast<std::size_t>(a) <= data.Omraader.size()) {
+      const Omraade& omr = data.omraade(a);
+      if (omr.Aar > 0) verdier.DataperiodeAar = omr.Aar;
+      verdier.HarPrismodell = omr.AntallPrisserieObjekter > 0;
+    }
     return st;
   };
 }

@@ -18,10 +18,10 @@ struct Prismodell;
 struct TavoKontekst;
 
 // A les_enmd hook that reads the area data file with LesEnmd into `data`
-// (which must outlive the hook) and reports the data-period length, the
-// water-value weeks and whether the area being read has market objects of
-// the price-series keys (it then has a price model). Its status is
-// LesEnmd's.
+// (which must outlive the hook) and reports the area's data-period length
+// (the data set's when the area gives none), the data set's water-value
+// weeks and whether the area has market objects of the price-series keys
+// (it then has a price model). Its status is LesEnmd's.
 std::function<int(std::string&, std::string_view, Omraadeverdier&)> enmd_tjeneste(Omraadedata& data);
 
 // A tavo_valg hook that asks through TavoValg on the price series and model

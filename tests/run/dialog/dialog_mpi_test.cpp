@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ struct Utfall {
 };
 
 // Runs the dialog on every process; the master reads `svar` as its
-// standard input.
-Utfall kjor(const std::string& svar) {
+// standard input. `endre` may change the services of a process.
+Utfall kjor(const std::string& svar, const std::function<void(Dialogtjenester&)>& endre = {}) {
   const int r = rang();
   test::TempDir dir;
   std::filesystem::current_path(dir.path());
@@ -95,6 +96,7 @@ Utfall kjor(const std::string& svar) {
   };
   t.sett_omraade_indekser = [&](bool skriv) { l += std::string("O") + (skriv ? "1" : "0") + "|"; };
   t.hydrauliske_grupper = [&] { l += "H|"; };
+  if (endre) endre(t);
   MPIProsessRecord mpi;
   mpi.Master = r == 0 ? -1 : 0;
   mpi.Parallell = -1;
@@ -172,6 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
         Rad{"TilbakeFraForste", "^\n", "st=1"}, Rad{"ExitVedUke", "omr\n\n20\nEXIT\n", "st=1"},
         Rad{"ExitVedKoder", "omr\n\n\n\n\n\n\n\nEXIT\n", "st=1"}, Rad{"TomFil", "omr\n", "st=1"}),
     [](const ::testing::TestParamInfo<Rad>& i) { return std::string(i.param.navn); });
+
+TEST(ParallellDialogFeil, EnProsessFeilerAlleAvslutter) {
+  // A read that each process does itself fails on one process only: every
+  // process takes the same turn and ends with status 1, none left waiting.
+  const std::string svar = "omr\n\n\n\n\n\n\n\n\n\n";
+  const Utfall pris = kjor(svar, [](Dialogtjenester& t) {
+    t.les_enmd = [](std::string&, std::string_view, Omraadeverdier& v) {
+      v.DataperiodeAar = 3;
+      v.ForsteVannverdiuke = 1;
+      v.SisteVannverdiuke = 156;
+      v.HarPrismodell = true;
+      return 0;
+    };
+    t.les_prisdata = [](const Kjoreparametre&) { return rang() == 2 ? 1 : 0; };
+  });
+  for (const auto& s : samle(pris.sammendrag)) EXPECT_EQ(s, "st=1");
+  const Utfall avtale = kjor(svar, [](Dialogtjenester& t) { t.sjekk_avtalenummer = [] { return rang() == 1 ? 1 : 0; }; });
+  for (const auto& s : samle(avtale.sammendrag)) EXPECT_EQ(s, "st=1");
+  // The area file fails on one process: all ask again together.
+  int forsok = 0;
+  const Utfall omr = kjor("omr\nomr\n\n\n\n\n\n\n\n\n\n", [&forsok](Dialogtjenester& t) {
+    t.les_enmd = [&forsok](std::string&, std::string_view, Omraadeverdier& v) {
+      ++forsok;
+      v.DataperiodeAar = 3;
+      v.ForsteVannverdiuke = 1;
+      v.SisteVannverdiuke = 156;
+      return rang() == 1 && forsok == 1 ? 1 : 0;
+    };
+  });
+  EXPECT_EQ(forsok, 2);
+  for (const auto& s : samle(omr.sammendrag)) EXPECT_EQ(s.substr(0, 22), "st=0 uker=1/156/156 do");
+}
 
 TEST(ParallellDialogLogg, AndreProsesserFaarPrognoseflaggetOgLeserSelv) {
   const Utfall u = kjor("omr\n\n\n\n\n\n\n\nPRO\n\n\n");

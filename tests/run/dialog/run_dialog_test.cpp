@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "config/options/model_options.hpp"
+#include "area/records/area_dataset.hpp"
+#include "area/records/area_table.hpp"
+#include "run/dialog/dialog_services.hpp"
 #include "run/dialog/run_dialog.hpp"
 #include "support/temp_dir.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -27,6 +30,8 @@ using test::run_session;
 // What a case sets up beyond the common fixture.
 struct Oppsett {
   bool overlevering = false;
+  int prisfeil = 0;             // 1: the price series, 2: the price model cannot be read
+  bool avtalefeil = false;      // the contract check fails
   bool lagrede_kutt = false;    // continuation from stored cuts, weeks 10..100
   bool startkutt = false;       // option "-startcut"
   bool prismodell = false;
@@ -102,7 +107,9 @@ std::string kjor(const Oppsett& o, std::string* logg = nullptr) {
     v.HarPrismodell = o.prismodell;
     return 0;
   };
-  t.les_prisdata = [&](const Kjoreparametre&) { l += "P|"; return 0; };
+  t.les_prisdata = [&](const Kjoreparametre&) { l += "P|"; return o.prisfeil == 1 ? 3 : 0; };
+  t.les_prismodell = [&] { return o.prisfeil == 2 ? 2 : 0; };
+  t.sjekk_avtalenummer = [&] { return o.avtalefeil ? 1 : 0; };
   t.startmagasin = [&](std::span<float> fyll) {
     std::string svar[1];
     int n = 1;
@@ -319,6 +326,79 @@ TEST(Dialog, OverleveringMedUleseligOmraadefil) {
     return std::to_string(st) + ":" + std::to_string(kall);
   }, 10);
   EXPECT_EQ(s.result, "1:1");
+}
+
+TEST(Dialog, FeilIPrisdataOgAvtalerAvslutter) {
+  // After the weeks: a price series or price model that cannot be read,
+  // or a failed contract check, ends the dialog with status 1.
+  const auto serie = run_session(Input::kFile, "omr\n\n\n\n\n\n",
+                                 [] { return kjor(oppsett([](Oppsett& o) { o.prismodell = true; o.prisfeil = 1; })); });
+  EXPECT_EQ(serie.result.substr(0, 6), "st=1 e") << serie.result;
+  EXPECT_NE(serie.output.find("\nFeil ved lesing av prisrekke, avslutter Vardolin\n"), std::string::npos) << serie.output;
+  const auto modell = run_session(Input::kFile, "omr\n\n\n\n\n\n",
+                                  [] { return kjor(oppsett([](Oppsett& o) { o.prismodell = true; o.prisfeil = 2; })); });
+  EXPECT_EQ(modell.result.substr(0, 6), "st=1 e") << modell.result;
+  EXPECT_NE(modell.output.find("\nFeil ved lesing av prismodell, avslutter Vardolin\n"), std::string::npos)
+      << modell.output;
+  const auto avtale = run_session(Input::kFile, "omr\n\n\n\n\n\n\n",
+                                  [] { return kjor(oppsett([](Oppsett& o) { o.avtalefeil = true; })); });
+  EXPECT_EQ(avtale.result.substr(0, 6), "st=1 e") << avtale.result;
+  EXPECT_EQ(avtale.result.find("S1|"), std::string::npos) << avtale.result;  // no start reservoirs asked
+}
+
+// A small area data file with one price-series object (key 6).
+constexpr const char* kOmraadefil = R"(0 .t. /
+9 0 0 0 0 0 0 0 /
+1 'DEMO' /
+1 .t. /
+2 1990 /
+1.0 /
+1 /
+168 /
+'HELE UKA' /
+8 .t. /
+5000.0 800.0 /
+4 .t. /
+2 6 'SPOT' .f. /
+1.0 /
+'DEMO.pri' /
+1.0 0.0 0.0 /
+104 -800.0 /
+104 -800.0 /
+0 0 /
+17 .t. /
+'DEMO.pri' /
+99 .t. /
+)";
+
+TEST(Dialog, OmraadefilMedLesEnmd) {
+  // The area file read by the area data reader: a missing file is named
+  // and asked for again; the data period and the price model come from the
+  // file, the water-value weeks from the data set.
+  const auto s = run_session(Input::kFile, "NONE\nDEMO\n^\n^\n", [] {
+    test::write_file("DEMO.ENMD", kOmraadefil);
+    FLEX_CONTROL(0, 0, 1);
+    Omraadedata data;
+    if (InitOmraader(1, data) != 0) return std::string("init");
+    data.VannverdiStartuke = 1;
+    data.VannverdiSluttuke = 104;
+    Dialoginndata inn;
+    inn.ForsteTilsigsaar = 1990;
+    inn.AntallTilsigsaar = 2;
+    inn.Hydroukegrense = 1000;
+    Kjoreparametre p;
+    KjorekontrollRecord kk = Kjorekontroll_mal();
+    Dialogtjenester t;
+    t.les_enmd = enmd_tjeneste(data);
+    MPIProsessRecord mpi;
+    const int st = KjoreDialog(inn, p, kk, mpi, t);
+    return std::to_string(st) + " " + inn.Omraadefil + " " + inn.Omraadenavn + " " +
+           std::to_string(inn.UkerIDataperiode) + " " + std::to_string(inn.SisteVannverdiuke) + " " +
+           std::to_string(inn.HarPrismodell) + " " + std::to_string(inn.Hydroukegrense) + " " +
+           std::to_string(p.jstart) + " " + std::to_string(FLEX_EXIT_CODE('E'));
+  });
+  EXPECT_EQ(s.result, "0 DEMO.ENMD DEMO 104 104 1 104 1 1") << s.output;
+  EXPECT_NE(s.output.find("NONE.ENMD"), std::string::npos) << s.output;
 }
 
 TEST(Dialog, Tekster) {
