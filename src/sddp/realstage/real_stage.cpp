@@ -21,6 +21,37 @@ bool fyller(const Kuttsett& k) {
 
 }  // namespace
 
+UkedataKilde::UkedataKilde(UkedataKilder& kilder, const UkedataValg& valg, const Steginndata& fast,
+                           std::span<const float> lastperiode)
+    : k_(kilder), valg_(valg), fast_(fast), last_(lastperiode) {
+  AllokerUkeinndata(kilder.modell.AntModuler, kilder.modell.AntPumper, u_);
+  AllokerUkearbeid(kilder.modell.AntModuler, kilder.modell.AntPumper, w_);
+  hogde_.assign(z(std::max(kilder.modell.AntModuler, 0)), 0.0F);
+}
+
+int UkedataKilde::prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                          bool ingen_referanse, WeekStageData& out) {
+  const std::int32_t NMOD = u_.NMOD;
+  valg_.uke = uke;
+  valg_.BrukReferansevolum = ingen_referanse;
+  if (!ingen_referanse) {
+    if (referansevolum.size() < z(NMOD)) return 1;
+    std::copy_n(referansevolum.begin(), NMOD, hogde_.begin());
+    k_.Hogdevolum = hogde_;
+  }
+  if (const int st = HentUkedata(valg_, k_, u_, w_); st != 0) return st;
+  out.in = fast_;
+  out.in.uke = uke;
+  out.in.uke_data = &u_;
+  out.in.VolMinSlutt = u_.VolMinSlutt;
+  out.in.VolMaksSlutt = u_.VolMaksSlutt;
+  out.in.VolMinStart = u_.VolMinStart;
+  out.in.VolMaksStart = u_.VolMaksStart;
+  out.in.Referansevolum = u_.Referansevolum;
+  out.lastperiode = last_;
+  return layout ? layout(steg, uke, out) : 0;
+}
+
 RealStage::RealStage(const RealStageRecords& records, const RealStageSources& sources)
     : r_(records), k_(sources), rader_(records.ctx, uke_.in, records.bygg, sources.rampe) {}
 

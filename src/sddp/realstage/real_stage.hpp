@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "stage/solve/cut_store.hpp"
 #include "stage/solve/lp_sol.hpp"
 #include "stage/solve/stage_input.hpp"
+#include "stage/week/week_input.hpp"
 
 namespace vardolin {
 
@@ -67,6 +69,41 @@ class PriceSource {
   // The weekly price of (scenario, price scenario) in week `uke` (forward).
   // Returns 0 or a failure status.
   [[nodiscard]] virtual int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) = 0;
+};
+
+// The week preparation over the model's week data: HentUkedata for the week
+// (heads at the reference volumes handed in, or at the week's own reference
+// levels when there are none), then the stage input: the caller's fixed
+// part (counts, load-period layout, penalties, market steps) with the
+// week's module data and reservoir limits. The week's load-period layout
+// comes through the optional `layout` hook, which may change the stage
+// input's layout fields and the load-period values after the week data.
+class UkedataKilde final : public WeekSource {
+ public:
+  // `kilder` and `fast` (with what they view) stay the caller's and must
+  // outlive this record; the week data are sized here for the model's
+  // modules and pumps.
+  UkedataKilde(UkedataKilder& kilder, const UkedataValg& valg, const Steginndata& fast,
+               std::span<const float> lastperiode);
+
+  std::function<int(std::int32_t steg, std::int32_t uke, WeekStageData& out)> layout;
+
+  // Returns 0, 1 when `referansevolum` holds fewer values than the model's
+  // modules (nothing read), HentUkedata's status, or the layout hook's.
+  [[nodiscard]] int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                            bool ingen_referanse, WeekStageData& out) override;
+
+  // The week data of the last preparation.
+  const Ukeinndata& ukedata() const { return u_; }
+
+ private:
+  UkedataKilder& k_;
+  UkedataValg valg_;
+  Steginndata fast_;
+  std::span<const float> last_;
+  Ukeinndata u_;
+  Ukearbeid w_;
+  std::vector<float> hogde_;
 };
 
 // The records the real stage works on; owned by the caller (the SDDP state

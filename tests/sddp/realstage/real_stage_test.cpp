@@ -4,8 +4,9 @@
 // holds its water): the hand-solved stage through the seam, the cut a
 // backward stage forms from the seam's answers over the noise levels of a
 // one-series inflow model (exact at the trial state, never above the
-// re-solved stage value around it), and a forward task with two different
-// bracketing cut sets against the cut values evaluated at its end state.
+// re-solved stage value around it), a forward task with two different
+// bracketing cut sets against the cut values evaluated at its end state,
+// and the week preparation over HentUkedata with the reference volumes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -381,6 +382,101 @@ TEST_F(RealStageTest, ForwardTaskWithTwoCutSets) {
   steg.Los(o, s);
   ASSERT_EQ(s.status, 0);
   EXPECT_NEAR(s.fremtidig, cut_max(kKutt, slutt), 1e-6 * std::fabs(s.fremtidig));
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// The week preparation over HentUkedata: module 1 has the reservoir 0..200
+// Mm3 between levels 300 and 400, nominal head 100 and outlet 250, and a
+// reference level of 50 per cent in week 5; module 2 has no reservoir curve
+// of its own (0..400, levels 300..340, head 50, outlet 260). By hand the
+// head factor of module 1 is (350 - 250) / 100 = 1 at the week's reference
+// level, and (300 - 250) / 100 = 0.5 and (400 - 250) / 100 = 1.5 at the
+// volumes 0 and 200 handed in.
+struct Modell {
+  Vassdragsmodell m;
+  Hydroinndata hydro;
+  std::vector<float> capacity{200, 400}, power_limit{1.0e30F, 1.0e30F};
+  std::vector<std::int32_t> order{1, 2};
+  UkedataValg valg;
+  Modell() {
+    test::model(m, 2, 0,
+                {test::curve({{10, 9}, {20, 20}, {40, 36}}, 2), test::curve({{10, 9}, {20, 20}, {40, 36}}, 2)});
+    test::reservoir(m, 1, 200, 300, 400, 100, 250);
+    test::reservoir(m, 2, 400, 300, 340, 50, 260);
+    for (std::int32_t k = 1; k <= 2; ++k) {
+      DynRestriksjon& t = m.DynRestriksjon;
+      for (std::int32_t w : {4, 5}) {
+        test::slot(t, w, k, 1) = 100.0F * static_cast<float>(k);
+        test::slot(t, w, k, 2) = 10.0F * static_cast<float>(k);
+        test::slot(t, w, k, 3) = 50;
+        test::slot(t, w, k, 5) = 40;
+        test::slot(t, w, k, 7) = 5;
+      }
+    }
+    m.Kapasitetsgrense = -1;
+    test::no_links(hydro, 2);
+    valg.KonveksModell = true;
+    valg.R = 2;
+    valg.X = 2;
+  }
+};
+
+TEST_F(RealStageTest, WeekDataAtTheReferenceVolumesHandedIn) {
+  Modell mod;
+  UkedataKilder kilder{mod.m, mod.hydro, nullptr, Effektgrenser{mod.power_limit, 1.0e20F}, mod.capacity, mod.order, {}};
+  const Steginndata fast = week.inn();
+  UkedataKilde kilde(kilder, mod.valg, fast, week.last);
+  int lagt = 0;
+  kilde.layout = [&](std::int32_t, std::int32_t uke, WeekStageData& out) {
+    ++lagt;
+    EXPECT_EQ(out.in.uke, uke);
+    return 0;
+  };
+  RealStageSources k = sources(0);
+  k.uke = &kilde;
+  RealStage steg(records(), k);
+  struct Tilfelle {
+    std::vector<float> ref;
+    bool ingen;
+    float fall;
+  };
+  for (const Tilfelle& c : {Tilfelle{{}, true, 1.0F}, Tilfelle{{0.0F, 0.0F}, false, 0.5F},
+                            Tilfelle{{200.0F, 0.0F}, false, 1.5F}}) {
+    SCOPED_TRACE(c.fall);
+    ASSERT_EQ(steg.ByggSteg(5, 5, c.ref, c.ingen), 0);
+    EXPECT_FLOAT_EQ(kilde.ukedata().Fallfaktor[0], c.fall);
+    // The stage input reads the week's data and limits.
+    const Steginndata& in = steg.steginndata();
+    EXPECT_EQ(in.uke_data, &kilde.ukedata());
+    EXPECT_EQ(in.VolMaksSlutt.data(), kilde.ukedata().VolMaksSlutt.data());
+    EXPECT_EQ(in.uke, 5);
+    // The built stage solves.
+    const std::vector<double> start{50.0, 100.0};
+    std::vector<double> slutt(2);
+    const std::vector<double> kk{0.0, 0.0};
+    const std::vector<double> hh{0.0};
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, 2, kk, hh};
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    steg.Los(o, s);
+    EXPECT_EQ(s.status, 0);
+  }
+  EXPECT_EQ(lagt, 3);
+  // Too few reference volumes: nothing is built.
+  const std::vector<float> kort{1.0F};
+  EXPECT_EQ(steg.ByggSteg(5, 5, kort, false), 1);
+  Stegsvar s;
+  std::vector<double> slutt(2);
+  s.sluttvolum = slutt;
+  steg.Los(Stegoppgave{}, s);
+  EXPECT_EQ(s.status, kRealStageNotBuilt);
 }
 
 }  // namespace
