@@ -37,13 +37,29 @@ set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
 # GoogleTest's macro expansions costs about a quarter of a test source's
 # compile time and checks test scaffolding, not the model. The programs still
 # link the UB runtime for the libraries' checks.
-function(vardolin_test_compile_options target)
+function(vardolin_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
   if(VARDOLIN_SANITIZE)
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
   if(VARDOLIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
+# Every test source starts by parsing the GoogleTest header, which costs
+# more than most test code itself; the header is precompiled once (with the
+# test programs' own flags) and every test program reuses it.
+function(vardolin_test_compile_options target)
+  vardolin_test_flags(${target})
+  if(VARDOLIN_TEST_PCH)
+    if(NOT TARGET vardolin_test_pch)
+      add_library(vardolin_test_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/support/pch_anchor.cpp)
+      target_link_libraries(vardolin_test_pch PRIVATE GTest::gtest)
+      vardolin_test_flags(vardolin_test_pch)
+      target_precompile_headers(vardolin_test_pch PRIVATE <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM vardolin_test_pch)
   endif()
 endfunction()
 
