@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 
+#include "config/options/model_options.hpp"
+#include "sddp/state/sddp_state.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -198,6 +202,46 @@ TEST(TaskTable, SetUpRefusedBeyondTheTagRangeOrPackSize) {
   ASSERT_EQ(trace_errors().count(), 1);
   EXPECT_NE(trace_errors().text(1).find("269484060 doubles"), std::string::npos) << trace_errors().text(1);
   trace_init();
+}
+
+TEST(TaskTable, DimensionsTakenFromTheStateRecord) {
+  // The example as a state record holds it: 4 processes (3 workers), cut
+  // period of 3 weeks and simulation period of 4, magvol of 3 rows and 2
+  // price scenarios; the state's own price-scenario and row counts differ
+  // and must not be used.
+  KjorekontrollRecord kk = Kjorekontroll_mal();
+  kk.Kuttperiode = std::make_shared<Ukeperiode>(Ukeperiode{10, 12, 3});
+  kk.Simuleringsperiode = std::make_shared<Ukeperiode>(Ukeperiode{10, 13, 4});
+  PArray<double, 4> magvol;
+  magvol.allocate({1, 1, 1, 0}, {3, 10, 2, 5});
+  SDDPModell m;
+  m.Kjorekontroll = &kk;
+  m.magvol = &magvol;
+  m.AntLastperioder = 3;
+  SDDPTilstand t;
+  t.modell = &m;
+  t.AntScenarier = 10;
+  t.AntProvetilstander = 5;
+  t.AntTilleggsfaktorer = 8;
+  t.AntPrisnivaa = 2;
+  t.AntTilsigsutfall = 1;
+  t.Kuttkapasitet = 4;
+  t.Kuttlengde = 5;
+  t.AntStartledd = 1;
+  t.AntModuler = 2;
+  t.AntPrisscenarier = 7;
+  t.AntTilstandsvar = 9;
+  reset_mpi_prosess();
+  MPIProsess.AntProsesser = 4;
+  reset_mpi_oppgavesett();
+  ASSERT_EQ(AllokerMPIPakker(t), 0);
+  EXPECT_EQ(MPIOppgaver.Storrelser.AntOppgaver, 168);
+  EXPECT_EQ(MPIOppgaver.Storrelser.Oppgavelengde, 80);
+  EXPECT_EQ(MPIOppgaver.Storrelser.Resultatlengde, 293);
+  EXPECT_EQ(MPIOppgaver.Oppgavefordeling(129, 2), 3);
+  EXPECT_EQ(AntallOppgaver(MPIOppgaver, 2, 2), 20);  // process 0 is the master
+  reset_mpi_oppgavesett();
+  reset_mpi_prosess();
 }
 
 }  // namespace

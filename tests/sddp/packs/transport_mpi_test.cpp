@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "sddp/packs/pack_transport.hpp"
+#include "sddp/packs/task_table.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "support/mpi_test.hpp"
 #include "support/temp_dir.hpp"
 #include "util/process/stop.hpp"
@@ -94,6 +96,25 @@ TEST(PackTransportMpi, DefaultEndingStopsWithStatusOne) {
   EXPECT_NE(err.find("Error sending MPI-pack in parallel scheme"), std::string::npos) << err;
   trace_init();
   MPI_Barrier(MPI_COMM_WORLD);
+}
+
+TEST(PackTransportMpi, TaskCountCheckedAgainstTheLibrarysTagBound) {
+  // The library's bound is at least the 32767 every MPI library accepts;
+  // one task more than the bound is refused alike on every process.
+  const long bound = mpi_tag_upper_bound();
+  EXPECT_GE(bound, 32767);
+  Oppgavedimensjoner d;
+  d.Tk = 1;
+  d.u = 1;
+  d.N = 1;
+  d.Ts = 1;
+  d.P = 1;
+  MPIOppgavesett s;
+  trace_init();
+  ASSERT_EQ(AllokerMPIPakker(d, bound, s), 0);
+  EXPECT_EQ(s.Storrelser.AntOppgaver, 5);
+  EXPECT_EQ(AllokerMPIPakker(d, 4, s), kFeilOppgavesett);
+  trace_init();
 }
 
 }  // namespace
