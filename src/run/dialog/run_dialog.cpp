@@ -686,28 +686,32 @@ int Dialog::kjor() {
           BUILD_FILENAME(navn, "", "SMAG");
           const int enhet = FREE_UNIT();
           const int st = opeseq(enhet, navn, "OLD", "READ");
+          int feil = 0;
           if (st != 0) {
             console_write_line(" Feil ved }pning av " + navn + " " + std::to_string(egen_));
             ERMSG(st);
             ABJOB();
-            return 1;  // no start reservoirs to run from
+            feil = 1;  // no start reservoirs to run from
+          } else {
+            const float null[1] = {0.0F};
+            Verdilisteoppsett o;
+            o.maks_linjer = 5 * inn_.AntallModuler;
+            o.nedre = null;
+            o.ovre = inn_.Kapasitet;
+            o.alle_moduler = true;
+            o.verdier_pr_linje = 1;
+            o.ld = inn_.AntallModuler;
+            std::vector<std::int32_t> funnet;
+            std::vector<std::string> navneliste = inn_.Modulnavn;
+            navneliste.resize(M);
+            LesVerdiliste(enhet, inn_.AntallModuler, navneliste, o, p_.Startfylling, funnet);
+            (void)CLOSE_UNIT(enhet);
+            for (std::size_t i = 0; i < M && i < inn_.Kapasitet.size(); ++i)
+              if (inn_.Kapasitet[i] < 0.0F) p_.Startfylling[i] = 0.0F;
+            if (t_.sjekk_avtalenummer && t_.sjekk_avtalenummer() != 0) feil = 1;
           }
-          const float null[1] = {0.0F};
-          Verdilisteoppsett o;
-          o.maks_linjer = 5 * inn_.AntallModuler;
-          o.nedre = null;
-          o.ovre = inn_.Kapasitet;
-          o.alle_moduler = true;
-          o.verdier_pr_linje = 1;
-          o.ld = inn_.AntallModuler;
-          std::vector<std::int32_t> funnet;
-          std::vector<std::string> navneliste = inn_.Modulnavn;
-          navneliste.resize(M);
-          LesVerdiliste(enhet, inn_.AntallModuler, navneliste, o, p_.Startfylling, funnet);
-          (void)CLOSE_UNIT(enhet);
-          for (std::size_t i = 0; i < M && i < inn_.Kapasitet.size(); ++i)
-            if (inn_.Kapasitet[i] < 0.0F) p_.Startfylling[i] = 0.0F;
-          if (t_.sjekk_avtalenummer && t_.sjekk_avtalenummer() != 0) return 1;
+          // Each process reads the file itself; all end together.
+          if (felles_status(feil) != 0) return 1;
           if (inn_.OverleveringTilsigsprognose) {
             if (!p_.Tilsigsprognose.empty()) p_.Tilsigsprognose[0] = true;
             if (t_.sett_omraade_indekser) t_.sett_omraade_indekser(master_);

@@ -55,7 +55,8 @@ struct Utfall {
 
 // Runs the dialog on every process; the master reads `svar` as its
 // standard input. `endre` may change the services of a process.
-Utfall kjor(const std::string& svar, const std::function<void(Dialogtjenester&)>& endre = {}) {
+Utfall kjor(const std::string& svar, const std::function<void(Dialogtjenester&)>& endre = {},
+            const std::function<void(Dialoginndata&)>& endre_inn = {}) {
   const int r = rang();
   test::TempDir dir;
   std::filesystem::current_path(dir.path());
@@ -97,6 +98,7 @@ Utfall kjor(const std::string& svar, const std::function<void(Dialogtjenester&)>
   t.sett_omraade_indekser = [&](bool skriv) { l += std::string("O") + (skriv ? "1" : "0") + "|"; };
   t.hydrauliske_grupper = [&] { l += "H|"; };
   if (endre) endre(t);
+  if (endre_inn) endre_inn(inn);
   MPIProsessRecord mpi;
   mpi.Master = r == 0 ? -1 : 0;
   mpi.Parallell = -1;
@@ -205,6 +207,31 @@ TEST(ParallellDialogFeil, EnProsessFeilerAlleAvslutter) {
   });
   EXPECT_EQ(forsok, 2);
   for (const auto& s : samle(omr.sammendrag)) EXPECT_EQ(s.substr(0, 22), "st=0 uker=1/156/156 do");
+}
+
+TEST(ParallellDialogFeil, Overlevering) {
+  // Hand-over mode: every process reads its start-reservoir file itself,
+  // nothing is asked; a file missing on one process ends the dialog on all.
+  const auto overlevering = [](bool med_fil) {
+    return [med_fil](Dialoginndata& inn) {
+      inn.Overleveringsmodus = true;
+      inn.Omraadenavn = "omr";
+      inn.OverleveringForsteUke = 3;
+      inn.OverleveringSisteUke = 60;
+      inn.Modulnavn = {"MOD1", "MOD2"};
+      inn.Kapasitet = {100.0F, 5.0F};
+      if (med_fil) test::write_file("omr.SMAG", "'MOD1' 12.5\n'MOD2' 7\n");
+    };
+  };
+  const Utfall alle_har = kjor("", {}, overlevering(true));
+  for (const auto& s : samle(alle_har.sammendrag))
+    EXPECT_EQ(s, "st=0 uker=3/60/60 dogn=1 serie=0 aar=1951:70:" + [] {
+      std::string a;
+      for (int y = 1951; y <= 2020; ++y) a += (a.empty() ? "" : ",") + std::to_string(y);
+      return a;
+    }() + " V=18/40 SKAL=1.0 RENTE=4.0 B=0 det=0 pro=0 fyll=12.5,5.0 sim=60 fil=omr.ENMD");
+  const Utfall en_mangler = kjor("", {}, overlevering(rang() != 2));
+  for (const auto& s : samle(en_mangler.sammendrag)) EXPECT_EQ(s, "st=1");
 }
 
 TEST(ParallellDialogLogg, AndreProsesserFaarPrognoseflaggetOgLeserSelv) {
