@@ -312,6 +312,9 @@ void LosForlengsScenario(SDDPTilstand& t) {
   const std::int32_t antkut =
       lager.AntKutt.has_storage() && steg <= lager.AntKutt.upper(1) ? std::min(lager.AntKutt(steg), lager.Kuttkapasitet) : 0;
   std::span<float> ref = t.Referansevolum.span();
+  // BrukGamleKutt: the end of the cut period is valued by stored cuts (the
+  // run-control record's start-cut mode).
+  const bool bruk_gamle_kutt = m.Kjorekontroll != nullptr && m.Kjorekontroll->Startkuttmodus == 1;
 
   for (std::int32_t p = 1; p <= t.PassPrisscenarier; ++p) {
     t.Prisscenario = p;
@@ -364,7 +367,7 @@ void LosForlengsScenario(SDDPTilstand& t) {
       const std::span<const double> konst{&lager.Kuttkonst(1, k, steg), z(antkut)};
       const std::span<const double> koef{&lager.Kuttkoeff(1, 1, k, steg), z(static_cast<std::int64_t>(L) * antkut)};
       std::span<double> y{hoyre[b]->data(), z(antkut)};
-      if (steg < SDDPPekere.Kuttperiode->antall || F.BrukGamleKutt == 1) {
+      if (steg < SDDPPekere.Kuttperiode->antall || bruk_gamle_kutt) {
         feil = MatriseVektorSum(konst, antkut, c, d, F.Tilsigsledd, koef, y, L);
       } else {
         std::copy(konst.begin(), konst.end(), y.begin());

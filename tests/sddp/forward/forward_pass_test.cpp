@@ -92,7 +92,7 @@ TEST(ForwardSolve, InflowTermsInTheCutRightHandSides) {
   for (const Rad& r : rader) {
     SCOPED_TRACE(testing::Message() << "stage " << r.steg << " BrukGamleKutt " << r.brukgamle);
     ForlengsFixture f(1, 1, 1, 2, 4, 1);
-    Forlengsdata.BrukGamleKutt = r.brukgamle;
+    f.kk.Startkuttmodus = r.brukgamle;
     f.t.Lager.Kuttlengde = 2;
     f.t.Steg = r.steg;
     f.t.Uke = 19 + r.steg;
