@@ -24,7 +24,8 @@ bool inside(const PArray<T, R>& a, const std::array<std::int32_t, static_cast<st
 // A contiguous run of `n` elements of `a` starting at `first`, or an empty
 // span (and the cursor failed) when it does not lie inside the array.
 template <class T, int R>
-std::span<T> run(PackCursor& c, PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& first, std::int64_t n) {
+std::span<T> run(PackCursor& c, PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& first,
+                 std::int64_t n) {
   if (n <= 0) return {};
   if (!inside(a, first)) {
     c.fail();
