@@ -1,10 +1,14 @@
-// The run dialog's hooks bound to the area data file reader and to the
+// The run dialog's hooks bound to the area data file reader, the
+// start-reservoir entry and its listing, the inflow-forecast mark and the
 // short-term-model selection.
 #include "run/dialog/dialog_services.hpp"
 
 #include "area/enmd/area_file.hpp"
 #include "area/records/area_dataset.hpp"
+#include "assembly/startres/start_dialog.hpp"
+#include "assembly/startres/start_reservoir.hpp"
 #include "assembly/tavo/tavo_selection.hpp"
+#include "hydro/links/series_links.hpp"
 
 namespace vardolin {
 
@@ -42,6 +46,26 @@ std::function<int(TavoUttak&, std::int32_t)> tavo_tjeneste(const PrisRekke& rekk
     uttak.Pris = valg.Referansepris;
     return st;
   };
+}
+
+std::function<int(std::span<float>)> startmagasin_tjeneste(Startmagasinargumenter& argumenter,
+                                                           StartmagasinKontekst& kontekst) {
+  return [&argumenter, &kontekst](std::span<float> startfylling) {
+    argumenter.fyll = startfylling;
+    return Startmagasin(argumenter, kontekst);
+  };
+}
+
+std::function<int(std::span<const float>)> skriv_magasinfylling_tjeneste(const Startmagasinargumenter& argumenter,
+                                                                         const StartmagasinKontekst& kontekst) {
+  return [&argumenter, &kontekst](std::span<const float> startfylling) {
+    return SkrivMagasinfylling(argumenter.N, argumenter.modulnummer, argumenter.modulnavn, kontekst.enhet.kode,
+                               argumenter.kapasitet, startfylling, argumenter.ekv);
+  };
+}
+
+std::function<void(bool)> omraadeindeks_tjeneste(Hydroinndata& sett, const std::string& navn, std::int32_t antall) {
+  return [&sett, &navn, antall](bool skriv) { SettOmraadeIndekser(sett, 1, antall, navn, skriv); };
 }
 
 }  // namespace vardolin

@@ -13,6 +13,8 @@
 #include "config/options/model_options.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "assembly/startres/start_dialog.hpp"
+#include "hydro/input/hydro_input.hpp"
 #include "run/dialog/dialog_services.hpp"
 #include "run/dialog/run_dialog.hpp"
 #include "support/temp_dir.hpp"
@@ -399,6 +401,69 @@ TEST(Dialog, OmraadefilMedLesEnmd) {
   });
   EXPECT_EQ(s.result, "0 DEMO.ENMD DEMO 104 104 1 104 1 1") << s.output;
   EXPECT_NE(s.output.find("NONE.ENMD"), std::string::npos) << s.output;
+}
+
+TEST(Dialog, StartmagasinOgPrognoseGjennomTjenestene) {
+  // The start-reservoir entry, its listing (code UTS) and the forecast mark
+  // (code PRO) bound to their routines: all reservoirs to 50 per cent.
+  const auto s = run_session(Input::kFile, "omr\n\n\n\n\n\n\nA\n50\n\nUTS\nPRO\n\n\n", [] {
+    FLEX_CONTROL(0, 0, 1);
+    std::vector<float> kapasitet = {100.0F, 5.0F};
+    std::vector<float> ovre = kapasitet;
+    std::vector<float> nedre = {0.0F, 0.0F};
+    std::vector<float> kurve = {0.0F, 0.0F};
+    std::vector<float> ekv = {1.0F, 2.0F};
+    std::vector<std::int32_t> nummer = {7, 8};
+    std::vector<std::string> navn = {"MOD1", "MOD2"};
+    std::vector<float> grad = {1.0F, 1.0F};
+    std::vector<std::int32_t> flagg = {1, 1};
+    std::vector<std::int32_t> sortert = {1, 2};
+    bool sl = false;
+    bool endret = false;
+    DynRestriksjon tabell;
+    Startmagasinargumenter a;
+    a.N = 2;
+    a.kapasitet = kapasitet;
+    a.ovre = ovre;
+    a.nedre = nedre;
+    a.styrekurve = kurve;
+    a.ekv = ekv;
+    a.modulnummer = nummer;
+    a.modulnavn = navn;
+    a.K = 2;
+    a.sortert = sortert;
+    a.Reguleringsgrad = grad;
+    a.Reguleringsflagg = flagg;
+    a.sl_utfort = &sl;
+    a.endret = &endret;
+    a.tabell = &tabell;
+    StartmagasinKontekst k;
+    Hydroinndata hydro;
+    Dialoginndata inn;
+    inn.ForsteTilsigsaar = 1990;
+    inn.AntallTilsigsaar = 2;
+    inn.AntallModuler = 2;
+    Kjoreparametre p;
+    KjorekontrollRecord kk = Kjorekontroll_mal();
+    Dialogtjenester t;
+    t.les_enmd = [](std::string&, std::string_view, Omraadeverdier& v) {
+      v.DataperiodeAar = 1;
+      v.ForsteVannverdiuke = 1;
+      v.SisteVannverdiuke = 52;
+      return 0;
+    };
+    t.startmagasin = startmagasin_tjeneste(a, k);
+    t.skriv_magasinfylling = skriv_magasinfylling_tjeneste(a, k);
+    t.sett_omraade_indekser = omraadeindeks_tjeneste(hydro, inn.Omraadenavn, 1);
+    MPIProsessRecord mpi;
+    const int st = KjoreDialog(inn, p, kk, mpi, t);
+    return std::to_string(st) + " " + real1(p.Startfylling.at(0)) + " " + real1(p.Startfylling.at(1)) + " " +
+           std::to_string(p.Tilsigsprognose.at(0)) + " " + std::to_string(hydro.Prognoseomraader(1) & 1);
+  });
+  EXPECT_EQ(s.result, "0 50.0 2.5 1 1") << s.output;
+  EXPECT_NE(s.output.find("Sum magasinfylling"), std::string::npos) << s.output;
+  EXPECT_NE(s.output.find(" TILSIGSPROGNOSE BRUKES FOR TAPPEFORDELINGS-MODELLEN AV  1 omr"), std::string::npos)
+      << s.output;
 }
 
 TEST(Dialog, Tekster) {
