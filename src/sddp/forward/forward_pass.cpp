@@ -77,7 +77,7 @@ void forbered_arbeid(SDDPTilstand& t) {
   F.Sluttvolum.resize(z(std::max(t.AntTilstandsvar, 1)));
   F.Hoyreside1.resize(z(std::max(t.Lager.Kuttkapasitet, 1)));
   F.Hoyreside2.resize(z(std::max(t.Lager.Kuttkapasitet, 1)));
-  F.Tilsigsledd.resize(z(std::max(F.AntTilsigsledd, 0)));
+  F.Tilsigsledd.resize(z(std::max(t.Lager.AntTilsigsledd, 0)));
   if (t.ProveVolum.extent(1) < t.AntTilstandsvar || !t.ProveVolum.has_storage())
     t.ProveVolum.allocate_extents({t.AntTilstandsvar});
   if (t.Referansevolum.extent(1) < t.AntModuler || !t.Referansevolum.has_storage())
@@ -193,6 +193,13 @@ void ForlengsGjennomlop(SDDPTilstand& t) {
   forbered_arbeid(t);
   // 6.
   const std::int32_t uker = SDDPPekere.Passperiode->antall;
+  if (m.magvol == nullptr || !m.magvol->has_storage() || m.magvol->upper(4) < uker || m.magvol->lower(4) > 0) {
+    // The trajectories must hold a plane for every stage of the pass.
+    trace_add_error(kFeilForlengsLosning, "Forward pass: the trajectories hold no plane for some week of the pass");
+    if (m.Feilstatus != nullptr) *m.Feilstatus = 1;
+    avslutt();
+    return;
+  }
   for (std::int32_t s = 1; s <= uker; ++s) {
     t.Steg = s;
     ForlengsSteg(t);
@@ -260,8 +267,7 @@ void ForlengsSteg(SDDPTilstand& t) {
   const std::int32_t N = t.StegTilstander.has_storage() && t.Steg <= t.StegTilstander.upper(1)
                              ? t.StegTilstander(t.Steg)
                              : t.AntScenarier;
-  F.Forstescenario.resize(z(antall_prosesser() + 1));
-  F.Scenarioantall.resize(z(antall_prosesser()));
+  forbered_arbeid(t);
   FordelScenarier(N, P, F.Forstescenario, F.Scenarioantall);
   // 8.2
   for (std::int32_t s = F.Forstescenario[z(own)]; s < F.Forstescenario[z(own + 1)]; ++s) {
@@ -301,6 +307,9 @@ void ForlengsSteg(SDDPTilstand& t) {
 
 void LosForlengsScenario(SDDPTilstand& t) {
   ForlengsdataRecord& F = Forlengsdata;
+  // A worker calls this without the pass's set-up; sizing is a no-op once
+  // the vectors have their sizes.
+  forbered_arbeid(t);
   SDDPModell& m = *t.modell;
   Stegmodell& seam = *t.Stegseam;
   PArray<double, 4>& magvol = *m.magvol;
@@ -308,7 +317,7 @@ void LosForlengsScenario(SDDPTilstand& t) {
   const std::int32_t V = t.AntTilstandsvar, M = t.AntModuler;
   const std::int32_t siste = SDDPPekere.Passperiode->antall;
   KuttLager& lager = t.Lager;
-  const std::int32_t L = lager.Kuttlengde, c = lager.AntKuttmagasin, d = F.AntTilsigsledd;
+  const std::int32_t L = lager.Kuttlengde, c = lager.AntKuttmagasin, d = lager.AntTilsigsledd;
   const std::int32_t antkut =
       lager.AntKutt.has_storage() && steg <= lager.AntKutt.upper(1) ? std::min(lager.AntKutt(steg), lager.Kuttkapasitet) : 0;
   std::span<float> ref = t.Referansevolum.span();

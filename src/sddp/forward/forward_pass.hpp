@@ -42,7 +42,6 @@ struct ForlengsdataRecord {
   // and the solves on a newly built LP (counted with several processes).
   double TidFlytteMagvol = 0.0, TidLpsolFram = 0.0, TidLpsolFramNymod = 0.0;
   std::int32_t Losninger = 0;        // solves of the current stage
-  std::int32_t AntTilsigsledd = 0;   // d: inflow-state terms of a cut
   // Scenario probability of scenario s at stage t; empty: 1 / AntScenarier.
   std::function<double(std::int32_t s, std::int32_t t)> Sannsynlighet;
   // The week's price points (ascending, one per end price level) and the

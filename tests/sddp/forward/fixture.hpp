@@ -165,7 +165,6 @@ struct ForlengsFixture {
     SDDPPekere.Kuttperiode = &kutt;
     SDDPPekere.Totalperiode = &total;
     SDDPPekere.Passperiode = &kutt;
-    Forlengsdata.AntTilsigsledd = d;
     Forlengsdata.Avslutt = [this] { ++avsluttet; };
     Forlengsdata.TrekkStoy = [this](std::uint64_t fro) {
       fro_trukket.push_back(fro);

@@ -60,9 +60,6 @@ TEST(ForwardSolve, BracketsOfTheWeeklyPrice) {
     f.t.Uke = 19 + r.steg;
     f.t.Scenario = 1;
     f.t.PassPrisscenarier = 1;
-    Forlengsdata.Sluttvolum.resize(1);
-    Forlengsdata.Hoyreside1.resize(4);
-    Forlengsdata.Hoyreside2.resize(4);
     LosForlengsScenario(f.t);
     ASSERT_EQ(f.steg.losninger.size(), 1u);
     const test::SkriptetLosning& l = f.steg.losninger[0];
@@ -97,10 +94,6 @@ TEST(ForwardSolve, InflowTermsInTheCutRightHandSides) {
     f.t.Steg = r.steg;
     f.t.Uke = 19 + r.steg;
     f.t.Scenario = 1;
-    Forlengsdata.Sluttvolum.resize(2);
-    Forlengsdata.Hoyreside1.resize(4);
-    Forlengsdata.Hoyreside2.resize(4);
-    Forlengsdata.Tilsigsledd.resize(1);
     LosForlengsScenario(f.t);
     ASSERT_EQ(f.steg.losninger.size(), 1u);
     EXPECT_DOUBLE_EQ(f.steg.losninger[0].rhs1, r.rhs);
@@ -144,9 +137,6 @@ TEST(ForwardStage, ScenarioBlocksAndGatheredCutUse) {
     MPIProsess.ProsessNr = r;
     f.steg.slot = 2;
     f.t.Steg = 1;
-    Forlengsdata.Sluttvolum.resize(1);
-    Forlengsdata.Hoyreside1.resize(4);
-    Forlengsdata.Hoyreside2.resize(4);
     ForlengsSteg(f.t);
     std::vector<std::int32_t> losst;
     for (const auto& l : f.steg.losninger) losst.push_back(l.scenario);
@@ -165,9 +155,6 @@ TEST(ForwardStage, ScenarioBlocksAndGatheredCutUse) {
   f.steg.slot = 2;
   f.t.Steg = 1;
   f.t.Sluttsimulering = true;
-  Forlengsdata.Sluttvolum.resize(1);
-  Forlengsdata.Hoyreside1.resize(4);
-  Forlengsdata.Hoyreside2.resize(4);
   ForlengsSteg(f.t);
   EXPECT_EQ(f.steg.losninger.size(), 7u);
   EXPECT_EQ(f.t.Lager.Kuttaktivitet(2, 1, 1), 0);
@@ -296,6 +283,20 @@ TEST(ForwardPass, SeedOfThePass) {
   ForlengsGjennomlop(f.t);
   EXPECT_EQ(f.fro_trukket, (std::vector<std::uint64_t>{99}));
   EXPECT_EQ(Forlengsdata.Fro, 99u);
+}
+
+TEST(ForwardPass, RefusesTrajectoriesShorterThanThePass) {
+  // Planes 0..2 for a final simulation of three weeks: nothing is solved,
+  // the run ends with error 700.
+  ForlengsFixture f(1, 1, 1, 2);
+  f.kk.Simuleringsperiode = std::make_shared<Ukeperiode>(Ukeperiode{20, 22, 3});
+  f.t.Sluttsimulering = true;
+  ForlengsGjennomlop(f.t);
+  EXPECT_EQ(f.avsluttet, 1);
+  EXPECT_TRUE(f.steg.losninger.empty());
+  ASSERT_EQ(trace_errors().count(), 1);
+  EXPECT_EQ(trace_errors().code(1), 700);
+  EXPECT_EQ(f.feilstatus, 1);
 }
 
 TEST(ForwardStage, OneLpPerStage) {
