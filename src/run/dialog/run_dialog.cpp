@@ -457,7 +457,6 @@ Steg Dialog::koder(int& status) {
   const bool med_tavo = omr_.HarPrismodell && !p_.SerieSimulering;
   const std::string_view kodeliste = med_tavo ? "UTS PRO DET KUTT TAVO ," : "UTS PRO DET KUTT ,";
   const int n = med_tavo ? 6 : 5;  // keywords, "," last
-  FLEX_CONTROL(0, 2, -1);
   for (;;) {
     const int k = FLEX_CODE(1, "/ Tast utf|relseskode (eller RETURN)", kodeliste, 0);
     if (k == n) return Steg::Parametre;
