@@ -2,8 +2,9 @@
 // published sequences, the description parser, every consistency rule
 // refusing a description before any file is written, and the demo data set
 // read back through the model's own readers (restriction file, area file,
-// load periods, inflow-model and penalty parameters, water values, control
-// record, model.h5), and two runs giving the same bytes.
+// load periods, inflow-model, penalty and SDDP parameters, water values,
+// control record, price series and price model, model.h5), and two runs
+// giving the same bytes.
 #include "generate.hpp"
 #include "rng.hpp"
 #include "spec.hpp"
@@ -13,11 +14,14 @@
 #include "assembly/couplingfiles/coupling_files.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
+#include "config/parameters/sddp_parameters.hpp"
 #include "config/penalty/penalty_file.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/parameters/inflow_parameters.hpp"
+#include "price/model/price_model.hpp"
 #include "price/periods/load_period_files.hpp"
+#include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
@@ -410,9 +414,10 @@ TEST_F(DemoSet, ModelFileReadsBackThroughTheHydroInputSet) {
 }
 
 TEST_F(DemoSet, TwoRunsGiveTheSameBytes) {
-  const std::vector<std::string> expected{"model.h5",      "historical.h5",  "PRISAVSNITT.DATA", "DYNMODELL.SIMT",
-                                          "STYREFIL-PB027.YRK", "DEMO.ENMD", "VVERD_000.KIRO",   "orvandel.CPAR",
-                                          "straff.CPAR",   "answers.txt",    "MANIFEST.txt"};
+  const std::vector<std::string> expected{
+      "model.h5",      "historical.h5",   "PRISAVSNITT.DATA", "DYNMODELL.SIMT", "STYREFIL-PB027.YRK",
+      "DEMO.ENMD",     "VVERD_000.KIRO",  "DEMO.pri",         "DEMO.PRISMOD",   "vardolin.CPAR",
+      "orvandel.CPAR", "straff.CPAR",     "answers.txt",      "MANIFEST.txt"};
   EXPECT_EQ(files_, expected);
   std::string error;
   std::vector<std::string> again;
@@ -429,6 +434,70 @@ TEST_F(DemoSet, TwoRunsGiveTheSameBytes) {
   ASSERT_EQ(generate_from(other, "third", error), 0) << error;
   EXPECT_NE(checksum("historical.h5"), checksum("third/historical.h5"));
   EXPECT_EQ(checksum("DYNMODELL.SIMT"), checksum("third/DYNMODELL.SIMT"));
+}
+
+TEST_F(DemoSet, PriceSeriesAndPriceModelReadBack) {
+  const Content c = synthesise(spec_);
+  PrisRekke series;
+  testing::internal::CaptureStdout();
+  const int status = LesPrisdata(52, 12, "DEMO.pri", series);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(series.NSIM, 12);
+  EXPECT_EQ(series.NPENM, 3);
+  EXPECT_EQ(series.NSCEN, 1);
+  EXPECT_EQ(series.JSTART, 1);
+  EXPECT_EQ(series.JSLUTT, 52);
+  EXPECT_EQ(series.STARTAAR, 1994);
+  EXPECT_EQ(series.hist(12), 2005);
+  // Prices as the file's seven significant digits give them.
+  for (std::int32_t y : {1, 7, 12})
+    for (std::int32_t w : {1, 26, 52})
+      for (std::int32_t k = 1; k <= 3; ++k) {
+        const double put = c.prices[static_cast<std::size_t>(((y - 1) * 52 + w - 1) * 3 + k - 1)];
+        EXPECT_NEAR(series.Val(k, w, 1, y), put, 1e-5 * put) << y << "/" << w << "/" << k;
+      }
+  // The price model: its head agrees with the series, then every week's
+  // four points and transition rows.
+  Prismodell model;
+  testing::internal::CaptureStdout();
+  int st = LesPrismodellHode("DEMO.pri", model, true);
+  if (st == 0) st = KontrollerPrismodell(1, 52, 3, "DEMO.pri", model, series);
+  if (st == 0) st = LesPrismodell(model, false);
+  out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_EQ(model.NPUNKT, 4);
+  EXPECT_EQ(model.NSCENTOT, 12);
+  EXPECT_EQ(model.STARTAAR, 1994);
+  for (std::int32_t w : {1, 24, 52}) {
+    for (std::int32_t l = 1; l <= 4; ++l) {
+      const double put = c.points[static_cast<std::size_t>((w - 1) * 4 + l - 1)];
+      EXPECT_NEAR(model.Punktpris(l, w), put, 0.5e-5) << w << "/" << l;
+      double row = 0.0;
+      for (std::int32_t m = 1; m <= 4; ++m) row += model.Overgang(l, m, w);
+      EXPECT_NEAR(row, 1.0, 4e-5) << w << "/" << l;
+    }
+    // Points rise from the cheapest year to the dearest.
+    EXPECT_LT(model.Punktpris(1, w), model.Punktpris(2, w));
+    EXPECT_LT(model.Punktpris(3, w), model.Punktpris(4, w));
+  }
+}
+
+TEST_F(DemoSet, SddpParametersReadBack) {
+  reset_sddp_parameters();
+  float str_magbr = 0.0F;
+  std::int32_t start = 0, end = 0;
+  testing::internal::CaptureStdout();
+  LesStyredata(1000.0F, str_magbr, start, end, true);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(std::filesystem::exists("Std_vardolin.CPAR")) << out;
+  EXPECT_EQ(SDDPParametre.STAITER, 8);
+  EXPECT_EQ(SDDPParametre.MINITER, 3);
+  EXPECT_EQ(SDDPParametre.FKONV, 3.0F);
+  EXPECT_EQ(SDDPParametre.HALDKUT, 200);
+  EXPECT_EQ(SDDPParametre.STAITER1, 50);
+  EXPECT_EQ(str_magbr, 5.0F);
+  reset_sddp_parameters();
 }
 
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {

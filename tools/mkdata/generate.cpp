@@ -4,11 +4,18 @@
 #include "archive_fixture.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
+#include "config/parameters/sddp_parameters.hpp"
 #include "price/periods/load_period_files.hpp"
 #include "price/periods/load_periods.hpp"
 #include "rng.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "skarvel/asciifile/ascii_price_writer.hpp"
 #include "skarvel/modelh5/hydro_writer.hpp"
+#include "skarvel/prismod/prismod_writer.hpp"
+#include "skarvel/series/ascii_series.hpp"
+#include "skarvel/sources/price_sources.hpp"
+#include "util/files/files.hpp"
+#include "util/clock/today.hpp"
 #include "util/files/record_file.hpp"
 #include "util/format/format.hpp"
 #include "watervalues/vverd/vverd_batch.hpp"
@@ -512,6 +519,103 @@ void write_water_values(const Spec& spec, std::int32_t P) {
   need(SkrivVannverdifil(1, 0, 1, 0, t), "VVERD_000.KIRO");
 }
 
+
+// ------------------------------------------------------ <name>.pri
+void write_price_file(const Spec& spec, const Content& c) {
+  const std::int32_t np = static_cast<std::int32_t>(spec.periods.size());
+  SkarvelPrisrekke s;
+  s.SERIE = false;
+  s.NUKE = kUker;
+  s.NSIM = spec.years;
+  s.NPENM = np;
+  s.NSCEN = 1;
+  s.JSTART = 1;
+  s.JSLUTT = kUker;
+  s.STARTAAR = spec.first_year;
+  for (std::int32_t y = 0; y < spec.years; ++y) s.HIST.push_back(spec.first_year + y);
+  for (const PeriodSpec& p : spec.periods) s.NTIMEN.push_back(p.count());
+  s.PSANN = {1.0F};
+  s.Priser.allocate_bounds({1, 1, 1}, {np, kUker, spec.years});
+  for (std::int32_t y = 1; y <= spec.years; ++y)
+    for (std::int32_t w = 1; w <= kUker; ++w)
+      for (std::int32_t k = 1; k <= np; ++k)
+        s.Priser(k, w, y) = static_cast<float>(
+            c.prices[(static_cast<std::size_t>((y - 1) * kUker + w - 1)) * static_cast<std::size_t>(np) +
+                     static_cast<std::size_t>(k - 1)]);
+  Serieoverskrift head;
+  // Twice, as the price-series tool does: the second call records the final
+  // counter count.
+  LagSerieOverskrift(spec.name, s, head);
+  LagSerieOverskrift(spec.name, s, head);
+  const std::string name = spec.name + ".pri";
+  need(write_ascii_price_file(name, SeparatorPair{';', '.'}, head, s.Priser), name);
+}
+
+// ------------------------------------------------------ <name>.PRISMOD
+void write_price_model(const Spec& spec, const Content& c) {
+  const std::int32_t nppkt = spec.prices.nppkt;
+  const std::int32_t P = c.P;
+  const std::int32_t lo = P == 1 ? 1 : 0;  // slots 1..1 or 0..NPPKT+1
+  const std::int32_t hi = P == 1 ? 1 : nppkt + 1;
+  PArray<double, 3> matrices;
+  PArray<double, 2> values;
+  matrices.allocate_bounds({0, 0, 1}, {nppkt + 1, nppkt + 1, kUker + 1});
+  values.allocate_bounds({0, 1}, {nppkt + 1, kUker + 1});
+  const std::size_t up = static_cast<std::size_t>(P);
+  for (std::int32_t w = 1; w <= kUker + 1; ++w)
+    for (std::int32_t l = lo; l <= hi; ++l) {
+      const std::size_t ul = static_cast<std::size_t>(l - lo);
+      values(l, w) = c.points[static_cast<std::size_t>(w - 1) * up + ul];
+      for (std::int32_t m = lo; m <= hi; ++m) {
+        const std::size_t um = static_cast<std::size_t>(m - lo);
+        // After the last week the year starts again: an even spread.
+        matrices(l, m, w) = w <= kUker ? c.transitions[(static_cast<std::size_t>(w - 1) * up + ul) * up + um]
+                                       : 1.0 / static_cast<double>(P);
+      }
+    }
+  std::vector<std::int32_t> hours;
+  for (const PeriodSpec& p : spec.periods) hours.push_back(p.count());
+  const std::string name = spec.name + ".PRISMOD";
+  need(SkrivPrismod(nppkt, 1, matrices, name, values, static_cast<std::int32_t>(spec.periods.size()), spec.years,
+                    spec.first_year, 1, kUker, hours, spec.name + ".pri"),
+       name);
+}
+
+// ------------------------------------------------------ vardolin.CPAR
+void write_sddp_parameters(const Spec& spec, const Content& c) {
+  // The standard set, CTANK from the highest price as the model makes it,
+  // then the description's values; written by the system's own writer, the
+  // process-wide records restored afterwards.
+  float STR_MAGBR = 0.0F;
+  std::int32_t start = 0, end = 0;
+  const double highest = *std::max_element(c.prices.begin(), c.prices.end());
+  (void)StandardStyredata(static_cast<float>(highest), SDDPParametre, SDDPTilleggsparametre, STR_MAGBR, start, end);
+  for (const auto& [key, text] : spec.sddp) {
+    const double v = std::stod(text);
+    if (std::int32_t* f = sddp_integer(key)) *f = static_cast<std::int32_t>(v);
+    else if (float* g = sddp_real(key)) *g = static_cast<float>(v);
+  }
+  // The writer reports a failed line only on the console: the file is
+  // taken only when it holds every line.
+  std::string expected;
+  for (const std::string& line : sddp_parameter_lines(STR_MAGBR, start, end)) expected += line + "\n";
+  const int unit = FREE_UNIT();
+  const std::string tmp = "vardolin.CPAR.tmp";
+  const int open = opeseq(unit, tmp, "REPLACE", "WRITE");
+  if (open == 0) SkrivStyredata(unit, STR_MAGBR, start, end);
+  reset_sddp_parameters();
+  std::ifstream in(tmp, std::ios::binary);
+  std::ostringstream got;
+  got << in.rdbuf();
+  in.close();
+  std::error_code ec;
+  if (open != 0 || got.str() != expected) {
+    std::filesystem::remove(tmp, ec);
+    throw Failure{"writing vardolin.CPAR failed"};
+  }
+  std::filesystem::rename(tmp, "vardolin.CPAR", ec);
+  if (ec) throw Failure{"writing vardolin.CPAR failed"};
+}
 }  // namespace
 
 int generate_from(const Spec& spec, const std::string& out_dir, std::string& error, std::vector<std::string>* files) {
@@ -532,6 +636,9 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
   const StandardfilnavnRecord names = Standardfilnavn;
   Standardfilnavn.model = "model.h5";
   Standardfilnavn.historical = "historical.h5";
+  // Date stamps (the price model's) take the fixed test date, so that one
+  // description always gives the same bytes.
+  set_test_mode_level(1);
   std::vector<std::string> written;
   int status = 0;
   try {
@@ -549,6 +656,12 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
     written.push_back(spec.name + ".ENMD");
     write_water_values(spec, content.P);
     written.push_back("VVERD_000.KIRO");
+    write_price_file(spec, content);
+    written.push_back(spec.name + ".pri");
+    write_price_model(spec, content);
+    written.push_back(spec.name + ".PRISMOD");
+    write_sddp_parameters(spec, content);
+    written.push_back("vardolin.CPAR");
     write_text("orvandel.CPAR", inflow_parameter_lines(spec));
     written.push_back("orvandel.CPAR");
     write_text("straff.CPAR", penalty_lines(spec));
@@ -573,6 +686,7 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
     error = f.what;
     status = 1;
   }
+  reset_test_mode_level();
   Standardfilnavn = names;
   std::filesystem::current_path(back, ec);
   if (files != nullptr) *files = written;

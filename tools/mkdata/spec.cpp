@@ -1,8 +1,11 @@
 // Parser and consistency checks of the demo data-set description.
 #include "spec.hpp"
 
+#include "config/parameters/sddp_parameters.hpp"
+
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,6 +106,26 @@ void period_hours(const std::string& key, const std::string& s, PeriodSpec& p) {
 using Setter = std::function<void(const std::string&, const std::string&)>;
 
 }  // namespace
+
+std::int32_t* sddp_integer(const std::string& key) {
+  SDDPParametreRecord& p = SDDPParametre;
+  if (key == "STAITER") return &p.STAITER;
+  if (key == "MINITER") return &p.MINITER;
+  if (key == "STAITER1") return &p.STAITER1;
+  if (key == "MINITER1") return &p.MINITER1;
+  if (key == "TOMMAX") return &p.TOMMAX;
+  if (key == "HALDKUT") return &p.HALDKUT;
+  return nullptr;
+}
+
+float* sddp_real(const std::string& key) {
+  SDDPParametreRecord& p = SDDPParametre;
+  if (key == "FKONV") return &p.FKONV;
+  if (key == "CTANK") return &p.CTANK;
+  if (key == "CFLOM_STYR") return &p.CFLOM_STYR;
+  if (key == "CFORB_STYR") return &p.CFORB_STYR;
+  return nullptr;
+}
 
 int module_index(const Spec& spec, const std::string& name) {
   for (std::size_t i = 0; i < spec.modules.size(); ++i)
@@ -251,7 +274,12 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             if (!saw_sddp) spec.sddp.clear();
             saw_sddp = true;
             set = [&spec](const std::string& k, const std::string& v) {
-              (void)number(k, v);
+              const double value = number(k, v);
+              if (sddp_integer(k) != nullptr) {
+                if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
+              } else if (sddp_real(k) == nullptr) {
+                throw Failure{"unknown key " + k + " in [sddp]"};
+              }
               spec.sddp.emplace_back(k, v);
             };
           } else if (kind == "penalties") {

@@ -13,7 +13,8 @@
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise
 //   [watervalues] points levels shape=a,b | constant=v
-//   [sddp] KEY=value (written to vardolin.CPAR)
+//   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
+//          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
 //   [run] start end fill det options
@@ -108,6 +109,11 @@ struct Spec {
 // fault (an unknown section or key, a value that is not a number, a period
 // hour outside the week).
 [[nodiscard]] int parse_spec(const std::string& text, Spec& spec, std::string& error);
+
+// The field of the SDDP parameter records that a [sddp] key sets (an
+// integer or a real one); nullptr for a key the generator does not write.
+std::int32_t* sddp_integer(const std::string& key);
+float* sddp_real(const std::string& key);
 
 // Index (0-based) of the module or gauge of that name; -1 when none.
 int module_index(const Spec& spec, const std::string& name);

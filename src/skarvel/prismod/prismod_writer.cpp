@@ -4,6 +4,7 @@
 #include "skarvel/prismod/prismod_writer.hpp"
 
 #include "config/message/message.hpp"
+#include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
@@ -47,7 +48,15 @@ std::string fmt_fixed(double v, int w) {
   return s;
 }
 
+// The creation stamp: the clock's local time, or the fixed test date
+// "20200101 000000.000" in test mode, so that test runs and generated data
+// sets write the same bytes every time.
 std::string stamp_now() {
+  if (test_mode_level() >= 1) {
+    std::string fixed = "20200101 000000.000";
+    fixed.resize(24, ' ');
+    return fixed;
+  }
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;

@@ -18,6 +18,9 @@ namespace vardolin {
 //   values   (i, w):    i = 0..NPPKT+1, w = JSTART..JSLUTT+1
 //   hours:   NPENM hours per load period
 // P = 1 when NPPKT = 1 (slot 1 only), else NPPKT + 2 (slots 0..NPPKT+1).
+// Line 2 holds the creation stamp, the local time, or the fixed test date
+// 20200101 000000.000 in test mode (KWO_TEST), as every date stamp of the
+// system.
 // Returns 0 on success. Returns 1 with a console block and message 4011
 // naming the file when the file cannot be opened, a write or the close
 // fails, a point value does not fit F11.5 with a leading blank (-999.99999

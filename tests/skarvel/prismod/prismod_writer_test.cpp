@@ -1,12 +1,14 @@
 // Tests of the PRISMOD writer: the layouts for one point, for 29 points
 // (continuation lines) and for a blank series name, a whole file against a
-// hand-written golden copy (creation stamp masked), the read-back through
+// hand-written golden copy (creation stamp masked; the fixed stamp of test
+// mode), the read-back through
 // the model's price-model reader, and the refusals (value outside F11.5,
 // unopenable file) that leave no file or the earlier file behind.
 #include "skarvel/prismod/prismod_writer.hpp"
 
 #include "price/model/price_model.hpp"
 #include "support/temp_dir.hpp"
+#include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +121,20 @@ TEST(Prismod, BlankNameAndGoldenFile) {
       "\n"
       "     2   20.00000   21.00000   22.00000   23.00000\n";
   EXPECT_EQ(text, golden);
+}
+
+TEST(Prismod, TestModeWritesTheFixedStamp) {
+  TempDir dir;
+  Model m(2, 1, 1);
+  const std::int32_t hours[] = {84, 84};
+  const std::string file = dir.file("c.PRISMOD");
+  set_test_mode_level(1);
+  const int status = SkrivPrismod(2, 10, m.matrices, file, m.values, 2, 20, 1995, 1, 1, hours, "c.pri");
+  reset_test_mode_level();
+  ASSERT_EQ(status, 0);
+  const auto l = lines_of_file(file);
+  ASSERT_GE(l.size(), 2U);
+  EXPECT_EQ(l[1], "  '20200101 000000.000     '");
 }
 
 TEST(Prismod, EmptyPeriodHoldsHeadAndOnePointLine) {
