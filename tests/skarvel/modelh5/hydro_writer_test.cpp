@@ -1,10 +1,10 @@
 // Tests of the model.h5 hydro writer, read back through the model's own
 // readers (the hydro input set, the reservoir and PQ curve readers, the
 // price-series tool's parameter reader) and through python3 h5py: the values
-// and member order of the tables, module rows in the caller's order, the
-// upper-cased group, a second call replacing the group, watercourses without
-// pumps, curves or modules, refused input and a failing write step that a
-// later good step must not hide.
+// and member order of the tables (also through h5dump), module rows in the
+// caller's order, the upper-cased group, a second call replacing the group,
+// watercourses without pumps, curves or modules, refused input and a failing
+// write step that a later good step must not hide.
 #include "modelh5_fixture.hpp"
 
 #include "archive_fixture.hpp"
@@ -15,6 +15,7 @@
 #include "restrictions/curves/model_curves.hpp"
 #include "skarvel/modelh5/hydro_writer.hpp"
 #include "skarvel/modelh5/model_readers.hpp"
+#include "support/h5dump_run.hpp"
 #include "util/text/fixed_text.hpp"
 
 #include <filesystem>
@@ -252,6 +253,42 @@ TEST_F(HydroWriter, LayoutSeenByAnOutsideReader) {
       "parameter,value ['First year of data period', 'Number of years in data period', "
       "'First year of historical inflow', 'Number of inflow scenarios']\n";
   EXPECT_EQ(out, expected);
+}
+
+// The member order and types of the two tables as h5dump lists them (the
+// check above needs python3 h5py; this one runs wherever h5dump does).
+TEST_F(HydroWriter, MemberOrderSeenByH5dump) {
+  write(sample());
+  struct Case {
+    const char* table;
+    const char* members;
+  };
+  const Case cases[] = {
+      {"/hydro_data/ELV/Module_data",
+       "res_name plant_name r_infl_name u_infl_name qmin_ser_name qmax_ser_name qfomin_ser_name qfomax_ser_name "
+       "owner_share conv_factor prod_cap max_res Undervannstand nom_elevation max_flow max_bypass res_bottom "
+       "reg_level r_infl_rvol u_infl_rvol qmin_ser_mid qmax_ser_mid qfomin_ser_mid qfomax_ser_mid res_id flow_to "
+       "bypass_to spill_to copl_kode copl_cap copl_number plant_type res_up_lim_type res_low_lim_type reg_res "
+       "infl_f_year infl_l_year"},
+      {"/hydro_data/ELV/Pumpe_data", "name owner_share Pumpekap_1 Pumpekap_2 Pumpekap_3 con_to_pla to_res from_res"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string out = h5dump({"-H", "-d", c.table}, model());
+    if (out.empty()) GTEST_SKIP() << "h5dump not available";
+    // Member names follow their types as `} "name";` or `H5T_... "name";`.
+    std::string names;
+    for (std::size_t at = out.find("\";"); at != std::string::npos; at = out.find("\";", at + 1)) {
+      const std::size_t open = out.rfind('"', at - 1);
+      names += (names.empty() ? "" : " ") + out.substr(open + 1, at - open - 1);
+    }
+    EXPECT_EQ(names, c.members);
+  }
+  // Texts of 100 characters, reals 4-byte floats, integers 4 bytes.
+  const std::string out = h5dump({"-H", "-d", "/hydro_data/ELV/Module_data"}, model());
+  EXPECT_NE(out.find("STRSIZE 100;"), std::string::npos);
+  EXPECT_NE(out.find("H5T_IEEE_F32LE \"owner_share\";"), std::string::npos) << out;
+  EXPECT_NE(out.find("H5T_STD_I32LE \"res_id\";"), std::string::npos) << out;
 }
 
 TEST_F(HydroWriter, GroupNameIsTheUpperCasedWatercourse) {
