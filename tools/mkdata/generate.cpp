@@ -685,6 +685,11 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
   } catch (const Failure& f) {
     error = f.what;
     status = 1;
+  } catch (const std::exception& e) {
+    // A size query or a stream that throws: the same ending, the folder and
+    // the process state restored below.
+    error = std::string("writing the data set failed: ") + e.what();
+    status = 1;
   }
   reset_test_mode_level();
   Standardfilnavn = names;
