@@ -61,6 +61,9 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   hookstatus_ = 0;
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
+  // The future-cost columns of the pass that solved last, so that a forward
+  // stage is built once with its two columns.
+  if (fremtidskolonner_ != 0) uke_.in.A = fremtidskolonner_;
   const Steginndata& in = uke_.in;
   if (in.M < 1 || in.M > k_.V || in.R != k_.c || in.S < 1 || in.P < 0 || uke_.lastperiode.size() < z(in.P) ||
       (in.S > 1 && in.volumfaktor.size() < z(in.S)))
@@ -130,6 +133,7 @@ int RealStage::bygg_lp() {
 int RealStage::bytt_fremtidskolonner(std::int32_t A) {
   bygget_ = false;
   uke_.in.A = A;
+  fremtidskolonner_ = A;
   if (const int st = bygg_lp(); st != 0) return st;
   INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
   flagg_.nytt_problem = true;

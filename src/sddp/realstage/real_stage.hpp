@@ -139,7 +139,8 @@ class RealStage final : public Stegmodell {
  public:
   RealStage(const RealStageRecords& records, const RealStageSources& sources);
 
-  // Week preparation, ByggStegLP, the solve's view of the build and the LP
+  // Week preparation, ByggStegLP (with the future-cost columns of the last
+  // task's kind, one or two), the solve's view of the build and the LP
   // record made ready for V + P + 3 P e + C rows. Returns 0, the hook's or
   // the build's status, or kRealStageSizes when the week's stage has more
   // nodes than V, other than c state reservoirs, or start-up units other
@@ -199,6 +200,7 @@ class RealStage final : public Stegmodell {
   std::int32_t modelluke_ = 0;   // week of the inflow year
   std::int32_t sesong_ = 1;      // its season
   std::int32_t radkapasitet_ = 0;
+  std::int32_t fremtidskolonner_ = 0;  // future-cost columns of the last task's kind (0: the week source's)
   std::int64_t kall_ = 0;
   const double* forrige_koef_ = nullptr;  // cut block of the last solve (rows kept only for the same block)
   std::int32_t forrige_antkut_ = -1;

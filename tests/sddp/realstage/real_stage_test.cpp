@@ -351,6 +351,9 @@ TEST_F(RealStageTest, ForwardTaskWithTwoCutSets) {
   }
   // Some cut bound in each solve.
   EXPECT_GT(telling[0] + telling[1] + telling[2] + telling[3], 0);
+  // The next build keeps the two future-cost columns of the forward tasks.
+  ASSERT_EQ(steg.ByggSteg(6, 6, {}, true), 0);
+  EXPECT_EQ(steg.steginndata().A, 2);
   // Two weighted sets must share the week's slot count.
   {
     std::vector<double> slutt(2);
@@ -382,6 +385,7 @@ TEST_F(RealStageTest, ForwardTaskWithTwoCutSets) {
   steg.Los(o, s);
   ASSERT_EQ(s.status, 0);
   EXPECT_NEAR(s.fremtidig, cut_max(kKutt, slutt), 1e-6 * std::fabs(s.fremtidig));
+  EXPECT_EQ(steg.steginndata().A, 1);
 }
 
 }  // namespace
