@@ -3,8 +3,8 @@
 // refusing a description before any file is written, and the demo data set
 // read back through the model's own readers (restriction file, area file,
 // load periods, inflow-model, penalty and SDDP parameters, water values,
-// control record, price series and price model, model.h5), and two runs
-// giving the same bytes.
+// control record, price series and price model, model.h5, the inflow
+// series of historical.h5), and two runs giving the same bytes.
 #include "generate.hpp"
 #include "rng.hpp"
 #include "spec.hpp"
@@ -23,10 +23,12 @@
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "series/reader/series_reader.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 #include "util/text/fixed_text.hpp"
 
+#include "support/h5dump_run.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace vardolin::mkdata {
 namespace {
@@ -194,6 +197,33 @@ TEST(MkdataSpec, BrokenRulesAreRefusedBeforeAnyFile) {
   EXPECT_EQ(generate_from(demo_spec(), out, error), 1);
   EXPECT_EQ(error.rfind("rule 14 (stale outputs)", 0), 0U) << error;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+// The program: exit status 1 for a refused description (no folder made), 2
+// for a wrong command line (the data set itself is tested in process).
+TEST(MkdataProgram, ExitStatusesAndTheFolder) {
+  test::TempDir dir;
+  const std::string broken = dir.file("broken.spec");
+  std::string text = demo_text();
+  text.replace(text.find("inflow=LAV:180"), 14, "inflow=MIDT:180");
+  std::ofstream(broken) << text;
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    bool folder;
+  };
+  const Case cases[] = {
+      {{broken, dir.file("a")}, 1, false},
+      {{VARDOLIN_DEMO_SPEC}, 2, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{VARDOLIN_MKDATA_PROGRAM};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    int exit = -9;
+    const std::string out = test::run_program(words, &exit);
+    EXPECT_EQ(exit, c.exit) << out;
+    if (c.args.size() == 2) EXPECT_EQ(std::filesystem::exists(c.args[1]), c.folder) << c.args[1];
+  }
 }
 
 // ------------------------------------------------------------ the data set
@@ -410,6 +440,36 @@ TEST_F(DemoSet, ModelFileReadsBackThroughTheHydroInputSet) {
     EXPECT_EQ(std::string(trimmed(r.Navn)), links[m - 1].first);
     EXPECT_NEAR(r.Skala, links[m - 1].second, 1e-6);
     EXPECT_DOUBLE_EQ(set.kobling(m).slot(kSlotUregulert).Skala, 0.0);
+  }
+}
+
+TEST_F(DemoSet, InflowSeriesReadBackAsDailyAmountsConstantWithinTheWeek) {
+  const Content c = synthesise(spec_);
+  const std::pair<const char*, double> gauges[] = {{"HOY", 350.0}, {"LAV", 300.0}};
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE(gauges[g].first);
+    Tidsserie s;
+    ASSERT_EQ(LesSerieObjekt("historical.h5", "historical_series", gauges[g].first, s), 0);
+    EXPECT_EQ(s.TypeFunk, 124);
+    EXPECT_EQ(s.AkkType, 1);
+    EXPECT_EQ(s.TimeStep, 24);
+    EXPECT_EQ(std::tie(s.StartAar, s.StartMnd, s.StartDag), std::make_tuple(1994, 1, 1));
+    // 1994-2005: three leap years.
+    ASSERT_EQ(s.NSteg, 9 * 365 + 3 * 366);
+    std::size_t day = 0;
+    double total = 0.0;
+    for (int y = 0; y < 12; ++y) {
+      const int days = (1994 + y) % 4 == 0 ? 366 : 365;
+      for (int w = 0; w < 52; ++w) {
+        const double week = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + w)];
+        for (int d = 0; d < 7; ++d) EXPECT_NEAR(s.Val[day + static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9 * week);
+      }
+      for (int d = 0; d < 364; ++d) total += s.Val[day + static_cast<std::size_t>(d)];
+      day += static_cast<std::size_t>(days);
+    }
+    // Twelve lognormal year factors of spread 0.2 keep the mean year within
+    // a quarter of the gauge's volume.
+    EXPECT_NEAR(total / 12.0, gauges[g].second, 0.25 * gauges[g].second);
   }
 }
 
