@@ -118,7 +118,9 @@ Iterasjonsutfall stop_rule_fires(SDDPTilstand& t, const SDDPLoopRutiner& r) {
   return Iterasjonsutfall::Ekstrasveip;
 }
 
-void write_series_start_states(const SDDPTilstand& t) {
+}  // namespace
+
+void SkrivSerieStartmagasin(const SDDPTilstand& t) {
   if (MPIProsess.ProsessNr != 0 || !t.modell || !t.modell->magvol || !t.modell->magvol->has_storage()) return;
   const PArray<double, 4>& mv = *t.modell->magvol;
   const std::int32_t V = t.AntTilstandsvar;
@@ -133,8 +135,6 @@ void write_series_start_states(const SDDPTilstand& t) {
   // A file that cannot be written is skipped; the run goes on.
   (void)SkrivStmagSerie(V, T, S, start);
 }
-
-}  // namespace
 
 std::array<std::int32_t, 2> iterasjonsgrenser(const SDDPTilstand& t) {
   if (t.Hogdeomkjoring) return {SDDPParametre.STAITER1, SDDPParametre.MINITER1};
@@ -356,7 +356,7 @@ void SDDPUtenMaster(SDDPTilstand& t, const SDDPLoopRutiner& r) {
     barrier(r);
     // 18.
     if (t.Sluttsimulering) {
-      if (serie) write_series_start_states(t);
+      if (serie) SkrivSerieStartmagasin(t);
       break;
     }
     if (serie) RingAvStarttilstander(t);

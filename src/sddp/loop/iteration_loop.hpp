@@ -100,6 +100,12 @@ void ForberedForlengsPass(SDDPTilstand& t, const SDDPLoopRutiner& r);
 // min(52, W) (W weeks of the cut period, held within `magvol`).
 void RingAvStarttilstander(SDDPTilstand& t);
 
+// After a final simulation in series: process 0 writes the start states of
+// every scenario and price scenario (plane 0 of the trajectories) to
+// "StmagSerie.SDDP". A file that cannot be written is skipped without a
+// message; other processes do nothing.
+void SkrivSerieStartmagasin(const SDDPTilstand& t);
+
 // Print lines (without line end).
 std::string baklengs_linje(std::int32_t iter);
 std::string forlengs_linje(std::int32_t iter);  // printed after an empty line

@@ -12,6 +12,7 @@
 #include "../state/fixture.hpp"
 #include "loop_fixture.hpp"
 #include "../../support/temp_dir.hpp"
+#include "sddp/cutfile/start_states_file.hpp"
 #include "util/currency/currency.hpp"
 
 namespace vardolin {
@@ -204,7 +205,9 @@ TEST(SDDPUtenMaster, SeriesRingRunsAfterEachOrdinaryPass) {
   EXPECT_EQ(f.magvol(1, 1, 1, 0), 17.0);
   EXPECT_EQ(f.magvol(1, 2, 1, 0), 17.0);
   // The final simulation in series leaves the start-reservoir file.
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "StmagSerie.SDDP"));
+  std::vector<double> start(4, -1.0);
+  ASSERT_EQ(LesStmagSerie(2, 2, 1, start), 0);
+  EXPECT_EQ(start, (std::vector<double>{17.0, 0.0, 17.0, 0.0}));
 }
 
 TEST(SDDPUtenMaster, FailedSweepEndsTheProcess) {
