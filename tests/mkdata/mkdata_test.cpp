@@ -351,6 +351,26 @@ TEST_F(DemoSet, ControlRecordLoadPeriodsAndAreaFileReadBack) {
   EXPECT_EQ(a.Startaar, 1994);
   EXPECT_EQ(a.Prisserienavn, "DEMO.pri");
   EXPECT_EQ(a.AntallLastperioder, 3);
+  EXPECT_EQ(a.Aar, 1);
+  EXPECT_EQ(a.Uker, 52);
+  // Block 8: stored energy of full reservoirs (volume times energy to the
+  // sea, summed) and the station power.
+  double gwh = 0.0;
+  for (int m = 0; m < 4; ++m) gwh += spec_.modules[static_cast<std::size_t>(m)].vmax * energy_to_sea(spec_, m);
+  EXPECT_NEAR(a.Magasin->Magasinstorrelse, gwh, 1e-4 * gwh);
+  EXPECT_FLOAT_EQ(a.Magasin->Stasjonsstorrelse, 330.0F);
+  // The one market object: the spot market on the price series.
+  ASSERT_EQ(a.Objekter.Antall, 1);
+  const Markedsobjekt& spot = a.Objekter.objekt(1);
+  EXPECT_EQ(spot.KATNR, 6);
+  EXPECT_EQ(spot.Navn, "SPOT");
+  EXPECT_EQ(spot.Prisrekkenavn, "DEMO.pri");
+  EXPECT_FLOAT_EQ(spot.Parametre[0], 1.0F);
+  ASSERT_EQ(spot.Uketabell->Antall, 1);
+  EXPECT_EQ(spot.Uketabell->Sluttuker[0], 52);
+  EXPECT_FLOAT_EQ(spot.Uketabell->Verdier[0], -3000.0F);
+  ASSERT_EQ(spot.Mengde->Antall, 1);
+  EXPECT_FLOAT_EQ(spot.Mengde->Verdier[0], -3000.0F);
   // The load periods of the area file are those of PRISAVSNITT.DATA.
   ASSERT_EQ(data.Definisjon->NPENM, 3);
   EXPECT_EQ(data.Definisjon->TIMDOGN(23, 5), 1);

@@ -668,7 +668,8 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
     written.push_back("straff.CPAR");
     write_text("answers.txt", answer_lines(spec));
     written.push_back("answers.txt");
-    // The manifest: every file with its size, then the description.
+    // The manifest: every file with its size, the run's command line, then
+    // the description.
     std::vector<std::string> manifest{" Data set " + spec.name + " written by vardolin-mkdata", " Files:"};
     for (const std::string& f : written) {
       std::string line = " ";
@@ -677,6 +678,7 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
       append_i(line, static_cast<std::int64_t>(std::filesystem::file_size(f)), 10);
       manifest.push_back(line);
     }
+    manifest.push_back(" Run: vardolin " + spec.run.options + " < answers.txt");
     manifest.push_back(" Description:");
     std::istringstream in(spec.text);
     for (std::string line; std::getline(in, line);) manifest.push_back(line);
