@@ -1,0 +1,262 @@
+// End-of-pass output: the matrix of outputs per kind of pass (cost summary,
+// work files with their prefix, cut file, individual water values, export)
+// on a one-module model in a scratch folder, the work-file prefix for files
+// that do or do not cover the period, the mean trajectory in MAGVOL.SDDP,
+// the release of the cut store, and a cut-file write that fails under a
+// file-size limit: the SDDP status becomes non-zero and the old file stays.
+#include "sddp/endofpass/end_of_pass.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/temp_dir.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One module (number 7) over weeks 1..2, two scenarios, one price scenario,
+// a cut store of two slots; the caller's flags on top.
+struct Pass {
+  KjorekontrollRecord k;
+  SDDPModell m;
+  SDDPTilstand t;
+  PArray<double, 4> magvol;
+  std::int32_t status = 0;
+  std::vector<std::int32_t> modulnr{7};
+  std::vector<std::int32_t> rader{1};
+  std::vector<std::int32_t> kuttmod{1};
+  std::vector<std::string> kalt;  // the hooks in the order they ran
+
+  Pass() {
+    k.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 2, 2});
+    m.Kjorekontroll = &k;
+    m.Feilstatus = &status;
+    m.Modulnummer = modulnr;
+    m.Modulrad = rader;
+    m.Kuttmoduler = kuttmod;
+    magvol.allocate_bounds({1, 1, 1, 0}, {1, 2, 1, 2});
+    // Scenario 1 holds 10, 11, 12 in weeks 0..2; scenario 2 holds 20, 23, 26.
+    for (int w = 0; w <= 2; ++w) {
+      magvol(1, 1, 1, w) = 10.0 + w;
+      magvol(1, 2, 1, w) = 20.0 + 3.0 * w;
+    }
+    m.magvol = &magvol;
+    t.modell = &m;
+    t.AntModuler = 1;
+    t.AntTilstandsvar = 1;
+    t.AntScenarier = 2;
+    t.AntPrisscenarier = 1;
+    t.Hkorrdata.allocate_bounds({1, 1}, {1, 2});
+    t.Hkorrdata(1, 1) = 1.5;
+    t.Hkorrdata(1, 2) = 2.5;
+    t.Scenariomagasin.allocate_extents({1, 2});
+    t.Lager.AntKuttmagasin = 1;
+    t.Lager.Kuttkapasitet = 2;
+    t.Lager.AntPrisnivaa = 1;
+    t.Lager.Forsteuke = 1;
+    t.Lager.Sisteuke = 2;
+    t.Lager.AntKuttuker = 2;
+    AllokerKuttLager(t.Lager);
+    t.TavoKuttkonst.allocate_extents({2});
+  }
+
+  Passutdatarutiner rutiner() {
+    Passutdatarutiner r;
+    r.Kostnadssammendrag = [this](SDDPTilstand&) { kalt.push_back("kost"); };
+    r.Iterasjonsstatistikk = [this](SDDPTilstand&) { kalt.push_back("stat"); };
+    r.RapporterBrudd = [this](SDDPTilstand&) { kalt.push_back("brudd"); };
+    r.Indvan = [this](SDDPTilstand&) { kalt.push_back("indvan"); };
+    r.Tavo = [this](SDDPTilstand&) { kalt.push_back("tavo"); };
+    r.Tidskode = [] { return 123456789; };
+    return r;
+  }
+
+  std::string run() {
+    ::testing::internal::CaptureStdout();
+    SkrivKuttOgRapporter(t, rutiner());
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : " ") + x;
+  return s;
+}
+
+// The outputs of each kind of pass on the master, as files in the folder
+// and hooks called.
+TEST(EndOfPass, MatrixOfOutputsPerKindOfPass) {
+  struct Case {
+    const char* name;
+    std::int32_t code;
+    bool nocutsave, first_of_pair, serie, nohead, tavo;
+    const char* hooks;      // hooks called, in order
+    const char* workfiles;  // "" none, "plain", "NY"
+    bool kutt;
+  };
+  const Case cases[] = {
+      {"normal", 0, false, false, false, false, false, "kost brudd indvan", "plain", true},
+      {"-sim", 10, true, false, false, false, false, "kost brudd", "", false},
+      {"-nocutsave", 0, true, false, false, false, false, "kost brudd indvan", "plain", false},
+      {"head-correction first pass", 0, false, true, false, false, false, "kost brudd indvan", "plain", false},
+      {"SERIE", 0, false, false, true, false, false, "kost brudd", "plain", true},
+      {"-nohead", 0, false, false, false, true, false, "kost brudd indvan", "NY", true},
+      {"code 1", 1, false, false, false, false, false, "kost brudd indvan", "NY", true},
+      {"TAVO", 0, false, false, false, false, true, "kost brudd indvan tavo", "plain", true},
+      {"TAVO with -nocutsave", 0, true, false, false, false, true, "kost brudd indvan tavo", "plain", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir(true);
+    Pass p;
+    p.m.Kjorekode = c.code;
+    p.k.IkkeLagreKutt = c.nocutsave ? -1 : 0;
+    p.t.Hogdeomkjoring = c.first_of_pair;
+    p.k.SerieSimulering = c.serie ? -1 : 0;
+    p.m.IngenHogde = c.nohead;
+    p.m.TavoUttak = c.tavo;
+    const std::string out = p.run();
+    EXPECT_EQ(joined(p.kalt), c.hooks);
+    const std::string w = c.workfiles;
+    EXPECT_EQ(fs::exists("HKORR.SDDP"), w == "plain");
+    EXPECT_EQ(fs::exists("MAGVOL.SDDP"), w == "plain");
+    EXPECT_EQ(fs::exists("NY_HKORR.SDDP"), w == "NY");
+    EXPECT_EQ(fs::exists("NY_MAGVOL.SDDP"), w == "NY");
+    EXPECT_EQ(fs::exists("KUTT.SDDP"), c.kutt);
+    EXPECT_EQ(out.find("Skriver ut kutt ber. uten h-korreksjon") != std::string::npos, c.kutt);
+    EXPECT_EQ(p.status, 0);
+    // Every kind of pass releases the cut store and the export arrays.
+    EXPECT_FALSE(p.t.Lager.Kuttkoeff.has_storage());
+    EXPECT_FALSE(p.t.TavoKuttkonst.has_storage());
+  }
+}
+
+// A worker prints none of the master's output and writes no file, but still
+// releases the pass's cut store; with "-printall" the master adds the
+// statistics between the summary and the breach report.
+TEST(EndOfPass, WorkerWritesNothingAndPrintAllAddsTheStatistics) {
+  const Passutdataplan worker = passutdata_plan(Passutdatavalg{.Master = false});
+  EXPECT_FALSE(worker.Kostnadssammendrag || worker.Hkorrfil || worker.Magvolfil || worker.Kuttfil ||
+               worker.Indvan || worker.Tavo);
+  test::TempDir dir(true);
+  Pass p;
+  p.k.PrintAll = -1;
+  (void)p.run();
+  EXPECT_EQ(joined(p.kalt), "kost stat brudd indvan");
+}
+
+// The prefix of a work file read at start: "NY" only when it covered the
+// whole period (head correction from the first week, trajectories from the
+// week before it, both to the last week or beyond).
+TEST(EndOfPass, PrefixFollowsTheCoverageOfTheFileRead) {
+  struct Case {
+    bool read;
+    std::int32_t fra, til;
+    const char* hkorr;
+    const char* magvol;
+  };
+  const Case cases[] = {
+      {false, 10, 20, "  ", "  "},  // nothing read
+      {true, 10, 20, "NY", "  "},   // from the first week: HKORR covers, MAGVOL lacks week 9
+      {true, 9, 25, "  ", "NY"},    // from the week before, beyond the end
+      {true, 11, 20, "  ", "  "},   // a later first week
+      {true, 10, 19, "  ", "  "},   // ends before the last week
+  };
+  for (const Case& c : cases) {
+    Passutdatavalg v;
+    v.TotalForste = 10;
+    v.TotalSiste = 20;
+    v.BrukerHkorr = v.MagvolInnlest = c.read;
+    v.HkorrFra = v.MagvolFra = c.fra;
+    v.HkorrTil = v.MagvolTil = c.til;
+    const Passutdataplan p = passutdata_plan(v);
+    EXPECT_EQ(p.HkorrPrefiks, c.hkorr) << c.fra << ".." << c.til;
+    EXPECT_EQ(p.MagvolPrefiks, c.magvol) << c.fra << ".." << c.til;
+  }
+}
+
+// The work files' contents: the head-correction table with the time code,
+// and the mean of the two scenarios' trajectories from week 0.
+TEST(EndOfPass, WorkFilesHoldTheTableAndTheMeanTrajectory) {
+  test::TempDir dir(true);
+  Pass p;
+  p.t.BrukerHkorr = true;
+  p.t.Hogdekode = 4711;
+  const std::string out = p.run();
+  EXPECT_NE(out.find(" Skriver kutt beregna med hogdekorreksjon, kode:"), std::string::npos);
+  EXPECT_NE(out.find("4711"), std::string::npos);
+  EXPECT_EQ(p.t.Hkorrkode, 4711);
+  const std::string h = slurp("HKORR.SDDP");
+  EXPECT_NE(h.find("123456789"), std::string::npos);
+  EXPECT_NE(h.find("    1     1.50000\n"), std::string::npos);
+  EXPECT_NE(h.find("    2     2.50000\n"), std::string::npos);
+  EXPECT_FALSE(p.t.Hkorrdata.has_storage());
+  EXPECT_FALSE(p.t.Scenariomagasin.has_storage());
+  // (10 + 20) / 2, (11 + 23) / 2, (12 + 26) / 2.
+  const std::string mv = slurp("MAGVOL.SDDP");
+  EXPECT_NE(mv.find("    0    15.00000\n"), std::string::npos) << mv;
+  EXPECT_NE(mv.find("    1    17.00000\n"), std::string::npos) << mv;
+  EXPECT_NE(mv.find("    2    19.00000\n"), std::string::npos) << mv;
+}
+
+// A cut file that cannot be written (the file-size limit stops it part-way)
+// leaves the SDDP status non-zero and the earlier KUTT.SDDP as it was; the
+// outputs after it still run.
+TEST(EndOfPass, FailedCutFileWriteIsNotTakenForSuccess) {
+  test::TempDir dir(true);
+  Pass p;
+  // A store whose file is far beyond the limit; the work files stay below it.
+  p.t.Lager.Kuttkapasitet = 400;
+  AllokerKuttLager(p.t.Lager);
+  const std::string old = "an earlier run's cuts";
+  { std::ofstream("KUTT.SDDP", std::ios::binary) << old; }
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string out = p.run();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_NE(p.status, 0);
+  EXPECT_EQ(slurp("KUTT.SDDP"), old);
+  EXPECT_FALSE(fs::exists("KUTT.SDDP.tmp"));
+  EXPECT_NE(out.find("Feil ved skriving til filen KUTT.SDDP"), std::string::npos) << out;
+  EXPECT_EQ(joined(p.kalt), "kost brudd indvan");
+  EXPECT_TRUE(fs::exists("HKORR.SDDP"));
+}
+
+// An earlier failure keeps its status: a later failed write does not
+// overwrite it.
+TEST(EndOfPass, EarlierStatusIsKept) {
+  test::TempDir dir(true);
+  Pass p;
+  p.status = 42;
+  p.m.magvol = nullptr;  // the mean trajectory cannot be formed
+  (void)p.run();
+  EXPECT_EQ(p.status, 42);
+}
+
+}  // namespace
+}  // namespace vardolin
