@@ -1,0 +1,230 @@
+// The final simulation's set-up and the week results of a scenario (see
+// final_simulation.hpp).
+#include "sddp/finalsim/final_simulation.hpp"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sddp/forward/forward_pass.hpp"
+#include "util/format/format.hpp"
+
+namespace vardolin {
+
+SluttsimdataRecord Sluttsimdata;
+
+void reset_sluttsimdata() { Sluttsimdata = SluttsimdataRecord{}; }
+
+namespace {
+
+std::size_t z(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+void skriv(const std::string& tekst) {
+  if (Sluttsimdata.Skriv) {
+    Sluttsimdata.Skriv(tekst);
+  } else {
+    std::fputs(tekst.c_str(), stdout);
+  }
+}
+
+double klokke() {
+  if (Sluttsimdata.Klokke) return Sluttsimdata.Klokke();
+  int init = 0;
+  MPI_Initialized(&init);
+  return init ? MPI_Wtime() : 0.0;
+}
+
+bool er_master() {
+  int init = 0, fin = 0;
+  MPI_Initialized(&init);
+  MPI_Finalized(&fin);
+  if (!init || fin) return true;
+  int rang = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &rang);
+  return rang == 0;
+}
+
+template <class A>
+void alloker(A& a, const typename A::Bounds& ext) {
+  if (!a.has_storage()) a.allocate_extents(ext);
+}
+
+}  // namespace
+
+std::vector<Restriksjonsgrupperesultat> bygg_restriksjonsgrupper(
+    std::span<const Restriksjonspost> liste, std::span<const Restriksjonsgruppetekst> tekster) {
+  const auto G = static_cast<std::int32_t>(tekster.size());
+  std::vector<Restriksjonsgrupperesultat> ut(z(G));
+  std::vector<std::size_t> storrelse(z(G), 0);
+  for (const Restriksjonspost& r : liste)
+    if (r.gruppe >= 1 && r.gruppe <= G) storrelse[z(r.gruppe - 1)] += r.medlemmer.size();
+  for (std::int32_t g = 1; g <= G; ++g) {
+    Restriksjonsgrupperesultat& u = ut[z(g - 1)];
+    u.gruppe = g;
+    u.gruppe2 = g;
+    u.medlemmer.assign(storrelse[z(g - 1)], 0);
+    u.verdier.assign(storrelse[z(g - 1)], 0.0);
+    u.antall = 0;
+    u.verdi = tekster[z(g - 1)].verdi;
+  }
+  for (const Restriksjonspost& r : liste) {
+    if (r.gruppe < 1 || r.gruppe > G) continue;
+    Restriksjonsgrupperesultat& u = ut[z(r.gruppe - 1)];
+    u.sum1 += r.sum1;
+    u.sum2 += r.sum2;
+    for (std::size_t i = 0; i < r.medlemmer.size(); ++i) {
+      u.medlemmer[z(u.antall)] = r.medlemmer[i];
+      u.verdier[z(u.antall)] = i < r.verdier.size() ? r.verdier[i] : 0.0;
+      ++u.antall;
+    }
+  }
+  return ut;
+}
+
+void InitSluttsimulering(SDDPTilstand& t) {
+  SluttsimdataRecord& D = Sluttsimdata;
+  ForlengsdataRecord& F = Forlengsdata;
+  const std::int32_t M = t.AntModuler, T = t.AntScenarier;
+  const std::int32_t S = std::max(t.AntPrisscenarier, 1);
+  // 1. One more iteration; the pass sums cleared.
+  t.Iter += 1;
+  t.AntProvetilstander = T;
+  t.Fkost = 0.0;
+  std::fill(t.Fkostscen.begin(), t.Fkostscen.end(), 0.0);
+  F.Sluttverdi = 0.0;
+  F.Sluttverdi1 = 0.0;
+  F.Sluttverdi2 = 0.0;
+  // 2. Calibration copies the inflow model.
+  if (D.Kalibrering && D.HarPrisnivaaer && D.KopierTilsigsmodell) D.KopierTilsigsmodell(t);
+  // 3. The lock-step processes meet.
+  if (!SDDPSkjema.MasterArbeider && D.Barriere) D.Barriere();
+  // 4. Time to the final simulation.
+  D.TidTilSluttsim = klokke() - D.SDDPStart;
+  // 5. The announcement.
+  if (er_master()) {
+    std::string tekst = "\n  Avsluttende simulering\n";
+    if (D.PQVALG2) tekst += "\n  MIP solver Cbc+Clp\n";
+    skriv(tekst);
+  }
+  // 6. Stage flags and the pass's price scenarios.
+  D.VidereSteg = true;
+  D.ManglendeReferanse = false;
+  t.Segment = 1;
+  D.Markedsverdi = 0.0f;
+  t.PassPrisscenarier = S;
+  // 7. One stage LP per stage only with -simconvex.
+  const bool simkonveks = t.modell && t.modell->Kjorekontroll && t.modell->Kjorekontroll->SimKonveks != 0;
+  SDDPPekere.LPPerSteg = simkonveks;
+  // 8. Tables.
+  alloker(F.Sluttsimtabell, {S, T});
+  std::fill(F.Sluttsimtabell.begin(), F.Sluttsimtabell.end(), 0.0f);
+  const std::int32_t K = std::max(D.K, 0);
+  alloker(D.Modultabell1, {M, K});
+  alloker(D.Modultabell2, {M, K});
+  alloker(D.Modultabell3, {M, K});
+  alloker(D.Modulvektor, {M});
+  alloker(D.Kvektor1, {K});
+  alloker(D.Kvektor2, {K});
+  alloker(F.Startenergi, {T, S});
+  std::fill(F.Startenergi.begin(), F.Startenergi.end(), F.TotalStartenergi);
+  for (std::size_t g = 0; g < D.Gruppetekster.size(); ++g) {
+    std::size_t n = 0;
+    for (const Restriksjonspost& r : D.Restriksjoner)
+      if (r.gruppe == static_cast<std::int32_t>(g + 1)) n += r.medlemmer.size();
+    D.Gruppetekster[g].vektor1.resize(n, 0.0);
+    D.Gruppetekster[g].vektor2.resize(n, 0.0);
+  }
+  if (D.Grupperesultater.empty()) D.Grupperesultater = bygg_restriksjonsgrupper(D.Restriksjoner, D.Gruppetekster);
+  // The end stored energy and the breach sums.
+  D.Sluttenergi = 0.0;
+  if (D.NullstillBruddsummer) D.NullstillBruddsummer();
+}
+
+float ny_markedsverdi(float markedsverdi, bool prispunkter, double C, double q, const Ukemengder& u) {
+  if (!prispunkter) return static_cast<float>(static_cast<double>(markedsverdi) - C * 10.0 * q);
+  double sum = 0.0;
+  for (std::int32_t k = 1; k <= u.nper; ++k) {
+    const std::size_t i = z(k - 1);
+    const double b = i < u.brutto.size() ? u.brutto[i] : 0.0;
+    const double e = i < u.pumpeforbruk.size() ? u.pumpeforbruk[i] : 0.0;
+    const double p = i < u.pris.size() ? u.pris[i] : 0.0;
+    sum += (b - e) * p * q * 10.0;
+  }
+  return static_cast<float>(static_cast<double>(markedsverdi) + sum);
+}
+
+std::int32_t tell_flom(std::span<const Flompost> flom, std::int32_t aar, std::int32_t uke, bool skriv,
+                       std::string& tekst) {
+  std::int32_t n = 0;
+  for (const Flompost& f : flom) {
+    if (!(f.flom > 0.0f) || !(f.maksvolum - f.referanse > 0.01f)) continue;
+    ++n;
+    if (!skriv) continue;
+    std::string navn = f.navn;  // a 20-character name, blank-filled
+    navn.resize(20, ' ');
+    tekst += "\n  Flom fra ikke fullt magasin:\n";
+    tekst += "  Simulert aar " + format_i(aar, 4) + ", uke nr" + format_i(uke, 4) + ", magasin" +
+             format_i(f.modulnummer, 7) + " " + navn + "\n";
+    tekst += "  Maksimalt volum =" + format_f(f.maksvolum, 10, 2) + "\n";
+    tekst += "  Magasinfylling  =" + format_f(f.fylling, 10, 2) + "\n";
+    tekst += "  Flom            =" + format_f(f.flom, 10, 2) + "\n";
+  }
+  return n;
+}
+
+void UkeResultat(SDDPTilstand& t, const Stegsvar& svar) {
+  SluttsimdataRecord& D = Sluttsimdata;
+  ForlengsdataRecord& F = Forlengsdata;
+  const std::int32_t T = std::max(t.AntScenarier, 1);
+  const double q = F.Sannsynlighet ? F.Sannsynlighet(t.Scenario, t.Steg) : 1.0 / T;
+  const std::int32_t siste = SDDPPekere.Passperiode ? SDDPPekere.Passperiode->antall : 0;
+  const bool siste_uke = t.Steg == siste;
+  const double C = siste_uke ? svar.umiddelbar + svar.fremtidig : svar.umiddelbar;
+
+  Ukeresultatdata data;
+  const bool har = D.Ukedata && D.Ukedata(t, svar, data);
+  if (!har) {
+    const bool punkter = F.Prispunkter && !F.Prispunkter(t.Uke).empty();
+    if (!punkter) D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, false, C, q, data.mengder);
+    return;
+  }
+  // Breaches, market value, floods.
+  if (D.SummerBrudd) D.SummerBrudd(t, data);
+  D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, data.prispunkter, C, q, data.mengder);
+  std::string tekst;
+  SDDPPekere.Flomantall += tell_flom(data.flom, data.tilsigsaar, t.Uke, D.PrintAll, tekst);
+  if (!tekst.empty()) skriv(tekst);
+  // The last week: end stored energy and the two end values.
+  if (siste_uke) {
+    const SDDPModell* m = t.modell;
+    if (m && m->magvol) {
+      const std::int32_t M = t.AntModuler;
+      double e = 0.0;
+      for (std::int32_t k = 1; k <= M && z(k) <= F.Omregningsfaktor.size() && z(k) <= m->Modulrad.size(); ++k)
+        e += static_cast<double>(F.Omregningsfaktor[z(k - 1)]) *
+             (*m->magvol)(m->Modulrad[z(k - 1)], t.Scenario, t.Prisscenario, t.Steg);
+      D.Sluttenergi += q * e;
+    }
+    if (D.Sluttverdi) {
+      F.Sluttverdi1 += q * D.Sluttverdi(t, svar.sluttvolum, false);
+      F.Sluttverdi2 += q * D.Sluttverdi(t, svar.sluttvolum, true);
+    }
+  }
+  // Stage 1 of a week without price points: the first-week price sum.
+  if (t.Steg == 1 && !data.prispunkter && t.Prissum.has_storage() && t.Prissum.size() >= 1) {
+    double sum = 0.0;
+    for (std::int32_t k = 1; k <= data.mengder.nper; ++k) {
+      const std::size_t i = z(k - 1);
+      if (i < data.mengder.pris.size() && i < data.mengder.h.size())
+        sum += static_cast<double>(data.mengder.pris[i]) * data.mengder.h[i];
+    }
+    t.Prissum(1) += static_cast<float>(sum);
+  }
+  // The week into the stores (a local final simulation).
+  if (!SDDPSkjema.SluttsimFordelt) (void)SkrivDetsimUke(t, data.mengder, data.utdata);
+}
+
+void bind_ukeresultat() { Forlengsdata.UkeResultat = [](SDDPTilstand& t, const Stegsvar& s) { UkeResultat(t, s); }; }
+
+}  // namespace vardolin

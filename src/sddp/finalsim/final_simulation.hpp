@@ -1,0 +1,156 @@
+// The final simulation of the SDDP: its set-up (InitSluttsimulering), which
+// counts it as one more iteration, clears the pass sums, sets the stage
+// flags and the LP-per-stage switch and allocates the result and breach
+// tables; and the week results of a scenario (UkeResultat) with their
+// parts: the market value, the flood diagnostics and the end values of the
+// last week. What the final simulation needs beyond the state record lives
+// in the process's record Sluttsimdata (reset_sluttsimdata() for tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sddp/finalsim/week_output.hpp"
+#include "sddp/seam/stage_seam.hpp"
+#include "sddp/state/sddp_state.hpp"
+#include "util/arrays/parray.hpp"
+
+namespace vardolin {
+
+// One restriction of the model's restriction list as the set-up reads it.
+struct Restriksjonspost {
+  std::int32_t gruppe = 0;                // group number (1-based)
+  double sum1 = 0.0, sum2 = 0.0;          // the restriction's two sums
+  std::vector<std::int32_t> medlemmer;    // member numbers
+  std::vector<double> verdier;            // one value per member
+};
+
+// The text record of a restriction group.
+struct Restriksjonsgruppetekst {
+  double verdi = 0.0;
+  std::vector<double> vektor1, vektor2;   // as long as the group's member count
+};
+
+// The result record of a restriction group.
+struct Restriksjonsgrupperesultat {
+  std::int32_t gruppe = 0, gruppe2 = 0;   // the group number, twice
+  std::int32_t antall = 0;                // members appended
+  std::vector<std::int32_t> medlemmer;
+  std::vector<double> verdier;
+  double sum1 = 0.0;                      // one-element vector: the sum of the first sums
+  double sum2 = 0.0;                      // 1 x 1 matrix: the sum of the second sums
+  double verdi = 0.0;                     // taken from the group's text record
+};
+
+// One reservoir's flood figures of a week.
+struct Flompost {
+  std::int32_t modulnummer = 0;
+  std::string navn;          // module name (20 characters printed)
+  float flom = 0.0f;         // the module's flood of the week
+  float maksvolum = 0.0f;    // the week's maximum volume
+  float referanse = 0.0f;    // its Referansevolum entry
+  float fylling = 0.0f;      // the reservoir's entry of the end state
+};
+
+// What one final-simulation solve yields beside the stage answer: the week
+// quantities, the reservoirs' flood figures, the stage's firm-power-free
+// period values and the week's facts.
+struct Ukeresultatdata {
+  Ukemengder mengder;
+  std::vector<Flompost> flom;
+  bool prispunkter = false;       // the week has price points
+  std::int32_t tilsigsaar = 0;    // the scenario's inflow year (year index)
+  Ukeutdata utdata;
+};
+
+// The final simulation's process record (Norwegian: final-simulation data).
+struct SluttsimdataRecord {
+  // Sums of the final simulation.
+  float Markedsverdi = 0.0f;       // expected market value
+  double Sluttenergi = 0.0;        // expected end stored energy
+  double TidTilSluttsim = 0.0;     // seconds from the SDDP start to the final simulation
+  double SDDPStart = 0.0;          // wall-clock time at the SDDP start
+  // Stage flags of the final simulation.
+  bool VidereSteg = false;         // the further stage flag of the stage solves
+  bool ManglendeReferanse = false; // the missing-reference flag
+  // Run switches.
+  bool PrintAll = false;           // "-printall"
+  bool PQVALG2 = false;            // PQVALG at 1.1 or more
+  bool Kalibrering = false;        // calibration run
+  bool HarPrisnivaaer = false;     // the price model has price levels
+  // Tables of the final simulation: K entries per module table.
+  std::int32_t K = 0;
+  PArray<float, 2> Modultabell1, Modultabell2, Modultabell3;  // (M, K)
+  PArray<float, 1> Modulvektor;                               // (M)
+  PArray<float, 1> Kvektor1, Kvektor2;                        // (K)
+  // The restriction list (in list order), the groups' text records and the
+  // groups' result records built from them.
+  std::vector<Restriksjonspost> Restriksjoner;
+  std::vector<Restriksjonsgruppetekst> Gruppetekster;
+  std::vector<Restriksjonsgrupperesultat> Grupperesultater;
+  // Hooks: wall-clock time (empty: MPI_Wtime), barrier of the lock-step
+  // processes, the calibration copy of the inflow model, the reset of the
+  // breach sums, text output (empty: standard output).
+  std::function<double()> Klokke;
+  std::function<void()> Barriere;
+  std::function<void(SDDPTilstand&)> KopierTilsigsmodell;
+  std::function<void()> NullstillBruddsummer;
+  std::function<void(const std::string&)> Skriv;
+  // Week results: the week quantities of a solve (false: no week results
+  // for this solve), the breach sums of the week, and the two end values of
+  // the end state (full = false: the description prepared for the
+  // scenario's price; true: its full sets).
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> Ukedata;
+  std::function<void(SDDPTilstand&, const Ukeresultatdata&)> SummerBrudd;
+  std::function<double(SDDPTilstand&, std::span<const double> sluttilstand, bool full)> Sluttverdi;
+};
+
+extern SluttsimdataRecord Sluttsimdata;
+void reset_sluttsimdata();
+
+// InitSluttsimulering: prepares the caller's state for the final
+// simulation: Iter + 1, AntProvetilstander = T, Fkost, Fkostscen and the
+// forward end-value sums 0; with calibration and price levels the inflow
+// model is copied; a barrier in the lock-step scheme; the time to the final
+// simulation; the master prints " Avsluttende simulering" (and the MIP
+// line when PQVALG2); the further stage flag set, the missing-reference
+// flag cleared, Segment = 1, the market value 0, PassPrisscenarier = S;
+// LPPerSteg := SimKonveks; the tables allocated when missing, the carry
+// table (S, T) zeroed and the start energies (T, S) set to the total start
+// energy on every call; the restriction-group records built; the end
+// stored energy and the breach sums zeroed. Never fails.
+void InitSluttsimulering(SDDPTilstand& t);
+
+// Builds the restriction-group results from the list and the text records:
+// per group its number (twice), the member lists sized by the members of
+// its restrictions, then, in list order, each restriction's two sums added
+// and its members appended with their values. Restrictions whose group lies
+// outside 1..G are skipped.
+std::vector<Restriksjonsgrupperesultat> bygg_restriksjonsgrupper(
+    std::span<const Restriksjonspost> liste, std::span<const Restriksjonsgruppetekst> tekster);
+
+// Market value of one week: without price points C * 10 * q is subtracted
+// (C the stage cost the solve leaves); otherwise the sum over the load
+// periods of (gross production - pumping energy) * price * q * 10, formed
+// in double precision, is added. Returns the new value in single precision.
+float ny_markedsverdi(float markedsverdi, bool prispunkter, double C, double q, const Ukemengder& u);
+
+// Flood diagnostics of a week: a reservoir whose flood is above 0 and whose
+// maximum volume exceeds its reference by more than 0.01 is counted; with
+// `skriv` its lines are appended to `tekst`. Returns the count.
+std::int32_t tell_flom(std::span<const Flompost> flom, std::int32_t aar, std::int32_t uke, bool skriv,
+                       std::string& tekst);
+
+// UkeResultat: the week results of one final-simulation solve (the forward
+// pass calls it after a successful solve while Sluttsimulering is set).
+// Without the week-data hook only the market value is formed. Never fails;
+// failures of the detailed output go through SkrivDetsimUke.
+void UkeResultat(SDDPTilstand& t, const Stegsvar& svar);
+
+// Binds the real routines to the forward record's week-result hook.
+void bind_ukeresultat();
+
+}  // namespace vardolin

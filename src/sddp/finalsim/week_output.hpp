@@ -1,0 +1,73 @@
+// The detailed week output of the final simulation: the twelve values of a
+// load period for the aggregate result store, the store index of a
+// (scenario, price scenario) pair, and SkrivDetsimUke, which hands one
+// week of one scenario to the aggregate store and to the detailed results.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace vardolin {
+
+struct SDDPTilstand;
+
+// The week quantities of one solve as the week output reads them. Week
+// totals are spread over the load periods with the period factors h.
+// Per-period spans hold at least `nper` entries.
+struct Ukemengder {
+  std::int32_t nper = 0;               // load periods of the week
+  std::span<const float> h;            // load-period factor of the layout
+  std::span<const float> pris;         // price per load period
+  float vannverdi = 0.0f;              // the week's water value
+  float magasin = 0.0f;                // the scenario's stored energy of (s, p)
+  float flom = 0.0f;                   // the week's spillage
+  float tapping = 0.0f;                // the week's draw-down
+  float regulerbart = 0.0f;            // storable inflow of the week
+  float uregulerbart = 0.0f;           // non-storable inflow of the week
+  std::span<const float> periodeflom;  // spillage per load period
+  std::span<const float> fastkraft;    // firm power per load period
+  std::span<const float> brutto;       // gross production per load period
+  std::span<const float> pumpeforbruk; // energy used for pumping per load period
+  std::span<const float> priselastisk; // net price-elastic power per load period
+  std::span<const float> pumpet;       // pumped energy per load period
+};
+
+// The twelve values of load period k (1-based) of the week in the order of
+// the aggregate store (price, water value, stored energy, spillage,
+// draw-down, storable and non-storable inflow, firm power, hydro
+// production, price-elastic power, pumping energy, pumped energy); price
+// and water value are divided by the week's discount factor fw, the week
+// totals are multiplied by h(k), and the spillage adds the period's own.
+// k must lie in 1..nper.
+std::array<float, 12> tolv_verdier(const Ukemengder& u, std::int32_t k, float fw);
+
+// The store index of scenario s and price scenario p with S price scenarios
+// per scenario: (s - 1) * S + p when S > 1 (price scenarios inner), s itself
+// when S = 1.
+std::int32_t lagerindeks(std::int32_t s, std::int32_t p, std::int32_t S);
+
+// What the week output needs beside the state record.
+struct Ukeutdata {
+  float fw = 1.0f;                        // discount factor of the week
+  std::int32_t forste_uke = 1;            // first week of the simulation period
+  std::int32_t siste_uke = 1;             // last week of the simulation period
+  bool detaljert = false;                 // the run's detailed-results switch
+  // The detailed results of the week (module and series values, or the
+  // week block), given the store index and the week step w - first + 1;
+  // returns 0 or a failure status.
+  std::function<int(const Ukemengder&, std::int32_t indeks, std::int32_t ukesteg)> Detaljer;
+};
+
+// SkrivDetsimUke: stores week Uke of scenario Scenario, price scenario
+// Prisscenario: every load period's twelve values into the aggregate store
+// (scenario extent AntScenarier * PassPrisscenarier, week extent the
+// simulation period, week index Uke - first + 1), then, with the detailed
+// switch, the detailed results at the same store index. A failed store
+// sets the model's Feilstatus to the store's status; a failed detailed
+// write prints the failure lines, sets Feilstatus to 1 and records error
+// 206 "detsimres-error". Returns the first failure status or 0.
+int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut);
+
+}  // namespace vardolin
