@@ -57,4 +57,8 @@ SDDPLoopRutiner laasesteg_rutiner(Laasestegdata& d) {
   return r;
 }
 
+void sett_passutdata(SDDPRutiner& r, Passutdatarutiner ut) {
+  r.SkrivKuttOgRapporter = [ut = std::move(ut)](SDDPTilstand& t) { SkrivKuttOgRapporter(t, ut); };
+}
+
 }  // namespace vardolin

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "sddp/backward/backward_stage.hpp"
+#include "sddp/endofpass/end_of_pass.hpp"
 #include "sddp/forward/extra_states.hpp"
 #include "sddp/loop/iteration_loop.hpp"
 
@@ -31,5 +32,9 @@ struct Laasestegdata {
 // collective hooks are left empty (the loop's defaults). Each hook puts
 // d.Stegseam into the state record when it is given.
 SDDPLoopRutiner laasesteg_rutiner(Laasestegdata& d);
+
+// Puts the end-of-pass output (SkrivKuttOgRapporter with the hooks `ut`)
+// into the hook of KjorSDDP. The other hooks are left as they are.
+void sett_passutdata(SDDPRutiner& r, Passutdatarutiner ut = {});
 
 }  // namespace vardolin
