@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "util/trace/trace.hpp"
 
@@ -45,15 +46,10 @@ SDDPLoopRutiner laasesteg_rutiner(Laasestegdata& d) {
     make_extra_states(t, d, faktor);
   };
   r.ForberedForlengs = [](SDDPTilstand&) { Forlengsdata.Sluttverdi = 0.0; };
-  // Until the final simulation's own set-up is linked in: what the final
-  // pass needs of it (the iteration count, the trial states, cleared sums).
-  r.InitSluttsimulering = [](SDDPTilstand& t) {
-    t.Iter += 1;
-    t.AntProvetilstander = t.AntScenarier;
-    t.Fkost = 0.0;
-    std::fill(t.Fkostscen.begin(), t.Fkostscen.end(), 0.0);
-    Forlengsdata.Sluttverdi = 0.0;
-  };
+  // The final simulation's set-up, and its week results on the forward
+  // record unless the caller bound its own.
+  r.InitSluttsimulering = [](SDDPTilstand& t) { InitSluttsimulering(t); };
+  if (!Forlengsdata.UkeResultat) bind_ukeresultat();
   return r;
 }
 
