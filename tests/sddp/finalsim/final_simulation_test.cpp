@@ -386,6 +386,18 @@ TEST_F(Ukeres, EndValuesOnlyInTheLastWeek) {
   EXPECT_EQ(Sluttsimdata.Sluttenergi, 5.0);    // 0.25 * 0.5 * 40
 }
 
+// Stage 1 of a week without price points adds sum price(k) * h_k to the
+// first-week price sum: 30 * 0.25 + 20 * 0.75; a later stage adds nothing.
+TEST_F(Ukeres, FirstWeekPriceSumAtStageOne) {
+  t.Prissum.allocate_extents({1});
+  t.Steg = 1;
+  UkeResultat(t, Stegsvar{});
+  EXPECT_EQ(t.Prissum(1), 22.5f);
+  t.Steg = 2;
+  UkeResultat(t, Stegsvar{});
+  EXPECT_EQ(t.Prissum(1), 22.5f);
+}
+
 TEST_F(Ukeres, LocalFinalSimulationStoresTheWeek) {
   SDDPSkjema.SluttsimFordelt = false;
   Sluttsimdata.Ukedata = [this](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& u) {
