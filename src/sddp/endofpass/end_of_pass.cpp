@@ -90,7 +90,44 @@ void release_pass_arrays(SDDPTilstand& t) {
   release(t.TavoReferansevolum);
 }
 
+// The export's maximum volumes: each module's capacity (kept per module
+// number in the model).
+void fill_tavo_volumes(SDDPTilstand& t) {
+  const SDDPModell& m = *t.modell;
+  const std::int32_t M = std::max(t.AntModuler, 0);
+  t.TavoMaksvolum.allocate_extents({M});
+  for (std::int32_t j = 1; j <= M; ++j) {
+    const std::int32_t nr = j <= static_cast<std::int32_t>(m.Modulnummer.size()) ? m.Modulnummer[j - 1] : 0;
+    t.TavoMaksvolum(j) =
+        nr >= 1 && nr <= static_cast<std::int32_t>(m.Modulkapasitet.size()) ? m.Modulkapasitet[nr - 1] : 0.0f;
+  }
+  t.Prisscenario = 1;
+}
+
 }  // namespace
+
+bool middel_sluttmagasin(const PArray<double, 4>& magvol, std::span<const std::int32_t> rows, std::int32_t T,
+                         std::int32_t S, std::int32_t W, std::span<const double> p, std::span<float> ut) {
+  if (!magvol.has_storage() || T < 0 || S < 1 || static_cast<std::int32_t>(p.size()) < T ||
+      ut.size() < rows.size()) {
+    return false;
+  }
+  if (T > 0 && (magvol.lower(2) > 1 || magvol.upper(2) < T || magvol.lower(3) > 1 || magvol.upper(3) < S ||
+                W < magvol.lower(4) || W > magvol.upper(4))) {
+    return false;
+  }
+  for (const std::int32_t r : rows) {
+    if (r < magvol.lower(1) || r > magvol.upper(1)) return false;
+  }
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    double sum = 0.0;
+    for (std::int32_t s = 1; s <= S; ++s)
+      for (std::int32_t t = 1; t <= T; ++t) sum += magvol(rows[j], t, s, W) * p[static_cast<std::size_t>(t - 1)];
+    if (S > 1) sum /= S;
+    ut[j] = static_cast<float>(sum);
+  }
+  return true;
+}
 
 Passutdataplan passutdata_plan(const Passutdatavalg& v) {
   Passutdataplan p;
@@ -179,7 +216,10 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
   if (plan.Magvolfil && perioder) write_magvol(t, plan);
   if (plan.Kuttfil && t.modell) write_cuts(t);
   if (plan.Indvan) call(r.Indvan, t);
-  if (plan.Tavo) call(r.Tavo, t);
+  if (plan.Tavo && t.modell) {
+    fill_tavo_volumes(t);
+    call(r.Tavo, t);
+  }
 
   // Every process: the cut store and the export arrays of this pass.
   release_pass_arrays(t);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "sddp/state/sddp_state.hpp"
@@ -68,6 +69,14 @@ Passutdatavalg passutdata_valg(const SDDPTilstand& t, bool master);
 // 100000 + second x 1000 + millisecond of the local time now.
 std::int32_t hkorr_tidskode();
 
+// The mean end reservoir of each module for the individual water values:
+// for module j the sum over price scenarios s = 1..S and scenarios t =
+// 1..T of magvol(rows[j-1], t, s, W) x p[t-1], divided by S when S > 1.
+// False (`ut` untouched) when magvol lacks a row, scenario, price scenario
+// or plane W, `p` is shorter than T, or `ut` shorter than `rows`.
+bool middel_sluttmagasin(const PArray<double, 4>& magvol, std::span<const std::int32_t> rows, std::int32_t T,
+                         std::int32_t S, std::int32_t W, std::span<const double> p, std::span<float> ut);
+
 // The reports the routine leaves to others (Norwegian: output routines).
 struct Passutdatarutiner {
   std::function<void(SDDPTilstand&)> Frigjorrestriksjonsgrupper;  // every process, first
@@ -76,7 +85,10 @@ struct Passutdatarutiner {
   std::function<void(SDDPTilstand&)> RapporterBrudd;              // master
   std::function<void(SDDPTilstand&)> Prissum;                     // every process: the price for indvan
   std::function<void(SDDPTilstand&)> Indvan;                      // master, plan.Indvan
-  std::function<void(SDDPTilstand&)> Tavo;                        // master, plan.Tavo (keep, report, cut files)
+  // Master, plan.Tavo, after TavoMaksvolum holds the modules' capacities
+  // and Prisscenario is 1: the reference volumes, the water-value file and
+  // the cut files of the export.
+  std::function<void(SDDPTilstand&)> Tavo;
   std::function<std::int32_t()> Tidskode;                         // empty: hkorr_tidskode()
 };
 

@@ -247,6 +247,60 @@ TEST(EndOfPass, FailedCutFileWriteIsNotTakenForSuccess) {
   EXPECT_TRUE(fs::exists("HKORR.SDDP"));
 }
 
+// The mean end reservoir, by hand: two scenarios of probability 1/4 and
+// 3/4, two price scenarios, plane 2 of two modules.
+TEST(EndOfPass, MeanEndReservoirWeighsScenariosAndDividesByPriceScenarios) {
+  PArray<double, 4> mv;
+  mv.allocate_bounds({1, 1, 1, 0}, {2, 2, 2, 2});
+  // Row 1: scenario 1 -> 8 and 16 (price scenarios 1, 2), scenario 2 -> 4 and 12.
+  mv(1, 1, 1, 2) = 8.0;
+  mv(1, 1, 2, 2) = 16.0;
+  mv(1, 2, 1, 2) = 4.0;
+  mv(1, 2, 2, 2) = 12.0;
+  mv(2, 1, 1, 2) = 100.0;  // row 2 differs only in scenario 1, price scenario 1
+  const std::vector<double> p{0.25, 0.75};
+  std::vector<float> ut(2, -1.0f);
+  const std::vector<std::int32_t> rows{1, 2};
+  ASSERT_TRUE(middel_sluttmagasin(mv, rows, 2, 2, 2, p, ut));
+  // (0.25 (8 + 16) + 0.75 (4 + 12)) / 2 = (6 + 12) / 2 = 9; row 2: 0.25 * 100 / 2.
+  EXPECT_FLOAT_EQ(ut[0], 9.0f);
+  EXPECT_FLOAT_EQ(ut[1], 12.5f);
+  // One price scenario: no division.
+  ASSERT_TRUE(middel_sluttmagasin(mv, rows, 2, 1, 2, p, ut));
+  EXPECT_FLOAT_EQ(ut[0], 0.25f * 8.0f + 0.75f * 4.0f);
+  // Refused: a row, a plane or a scenario beyond the array, too few probabilities.
+  std::vector<float> kept(1, -1.0f);
+  EXPECT_FALSE(middel_sluttmagasin(mv, std::vector<std::int32_t>{3}, 2, 2, 2, p, kept));
+  EXPECT_FALSE(middel_sluttmagasin(mv, std::vector<std::int32_t>{1}, 2, 2, 3, p, kept));
+  EXPECT_FALSE(middel_sluttmagasin(mv, std::vector<std::int32_t>{1}, 3, 2, 2, std::vector<double>{1, 1, 1}, kept));
+  EXPECT_FALSE(middel_sluttmagasin(mv, std::vector<std::int32_t>{1}, 2, 2, 2, std::vector<double>{1}, kept));
+  EXPECT_EQ(kept[0], -1.0f);
+}
+
+// The export finds the capacities of the modules (by module number) and
+// price scenario 1 when its routine runs; the arrays are gone afterwards.
+TEST(EndOfPass, ExportGetsTheCapacitiesAndPriceScenarioOne) {
+  test::TempDir dir(true);
+  Pass p;
+  const std::vector<float> kapasitet{0, 0, 0, 0, 0, 0, 55.5f};  // module number 7
+  p.m.Modulkapasitet = kapasitet;
+  p.m.TavoUttak = true;
+  p.t.Prisscenario = 3;
+  float seen = -1.0f;
+  std::int32_t price_scenario = 0;
+  Passutdatarutiner r = p.rutiner();
+  r.Tavo = [&](SDDPTilstand& t) {
+    seen = t.TavoMaksvolum(1);
+    price_scenario = t.Prisscenario;
+  };
+  ::testing::internal::CaptureStdout();
+  SkrivKuttOgRapporter(p.t, r);
+  (void)::testing::internal::GetCapturedStdout();
+  EXPECT_FLOAT_EQ(seen, 55.5f);
+  EXPECT_EQ(price_scenario, 1);
+  EXPECT_FALSE(p.t.TavoMaksvolum.has_storage());
+}
+
 // An earlier failure keeps its status: a later failed write does not
 // overwrite it.
 TEST(EndOfPass, EarlierStatusIsKept) {
