@@ -11,6 +11,7 @@
 #include "fake_stage.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "util/trace/trace.hpp"
+#include "support/mpi_test.hpp"
 
 namespace vardolin {
 namespace {
@@ -97,12 +98,4 @@ TEST(BackwardSweepMpi, FailureOnOneProcessLetsTheOthersFinish) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  testing::InitGoogleTest(&argc, argv);
-  const int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

@@ -13,6 +13,7 @@
 #include "e2e_fixture.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
+#include "support/mpi_test.hpp"
 
 namespace vardolin {
 namespace {
@@ -140,12 +141,4 @@ TEST_F(E2EMpi, StageFailureOnOneProcessEndsEveryProcess) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  testing::InitGoogleTest(&argc, argv);
-  const int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

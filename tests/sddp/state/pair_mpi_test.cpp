@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "sddp/state/run_sddp.hpp"
+#include "support/mpi_test.hpp"
 
 namespace vardolin {
 namespace {
@@ -67,12 +68,4 @@ TEST(HeadCorrectionPairMpi, GoodFirstPassRerunsEverywhere) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  testing::InitGoogleTest(&argc, argv);
-  const int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }

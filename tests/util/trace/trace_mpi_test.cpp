@@ -10,6 +10,7 @@
 
 #include "support/temp_dir.hpp"
 #include "util/trace/trace.hpp"
+#include "support/mpi_test.hpp"
 
 namespace vardolin {
 namespace {
@@ -64,18 +65,4 @@ TEST(TraceMpi, EveryRankWritesItsOwnFilesWithoutANumber) {
 }  // namespace
 }  // namespace vardolin
 
-int main(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  int rank = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-  if (rank != 0) {
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    std::unique_ptr<::testing::TestEventListener> quiet(listeners.Release(listeners.default_result_printer()));
-  }
-  int failed = RUN_ALL_TESTS();
-  int any_failed = 0;
-  MPI_Allreduce(&failed, &any_failed, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any_failed;
-}
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }
