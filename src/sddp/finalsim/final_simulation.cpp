@@ -28,13 +28,6 @@ void skriv(const std::string& tekst) {
   }
 }
 
-double klokke() {
-  if (Sluttsimdata.Klokke) return Sluttsimdata.Klokke();
-  int init = 0;
-  MPI_Initialized(&init);
-  return init ? MPI_Wtime() : 0.0;
-}
-
 bool er_master() {
   int init = 0, fin = 0;
   MPI_Initialized(&init);
@@ -51,6 +44,16 @@ void alloker(A& a, const typename A::Bounds& ext) {
 }
 
 }  // namespace
+
+double sluttsim_klokke() {
+  if (Sluttsimdata.Klokke) return Sluttsimdata.Klokke();
+  int init = 0, fin = 0;
+  MPI_Initialized(&init);
+  MPI_Finalized(&fin);
+  return init && !fin ? MPI_Wtime() : 0.0;
+}
+
+void MerkSDDPStart() { Sluttsimdata.SDDPStart = sluttsim_klokke(); }
 
 std::vector<Restriksjonsgrupperesultat> bygg_restriksjonsgrupper(
     std::span<const Restriksjonspost> liste, std::span<const Restriksjonsgruppetekst> tekster) {
@@ -100,7 +103,7 @@ void InitSluttsimulering(SDDPTilstand& t) {
   // 3. The lock-step processes meet.
   if (!SDDPSkjema.MasterArbeider && D.Barriere) D.Barriere();
   // 4. Time to the final simulation.
-  D.TidTilSluttsim = klokke() - D.SDDPStart;
+  D.TidTilSluttsim = sluttsim_klokke() - D.SDDPStart;
   // 5. The announcement.
   if (er_master()) {
     std::string tekst = "\n  Avsluttende simulering\n";

@@ -111,6 +111,15 @@ struct SluttsimdataRecord {
 extern SluttsimdataRecord Sluttsimdata;
 void reset_sluttsimdata();
 
+// The final simulation's wall clock in seconds: the Klokke hook when set,
+// else MPI_Wtime (0 when MPI is not running). Never fails.
+double sluttsim_klokke();
+
+// Marks the start of the SDDP: Sluttsimdata.SDDPStart := sluttsim_klokke(),
+// so the time to the final simulation counts from here. KjorSDDP calls it
+// before anything else. Never fails.
+void MerkSDDPStart();
+
 // InitSluttsimulering: prepares the caller's state for the final
 // simulation: Iter + 1, AntProvetilstander = T, Fkost, Fkostscen and the
 // forward end-value sums 0; with calibration and price levels the inflow

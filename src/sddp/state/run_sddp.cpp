@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/parameters/sddp_parameters.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/state/pass_setup.hpp"
 #include "util/files/files.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -131,6 +132,9 @@ void InitSDDPTilstand(SDDPModell& m, SDDPTilstand& t) {
 }
 
 void KjorSDDP(SDDPModell& m, const SDDPRutiner& r, SDDPTilstand& t) {
+  // The start of the SDDP: the final simulation's time and the timing
+  // table count from here.
+  MerkSDDPStart();
   const int own = MPIProsess.ProsessNr;
   InitSDDPTilstand(m, t);
 

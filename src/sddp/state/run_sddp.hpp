@@ -37,7 +37,8 @@ struct SDDPRutiner {
 // module-level references and the market object's price. Never fails.
 void InitSDDPTilstand(SDDPModell& modell, SDDPTilstand& t);
 
-// The SDDP of one run (see the file comment). Lock-step scheme without MPI,
+// The SDDP of one run (see the file comment). It first marks the SDDP start
+// (Sluttsimdata.SDDPStart, the final simulation's clock). Lock-step scheme without MPI,
 // with one process, or with "-nomaster": InitSDDPPass, SDDPUtenMaster,
 // SkrivKuttOgRapporter, a barrier, SjekkHogdekorreksjon, AvsluttSDDPPass,
 // again when a rerun was prepared. A first pass of a head-correction pair

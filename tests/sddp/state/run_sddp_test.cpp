@@ -1,15 +1,18 @@
 // The SDDP top level with stand-in loop routines: the scheme choice, the
 // head-correction pair (a rerun after a good first pass, none after a failed
 // one, whichever process failed), the end after a refused set-up, and the
-// start trial states from the model assembly's table.
+// start trial states from the model assembly's table, and the SDDP start
+// time taken before the first pass.
 #include "sddp/state/run_sddp.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
 
 namespace vardolin {
 namespace {
@@ -196,6 +199,30 @@ TEST(StartStates, KjorSDDPStartsEveryPassFromTheTable) {
   SDDPTilstand t;
   KjorSDDP(f.m, r, t);
   EXPECT_EQ(seen, 8.0);
+}
+
+// KjorSDDP takes the SDDP start time from the final simulation's clock
+// before the first pass, so the time to the final simulation counts from
+// there (a stale start of an earlier run is replaced).
+TEST(KjorSDDP, MarksTheSDDPStartBeforeTheFirstPass) {
+  reset_sluttsimdata();
+  Sluttsimdata.SDDPStart = -1.0;
+  std::vector<double> ticks{42.0, 50.5};
+  std::size_t next = 0;
+  Sluttsimdata.Klokke = [&] { return ticks[std::min(next++, ticks.size() - 1)]; };
+  SddpFixture f;
+  Log log;
+  SDDPRutiner r = log.routines();
+  double start_in_pass = 0.0;
+  r.SDDPUtenMaster = [&](SDDPTilstand& t) {
+    start_in_pass = Sluttsimdata.SDDPStart;
+    InitSluttsimulering(t);
+  };
+  SDDPTilstand t;
+  KjorSDDP(f.m, r, t);
+  EXPECT_EQ(start_in_pass, 42.0);
+  EXPECT_EQ(Sluttsimdata.TidTilSluttsim, 8.5);
+  reset_sluttsimdata();
 }
 
 }  // namespace
