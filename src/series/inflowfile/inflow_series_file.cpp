@@ -2,6 +2,7 @@
 #include "series/inflowfile/inflow_series_file.hpp"
 
 #include "util/files/files.hpp"
+#include "util/files/little_endian.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -9,7 +10,6 @@
 #include "util/trace/message_record.hpp"
 #include "util/trace/trace.hpp"
 
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -21,34 +21,6 @@ namespace {
 
 constexpr int kMessageMissing = 4017;
 constexpr int kMessageIoError = 4000;
-
-// Little-endian 16-bit field at byte offset `at`.
-std::int32_t get_i2(std::span<const std::byte> b, std::size_t at) {
-  const auto lo = static_cast<std::uint16_t>(b[at]);
-  const auto hi = static_cast<std::uint16_t>(b[at + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
-}
-
-// Stores the value modulo 65536 as a little-endian 16-bit field.
-void put_i2(std::span<std::byte> b, std::size_t at, std::int32_t value) {
-  const auto u = static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFU);
-  b[at] = static_cast<std::byte>(u & 0xFFU);
-  b[at + 1] = static_cast<std::byte>(u >> 8);
-}
-
-float get_r4(const std::byte* p) {
-  std::uint32_t u = 0;
-  for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<std::uint32_t>(p[k]);
-  return std::bit_cast<float>(u);
-}
-
-void put_r4(std::byte* p, float value) {
-  auto u = std::bit_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) {
-    p[k] = static_cast<std::byte>(u & 0xFFU);
-    u >>= 8;
-  }
-}
 
 std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(n, text.size()))); }
 
@@ -96,7 +68,7 @@ void AapneSeriefil(std::string_view file_name, std::int32_t w_expected, std::str
       std::array<std::byte, 2> first{};
       status = read_record_num(unit, 1, first, 2);
       if (status == 0) {
-        const std::int32_t stored = get_i2(first, 0);
+        const std::int32_t stored = get_le_i16(first.data());
         if (stored < 1) {
           status = kIoErrRead;
         } else if (stored != w_expected) {
@@ -119,14 +91,14 @@ int LesSeriefilHode(int unit, SeriefilHode& header) {
   std::array<std::byte, kInflowHeaderBytes> b{};
   const int status = read_record_num(unit, 1, b, kInflowHeaderBytes);
   if (status != 0) return status;
-  header.W = get_i2(b, 0);
-  header.first_year = get_i2(b, 2);
-  header.N = get_i2(b, 4);
-  for (std::size_t k = 0; k < header.numbers.size(); ++k) header.numbers[k] = get_i2(b, 6 + 2 * k);
+  header.W = get_le_i16(b.data());
+  header.first_year = get_le_i16(b.data() + 2);
+  header.N = get_le_i16(b.data() + 4);
+  for (std::size_t k = 0; k < header.numbers.size(); ++k) header.numbers[k] = get_le_i16(b.data() + 6 + 2 * k);
   header.text.assign(reinterpret_cast<const char*>(b.data()) + 20, kInflowHeaderTextWidth);
-  header.validity_code = get_i2(b, 68);
-  header.first_valid_week = get_i2(b, 70);
-  header.last_valid_week = get_i2(b, 72);
+  header.validity_code = get_le_i16(b.data() + 68);
+  header.first_valid_week = get_le_i16(b.data() + 70);
+  header.last_valid_week = get_le_i16(b.data() + 72);
   return 0;
 }
 
@@ -141,22 +113,22 @@ int LesSeriefilAar(int unit, std::int32_t values_per_year, std::int32_t years, s
     const int status = read_record_num(unit, static_cast<int>(record), buffer, 4 * n);
     if (status != 0) return status;
     float* row = table.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(row_length);
-    for (std::int32_t k = 0; k < n; ++k) row[k] = get_r4(buffer.data() + 4 * k);
+    for (std::int32_t k = 0; k < n; ++k) row[k] = get_le_f32(buffer.data() + 4 * k);
   }
   return 0;
 }
 
 int SkrivSeriefilHode(int unit, const SeriefilHode& header) {
   std::array<std::byte, kInflowHeaderBytes> b{};
-  put_i2(b, 0, header.W);
-  put_i2(b, 2, header.first_year);
-  put_i2(b, 4, header.N);
-  for (std::size_t k = 0; k < header.numbers.size(); ++k) put_i2(b, 6 + 2 * k, header.numbers[k]);
+  put_le_i16(b.data(), header.W);
+  put_le_i16(b.data() + 2, header.first_year);
+  put_le_i16(b.data() + 4, header.N);
+  for (std::size_t k = 0; k < header.numbers.size(); ++k) put_le_i16(b.data() + 6 + 2 * k, header.numbers[k]);
   const std::string text = fixed_width(header.text, kInflowHeaderTextWidth);
   std::memcpy(b.data() + 20, text.data(), kInflowHeaderTextWidth);
-  put_i2(b, 68, header.validity_code);
-  put_i2(b, 70, header.first_valid_week);
-  put_i2(b, 72, header.last_valid_week);
+  put_le_i16(b.data() + 68, header.validity_code);
+  put_le_i16(b.data() + 70, header.first_valid_week);
+  put_le_i16(b.data() + 72, header.last_valid_week);
   return write_record_num(unit, 1, b, kInflowHeaderBytes);
 }
 
@@ -167,7 +139,7 @@ int SkrivSeriefilAar(int unit, std::int32_t values_per_year, std::int32_t years,
   std::vector<std::byte> buffer(static_cast<std::size_t>(values_per_year) * 4);
   for (std::int32_t i = 1; i <= years; ++i) {
     const float* row = table.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(row_length);
-    for (std::int32_t k = 0; k < values_per_year; ++k) put_r4(buffer.data() + 4 * k, row[k]);
+    for (std::int32_t k = 0; k < values_per_year; ++k) put_le_f32(buffer.data() + 4 * k, row[k]);
     if (i == std::numeric_limits<int>::max()) return kIoNoRecord;
     const int status = write_record_num(unit, i + 1, buffer, 4 * values_per_year);
     if (status != 0) return status;

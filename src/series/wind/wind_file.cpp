@@ -2,13 +2,13 @@
 #include "series/wind/wind_file.hpp"
 
 #include "util/files/files.hpp"
+#include "util/files/little_endian.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -28,24 +28,6 @@ constexpr std::int64_t kMaxRecordLength = 2147483644;
 constexpr std::int32_t kYearWeeks = 52;
 
 std::size_t at(std::int64_t i) { return static_cast<std::size_t>(i); }
-
-std::int32_t get_i4(const std::byte* p) {
-  std::uint32_t u = 0;
-  for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<std::uint32_t>(p[k]);
-  return static_cast<std::int32_t>(u);
-}
-
-void put_i4(std::byte* p, std::int32_t value) {
-  auto u = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) {
-    p[k] = static_cast<std::byte>(u & 0xFFU);
-    u >>= 8;
-  }
-}
-
-float get_r4(const std::byte* p) { return std::bit_cast<float>(static_cast<std::uint32_t>(get_i4(p))); }
-
-void put_r4(std::byte* p, float value) { put_i4(p, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
 
 // One line naming a wind-series file that cannot be used.
 void report_fault(std::string_view file_name, std::string_view what) {
@@ -198,14 +180,14 @@ int LesVindfilHode(std::string_view file_name, VindfilHode& header) {
     report_fault(name, "hodet kan ikke leses.");
     return kWindFileShort;
   }
-  header.AntAar = get_i4(b.data());
-  header.ForsteAar = get_i4(b.data() + 4);
-  header.N = get_i4(b.data() + 8);
-  header.ForsteUke = get_i4(b.data() + 12);
-  header.SisteUke = get_i4(b.data() + 16);
-  header.Reserve1 = get_i4(b.data() + 20);
-  header.Reserve2 = get_i4(b.data() + 24);
-  header.Opplosningskode = get_i4(b.data() + 28);
+  header.AntAar = get_le_i32(b.data());
+  header.ForsteAar = get_le_i32(b.data() + 4);
+  header.N = get_le_i32(b.data() + 8);
+  header.ForsteUke = get_le_i32(b.data() + 12);
+  header.SisteUke = get_le_i32(b.data() + 16);
+  header.Reserve1 = get_le_i32(b.data() + 20);
+  header.Reserve2 = get_le_i32(b.data() + 24);
+  header.Opplosningskode = get_le_i32(b.data() + 28);
   header.Merke.assign(reinterpret_cast<const char*>(b.data()) + 32, 4);
   if (!wind_resolution(header.Opplosningskode, header.VerdierPerDag, header.DagerPerUke)) {
     zero_sizes(header);
@@ -255,7 +237,7 @@ int LesVindfilData(std::string_view file_name, std::int32_t& values_per_day, std
       return kWindFileShort;
     }
     float* year = values.data() + year_values * (m - 1) + V * (h.ForsteUke - 1);
-    for (std::int64_t k = 0; k < held; ++k) year[k] = get_r4(buffer.data() + 4 * k);
+    for (std::int64_t k = 0; k < held; ++k) year[k] = get_le_f32(buffer.data() + 4 * k);
   }
   return 0;
 }
@@ -395,7 +377,7 @@ int SkrivVindfil(std::int32_t years, std::int32_t first_year, std::int32_t N, st
 
   std::array<std::byte, kWindHeaderBytes> b{};
   const std::int32_t items[8] = {years, first_year, N, first_week, last_week, 1, 1, 1};
-  for (int k = 0; k < 8; ++k) put_i4(b.data() + 4 * k, items[k]);
+  for (int k = 0; k < 8; ++k) put_le_i32(b.data() + 4 * k, items[k]);
   std::memcpy(b.data() + 32, kWindMark.data(), 4);
   if (write_record_num(unit, 1, b, kWindHeaderBytes) != 0) {
     const std::string lines[] = {"Feil ved skriving til fil for lagring av vindenergi.", "Blokk 1, serieinformasjon"};
@@ -406,7 +388,7 @@ int SkrivVindfil(std::int32_t years, std::int32_t first_year, std::int32_t N, st
   std::vector<std::byte> buffer(at(4LL * held));
   for (std::int32_t y = 1; y <= years; ++y) {
     const float* column = values.data() + static_cast<std::int64_t>(N) * (y - 1) + (first_week - 1);
-    for (std::int32_t k = 0; k < held; ++k) put_r4(buffer.data() + 4 * k, column[k]);
+    for (std::int32_t k = 0; k < held; ++k) put_le_f32(buffer.data() + 4 * k, column[k]);
     if (write_record_num(unit, y + 1, buffer, 4 * held) != 0) {
       const std::string lines[] = {"Feil ved skriving til fil for lagring av vindenergi.",
                                    "Blokk " + format_i(y + 1, 4) + " energidata for et }r."};

@@ -3,39 +3,26 @@
 #include "util/files/record_file.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <filesystem>
 #include <system_error>
 
 #include "util/files/files.hpp"
+#include "util/files/little_endian.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 
 namespace vardolin {
-namespace {
-
-void put_le(std::span<std::byte> to, std::uint64_t value, std::size_t width) {
-  for (std::size_t k = 0; k < width; ++k) to[k] = static_cast<std::byte>((value >> (8 * k)) & 0xFFu);
-}
-
-std::uint64_t get_le(std::span<const std::byte> from, std::size_t width) {
-  std::uint64_t value = 0;
-  for (std::size_t k = 0; k < width; ++k) value |= static_cast<std::uint64_t>(from[k]) << (8 * k);
-  return value;
-}
-
-}  // namespace
 
 void RecordImage::put_i32(std::size_t offset, std::int32_t value) {
-  if (holds(offset, 4)) put_le(std::span(bytes_).subspan(offset, 4), static_cast<std::uint32_t>(value), 4);
+  if (holds(offset, 4)) put_le_i32(bytes_.data() + offset, value);
 }
 
 void RecordImage::put_f32(std::size_t offset, float value) {
-  if (holds(offset, 4)) put_le(std::span(bytes_).subspan(offset, 4), std::bit_cast<std::uint32_t>(value), 4);
+  if (holds(offset, 4)) put_le_f32(bytes_.data() + offset, value);
 }
 
 void RecordImage::put_f64(std::size_t offset, double value) {
-  if (holds(offset, 8)) put_le(std::span(bytes_).subspan(offset, 8), std::bit_cast<std::uint64_t>(value), 8);
+  if (holds(offset, 8)) put_le_f64(bytes_.data() + offset, value);
 }
 
 void RecordImage::put_text(std::size_t offset, std::size_t width, std::string_view text) {
@@ -46,17 +33,17 @@ void RecordImage::put_text(std::size_t offset, std::size_t width, std::string_vi
 
 std::int32_t RecordImage::i32(std::size_t offset) const {
   if (!holds(offset, 4)) return 0;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(get_le(std::span(bytes_).subspan(offset, 4), 4)));
+  return get_le_i32(bytes_.data() + offset);
 }
 
 float RecordImage::f32(std::size_t offset) const {
   if (!holds(offset, 4)) return 0.0F;
-  return std::bit_cast<float>(static_cast<std::uint32_t>(get_le(std::span(bytes_).subspan(offset, 4), 4)));
+  return get_le_f32(bytes_.data() + offset);
 }
 
 double RecordImage::f64(std::size_t offset) const {
   if (!holds(offset, 8)) return 0.0;
-  return std::bit_cast<double>(get_le(std::span(bytes_).subspan(offset, 8), 8));
+  return get_le_f64(bytes_.data() + offset);
 }
 
 std::string RecordImage::text(std::size_t offset, std::size_t width) const {
