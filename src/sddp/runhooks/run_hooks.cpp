@@ -1,0 +1,273 @@
+// The bindings of a real SDDP run (see run_hooks.hpp).
+#include "sddp/runhooks/run_hooks.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "sddp/forward/forward_pass.hpp"
+#include "sddp/reports/iteration_statistics.hpp"
+#include "sddp/reports/tavo_water_values.hpp"
+#include "sddp/reports/water_value_table.hpp"
+#include "util/currency/currency.hpp"
+#include "util/files/files.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+std::size_t z(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+// Warning code of an export store that did not fit its arrays.
+constexpr std::int32_t kVarselTavo = 131;
+
+bool print_all(const SDDPTilstand& t) {
+  return t.modell && t.modell->Kjorekontroll && from_logical(t.modell->Kjorekontroll->PrintAll);
+}
+
+std::int32_t price_scenarios(const SDDPTilstand& t) { return std::max(t.AntPrisscenarier, 1); }
+
+// The stages of the pass period (the final simulation's when it has run).
+std::int32_t pass_weeks(const SDDPTilstand& t) {
+  return SDDPPekere.Passperiode ? SDDPPekere.Passperiode->antall : t.AntUker;
+}
+
+// The scenario probabilities of week plane W (Forlengsdata's hook, else 1/T).
+std::span<const double> probabilities(const SDDPTilstand& t, std::int32_t W, Kjorekoblinger& k) {
+  const std::int32_t T = std::max(t.AntScenarier, 0);
+  k.Sannsynligheter.assign(z(T), T > 0 ? 1.0 / T : 0.0);
+  if (Forlengsdata.Sannsynlighet) {
+    for (std::int32_t j = 1; j <= T; ++j) k.Sannsynligheter[z(j - 1)] = Forlengsdata.Sannsynlighet(j, W);
+  }
+  return k.Sannsynligheter;
+}
+
+// Each module's capacity (kept per module number in the model).
+void capacities(const SDDPModell& m, std::int32_t M, std::vector<float>& ut) {
+  ut.assign(z(std::max(M, 0)), 0.0f);
+  for (std::int32_t j = 1; j <= M && z(j) <= m.Modulnummer.size(); ++j) {
+    const std::int32_t nr = m.Modulnummer[z(j - 1)];
+    if (nr >= 1 && z(nr) <= m.Modulkapasitet.size()) ut[z(j - 1)] = m.Modulkapasitet[z(nr - 1)];
+  }
+}
+
+void keep_first_failure(int& status, int s) {
+  if (status == 0 && s != 0) status = s;
+}
+
+}  // namespace
+
+void tavo_pek(SDDPTilstand& t, TavoKuttsett& sett) {
+  sett.Kuttkoeff = &t.TavoKuttkoeff;
+  sett.Kuttkonst = &t.TavoKuttkonst;
+  sett.Kuttvolum = &t.TavoKuttvolum;
+  sett.Referansevolum = &t.TavoReferansevolum;
+}
+
+std::int32_t tavo_nye_kutt(std::int32_t J, std::int32_t E, std::int32_t R) {
+  if (J < 1 || E < 1 || R < 1) return 0;
+  return std::min(J * E, R);
+}
+
+void TavoLagreKuttIBaklengs(SDDPTilstand& t, const Baklengsdata& b, Kjorekoblinger& k) {
+  if (!t.modell || !t.modell->magvol) return;
+  const PArray<double, 4>& magvol = *t.modell->magvol;
+  const std::int32_t s = t.Steg;
+  const std::int32_t E = std::max(t.AntTilsigsutfall, 1);
+  const std::int32_t V = t.TavoKuttvolum.has_storage() ? t.TavoKuttvolum.extent(1) : 0;
+  std::int32_t n = tavo_nye_kutt(b.AntStegtilstander, E, t.Kuttgrense);
+  n = std::min(n, t.Kuttvalgliste.has_storage() ? t.Kuttvalgliste.extent(1) : 0);
+  tavo_pek(t, k.Tavosett);
+  if (s < 2 || n < 1) return;
+
+  // Trial volumes of the new cuts, problem after problem.
+  k.Provevolum.assign(z(V) * z(n), 0.0);
+  bool inside = V <= magvol.extent(1) && s - 1 >= magvol.lower(4) && s - 1 <= magvol.upper(4);
+  for (std::int32_t p = 1; p <= n && inside; ++p) {
+    const std::int32_t j = (p - 1) / E + 1, e = (p - 1) % E + 1;
+    if (j > magvol.upper(2) || e > magvol.upper(3)) {
+      inside = false;
+      break;
+    }
+    for (std::int32_t r = 1; r <= V; ++r) k.Provevolum[z(p - 1) * z(V) + z(r - 1)] = magvol(r, j, e, s - 1);
+  }
+  const std::span<const std::int32_t> slots(t.Kuttvalgliste.data(), z(n));
+  static const Prismodell ingen;  // no price model: the lower level's cuts
+  const Prismodell& priser = k.Priser ? *k.Priser : ingen;
+  const int status = inside ? TAVO_lagrekutt(k.Tavovalg, priser, t.Lager, s - 1, slots, k.Provevolum, t.Stoppet,
+                                             k.Tavosett)
+                            : kTavoUtenforTabell;
+  if (status != 0) {
+    trace_add_warning(kVarselTavo, "Short-term export: the cuts of stage " + std::to_string(s - 1) +
+                                       " do not fit the kept-cut arrays; the earlier set is kept");
+  }
+}
+
+void koble_tavo_lagring(Baklengsdata& b, Kjorekoblinger& k) {
+  b.TavoLagreKutt = [&b, &k](SDDPTilstand& t) { TavoLagreKuttIBaklengs(t, b, k); };
+  if (k.Tavovalg.GenererTavo == 0) return;
+  if (b.Tavoeksportuke == 0) b.Tavoeksportuke = k.Tavovalg.JST_Sesong;
+  if (b.Tavouker.empty()) b.Tavouker = k.TavokuttUker;
+}
+
+void SkrivTavoFiler(SDDPTilstand& t, Kjorekoblinger& k) {
+  k.Tavostatus = 0;
+  if (!t.modell) return;
+  const SDDPModell& m = *t.modell;
+  tavo_pek(t, k.Tavosett);
+  // The reference volumes: the mean trial volume of the ordinary cuts.
+  TAVO_lagrekutt(k.Tavosett);
+
+  TavoVannverdiInndata v;
+  v.Uke = k.Tavovalg.JST_Sesong;
+  v.Forsteuke = SDDPPekere.Passperiode ? SDDPPekere.Passperiode->forste : t.Lager.Forsteuke;
+  v.AntKutt = k.Tavosett.AntKutt;
+  v.Kuttkoeff = &t.TavoKuttkoeff;
+  v.Kuttkonst = &t.TavoKuttkonst;
+  v.Kuttvolum = &t.TavoKuttvolum;
+  v.Referansevolum = &t.TavoReferansevolum;
+  v.AntKuttmagasin = t.Lager.AntKuttmagasin;
+  v.Modulnummer = m.Modulnummer;
+  v.Kuttmoduler = m.Kuttmoduler;
+  v.Modulrad = m.Modulrad;
+  v.Kapasitet = t.TavoMaksvolum.has_storage() ? std::span<const float>(t.TavoMaksvolum.span()) : std::span<const float>{};
+  v.Energiekvivalent = k.Energiekvivalent;
+  v.Omraadefil = k.Omraadefil;
+  v.Eksklusjonsfil = k.Eksklusjonsfil;
+  keep_first_failure(k.Tavostatus, SkrivVannverdirapport(v));
+
+  TavoKuttfilInndata c;
+  c.Lager = &t.Lager;
+  c.TavokuttUker = k.TavokuttUker;
+  c.TavoKuttdata = &t.TavoKuttdata;
+  c.Maksvolum = v.Kapasitet;
+  c.Priser = k.Priser;
+  c.Modulnummer = m.Modulnummer;
+  c.Kuttmoduler = m.Kuttmoduler;
+  c.RegulertSerie = k.RegulertSerie;
+  c.UregulertSerie = k.UregulertSerie;
+  c.Tilsigstabell1 = k.Tilsigstabell1;
+  c.Tilsigstabell2 = k.Tilsigstabell2;
+  c.Modulverdi = k.Modulverdi;
+  c.Omraadefil = k.Omraadefil;
+  // The cut files only when weeks were given; the writer reports its own failures.
+  if (!k.TavokuttUker.empty()) keep_first_failure(k.Tavostatus, SkrivTavoKuttfiler(c));
+}
+
+void FullforPrissum(SDDPTilstand& t, const Kjorekoblinger& k) {
+  if (!t.Prissum.has_storage() || t.Prissum.size() < 1) return;
+  if (k.Priser && k.Priser->NPUNKT >= 1) {
+    const PArray<double, 2>& pp = k.Priser->Punktpris;
+    const std::int32_t uke = SDDPPekere.Passperiode ? SDDPPekere.Passperiode->forste : 0;
+    const std::int32_t l = t.Midtnivaa;
+    if (pp.has_storage() && l >= pp.lower(1) && l <= pp.upper(1) && uke >= pp.lower(2) && uke <= pp.upper(2)) {
+      t.Prissum(1) = static_cast<float>(pp(l, uke));
+    }
+    return;
+  }
+  if (t.AntScenarier >= 1) t.Prissum(1) /= static_cast<float>(t.AntScenarier);
+}
+
+int SkrivIndvanFraTilstand(SDDPTilstand& t, Kjorekoblinger& k) {
+  if (!t.modell || !t.modell->magvol || !t.Startvannverdi.has_storage() || !t.Prissum.has_storage()) return 1;
+  const SDDPModell& m = *t.modell;
+  const std::int32_t M = t.AntModuler;
+  if (M < 1 || t.Startvannverdi.extent(1) < M || z(M) > m.Modulrad.size() || z(M) > m.Startvolum.size()) return 1;
+  const std::int32_t S = price_scenarios(t);
+  const std::int32_t W = pass_weeks(t);
+  capacities(m, M, k.Maksvolum);
+  k.Restvolum.assign(z(M), 0.0f);
+  if (!middel_sluttmagasin(*m.magvol, m.Modulrad.first(z(M)), t.AntScenarier, S, W, probabilities(t, W, k),
+                           k.Restvolum)) {
+    return 1;
+  }
+  k.Vannverdier.allocate_extents({M, 1});
+  const std::int32_t plan = t.Startvannverdi.lower(3);
+  for (std::int32_t j = 1; j <= M; ++j) k.Vannverdier(j, 1) = t.Startvannverdi(j, 1, plan);
+
+  IndvanInndata inn;
+  inn.Modulnavn = k.Modulnavn;
+  inn.Sisteuke = m.Kjorekontroll && m.Kjorekontroll->Simuleringsperiode ? m.Kjorekontroll->Simuleringsperiode->siste
+                                                                        : 0;
+  inn.Forsteuke = SDDPPekere.Passperiode ? SDDPPekere.Passperiode->forste : 0;
+  inn.n = M;
+  inn.Modulnummer = m.Modulnummer;
+  inn.K = 1;
+  inn.Prissum = t.Prissum.span().first(1);
+  inn.ForsteModul = 1;
+  inn.SisteModul = M;
+  inn.Begrens = k.Begrens;
+  inn.Begrensverdi = k.Begrensverdi;
+  inn.Maksvolum = k.Maksvolum;
+  inn.Startvolum = m.Startvolum;
+  inn.Restvolum = k.Restvolum;
+  inn.Energiekvivalent = k.Energiekvivalent;
+  inn.Markedsverdi = Sluttsimdata.Markedsverdi;
+  inn.m = S;
+  inn.X = &k.Vannverdier;
+  inn.Nedstrom = k.Nedstrom;
+  return SkrivIndvan(inn);
+}
+
+Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
+  Passutdatarutiner r;
+  r.Frigjorrestriksjonsgrupper = [](SDDPTilstand&) {
+    Sluttsimdata.Grupperesultater.clear();
+    Sluttsimdata.Grupperesultater.shrink_to_fit();
+    Sluttsimdata.Gruppetekster.clear();
+    Sluttsimdata.Gruppetekster.shrink_to_fit();
+  };
+  r.Kostnadssammendrag = [&k](SDDPTilstand& t) {
+    Kostnadssummer sum;
+    sum.Fkost = t.Fkost;
+    sum.Kkost = t.Kkost;
+    sum.Sluttverdi = Forlengsdata.Sluttverdi;
+    sum.Markedsverdi = Sluttsimdata.Markedsverdi;
+    sum.Sluttenergi = Sluttsimdata.Sluttenergi;
+    sum.Sluttverdi1 = Forlengsdata.Sluttverdi1;
+    sum.Sluttverdi2 = Forlengsdata.Sluttverdi2;
+    const std::int32_t kode = t.modell ? t.modell->Kjorekode : 0;
+    SkrivKostnadssammendrag(kode, price_scenarios(t), Valutaenhet.price_scale, Valutaenhet.currency,
+                            k.Priser ? k.Priser->NPUNKT : 0, sum);
+    // The water-value table reads the market value as the summary leaves it.
+    Sluttsimdata.Markedsverdi = sum.Markedsverdi;
+    Sluttsimdata.Sluttenergi = sum.Sluttenergi;
+    Forlengsdata.Sluttverdi1 = sum.Sluttverdi1;
+    Forlengsdata.Sluttverdi2 = sum.Sluttverdi2;
+  };
+  r.Iterasjonsstatistikk = [&k](SDDPTilstand& t) {
+    if (!t.Fkostscen.has_storage()) return;
+    const std::span<const double> p = probabilities(t, pass_weeks(t), k);
+    (void)SkrivIterasjonsstatistikk(t.Iter, price_scenarios(t), p, t.Fkostscen.span(), Valutaenhet.price_scale);
+  };
+  r.RapporterBrudd = [&k](SDDPTilstand& t) {
+    RapporterBrudd(price_scenarios(t), k.Brudd, print_all(t), Valutaenhet.currency);
+  };
+  r.Prissum = [&k](SDDPTilstand& t) { FullforPrissum(t, k); };
+  r.Indvan = [&k](SDDPTilstand& t) { (void)SkrivIndvanFraTilstand(t, k); };
+  r.Tavo = [&k](SDDPTilstand& t) { SkrivTavoFiler(t, k); };
+  return r;
+}
+
+void koble_sluttsimulering(Kjorekoblinger& k) {
+  Sluttsimdata.Ukedata = [&k](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& data) {
+    k.Svar = &svar;
+    return k.Ukedata ? k.Ukedata(t, svar, data) : false;
+  };
+  Sluttsimdata.SummerBrudd = [&k](SDDPTilstand& t, const Ukeresultatdata&) {
+    if (!k.Brudddata || !k.Svar) return;
+    Bruddgrunnlag g;
+    if (!k.Brudddata(t, *k.Svar, g) || !g.info) return;
+    const std::int32_t T = std::max(t.AntScenarier, 1);
+    const double q = Forlengsdata.Sannsynlighet ? Forlengsdata.Sannsynlighet(t.Scenario, t.Steg) : 1.0 / T;
+    SummerBrudd(g.visning, k.Brudd, g.x, q, g.ncol, g.ovre, *g.info);
+  };
+  Sluttsimdata.NullstillBruddsummer = [&k] { k.Brudd.fill(0.0); };
+}
+
+void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d) {
+  if (d.Baklengs) koble_tavo_lagring(*d.Baklengs, k);
+  sett_passutdata(r, passutdata_rutiner(k));
+  koble_sluttsimulering(k);
+}
+
+}  // namespace vardolin

@@ -1,0 +1,149 @@
+// The bindings that give a real SDDP run its results and files: the
+// backward sweep's export hook over a kept-cut set owned here (the cuts of
+// the short-term model's week, TAVO_lagrekutt), the end-of-pass hooks bound
+// to the real report writers (cost summary, iteration statistics, breach
+// report, the price of the water-value table, indvan.vln, the short-term
+// model's files), and the final simulation's week-result and breach hooks.
+//
+// What the reports need beyond the state record and SDDPModell is handed in
+// through Kjorekoblinger, which the run driver fills and keeps alive for the
+// whole of KjorSDDP. KobleKjorerutiner binds everything at once; the
+// partial binders below serve tests and other schemes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assembly/tavo/tavo_selection.hpp"
+#include "price/model/price_model.hpp"
+#include "sddp/backward/backward_stage.hpp"
+#include "sddp/endofpass/end_of_pass.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/loop/lockstep_routines.hpp"
+#include "sddp/reports/tavo_export.hpp"
+#include "sddp/state/run_sddp.hpp"
+#include "stage/solve/breaches.hpp"
+#include "util/arrays/parray.hpp"
+
+namespace vardolin {
+
+// What the breach sums of one final-simulation solve read (Norwegian:
+// breach basis): the views of the week, the solution, its upper bounds and
+// the column descriptor of the stage build.
+struct Bruddgrunnlag {
+  Bruddvisning visning;
+  std::span<const double> x;
+  std::span<const double> ovre;
+  std::int32_t ncol = 0;
+  const Kolonneinfo* info = nullptr;
+};
+
+// The run's inputs and kept state of the bindings (Norwegian: run
+// bindings). Per-module spans hold the M modules in model order. Owner: the
+// run driver; it must outlive KjorSDDP. Spans and pointers stay the
+// caller's.
+struct Kjorekoblinger {
+  // --- The price model (null: the run has none; its NPUNKT is the number
+  // of price levels the reports are told).
+  const Prismodell* Priser = nullptr;
+
+  // --- The export to the short-term model (used when SDDPModell::TavoUttak).
+  TavoValgpost Tavovalg;                          // chosen week, the two levels and the price
+  std::span<const std::int32_t> TavokuttUker;     // the "-tavokutt" list
+  std::span<const std::int32_t> RegulertSerie;    // (M) inflow series of the regulated inflow
+  std::span<const std::int32_t> UregulertSerie;   // (M) inflow series of the unregulated inflow
+  const PArray<double, 2>* Tilsigstabell1 = nullptr;  // (52, d) weekly tables of the inflow model
+  const PArray<double, 2>* Tilsigstabell2 = nullptr;
+  std::span<const float> Modulverdi;              // (M) module value of the inflow model
+  std::string Omraadefil;                         // the area file name
+  std::string Eksklusjonsfil;                     // empty: "mod_ikke_i_tavo.txt"
+
+  // --- The water-value table and the export's energy figures.
+  std::span<const std::string> Modulnavn;         // (M)
+  std::span<const float> Energiekvivalent;        // (M) kWh/m3 down to the sea
+  const PArray<std::int32_t, 2>* Nedstrom = nullptr;  // (M, 3) downstream links
+  bool Begrens = false;                           // restricting logical of the restriction file head
+  std::span<const float> Begrensverdi;            // (M) the value it tests
+
+  // --- Final simulation: the week quantities of a solve (false: none) and
+  // the breach basis of a solve (false: no breaches counted). Empty hooks
+  // leave the final simulation with the market value only / no breaches.
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> Ukedata;
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Bruddgrunnlag&)> Brudddata;
+
+  // --- Kept by the bindings.
+  TavoKuttsett Tavosett;          // counts of the kept cuts; the arrays are the state record's
+  int Tavostatus = 0;             // the last export status (0 or the failing writer's)
+  Bruddsummer Brudd{};            // the final simulation's breach sums
+  std::vector<double> Provevolum; // work: trial volumes of the new cuts
+  std::vector<double> Sannsynligheter;  // work: scenario probabilities
+  std::vector<float> Maksvolum, Restvolum;  // work: the water-value table's volumes
+  PArray<float, 2> Vannverdier;   // work: first-week water values (M, 1)
+  const Stegsvar* Svar = nullptr; // the answer of the solve whose week results are being formed
+};
+
+// Points the kept-cut set at the export arrays of the state record.
+void tavo_pek(SDDPTilstand& t, TavoKuttsett& sett);
+
+// The number of new cuts the backward stage just stored: J x E problems,
+// at most the room R (the slot list of an ordinary sweep is J x E long
+// when the free slots suffice and R long otherwise); 0 when R < 1.
+std::int32_t tavo_nye_kutt(std::int32_t J, std::int32_t E, std::int32_t R);
+
+// The export hook of the backward stage: the new cuts of store week
+// Steg - 1 (slots Kuttvalgliste(1..n), n = tavo_nye_kutt(J, E, Kuttgrense),
+// J = b.AntStegtilstander) kept in k.Tavosett with the trial volumes of
+// their problems (problem p: trial state (p-1) div E + 1, noise level
+// (p-1) mod E + 1, magvol(1..V, j, e, Steg - 1)). A store that does not fit
+// (TAVO_lagrekutt's kTavoUtenforTabell, or trial volumes outside magvol)
+// keeps the earlier set and records a warning; the sweep goes on.
+void TavoLagreKuttIBaklengs(SDDPTilstand& t, const Baklengsdata& b, Kjorekoblinger& k);
+
+// Binds b.TavoLagreKutt to TavoLagreKuttIBaklengs over `k`; when the
+// export is generated (k.Tavovalg.GenererTavo non-zero) also the export
+// week (the chosen week) and the "-tavokutt" weeks, each only when b has
+// none yet. Nothing else of b changes.
+void koble_tavo_lagring(Baklengsdata& b, Kjorekoblinger& k);
+
+// The end-of-pass export: the reference volumes (TAVO_lagrekutt, mode
+// reference), the water-value file tavo-<area>.dat and the -tavokutt cut
+// files with the module-coupling file. Each writer reports its own failure
+// and the run goes on; k.Tavostatus keeps the first failing status of the
+// call (0 when all went well).
+void SkrivTavoFiler(SDDPTilstand& t, Kjorekoblinger& k);
+
+// Finishes Prissum(1), the price of the water-value table: with a price
+// model of price levels its price of level Midtnivaa in the first week of
+// the pass period (kept when the table lacks the entry); else divided by T.
+void FullforPrissum(SDDPTilstand& t, const Kjorekoblinger& k);
+
+// indvan.vln from the state record and `k` (modules 1..M, one value set:
+// X = Startvannverdi(j, 1, its first plane), the maximum volumes from the
+// capacities, the start volumes of the model, the rest volumes the
+// probability-weighted mean end reservoirs, the market value as the cost
+// summary left it in Sluttsimdata). Returns SkrivIndvan's status, or 1
+// with nothing written when an input is missing.
+int SkrivIndvanFraTilstand(SDDPTilstand& t, Kjorekoblinger& k);
+
+// The end-of-pass hooks over the real writers: restriction-group records
+// released; the cost summary (its scaled market value, end stored energy
+// and end values written back to Sluttsimdata and Forlengsdata); the
+// iteration statistics; the breach report over k.Brudd; Prissum
+// (FullforPrissum); indvan.vln (SkrivIndvanFraTilstand); the export
+// (SkrivTavoFiler). `k` must outlive the hooks.
+Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k);
+
+// Binds the final simulation's week-data, breach-sum and breach-reset hooks
+// of Sluttsimdata over `k`.
+void koble_sluttsimulering(Kjorekoblinger& k);
+
+// The one entry point of the run driver: koble_tavo_lagring on d.Baklengs
+// (when set), sett_passutdata(r, passutdata_rutiner(k)) and
+// koble_sluttsimulering(k). Call it after laasesteg_rutiner(d) and
+// sett_laasesteg_rutiner. Never fails.
+void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d);
+
+}  // namespace vardolin

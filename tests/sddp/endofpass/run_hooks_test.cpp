@@ -1,0 +1,298 @@
+// The run's bound hooks on the end-of-pass test pass: the backward sweep's
+// export hook keeping the chosen week's cuts interpolated between two price
+// levels with their trial volumes and counts, the end of the pass writing
+// tavo-<area>.dat from them; the reports of a pass written by the bound
+// report hooks and read back (cost summary, indvan.vln, the finished
+// price); the breach sums of the final simulation through the bound hooks;
+// and the one entry point binding all of them.
+#include "sddp/runhooks/run_hooks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/temp_dir.hpp"
+#include "pass_fixture.hpp"
+#include "sddp/forward/forward_pass.hpp"
+#include "util/currency/currency.hpp"
+
+namespace vardolin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Pass;
+using test::slurp;
+
+// Every number of a text, in order (the words skipped).
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  std::istringstream in(text);
+  std::string w;
+  while (in >> w) {
+    char* end = nullptr;
+    const double x = std::strtod(w.c_str(), &end);
+    if (end != w.c_str() && *end == '\0') v.push_back(x);
+  }
+  return v;
+}
+
+// The pass with the export on: a store of two price levels whose week-1
+// cuts are slot 1 (coefficient 2 | 4, constant 100 | 200) and slot 2
+// (6 | 10, 50 | 70); the chosen week 2 at price 20 between the level prices
+// 10 and 30 (weight 0.5); module 7 of capacity 50, energy equivalent 1.25;
+// the kept-cut arrays of room 3.
+struct TavoPass : Pass {
+  Prismodell priser;
+  std::vector<float> kapasitet = std::vector<float>(7, 0.0f);
+  std::vector<float> energi{1.25f};
+  Kjorekoblinger k;
+  Baklengsdata b;
+
+  TavoPass() {
+    reset_sddp_moduldata();
+    reset_forlengsdata();
+    reset_sluttsimdata();
+    reset_currency();
+    kapasitet[6] = 50.0f;
+    m.Modulkapasitet = kapasitet;
+    m.TavoUttak = true;
+    t.Lager.AntPrisnivaa = 2;
+    AllokerKuttLager(t.Lager);
+    t.Lager.Kuttkoeff(1, 1, 1, 1) = 2.0;
+    t.Lager.Kuttkoeff(1, 1, 2, 1) = 4.0;
+    t.Lager.Kuttkonst(1, 1, 1) = 100.0;
+    t.Lager.Kuttkonst(1, 2, 1) = 200.0;
+    t.Lager.Kuttkoeff(1, 2, 1, 1) = 6.0;
+    t.Lager.Kuttkoeff(1, 2, 2, 1) = 10.0;
+    t.Lager.Kuttkonst(2, 1, 1) = 50.0;
+    t.Lager.Kuttkonst(2, 2, 1) = 70.0;
+    priser.NPUNKT = 2;
+    priser.Punktpris.allocate_extents({2, 2});
+    priser.Punktpris(1, 2) = 10.0;
+    priser.Punktpris(2, 2) = 30.0;
+    k.Priser = &priser;
+    k.Tavovalg = TavoValgpost{-1, 2, 1, 2, 20.0f};
+    k.Energiekvivalent = energi;
+    k.Omraadefil = "Vest";
+    t.TavoKuttkoeff.allocate_extents({1, 3});
+    t.TavoKuttkonst.allocate_extents({3});
+    t.TavoKuttvolum.allocate_extents({1, 3});
+    t.TavoReferansevolum.allocate_extents({1});
+    t.Kuttvalgliste.allocate_extents({2});
+    t.Kuttvalgliste(1) = 2;
+    t.Kuttvalgliste(2) = 1;
+    t.Kuttgrense = 2;
+    t.Steg = 2;
+    t.AntTilsigsutfall = 1;
+    koble_tavo_lagring(b, k);
+  }
+  ~TavoPass() { reset_sluttsimdata(); }
+
+  // One backward export call with J trial states.
+  void sweep(std::int32_t J, bool stoppet) {
+    b.AntStegtilstander = J;
+    t.Stoppet = stoppet;
+    b.TavoLagreKutt(t);
+  }
+};
+
+TEST(RunHooks, NewCutsCountIsTheProblemsUpToTheRoom) {
+  struct Case {
+    std::int32_t J, E, R, n;
+  };
+  for (const Case c : {Case{2, 1, 2, 2}, Case{2, 3, 4, 4}, Case{1, 2, 10, 2}, Case{3, 1, 0, 0}, Case{0, 1, 5, 0}}) {
+    EXPECT_EQ(tavo_nye_kutt(c.J, c.E, c.R), c.n) << c.J << " " << c.E << " " << c.R;
+  }
+}
+
+// An ordinary sweep keeps the new cuts at weight 0.5 with the trial volumes
+// of their scenarios (slot 2 from scenario 1 at 11, slot 1 from scenario 2
+// at 23); the sweep over the extra trial states adds after them; the next
+// ordinary sweep starts again.
+TEST(RunHooks, BackwardExportHookKeepsTheWeeksCutsWithTheirCounts) {
+  TavoPass p;
+  EXPECT_EQ(p.b.Tavoeksportuke, 2);
+  p.sweep(2, false);
+  EXPECT_EQ(p.k.Tavosett.AntKutt, 2);
+  EXPECT_EQ(p.k.Tavosett.AntOrdinaereKutt, 2);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkoeff(1, 1), 8.0);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkonst(1), 60.0);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttvolum(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkoeff(1, 2), 3.0);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkonst(2), 150.0);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttvolum(1, 2), 23.0);
+
+  p.sweep(1, true);
+  EXPECT_EQ(p.k.Tavosett.AntKutt, 3);
+  EXPECT_EQ(p.k.Tavosett.AntOrdinaereKutt, 2);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkonst(3), 60.0);
+
+  p.sweep(1, false);
+  EXPECT_EQ(p.k.Tavosett.AntKutt, 1);
+  EXPECT_EQ(p.k.Tavosett.AntOrdinaereKutt, 1);
+}
+
+// A store week the kept arrays cannot take keeps the earlier set.
+TEST(RunHooks, BackwardExportThatDoesNotFitKeepsTheEarlierSet) {
+  TavoPass p;
+  p.sweep(2, false);
+  p.t.TavoKuttkoeff.allocate_extents({1, 1});  // room for one cut only
+  p.sweep(2, false);
+  EXPECT_EQ(p.k.Tavosett.AntKutt, 2);
+  EXPECT_DOUBLE_EQ(p.t.TavoKuttkonst(2), 150.0);
+}
+
+// After the pass the bound export hook writes tavo-Vest.dat from the kept
+// cuts: 3 cuts, 1 module; reference volume (11 + 23) / 2 = 17 (the stopped
+// sweep's cut is not ordinary); cut 1: b' = 60 - 8 * 11 = -28, written as
+// -10 b' = 280, coefficient 8, volume 100 * 11 / 50 = 22 per cent; cut 2:
+// 150 - 3 * 23 = 81 -> -810, 3, 46; cut 3: -28 -> 280, 8, 22. Then the
+// energy equivalent and the module number. No -tavokutt weeks: no cut file.
+TEST(RunHooks, EndOfPassWritesTheTavoFileFromTheKeptCuts) {
+  test::TempDir dir(true);
+  TavoPass p;
+  p.sweep(2, false);
+  p.sweep(1, true);
+  ::testing::internal::CaptureStdout();
+  SkrivKuttOgRapporter(p.t, passutdata_rutiner(p.k));
+  (void)::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(p.k.Tavostatus, 0);
+  const std::string text = slurp("tavo-Vest.dat");
+  ASSERT_EQ(text.rfind("TAVO_WATER_VALUES\n", 0), 0u) << text;
+  const std::vector<double> v = numbers(text);
+  const std::vector<double> expected{3, 1, 1, 280, 8, 22, 2, -810, 3, 46, 3, 280, 8, 22, 1.25, 7, -1};
+  ASSERT_EQ(v.size(), expected.size()) << text;
+  for (std::size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], expected[i], 1e-4) << i << "\n" << text;
+  EXPECT_FALSE(fs::exists("tavo-Vest-kuttuke1.dat"));
+  // The kept arrays are released with the pass.
+  EXPECT_FALSE(p.t.TavoKuttkoeff.has_storage());
+}
+
+// The reports of a normal pass through the bound hooks: the cost summary
+// (forward cost 300 -> 300 x 0.01 = 3, end value 100 -> 1, running cost 2),
+// the breach report, and indvan.vln with the price 30 / T = 15, the market
+// value 1000, and module 7: capacity 50, start 10, rest 0.5 x 12 + 0.5 x 26
+// = 19, to the sea 40 / 2 = 20 (also the local value: no module below),
+// expected 40, energy equivalent 2.
+TEST(RunHooks, ReportsOfAPassWrittenByTheBoundHooks) {
+  test::TempDir dir(true);
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  reset_currency();
+  Pass p;
+  std::vector<float> kapasitet(7, 0.0f);
+  kapasitet[6] = 50.0f;
+  const std::vector<float> start{10.0f};
+  const std::vector<float> energi{2.0f};
+  const std::vector<std::string> navn{"Elva"};
+  PArray<std::int32_t, 2> ned;
+  ned.allocate_extents({1, 3});
+  p.m.Modulkapasitet = kapasitet;
+  p.m.Startvolum = start;
+  p.k.Simuleringsperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 2, 2});
+  SDDPPekere.Passperiode = p.k.Simuleringsperiode.get();
+  p.t.Fkost = 300.0;
+  p.t.Kkost = 5.0;
+  Forlengsdata.Sluttverdi = 100.0;
+  Sluttsimdata.Markedsverdi = 1000.0f;
+  p.t.Prissum.allocate_extents({1});
+  p.t.Prissum(1) = 30.0f;
+  p.t.Startvannverdi.allocate_bounds({1, 1, 0}, {1, 1, 0});
+  p.t.Startvannverdi(1, 1, 0) = 40.0f;
+  Kjorekoblinger k;
+  k.Modulnavn = navn;
+  k.Energiekvivalent = energi;
+  k.Nedstrom = &ned;
+  k.Brudd[2] = 3.5;  // a minimum-reservoir breach volume: the report shows it
+
+  ::testing::internal::CaptureStdout();
+  SkrivKuttOgRapporter(p.t, passutdata_rutiner(k));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" Framkost  : "), std::string::npos) << out;
+  const std::vector<double> kost = numbers(out.substr(0, out.find("Midlere")));
+  ASSERT_GE(kost.size(), 3u) << out;
+  EXPECT_NEAR(kost[0], 3.0, 1e-9);
+  EXPECT_NEAR(kost[1], 5.0, 1e-9);
+  EXPECT_NEAR(kost[2], 2.0, 1e-9);
+  EXPECT_NE(out.find(RapporterBruddTekst(1, k.Brudd, false, Valutaenhet.currency)), std::string::npos) << out;
+
+  const std::string indvan = slurp("indvan.vln");
+  EXPECT_EQ(indvan.rfind("Forste uke i sesongen ;1;\nSiste uke i sesongen ;2;\n", 0), 0u) << indvan;
+  EXPECT_NE(indvan.find("Forventningsverdi objektfunksjon (kkr );1000.000;"), std::string::npos) << indvan;
+  EXPECT_NE(indvan.find(";15.000;"), std::string::npos) << indvan;
+  EXPECT_NE(indvan.find("7;Elva;50.000;10.000;19.000;20.000;20.000;40.000;2.000;"), std::string::npos) << indvan;
+  reset_sluttsimdata();
+  reset_sddp_moduldata();
+}
+
+// The breach sums of the final simulation through the bound hooks: reset by
+// the set-up's hook, a minimum-reservoir column of value 2 (above 1e-6) in
+// a scenario of probability 1/2 adds volume 2 x 0.5 = 1 to sum 3 of module 1.
+TEST(RunHooks, FinalSimulationBreachesThroughTheBoundHooks) {
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  Kjorekoblinger k;
+  k.Brudd.fill(9.0);
+  koble_sluttsimulering(k);
+  Sluttsimdata.NullstillBruddsummer();
+  EXPECT_EQ(k.Brudd[2], 0.0);
+
+  Kolonneinfo info;
+  info.n = 1;
+  info.Bruddtype = {101};
+  info.Modul = {1};
+  info.Avsnitt = {1};
+  info.Kolonnetype = {0};
+  const std::vector<double> x{2.0}, ovre{10.0};
+  const std::vector<float> andel{1.0f}, pris{0.0f}, ekv{1.0f};
+  const std::vector<double> lpris{0.0};
+  const std::vector<std::int32_t> orden{1}, null{0}, noder{1};
+  k.Ukedata = [](SDDPTilstand&, const Stegsvar&, Ukeresultatdata&) { return true; };
+  k.Brudddata = [&](SDDPTilstand&, const Stegsvar&, Bruddgrunnlag& g) {
+    g.visning = Bruddvisning{1, 1, 1, andel, pris, lpris, ekv, orden, null, null, noder};
+    g.x = x;
+    g.ovre = ovre;
+    g.ncol = 1;
+    g.info = &info;
+    return true;
+  };
+  SDDPTilstand t;
+  t.AntScenarier = 2;
+  t.Scenario = 1;
+  Stegsvar svar;
+  Ukeresultatdata data;
+  ASSERT_TRUE(Sluttsimdata.Ukedata(t, svar, data));
+  Sluttsimdata.SummerBrudd(t, data);
+  EXPECT_NEAR(k.Brudd[2], 1.0, 1e-6);
+  reset_sluttsimdata();
+}
+
+// The entry point binds the backward export hook, the end-of-pass output
+// and the final simulation's hooks.
+TEST(RunHooks, EntryPointBindsEveryHook) {
+  reset_sluttsimdata();
+  Kjorekoblinger k;
+  k.Tavovalg.GenererTavo = -1;
+  k.Tavovalg.JST_Sesong = 5;
+  Baklengsdata b;
+  Laasestegdata d;
+  d.Baklengs = &b;
+  SDDPRutiner r;
+  KobleKjorerutiner(k, r, d);
+  EXPECT_TRUE(static_cast<bool>(b.TavoLagreKutt));
+  EXPECT_EQ(b.Tavoeksportuke, 5);
+  EXPECT_TRUE(static_cast<bool>(r.SkrivKuttOgRapporter));
+  EXPECT_TRUE(static_cast<bool>(Sluttsimdata.Ukedata));
+  EXPECT_TRUE(static_cast<bool>(Sluttsimdata.SummerBrudd));
+  EXPECT_TRUE(static_cast<bool>(Sluttsimdata.NullstillBruddsummer));
+  reset_sluttsimdata();
+}
+
+}  // namespace
+}  // namespace vardolin
