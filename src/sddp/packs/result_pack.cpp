@@ -96,9 +96,10 @@ void forlengs(PackCursor& c, SDDPTilstand& t, Resultattillegg& v, std::int32_t t
     }
   if (type == kOppgaveSluttsim && t.Steg == 1) flytt(c, v.Energiekvivalent, n);
   if (!inside(t.Fkostscen, {s})) return c.fail();
-  c.io(t.Fkostscen(s));
+  // The scenario's cost of this week: the master adds the weeks of the
+  // scenario, whichever workers solved them.
+  summer(c, &t.Fkostscen(s));
   summer(c, &t.Fkost);
-  if (c.packing() && c.ok()) t.Fkostscen(s) = 0.0;
   // The unit start-up states at the end of the week; the fourth index of
   // the unit-state table is the scenario's position.
   if (v.Startkost != nullptr && v.Startkost->BrukStartkost && c.ok()) {

@@ -212,7 +212,7 @@ TEST(ResultPack, ForwardAnswersAddTheirBindingCounts) {
   ASSERT_EQ(PakkResultat(w2.t, w2.v, s, 2), 0);
   ASSERT_EQ(PakkUtResultat(m.t, m.v, s, task, 2), 0);
   EXPECT_EQ(m.t.Lager.Kuttaktivitet(2, 1, 2), 5);
-  EXPECT_EQ(m.t.Fkostscen(2), 6.0);
+  EXPECT_EQ(m.t.Fkostscen(2), 10.0);  // the weeks of a scenario add up like Fkost
   EXPECT_EQ(m.t.Fkost, 10.0);
   EXPECT_EQ(w1.t.Fkost, 0.0);
   EXPECT_EQ(w1.t.Fkostscen(2), 0.0);

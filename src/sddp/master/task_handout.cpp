@@ -1,0 +1,362 @@
+// The master's hand-out of one phase and the master's stage work.
+#include "sddp/master/task_handout.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "sddp/forward/forward_pass.hpp"
+#include "sddp/packs/pack_transport.hpp"
+#include "stage/week/week_input.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+
+Fordelingstilstand Fordeling;
+
+void reset_fordeling() { Fordeling = Fordelingstilstand{}; }
+
+namespace {
+
+std::size_t sz(std::int64_t i) { return static_cast<std::size_t>(std::max<std::int64_t>(i, 0)); }
+
+std::int32_t kolonner(const MPIOppgavesett& sett, std::int32_t blokk) {
+  if (blokk < 1 || blokk > 5) return 0;
+  const auto& a = sett.Stadieoppgaver[sz(blokk - 1)];
+  return a.has_storage() ? a.extent(2) : 0;
+}
+
+// One hand-out's counters.
+struct Teller {
+  std::int32_t forskyvning = 0, antall = 0;  // o and B
+  std::int32_t delt_ut = 0, utestaende = 0, mottatt = 0, gjenstaar = 0;
+  bool feilet = false;  // a failed task or pack: nothing more goes out
+};
+
+// The task worker w gets next, or 0 when none.
+std::int32_t kandidat(const MPIOppgavesett& sett, const Teller& n, std::int32_t w) {
+  if (!Fordeling.FastRekkefolge) return n.forskyvning + n.delt_ut + 1;
+  for (std::int32_t j = std::max(Fordeling.ForsteOppgave, 1); j <= Fordeling.SisteOppgave; ++j) {
+    if (j > sett.Oppgavefordeling.extent(1)) break;
+    if (sett.Oppgavefordeling(j, 2) == w && sett.Oppgavefordeling(j, 1) == 0) return j;
+  }
+  return 0;
+}
+
+void feil_pakke(const std::string& hva, std::int32_t w, std::int32_t j) {
+  trace_add_error(kFeilArbeider, "Master: " + hva + " of task " + std::to_string(j) + " for worker " +
+                                     std::to_string(w) + " failed");
+}
+
+// Sends task j to worker w. Returns 0, the transport's status, or -1 when
+// the pack could not be filled (recorded; nothing sent).
+int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner& r, Teller& n, std::int32_t fase,
+                 std::int32_t w, std::int32_t j) {
+  n.delt_ut += 1;
+  const int pk = r.Pakk ? r.Pakk(t, w, j, fase) : 0;
+  if (pk != 0) {
+    feil_pakke("packing", w, j);
+    return -1;
+  }
+  if (fase == kFaseForlengs || fase == kFaseSluttsim) oppgavefro_pakk(sett, Fordeling.Passfro);
+  const std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+  const int rc = SendMPIPakke(w, j, sett.OppgavePakke.span(), lengde);
+  if (rc != 0) return rc;
+  n.utestaende += 1;
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t AntallOppgaver(const MPIOppgavesett& sett, std::int32_t fase, std::int32_t blokk, std::int32_t steg) {
+  const std::int32_t siste = kolonner(sett, blokk);
+  switch (fase) {
+    case kFaseBaklengs:
+      return AntallOppgaver(sett, blokk, std::max(steg - 1, 1));
+    case kFaseForlengs: {
+      // The forward table may hold more columns than the cut period has
+      // weeks: its last stage is Tk = AntForlengs / N.
+      const auto& a = sett.Stadieoppgaver[3];
+      const std::int32_t N = a.has_storage() ? a.extent(1) : 0;
+      const std::int32_t Tk = N > 0 ? sett.Storrelser.AntForlengs / N : 0;
+      return AntallOppgaver(sett, blokk, std::min(steg + 1, std::min(Tk, siste)));
+    }
+    case kFaseSluttsim:
+      return AntallOppgaver(sett, blokk, std::min(steg + 1, siste));
+    default:
+      return 0;
+  }
+}
+
+std::int32_t Oppgaveblokk(const SDDPTilstand& t, const MPIOppgavesett& sett, std::int32_t fase,
+                          std::int32_t& forskyvning, std::int32_t& antall) {
+  const MPIPakkestorrelser& s = sett.Storrelser;
+  const std::int32_t bak = s.AntBaklengs0 + s.AntBaklengs + s.AntBaklengsTillegg;
+  switch (fase) {
+    case kFaseBaklengs:
+      if (t.Stoppet) {
+        forskyvning = s.AntBaklengs0 + s.AntBaklengs;
+        antall = s.AntBaklengsTillegg;
+        return 3;
+      }
+      if (t.Iter == 0) {
+        forskyvning = 0;
+        antall = s.AntBaklengs0;
+        return 1;
+      }
+      forskyvning = s.AntBaklengs0;
+      antall = s.AntBaklengs;
+      return 2;
+    case kFaseForlengs:
+      forskyvning = bak;
+      antall = s.AntForlengs;
+      return 4;
+    case kFaseSluttsim:
+      forskyvning = bak + s.AntForlengs;
+      antall = s.AntSluttsim;
+      return 5;
+    default:
+      forskyvning = 0;
+      antall = 0;
+      return 0;
+  }
+}
+
+int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, const Fordelingsrutiner& r) {
+  Teller n;
+  const std::int32_t blokk = Oppgaveblokk(t, sett, fase, n.forskyvning, n.antall);
+  const std::int32_t P = sett.AntArbeidere;
+  const std::int32_t B = n.antall;
+  if (blokk == 0 || P < 1 || B < 1) {
+    SDDPSkjema.NyIterasjon = false;
+    SDDPSkjema.OmkjoringHkorr = false;
+    return 0;
+  }
+  // 2.
+  Fordeling.Arbeiderstatus.assign(sz(P), kArbeiderOpptatt);
+  n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);
+  Fordeling.ForsteOppgave = n.forskyvning + 1;
+  Fordeling.SisteOppgave = n.forskyvning + n.gjenstaar;
+  for (std::int32_t j = 1; j <= sett.Oppgavefordeling.extent(1); ++j) sett.Oppgavefordeling(j, 1) = 0;
+  if (t.Omkjoringsvarsel.size() < P) {
+    // The notice table follows the workers of the task set.
+    PArray<std::int32_t, 1> ny;
+    ny.allocate_extents({P});
+    std::fill(ny.begin(), ny.end(), 0);
+    for (std::int32_t w = 1; w <= t.Omkjoringsvarsel.size(); ++w) ny(w) = t.Omkjoringsvarsel(w);
+    t.Omkjoringsvarsel = std::move(ny);
+  }
+
+  // 3. One task per worker.
+  std::vector<bool> fikk(sz(P), false);
+  for (std::int32_t w = 1; w <= P && n.delt_ut < B && n.delt_ut < n.gjenstaar; ++w) {
+    const std::int32_t j = kandidat(sett, n, w);
+    if (j == 0) continue;
+    const bool forrige = SDDPSkjema.OmkjoringHkorr;
+    if (t.Omkjoringsvarsel(w) != 0) {
+      SDDPSkjema.OmkjoringHkorr = true;
+      t.Omkjoringsvarsel(w) = 0;
+    }
+    const int rc = send_oppgave(t, sett, r, n, fase, w, j);
+    SDDPSkjema.OmkjoringHkorr = forrige;
+    if (rc > 0) return kFeilPakketransport;
+    if (rc < 0) {
+      n.feilet = true;
+      break;
+    }
+    fikk[sz(w - 1)] = true;
+  }
+  // 4.
+  for (std::int32_t w = 1; w <= P; ++w)
+    if (!fikk[sz(w - 1)]) {
+      Fordeling.Arbeiderstatus[sz(w - 1)] = SDDPSkjema.OmkjoringHkorr ? kArbeiderNyOmkjoring : kArbeiderNy;
+    }
+  SDDPSkjema.OmkjoringHkorr = false;
+  SDDPSkjema.NyIterasjon = false;
+
+  // 5.
+  while (n.utestaende > 0) {
+    int kilde = -1, merke = 0;
+    if (MottaMPIPakke(0, kilde, merke, sett.ResultatPakke.span()) != 0) return kFeilPakketransport;
+    const std::int32_t w = kilde;
+    n.utestaende -= 1;
+    n.mottatt += 1;
+    n.gjenstaar -= 1;
+    if (merke < 1 && !n.feilet) {
+      trace_add_error(kFeilArbeider, "Worker " + std::to_string(w) +
+                                         " failed a task: the hand-out stops and the SDDP ends with an error");
+      n.feilet = true;
+    }
+    if (!n.feilet) {
+      const int rc = r.PakkUt ? r.PakkUt(t, merke, w) : 0;
+      if (rc != 0) {
+        feil_pakke("unpacking the answer", w, merke);
+        n.feilet = true;
+      } else if (merke >= 1 && merke <= sett.Oppgavefordeling.extent(1)) {
+        sett.Oppgavefordeling(merke, 1) += 1;
+      }
+    }
+    if (n.feilet) continue;  // only the outstanding answers are collected
+    if (n.gjenstaar == 0) {
+      if (r.Stegarbeid && fase != kFaseForlengs) r.Stegarbeid(t, fase);
+      n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);
+      Fordeling.ForsteOppgave = Fordeling.SisteOppgave + 1;
+      Fordeling.SisteOppgave = Fordeling.SisteOppgave + n.gjenstaar;
+    }
+    if (n.mottatt >= B) break;
+    // f. The worker that answered.
+    std::int32_t j = 0;
+    if (n.delt_ut < B && n.gjenstaar > n.utestaende) j = kandidat(sett, n, w);
+    if (w >= 1 && w <= P) {
+      if (j != 0) {
+        const int rc = send_oppgave(t, sett, r, n, fase, w, j);
+        if (rc > 0) return kFeilPakketransport;
+        if (rc < 0) {
+          n.feilet = true;
+          continue;
+        }
+      } else {
+        Fordeling.Arbeiderstatus[sz(w - 1)] = kArbeiderLedig;
+      }
+    }
+    // g. Idle workers.
+    for (std::int32_t k = 1; k <= P; ++k) {
+      const std::int32_t status = Fordeling.Arbeiderstatus[sz(k - 1)];
+      if (status == kArbeiderOpptatt || n.delt_ut >= B || n.gjenstaar <= n.utestaende) continue;
+      const std::int32_t jk = kandidat(sett, n, k);
+      if (jk == 0) continue;
+      SDDPSkjema.NyIterasjon = status == kArbeiderNy || status == kArbeiderNyOmkjoring;
+      SDDPSkjema.OmkjoringHkorr = status == kArbeiderNyOmkjoring;
+      const int rc = send_oppgave(t, sett, r, n, fase, k, jk);
+      SDDPSkjema.NyIterasjon = false;
+      SDDPSkjema.OmkjoringHkorr = false;
+      if (rc > 0) return kFeilPakketransport;
+      if (rc < 0) {
+        n.feilet = true;
+        break;
+      }
+      Fordeling.Arbeiderstatus[sz(k - 1)] = kArbeiderOpptatt;
+    }
+  }
+  // 6. A worker that got nothing in this phase still owes the rerun notice.
+  for (std::int32_t w = 1; w <= P; ++w)
+    if (Fordeling.Arbeiderstatus[sz(w - 1)] == kArbeiderNyOmkjoring) t.Omkjoringsvarsel(w) = 1;
+  return n.feilet ? kFeilArbeider : 0;
+}
+
+void BaklengsStegarbeid(SDDPTilstand& t, Baklengsdata& b, std::int32_t problemer, std::int32_t besvart) {
+  const std::int32_t s = t.Steg;
+  KuttLager& lager = t.Lager;
+  const std::int32_t C = lager.Kuttkapasitet;
+  const std::int32_t K = std::max(t.AntPrisnivaa, 1);
+  const std::int32_t L = lager.Kuttlengde;
+  t.Uke = lager.Forsteuke + s - 1;
+  const std::int32_t w = t.Uke;
+  const bool uke_finnes = lager.Kuttaktivitet.has_storage() && lager.AntKutt.has_storage() && s >= 1 &&
+                          s <= lager.Kuttaktivitet.extent(3) && s <= lager.AntKutt.extent(1);
+  // 1. Score ageing.
+  if (uke_finnes) {
+    for (std::int32_t i = 1; i <= std::min(C, lager.Kuttaktivitet.extent(1)); ++i) lager.Kuttaktivitet(i, 1, s) -= 1;
+  }
+  // 4. First-week water values.
+  if (s == 1 && !t.Stoppet && t.Startvannverdi.has_storage() && t.Startvannverdisum.has_storage()) {
+    const float d = static_cast<float>(std::max(besvart, 1));
+    const std::int32_t z = t.Startvannverdi.lower(3);
+    const std::int32_t M = std::min({t.AntModuler, t.Startvannverdi.extent(1), t.Startvannverdisum.extent(1)});
+    for (std::int32_t i = 1; i <= M; ++i)
+      t.Startvannverdi(i, 1, z) = t.Startvannverdisum(i, 1, t.Startvannverdisum.lower(3)) / d;
+  }
+  // 5. The cuts of the week before.
+  if (s >= 2 && t.Baklengsresultat.has_storage() && t.Baklengskonst.has_storage() &&
+      t.Baklengsresultat.extent(1) == L && s <= t.Baklengsresultat.upper(4) && s <= t.Baklengskonst.upper(3)) {
+    const double t1 = mpi_wall_time();
+    const std::int64_t rom = t.Baklengsresultat.extent(2);
+    const std::int64_t nivaaer = t.Baklengsresultat.extent(3);
+    Stegresultat r;
+    r.L = L;
+    r.K = std::min<std::int32_t>(K, static_cast<std::int32_t>(nivaaer));
+    r.problemer = std::min<std::int32_t>(problemer, static_cast<std::int32_t>(rom));
+    r.problemrom = static_cast<std::int32_t>(rom);
+    r.koeff = std::span<const double>(&t.Baklengsresultat(1, 1, 1, s), sz(L) * sz(rom) * sz(nivaaer));
+    r.konst = std::span<const double>(&t.Baklengskonst(1, 1, s), sz(rom) * sz(nivaaer));
+    const std::int32_t forrige = w < 2 ? w : w - 1;
+    if (b.Prismodellnivaaer >= 1 && b.Overgang) {
+      if (b.overgang.size() < sz(r.K) * sz(r.K)) b.overgang.resize(sz(r.K) * sz(r.K));
+      for (std::int32_t k = 1; k <= r.K; ++k)
+        for (std::int32_t m = 1; m <= r.K; ++m) b.overgang[sz((m - 1) * r.K + (k - 1))] = b.Overgang(k, m, forrige);
+      r.overgang = std::span<const double>(b.overgang.data(), sz(r.K) * sz(r.K));
+    }
+    std::int32_t lengde = 0;
+    DannKuttForrigeUke(r, s - 1, t.Kuttgrense, lager, t.Kuttvalgliste.span(), lengde);
+    const std::int32_t lagret = std::min(r.problemer, lengde);
+    if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && t.Kuttiterasjon.has_storage()) {
+      for (std::int32_t p = 1; p <= lagret; ++p) {
+        const std::int32_t i = t.Kuttvalgliste(p);
+        if (i >= 1 && i <= t.Kuttiterasjon.extent(1)) t.Kuttiterasjon(i) = t.Iter;
+      }
+    }
+    if (t.modell && t.modell->TavoUttak && t.TavoKuttdata.has_storage() && t.modell->magvol) {
+      const std::int32_t E = std::max(t.AntTilsigsutfall, 1);
+      const PArray<double, 4>& mv = *t.modell->magvol;
+      for (std::size_t u = 0; u < b.Tavouker.size(); ++u) {
+        if (b.Tavouker[u] != w - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
+        const std::int32_t nrad = std::min({t.TavoKuttdata.extent(1), t.AntTilstandsvar, mv.extent(1)});
+        for (std::int32_t p = 1; p <= lagret; ++p) {
+          const std::int32_t i = t.Kuttvalgliste(p);
+          const std::int32_t e = (p - 1) % E + 1, j = (p - 1) / E + 1;
+          if (i < 1 || i > t.TavoKuttdata.extent(2) || j > mv.upper(2) || e > mv.upper(3)) continue;
+          for (std::int32_t k = 1; k <= std::min(K, t.TavoKuttdata.extent(3)); ++k)
+            for (std::int32_t l = 1; l <= nrad; ++l)
+              t.TavoKuttdata(l, i, k, static_cast<std::int32_t>(u) + 1) = mv(l, j, e, s - 1);
+        }
+      }
+    }
+    b.Tider.kuttsamling += mpi_wall_time() - t1;
+  }
+  // 6. The export week.
+  if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && b.TavoLagreKutt) {
+    t.Prisscenario = 1;
+    b.TavoLagreKutt(t);
+  }
+}
+
+void SluttsimStegarbeid(SDDPTilstand& t, std::int32_t N) {
+  if (!t.Sluttsimulering || !t.modell || t.modell->Kjorekode >= 2) return;
+  const Ukeperiode* total = SDDPPekere.Totalperiode;
+  const std::int32_t a = (total ? total->forste : 1) - 1 + t.Steg;
+  if (!t.Hkorrdata.has_storage() || !t.Scenariomagasin.has_storage() || N < 1 || a < t.Hkorrdata.lower(2) ||
+      a > t.Hkorrdata.upper(2))
+    return;
+  const std::int32_t M = std::min(t.Hkorrdata.extent(1), t.Scenariomagasin.extent(1));
+  const std::int32_t n = std::min(N, t.Scenariomagasin.extent(2));
+  SummerScenarier(n, M, t.Scenariomagasin.span(), {&t.Hkorrdata(1, a), sz(M)});
+  const KjorekontrollRecord* kk = t.modell->Kjorekontroll;
+  if (kk && (kk->SerieSimulering & 1) != 0 && kk->Simuleringsperiode && SDDPPekere.Kuttperiode)
+    PeriodiskHkorrdata(t.Hkorrdata, kk->Simuleringsperiode->siste, SDDPPekere.Kuttperiode->siste);
+}
+
+void oppgavefro_pakk(MPIOppgavesett& sett, std::uint64_t fro) {
+  const std::int64_t p = sett.Storrelser.Oppgavelengde;
+  if (sett.OppgavePakke.size() < p + 2) return;
+  sett.OppgavePakke(static_cast<std::int32_t>(p + 1)) = static_cast<double>(fro >> 32);
+  sett.OppgavePakke(static_cast<std::int32_t>(p + 2)) = static_cast<double>(fro & 0xffffffffULL);
+}
+
+std::uint64_t oppgavefro_les(const MPIOppgavesett& sett) {
+  const std::int64_t p = sett.Storrelser.Oppgavelengde;
+  if (sett.OppgavePakke.size() < p + 2) return 0;
+  const auto hoy = static_cast<std::uint64_t>(sett.OppgavePakke(static_cast<std::int32_t>(p + 1)));
+  const auto lav = static_cast<std::uint64_t>(sett.OppgavePakke(static_cast<std::int32_t>(p + 2)));
+  return (hoy << 32) | (lav & 0xffffffffULL);
+}
+
+int AllokerPakkerMedFro(const SDDPTilstand& t, MPIOppgavesett& sett, long tag_ovre_grense) {
+  const int rc = AllokerMPIPakker(oppgavedimensjoner(t), tag_ovre_grense, sett);
+  if (rc != 0) return rc;
+  sett.OppgavePakke.allocate_extents({sett.Storrelser.Oppgavelengde + 2});
+  std::fill(sett.OppgavePakke.begin(), sett.OppgavePakke.end(), 0.0);
+  return 0;
+}
+
+}  // namespace vardolin

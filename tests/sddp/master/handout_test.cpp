@@ -1,0 +1,327 @@
+// The master's hand-out over the scripted transport in one process: stages
+// never overlap and each stage's work follows its last answer; the default
+// order is table order; workers without a task at the start of a phase are
+// left waiting and learn of a new iteration and of a rerun with their first
+// task; a rerun notice reaches each worker once across phases; the fixed
+// order hands a task only to its owner; one worker solves the block in
+// table order; a failed task stops the hand-out after the outstanding
+// answers; a send that fails returns at once.
+#include "sddp/master/task_handout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sddp/packs/pack_transport.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+Oppgavedimensjoner dimensjoner(std::int32_t P, std::int32_t N, std::int32_t Tk = 3, std::int32_t Ts = 2,
+                               std::int32_t u = 2) {
+  Oppgavedimensjoner d;
+  d.Tk = Tk;
+  d.Ts = Ts;
+  d.N = N;
+  d.R = 5;
+  d.X = 8;
+  d.u = u;
+  d.q = 1;
+  d.f = 2;
+  d.m = 1;
+  d.s = 1;
+  d.r = 1;
+  d.h = 1;
+  d.k = 1;
+  d.P = P;
+  d.Master = true;
+  return d;
+}
+
+// One task as the master sent it.
+struct Sendt {
+  int arbeider = 0, oppgave = 0, steg = 0;
+  bool ny = false, omkjoring = false;
+};
+
+// Answers arrive in the order the tasks went out (fifo) or the last one
+// first (lifo); `feil_ved` answers that task under tag 0.
+struct Skript {
+  SkriptPakketransport tr;
+  MPIOppgavesett sett;
+  SDDPTilstand t;
+  Fordelingsrutiner r;
+  std::vector<Sendt> sendt;
+  std::vector<int> besvart;                 // tasks unpacked, in order
+  std::vector<std::pair<int, int>> arbeid;  // (phase, stage) of the stage work
+  bool lifo = false;
+  int feil_ved = -1;
+  int endings = 0;
+
+  explicit Skript(const Oppgavedimensjoner& d) {
+    trace_init();
+    reset_fordeling();
+    SDDPSkjema = SDDPSkjemaRecord{};
+    EXPECT_EQ(AllokerMPIPakker(d, 1 << 20, sett), 0);
+    t.Omkjoringsvarsel.allocate_extents({d.P});
+    std::fill(t.Omkjoringsvarsel.begin(), t.Omkjoringsvarsel.end(), 0);
+    set_pakketransport(&tr);
+    set_pakkefeil_avslutning([this] { ++endings; });
+    r.Pakk = [this](SDDPTilstand& ts, std::int32_t w, std::int32_t j, std::int32_t) {
+      (void)LesOppgave(sett, j, ts);
+      sendt.push_back({w, j, ts.Steg, SDDPSkjema.NyIterasjon, SDDPSkjema.OmkjoringHkorr});
+      return 0;
+    };
+    r.PakkUt = [this](SDDPTilstand& ts, std::int32_t merke, std::int32_t) {
+      if (merke >= 1) {
+        (void)LesOppgave(sett, merke, ts);
+        besvart.push_back(merke);
+      }
+      return 0;
+    };
+    r.Stegarbeid = [this](SDDPTilstand& ts, std::int32_t fase) { arbeid.emplace_back(fase, ts.Steg); };
+    tr.ved_sending = [this](const SkriptPakketransport::Melding& m, SkriptPakketransport& s) {
+      SkriptPakketransport::Melding svar{m.prosess, m.merke == feil_ved ? 0 : m.merke, {}};
+      if (lifo) {
+        s.innboks.push_front(svar);
+      } else {
+        s.innboks.push_back(svar);
+      }
+    };
+  }
+  ~Skript() {
+    set_pakketransport(nullptr);
+    set_pakkefeil_avslutning({});
+    trace_init();
+  }
+  // One phase as the master loop starts it.
+  int fase(std::int32_t f, bool omkjoring = false) {
+    t.Steg = f == kFaseBaklengs ? sett.Storrelser.AntForlengs / std::max(sett.Stadieoppgaver[3].extent(1), 1) + 1 : 0;
+    SDDPSkjema.NyIterasjon = true;
+    SDDPSkjema.OmkjoringHkorr = omkjoring;
+    sendt.clear();
+    besvart.clear();
+    arbeid.clear();
+    return FordelOppgaver(t, f, sett, r);
+  }
+};
+
+// The tasks of block `blokk` in table order.
+std::vector<int> blokk_oppgaver(const Skript& s, std::int32_t f) {
+  std::int32_t o = 0, B = 0;
+  (void)Oppgaveblokk(s.t, s.sett, f, o, B);
+  std::vector<int> v;
+  for (int j = o + 1; j <= o + B; ++j) v.push_back(j);
+  return v;
+}
+
+struct Tilfelle {
+  int P, N;
+  bool lifo;
+};
+
+class Stagesync : public testing::TestWithParam<Tilfelle> {};
+
+// Every phase: each task of the block goes out once, in table order; no
+// task of a stage leaves before every task of the stage before is
+// answered, and the stage work of that stage ran in between.
+TEST_P(Stagesync, StagesNeverOverlapAndFollowTableOrder) {
+  const Tilfelle c = GetParam();
+  Skript s(dimensjoner(c.P, c.N));
+  s.lifo = c.lifo;
+  for (const std::int32_t f : {kFaseBaklengs, kFaseForlengs, kFaseBaklengs, kFaseSluttsim}) {
+    ASSERT_EQ(s.fase(f), 0);
+    std::vector<int> ut;
+    for (const Sendt& x : s.sendt) ut.push_back(x.oppgave);
+    EXPECT_EQ(ut, blokk_oppgaver(s, f)) << "phase " << f;
+    std::vector<int> svar = s.besvart;
+    std::sort(svar.begin(), svar.end());
+    EXPECT_EQ(svar, blokk_oppgaver(s, f));
+    // Stage order of the answers: a stage's answers all come before any
+    // answer of the next stage.
+    std::vector<int> steg;
+    for (int j : s.besvart) {
+      const int st = oppgave(s.sett, j).Steg;
+      if (steg.empty() || steg.back() != st) steg.push_back(st);
+    }
+    std::vector<int> unike = steg;
+    std::sort(unike.begin(), unike.end());
+    unike.erase(std::unique(unike.begin(), unike.end()), unike.end());
+    EXPECT_EQ(steg.size(), unike.size()) << "a stage was answered in two runs in phase " << f;
+    // Stage work: backward for stages Tk..1, final simulation 1..Ts, none forward.
+    std::vector<std::pair<int, int>> forventet;
+    if (f == kFaseBaklengs)
+      for (int st = 3; st >= 1; --st) forventet.emplace_back(f, st);
+    if (f == kFaseSluttsim)
+      for (int st = 1; st <= 2; ++st) forventet.emplace_back(f, st);
+    EXPECT_EQ(s.arbeid, forventet) << "phase " << f;
+    // At most P tasks outstanding; every worker idle at the end.
+    EXPECT_TRUE(s.tr.innboks.empty());
+    if (f == kFaseForlengs) s.t.Iter = 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Stagesync,
+                         testing::Values(Tilfelle{3, 4, false}, Tilfelle{3, 4, true}, Tilfelle{4, 2, false},
+                                         Tilfelle{2, 6, true}, Tilfelle{1, 3, false}),
+                         [](const testing::TestParamInfo<Tilfelle>& i) {
+                           return "P" + std::to_string(i.param.P) + "N" + std::to_string(i.param.N) +
+                                  (i.param.lifo ? "Lifo" : "Fifo");
+                         });
+
+// A task goes out only after the answers of every earlier stage are in
+// (checked against the live sequence of sends and answers).
+TEST(Handout, NoTaskOfTheNextStageWhileOneIsOutstanding) {
+  Skript s(dimensjoner(3, 5));
+  s.lifo = true;
+  std::set<int> ute;
+  auto pakk = s.r.Pakk;
+  s.r.Pakk = [&](SDDPTilstand& ts, std::int32_t w, std::int32_t j, std::int32_t f) {
+    const int steg = oppgave(s.sett, j).Steg;
+    for (int k : ute) EXPECT_EQ(oppgave(s.sett, k).Steg, steg) << "task " << j << " while " << k << " is out";
+    ute.insert(j);
+    return pakk(ts, w, j, f);
+  };
+  auto pakkut = s.r.PakkUt;
+  s.r.PakkUt = [&](SDDPTilstand& ts, std::int32_t merke, std::int32_t w) {
+    ute.erase(merke);
+    return pakkut(ts, merke, w);
+  };
+  ASSERT_EQ(s.fase(kFaseForlengs), 0);
+  ASSERT_EQ(s.fase(kFaseBaklengs), 0);
+}
+
+// Forward pass with N = 2 scenarios and four workers: workers 3 and 4 get
+// nothing and stay idle since the start; in the next phase their first
+// task carries the new-iteration notice, as every first task does.
+TEST(Handout, FewerScenariosThanWorkersLeavesWorkersIdle) {
+  Skript s(dimensjoner(4, 2));
+  s.t.Iter = 1;
+  ASSERT_EQ(s.fase(kFaseForlengs), 0);
+  std::set<int> med;
+  for (const Sendt& x : s.sendt) med.insert(x.arbeider);
+  EXPECT_EQ(med, (std::set<int>{1, 2}));
+  EXPECT_EQ(Fordeling.Arbeiderstatus[2], kArbeiderNy);
+  EXPECT_EQ(Fordeling.Arbeiderstatus[3], kArbeiderNy);
+  // Only the first task of each worker carries NyIterasjon.
+  std::set<int> sett_ny;
+  for (const Sendt& x : s.sendt) {
+    EXPECT_EQ(x.ny, sett_ny.insert(x.arbeider).second) << "task " << x.oppgave;
+  }
+  ASSERT_EQ(s.fase(kFaseBaklengs), 0);
+  std::map<int, bool> forste;
+  for (const Sendt& x : s.sendt) forste.emplace(x.arbeider, x.ny);
+  ASSERT_EQ(forste.size(), 4u);
+  for (const auto& [w, ny] : forste) EXPECT_TRUE(ny) << "worker " << w;
+}
+
+// A rerun starts with a forward pass of N = 1 over three workers: worker
+// 1 learns of it with its first task; workers 2 and 3 are told with their
+// first task of the next phase (a backward sweep of three price levels);
+// nobody is told twice.
+TEST(Handout, RerunNoticeReachesEachWorkerOnce) {
+  Skript s(dimensjoner(3, 1, 3, 2, 3));
+  s.t.Iter = 1;
+  std::map<int, int> varsler;
+  ASSERT_EQ(s.fase(kFaseForlengs, true), 0);
+  for (const Sendt& x : s.sendt) varsler[x.arbeider] += x.omkjoring ? 1 : 0;
+  EXPECT_EQ(varsler[1], 1);
+  EXPECT_EQ(s.t.Omkjoringsvarsel(1), 0);
+  EXPECT_EQ(s.t.Omkjoringsvarsel(2), 1);
+  EXPECT_EQ(s.t.Omkjoringsvarsel(3), 1);
+  EXPECT_FALSE(SDDPSkjema.OmkjoringHkorr);
+  ASSERT_EQ(s.fase(kFaseBaklengs), 0);
+  std::map<int, bool> forste;
+  for (const Sendt& x : s.sendt) {
+    varsler[x.arbeider] += x.omkjoring ? 1 : 0;
+    forste.emplace(x.arbeider, x.omkjoring);
+  }
+  EXPECT_FALSE(forste[1]);
+  EXPECT_TRUE(forste[2]);
+  EXPECT_TRUE(forste[3]);
+  ASSERT_EQ(s.fase(kFaseForlengs), 0);
+  for (const Sendt& x : s.sendt) varsler[x.arbeider] += x.omkjoring ? 1 : 0;
+  EXPECT_EQ(varsler, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+  for (int w = 1; w <= 3; ++w) EXPECT_EQ(s.t.Omkjoringsvarsel(w), 0);
+}
+
+// One worker: every task of every phase in table order, one at a time.
+TEST(Handout, OneWorkerSolvesTheBlockInTableOrder) {
+  Skript s(dimensjoner(1, 3));
+  for (const std::int32_t f : {kFaseBaklengs, kFaseForlengs, kFaseSluttsim}) {
+    ASSERT_EQ(s.fase(f), 0);
+    std::vector<int> ut;
+    for (const Sendt& x : s.sendt) {
+      EXPECT_EQ(x.arbeider, 1);
+      ut.push_back(x.oppgave);
+    }
+    EXPECT_EQ(ut, blokk_oppgaver(s, f));
+    EXPECT_EQ(s.besvart, blokk_oppgaver(s, f));
+    s.t.Iter = 1;
+  }
+}
+
+// Fixed order: each task only to its owner; the final simulation, owned
+// by the last worker, goes to it one task at a time.
+TEST(Handout, FixedOrderHandsTasksOnlyToTheirOwners) {
+  Skript s(dimensjoner(3, 5));
+  Fordeling.FastRekkefolge = true;
+  for (const std::int32_t f : {kFaseBaklengs, kFaseForlengs, kFaseSluttsim}) {
+    ASSERT_EQ(s.fase(f), 0);
+    for (const Sendt& x : s.sendt) EXPECT_EQ(x.arbeider, s.sett.Oppgavefordeling(x.oppgave, 2)) << x.oppgave;
+    std::vector<int> svar = s.besvart;
+    std::sort(svar.begin(), svar.end());
+    EXPECT_EQ(svar, blokk_oppgaver(s, f));
+    s.t.Iter = 1;
+  }
+  for (const Sendt& x : s.sendt) EXPECT_EQ(x.arbeider, 3);
+  EXPECT_EQ(s.besvart, blokk_oppgaver(s, kFaseSluttsim));
+  Fordeling.FastRekkefolge = false;
+}
+
+// A tag-0 answer: error 600 once, nothing more goes out, the answers
+// still outstanding are collected (workers left idle), no stage work after
+// it, status 600.
+TEST(Handout, FailedTaskStopsTheHandOut) {
+  Skript s(dimensjoner(3, 4));
+  s.t.Iter = 1;
+  s.feil_ved = blokk_oppgaver(s, kFaseForlengs)[4];  // the second stage's first task
+  EXPECT_EQ(s.fase(kFaseForlengs), kFeilArbeider);
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_TRUE(s.tr.innboks.empty());
+  int hoyeste = 0;
+  for (const Sendt& x : s.sendt) hoyeste = std::max(hoyeste, x.oppgave);
+  EXPECT_LT(hoyeste, blokk_oppgaver(s, kFaseForlengs)[8]);  // nothing of the third stage
+  EXPECT_FALSE(SDDPSkjema.NyIterasjon);
+}
+
+// A send that fails ends the phase at once with status 5 (the transport's
+// ending ran and returned).
+TEST(Handout, FailedSendReturnsAtOnce) {
+  Skript s(dimensjoner(2, 3));
+  s.tr.sendefeil = 1;
+  EXPECT_EQ(s.fase(kFaseForlengs), kFeilPakketransport);
+  EXPECT_EQ(s.endings, 1);
+  EXPECT_TRUE(s.tr.innboks.empty());
+}
+
+// The pass seed travels in the two doubles beyond the task layout, exactly.
+TEST(Handout, PassSeedRoundTrip) {
+  SDDPTilstand t;
+  MPIOppgavesett s;
+  trace_init();
+  ASSERT_EQ(AllokerMPIPakker(dimensjoner(2, 3), 1 << 20, s), 0);
+  s.OppgavePakke.allocate_extents({s.Storrelser.Oppgavelengde + 2});
+  for (const std::uint64_t fro : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{0xfedcba9876543210ULL}}) {
+    oppgavefro_pakk(s, fro);
+    EXPECT_EQ(oppgavefro_les(s), fro);
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
