@@ -23,6 +23,7 @@
 #include "lp/bridge/bridge.hpp"
 #include "lp/bridge/solver_layer.hpp"
 #include "sddp/realstage/real_stage.hpp"
+#include "stage/stage_input_fixture.hpp"
 
 // ------------------------------------------------------------ allocations
 namespace {
@@ -76,19 +77,19 @@ constexpr std::int32_t kP = 5;
 constexpr std::int32_t kStoy = 12;
 constexpr std::int32_t kKutt = 500;
 
-// The generated week, served as the week source.
-struct Kjede : WeekSource {
-  Ukeinndata u;
-  PArray<std::int32_t, 2> topo;
-  std::vector<std::int32_t> rekkefolge, timer, sett;
-  std::vector<float> vf, ef, andel, skala, flom, last;
-  std::vector<double> vmin, vmaks, ref;
-  std::vector<Straffpost> straff;
-  Stegmarkedstrinn marked;
+// The generated week on the stage tests' input storage, served as the week
+// source.
+struct Kjede : test::TomodulSteg, WeekSource {
+  std::vector<float> last;
 
-  Kjede() {
-    AllokerUkeinndata(kN, 0, u);
-    topo.allocate_extents({kN, 3});
+  Kjede() : TomodulSteg(1, 0, kN) {
+    P = kP;
+    rekkefolge.clear();
+    flom.clear();
+    vmin.clear();
+    vmaks.clear();
+    ref.clear();
+    std::vector<Straffpost> straff;
     for (std::int32_t m = 1; m <= kN; ++m) {
       const auto i = static_cast<std::size_t>(m - 1);
       if (m < kN) topo(m, 1) = topo(m, 2) = topo(m, 3) = m + 1;
@@ -115,15 +116,17 @@ struct Kjede : WeekSource {
       ref.push_back(20.0);
       straff.push_back({5.0F, -1});
     }
-    for (std::int32_t q = 1; q <= kP; ++q) {
-      vf.push_back(0.0036F * 168.0F / static_cast<float>(kP));
-      ef.push_back(168.0F / static_cast<float>(kP));
-      andel.push_back(1.0F / static_cast<float>(kP));
-      timer.push_back(168 / kP);
-      sett.push_back(1);
-      skala.push_back(1.0F);
-      last.push_back(0.0F);
-    }
+    vmin0 = vmin;
+    vmaks0 = vmaks;
+    cqmin = cqfomin = cmamax = cmamin = cstyrbuf = cflom = cforbi = straff;
+    vf.assign(kP, 0.0036F * 168.0F / static_cast<float>(kP));
+    ef.assign(kP, 168.0F / static_cast<float>(kP));
+    andel.assign(kP, 1.0F / static_cast<float>(kP));
+    timer.assign(kP, 168 / kP);
+    sett.assign(kP, 1);
+    skala.assign(kP, 1.0F);
+    fastledd.clear();
+    last.assign(kP, 0.0F);
     marked.antall_sett = 1;
     marked.maks_trinn = 10;
     marked.antall = {10};
@@ -134,32 +137,12 @@ struct Kjede : WeekSource {
   }
 
   int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
     Steginndata& in = out.in;
-    in = Steginndata{};
-    in.N = in.M = in.R = in.X = kN;
+    in.R = in.X = kN;
     in.uke = uke;
-    in.P = kP;
-    in.S = 1;
-    in.volumfaktor = vf;
-    in.energifaktor = ef;
-    in.timer = timer;
-    in.andel = andel;
-    in.trinnsett = sett;
-    in.mengdeskala = skala;
     in.ukevolumfaktor = 0.6048F;
     in.diskonto = 0.99F;
-    in.Tilstandsrekkefolge = rekkefolge;
-    in.topologi = &topo;
-    in.flomkapasitet = flom;
-    in.uke_data = &u;
-    in.VolMinSlutt = vmin;
-    in.VolMaksSlutt = vmaks;
-    in.VolMinStart = vmin;
-    in.VolMaksStart = vmaks;
-    in.Referansevolum = ref;
-    in.marked = &marked;
-    in.straff.CQMIN = in.straff.CQFOMIN = in.straff.CMAMAX = in.straff.CMAMIN = in.straff.CSTYRBUF = straff;
-    in.straff.flom = in.straff.forbi = straff;
     in.straff.CTANK = 100.0F;
     out.lastperiode = last;
     return 0;

@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "lp/bridge/bridge.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/forward/forward_pass.hpp"
+#include "sddp/loop/e2e_fixture.hpp"
 #include "sddp/loop/iteration_loop.hpp"
 #include "sddp/seam/one_reservoir_stage.hpp"
 #include "sddp/state/pass_setup.hpp"
@@ -52,69 +52,33 @@ OneReservoirData data() {
   return d;
 }
 
-// The state of a one-process run after the pass set-up.
+// The process record for a run without console lines (before the fixture
+// starts the trace lists).
+bool ein_stille_prosess() {
+  reset_mpi_prosess();
+  MPIProsess.Master = 0;  // no console lines
+  return true;
+}
+
+// The state of a one-process run after the pass set-up: the model record of
+// the end-to-end tests' fixture (one reservoir, start 200, the trial states
+// spread over the reservoir) with kU price levels, and a stage of its own
+// whose solves are counted.
 struct Run {
-  OneReservoirStage stage{data()};
-  KjorekontrollRecord kk = Kjorekontroll_mal();
-  std::vector<std::int32_t> modulnr{101}, kuttmoduler{1}, maal{101}, modulrad{1}, aar;
-  std::vector<float> kapasitet{400.0f}, vekt{1.0f}, tillegg{0.0f}, startvolum{200.0f};
-  PArray<double, 4> magvol;
-  std::int32_t status = 0;
-  SDDPModell m;
+  bool stille = ein_stille_prosess();
+  test::EndeTilEnde f{data(), 200.0, kC};
+  OneReservoirStage stage{f.data};
   SDDPTilstand t;
-  EnProsessKommunikator en;
-  Baklengsdata b;
+  Baklengsdata& b = f.b;
 
   Run() {
-    reset_sddp_parameters();
-    reset_sddp_moduldata();
-    reset_forlengsdata();
-    reset_mpi_prosess();
-    MPIProsess.Master = 0;  // no console lines
-    trace_init();
     SDDPParametre.HALDKUT = kC;
-    for (std::int32_t j = 1; j <= kT; ++j) aar.push_back(1950 + j);
-    const Ukeperiode periode{1, kW, kW};
-    kk.Simuleringsperiode = std::make_shared<Ukeperiode>(periode);
-    kk.Kuttperiode = std::make_shared<Ukeperiode>(periode);
-    kk.Totalperiode = std::make_shared<Ukeperiode>(periode);
-    kk.NyeKutt = 0;
-    m.Kjorekontroll = &kk;
-    m.IngenHogde = true;
-    m.AntModuler = 1;
-    m.AntTilstandsvar = 1;
-    m.AntScenarier = kT;
-    m.AntPrisnivaa = kU;
-    m.AntSluttprisnivaa = kU;
-    m.Kuttkapasitet = kC;
-    m.AntKuttmagasin = 1;
-    m.AntMaalmagasin = 1;
-    m.Tilsigsindekslengde = 1;
-    m.AntLastperioder = 1;
-    m.Periodetabellengde = 1;
-    m.Arbeidsvektorlengde = 1;
-    m.Modulnummer = modulnr;
-    m.Kuttmoduler = kuttmoduler;
-    m.Maalmagasin = maal;
-    m.Modulkapasitet = kapasitet;
-    m.Modulvekt = vekt;
-    m.Modulrad = modulrad;
-    m.Modulrad_tillegg = tillegg;
-    m.Startvolum = startvolum;
-    m.Scenarioaar = aar;
-    magvol.allocate({1, 1, 1, 0}, {1, kT, 1, kW + 1});
-    for (std::int32_t j = 1; j <= kT; ++j)
-      for (std::int32_t w = 0; w <= kW; ++w) magvol(1, j, 1, w) = w == 0 ? 200.0 : 400.0 * j / (kT + 1.0);
-    m.magvol = &magvol;
-    m.Feilstatus = &status;
-    m.Kjormodusfiler.les_kuttfil = [](std::int32_t) { return KuttfilSvar{}; };
-    m.Kjormodusfiler.les_ukefil = [](std::string_view, std::string_view, std::int32_t, std::int32_t, std::int32_t) {
-      return UkefilSvar{};
-    };
-    InitSDDPTilstand(m, t);
+    f.m.AntPrisnivaa = kU;
+    f.m.AntSluttprisnivaa = kU;
+    InitSDDPTilstand(f.m, t);
     InitSDDPPass(t);
     t.Stegseam = &stage;
-    b.komm = &en;
+    b.komm = &f.en;
     b.Prismodellnivaaer = kU;
     b.Overgang = [](std::int32_t, std::int32_t, std::int32_t) { return 1.0 / kU; };
     (void)AAPNE_LPLOSER("");

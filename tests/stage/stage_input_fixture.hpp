@@ -3,6 +3,7 @@
 // optional pumps from module 1 to module 2, and one market-step set. The
 // arrays carry the defaults most tests share; a test changes the values it
 // needs and takes the input, a set of views of these arrays, with inn().
+// The real-stage benchmark builds its longer chain on the same storage.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,11 @@ struct TomodulSteg {
   Stegmarkedstrinn marked;
 
   // Allocates the week input of N modules and K pumps and a topology of
-  // N rows with no links; the caller fills both.
-  explicit TomodulSteg(std::int32_t s = 1, std::int32_t pumps = 0) : S(s), K(pumps) {
+  // N rows with no links; the caller fills both. A caller that asks for
+  // another number of modules (the benchmarks' longer chains) also sizes
+  // the per-module and per-period arrays itself.
+  explicit TomodulSteg(std::int32_t s = 1, std::int32_t pumps = 0, std::int32_t modules = 2)
+      : N(modules), S(s), K(pumps) {
     AllokerUkeinndata(N, K, u);
     topo.allocate_extents({N, 3});
   }
