@@ -9,10 +9,26 @@
 // double goes as it is. Positions count from 1.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "util/arrays/parray.hpp"
+
 namespace vardolin {
+
+// True when `a` has storage and the index `idx` (one entry per dimension)
+// lies inside its bounds: the check the packs make before they move an
+// element of a state array. Never fails.
+template <class T, int R>
+bool pack_inside(const PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& idx) {
+  if (!a.has_storage()) return false;
+  for (int d = 0; d < R; ++d)
+    if (idx[static_cast<std::size_t>(d)] < a.lower(d + 1) || idx[static_cast<std::size_t>(d)] > a.upper(d + 1))
+      return false;
+  return true;
+}
 
 class PackCursor {
  public:

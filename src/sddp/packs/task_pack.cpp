@@ -12,22 +12,13 @@ namespace vardolin {
 
 namespace {
 
-template <class T, int R>
-bool inside(const PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& idx) {
-  if (!a.has_storage()) return false;
-  for (int d = 0; d < R; ++d)
-    if (idx[static_cast<std::size_t>(d)] < a.lower(d + 1) || idx[static_cast<std::size_t>(d)] > a.upper(d + 1))
-      return false;
-  return true;
-}
-
 // A contiguous run of `n` elements of `a` starting at `first`, or an empty
 // span (and the cursor failed) when it does not lie inside the array.
 template <class T, int R>
 std::span<T> run(PackCursor& c, PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& first,
                  std::int64_t n) {
   if (n <= 0) return {};
-  if (!inside(a, first)) {
+  if (!pack_inside(a, first)) {
     c.fail();
     return {};
   }
@@ -60,7 +51,7 @@ void io_volumes(PackCursor& c, PArray<double, 4>* magvol, std::int32_t j, std::i
 }
 
 float* element(PArray<float, 2>* a, std::int32_t i, std::int32_t j) {
-  return a != nullptr && inside(*a, {i, j}) ? &(*a)(i, j) : nullptr;
+  return a != nullptr && pack_inside(*a, {i, j}) ? &(*a)(i, j) : nullptr;
 }
 
 // The unit start-up states at the end of the week before the task's week.
@@ -78,17 +69,17 @@ void io_startup(PackCursor& c, const SDDPTilstand& t, Oppgavetillegg& v, std::in
 void io_head(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
   c.io(SDDPSkjema.OmkjoringHkorr);
   c.io(SDDPSkjema.NyIterasjon);
-  std::int32_t antkutt = inside(t.Lager.AntKutt, {t.Steg}) ? t.Lager.AntKutt(t.Steg) : 0;
+  std::int32_t antkutt = pack_inside(t.Lager.AntKutt, {t.Steg}) ? t.Lager.AntKutt(t.Steg) : 0;
   c.io(antkutt);
   double startkutt = 0.0;
   if (c.packing()) {
-    if (inside(t.Startkuttabell, {t.Steg, arbeider})) startkutt = t.Startkuttabell(t.Steg, arbeider);
+    if (pack_inside(t.Startkuttabell, {t.Steg, arbeider})) startkutt = t.Startkuttabell(t.Steg, arbeider);
     c.io(startkutt);
     return;
   }
   c.io(startkutt);
-  if (inside(t.Lager.AntKutt, {t.Steg})) t.Lager.AntKutt(t.Steg) = antkutt;
-  if (startkutt > 0.2 && inside(t.StartkuttPerSteg, {t.Steg})) {
+  if (pack_inside(t.Lager.AntKutt, {t.Steg})) t.Lager.AntKutt(t.Steg) = antkutt;
+  if (startkutt > 0.2 && pack_inside(t.StartkuttPerSteg, {t.Steg})) {
     std::int32_t n = 0;
     PackCursor les(std::span<double>(&startkutt, 1), false);
     les.io(n);
@@ -120,7 +111,7 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
       c.io(t.AntProvetilstander);
       if (!c.packing() && v.Tilleggsscenario != nullptr && !v.Tilleggsscenario->has_storage())
         v.Tilleggsscenario->allocate_extents({std::max(t.AntProvetilstander, 0), std::max(v.AntKuttuker, 0)});
-      if (v.Tilleggsscenario != nullptr && inside(*v.Tilleggsscenario, {t.Scenario, t.Steg}))
+      if (v.Tilleggsscenario != nullptr && pack_inside(*v.Tilleggsscenario, {t.Scenario, t.Steg}))
         c.io((*v.Tilleggsscenario)(t.Scenario, t.Steg));
       else
         c.fail();
