@@ -7,6 +7,7 @@
 #include "util/files/files.hpp"
 #include "util/files/record_file.hpp"
 #include "util/files/units.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 #include "util/text/fixed_text.hpp"
 
 namespace vardolin {
@@ -45,9 +46,13 @@ int SkrivStmagSerie(std::int32_t V, std::int32_t T, std::int32_t S, std::span<co
 
 int LesStmagSerie(std::int32_t V, std::int32_t T, std::int32_t S, std::span<double> start) {
   const std::string name = stmagserie_navn();
+  // Every process reads the file; only process 0 tells the user why it
+  // could not be used (and pauses), so a parallel run shows it once.
   const auto report = [&name](std::string_view text, int status) {
-    (void)write_line(6, std::string(text) + fixed_width(name, 60));
-    PAUSE_LINES(2);
+    if (is_master()) {
+      (void)write_line(6, std::string(text) + fixed_width(name, 60));
+      PAUSE_LINES(2);
+    }
     return status;
   };
   std::int64_t length = 0;

@@ -28,7 +28,9 @@ std::string stmagserie_navn();
 // 0 read. 1 the file cannot be opened: " Cannot find " and the name (60
 // characters), then PAUSE_LINES(2). 2 the file's counts are not V, T and S,
 // the record is short or start.size() is not V*T*S: " Erroneous data on "
-// and the name, then PAUSE_LINES(2). `start` is changed only on success.
+// and the name, then PAUSE_LINES(2). The lines and the pause come only on
+// process 0; every process returns the same status. `start` is changed only
+// on success.
 [[nodiscard]] int LesStmagSerie(std::int32_t V, std::int32_t T, std::int32_t S, std::span<double> start);
 
 }  // namespace vardolin

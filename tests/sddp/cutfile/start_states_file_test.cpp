@@ -1,5 +1,6 @@
 // Start-reservoir file StmagSerie.SDDP: its bytes, the read-back, and the
-// refusals of a missing file and of a file written for other counts.
+// refusals of a missing file and of a file written for other counts (told
+// by process 0 only).
 #include "sddp/cutfile/start_states_file.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../../support/temp_dir.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 
 namespace vardolin {
 namespace {
@@ -68,6 +70,37 @@ TEST(StartStatesFile, MissingFileOrOtherCountsKeepTheCallersStates) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(st, c.status);
     EXPECT_EQ(out.substr(0, out.find('\n')), c.first_line + std::string(60 - 15, ' '));
+    for (const double v : keep) EXPECT_EQ(v, 7.0);
+  }
+}
+
+// On a process other than 0 the refusals keep their statuses but print
+// nothing (the notice of a parallel run comes once, from process 0).
+TEST(StartStatesFile, RefusalsPrintOnlyOnProcessZero) {
+  struct Case {
+    const char* name;
+    bool write;
+    int status;
+  };
+  const std::vector<Case> cases{{"missing file", false, 1}, {"other scenario count", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir(true);
+    if (c.write) {
+      ASSERT_EQ(SkrivStmagSerie(2, 3, 1, std::vector<double>(6, 9.0)), 0);
+    }
+    reset_mpi_prosess();
+    MPIProsess.Master = 0;
+    MPIProsess.Parallell = -1;
+    MPIProsess.AntProsesser = 3;
+    MPIProsess.ProsessNr = 1;
+    std::vector<double> keep(4, 7.0);
+    ::testing::internal::CaptureStdout();
+    const int st = LesStmagSerie(2, 2, 1, keep);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    reset_mpi_prosess();
+    EXPECT_EQ(st, c.status);
+    EXPECT_EQ(out, "");
     for (const double v : keep) EXPECT_EQ(v, 7.0);
   }
 }
