@@ -1,0 +1,528 @@
+// The master and worker loops of the master/worker scheme.
+#include "sddp/master/master_worker.hpp"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <string>
+
+#include "config/parameters/sddp_parameters.hpp"
+#include "lp/bridge/bridge.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/forward/forward_pass.hpp"
+#include "sddp/packs/pack_transport.hpp"
+#include "sddp/state/pass_setup.hpp"
+#include "util/mpi/job_progress.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+std::size_t sz(std::int64_t i) { return static_cast<std::size_t>(std::max<std::int64_t>(i, 0)); }
+bool flag(std::int32_t logical) { return (logical & 1) != 0; }
+std::int32_t antall_prosesser() { return std::max<std::int32_t>(MPIProsess.AntProsesser, 1); }
+
+// The stage index of the worker's backward LP when none is built: every
+// real stage lies below it.
+constexpr std::int32_t kIngenBaklengsSteg = 54000;
+
+MPIOppgavesett& sett_av(MasterArbeiderdata& d) { return d.Sett ? *d.Sett : MPIOppgaver; }
+
+void init_pass(SDDPTilstand& t, MasterArbeiderdata& d) {
+  if (d.InitPass) {
+    d.InitPass(t);
+  } else {
+    InitSDDPPass(t);
+  }
+}
+
+void avslutt_pass(SDDPTilstand& t, MasterArbeiderdata& d) {
+  if (d.AvsluttPass) {
+    d.AvsluttPass(t);
+  } else {
+    AvsluttSDDPPass(t);
+  }
+}
+
+std::int32_t& feilstatus(SDDPTilstand& t) {
+  static std::int32_t ingen = 0;
+  return t.modell && t.modell->Feilstatus ? *t.modell->Feilstatus : ingen;
+}
+
+// Allocates the task set; a refusal ends this process (every process
+// refuses alike, since all build the same set from the same dimensions).
+bool alloker(SDDPTilstand& t, MasterArbeiderdata& d) {
+  const long tag = d.Tagmaks > 0 ? d.Tagmaks : mpi_tag_upper_bound();
+  if (AllokerPakkerMedFro(t, sett_av(d), tag) == 0) return true;
+  if (t.modell && t.modell->Feilstatus && *t.modell->Feilstatus == 0) *t.modell->Feilstatus = kFeilOppgavesett;
+  return false;
+}
+
+// After the loop: every process learns whether any failed; then each ends
+// with a non-zero status (none waits at a later collective).
+void felles_slutt(MasterArbeiderdata& d, bool egen_feil) {
+  bool noen = egen_feil;
+  if (d.Loop.NoenFeil) {
+    noen = d.Loop.NoenFeil(egen_feil);
+  } else if (is_parallel() && mpi_active()) {
+    int inn = egen_feil ? 1 : 0, ut = inn;
+    noen = MPI_Allreduce(&inn, &ut, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS || ut != 0;
+  }
+  if (!noen) return;
+  if (!trace_has_error()) trace_add_error(kFeilArbeider, "Another process of the SDDP failed; this process ends");
+  if (d.Loop.AvsluttVedFeil) {
+    d.Loop.AvsluttVedFeil();
+    return;
+  }
+  mark_collective_stop();
+  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
+}
+
+// Points the week views of the result supplement at the week buffer when
+// the caller bound none; sizes it for `perioder` load periods.
+void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t perioder) {
+  Ukeresultatvisning& v = d.Resultat.Uke;
+  if (v.Brudd != nullptr) return;
+  Ukebuffer& b = d.Uker;
+  const std::int32_t P = std::max(perioder, 1), n = std::max(t.AntModuler, 0);
+  for (auto* a : {&b.pris, &b.periodespill, &b.fastkraft, &b.brutto, &b.pumpeforbruk, &b.prisavhengig, &b.pumpet})
+    a->assign(sz(P), 0.0f);
+  b.ukemengder.assign(3, 0.0f);
+  b.referansevolum.assign(sz(n), 0.0f);
+  b.flom.assign(sz(n), 0.0f);
+  v.Lastperioder = P;
+  v.Detaljert = false;
+  v.Overforing = &b.overforing;
+  v.Pris = b.pris;
+  v.Vannverdi = &b.vannverdi;
+  v.Lagretenergi = &b.lagretenergi;
+  v.Spill = &b.spill;
+  v.Periodespill = b.periodespill;
+  v.Ukemengder = b.ukemengder;
+  v.Fastkraft = b.fastkraft;
+  v.Brutto = b.brutto;
+  v.Pumpeforbruk = b.pumpeforbruk;
+  v.Prisavhengig = b.prisavhengig;
+  v.Pumpet = b.pumpet;
+  v.Referansevolum = b.referansevolum;
+  for (int i = 0; i < 3; ++i) {
+    b.modul[i].allocate_extents({std::max(n, 1), P});
+    v.Modultabell[i] = &b.modul[i];
+  }
+  v.Flom = b.flom;
+  v.Tilsig = &b.tilsig;
+  v.Sluttverdi = &Forlengsdata.Sluttverdi;
+  v.Markedsverdi = &Sluttsimdata.Markedsverdi;
+  v.Sluttenergi = &Sluttsimdata.Sluttenergi;
+  v.Sluttverdi1 = &Forlengsdata.Sluttverdi1;
+  v.Sluttverdi2 = &Forlengsdata.Sluttverdi2;
+  v.Brudd = &b.brudd;
+  if (d.Resultat.Energiekvivalent.size() < sz(n)) {
+    b.energiekvivalent.assign(sz(n), 0.0f);
+    d.Resultat.Energiekvivalent = b.energiekvivalent;
+  }
+  // The master keeps the carry value and the stored energy of each
+  // trajectory for the next week's task packs.
+  if (!d.Resultat.SkrivUke) {
+    d.Resultat.SkrivUke = [&b](std::int32_t s, std::int32_t p) {
+      ForlengsdataRecord& F = Forlengsdata;
+      if (F.Sluttsimtabell.has_storage() && p <= F.Sluttsimtabell.upper(1) && s <= F.Sluttsimtabell.upper(2))
+        F.Sluttsimtabell(p, s) = b.overforing;
+      if (F.Startenergi.has_storage() && s <= F.Startenergi.upper(1) && p <= F.Startenergi.upper(2))
+        F.Startenergi(s, p) = b.lagretenergi;
+      return 0;
+    };
+  }
+}
+
+void fill_supplements(SDDPTilstand& t, MasterArbeiderdata& d) {
+  const Oppgavedimensjoner dim = oppgavedimensjoner(t);
+  d.Oppgave.AntKuttuker = dim.Tk;
+  const Ukeperiode* total = SDDPPekere.Totalperiode;
+  d.Oppgave.Forsteuke = total ? total->forste : 1;
+  d.Resultat.Forsteuke = d.Oppgave.Forsteuke;
+  if (d.Oppgave.Lastperioder == 0) d.Oppgave.Lastperioder = dim.h;
+  if (d.Resultat.Lastperioder == 0) d.Resultat.Lastperioder = dim.h;
+  d.Oppgave.SerieSimulering = t.modell && t.modell->Kjorekontroll && flag(t.modell->Kjorekontroll->SerieSimulering);
+  if (d.Laasesteg && !d.Oppgave.Tilleggsscenario) d.Oppgave.Tilleggsscenario = &d.Laasesteg->Tilleggsscenario;
+  if (!d.Oppgave.Startenergi) d.Oppgave.Startenergi = &Forlengsdata.Startenergi;
+  if (!d.Oppgave.Overforing) d.Oppgave.Overforing = &Forlengsdata.Sluttsimtabell;
+  if (!t.Prissum.has_storage()) t.Prissum.allocate_extents({1});
+  bind_ukebuffer(t, d, dim.h);
+}
+
+// The stage-1 problems answered at the start price level in the current
+// window (at least 1).
+std::int32_t besvart_steg1(const MPIOppgavesett& sett, std::int32_t nivaa) {
+  std::int32_t n = 0;
+  for (std::int32_t j = std::max(Fordeling.ForsteOppgave, 1);
+       j <= Fordeling.SisteOppgave && j <= sett.Oppgavefordeling.extent(1); ++j) {
+    const MPIOppgave o = oppgave(sett, j);
+    if (o.Type == kOppgaveBaklengs && o.Steg == 1 && o.Prisnivaa == nivaa && sett.Oppgavefordeling(j, 1) > 0) ++n;
+  }
+  return std::max(n, 1);
+}
+
+std::int32_t jobbprosent(const SDDPTilstand& t) { return t.Iter * 100 / std::max(SDDPParametre.STAITER + 2, 1); }
+
+void jobb(const MasterArbeiderdata& d, int pct) {
+  if (!flag(Programvalg.job)) return;
+  if (d.Loop.Jobbframdrift) {
+    d.Loop.Jobbframdrift(pct);
+  } else {
+    hpc_job_progress(pct);
+  }
+}
+
+void ingen_sluttsim_linje() {
+  console_write_line("");
+  console_write_line("  Ikke avsluttende simulering");
+}
+
+}  // namespace
+
+Fordelingsrutiner fordelingsrutiner(MasterArbeiderdata& d) {
+  Fordelingsrutiner r;
+  r.Pakk = [&d](SDDPTilstand& t, std::int32_t w, std::int32_t j, std::int32_t fase) {
+    return PakkOppgave(t, d.Oppgave, sett_av(d), w, j, fase);
+  };
+  r.PakkUt = [&d](SDDPTilstand& t, std::int32_t merke, std::int32_t w) {
+    return PakkUtResultat(t, d.Resultat, sett_av(d), merke, w);
+  };
+  r.Stegarbeid = [&d](SDDPTilstand& t, std::int32_t fase) {
+    MPIOppgavesett& sett = sett_av(d);
+    if (fase == kFaseBaklengs) {
+      Baklengsdata* b = d.Laasesteg ? d.Laasesteg->Baklengs : nullptr;
+      if (!b) return;
+      const std::int32_t u = std::max(t.AntPrisnivaa, 1);
+      const std::int32_t problemer = (Fordeling.SisteOppgave - Fordeling.ForsteOppgave + 1) / u;
+      BaklengsStegarbeid(t, *b, problemer, besvart_steg1(sett, b->Startprisnivaa));
+    } else if (fase == kFaseSluttsim) {
+      SluttsimStegarbeid(t, Fordeling.SisteOppgave - Fordeling.ForsteOppgave + 1);
+    }
+  };
+  return r;
+}
+
+void SDDPMaster(SDDPTilstand& t, MasterArbeiderdata& d) {
+  MPIOppgavesett& sett = sett_av(d);
+  const SDDPLoopRutiner& loop = d.Loop;
+  const Iterasjonsskjema skjema{true};
+  const Fordelingsrutiner fr = fordelingsrutiner(d);
+  Fordeling.FastRekkefolge = flag(Programvalg.fixedorder);
+  const KjorekontrollRecord* kk = t.modell ? t.modell->Kjorekontroll : nullptr;
+  const bool serie = kk && flag(kk->SerieSimulering);
+  bool feilet = false;
+  // 1.
+  SDDPSkjema.OmkjoringHkorr = false;
+  for (;;) {
+    // 2. Pass start.
+    init_pass(t, d);
+    if (!t.Omkjoring && !alloker(t, d)) {
+      feilet = true;
+      break;
+    }
+    fill_supplements(t, d);
+    const std::int32_t W = kuttperiode_uker(t);
+    int rc = 0;
+    auto fase = [&](std::int32_t f) {
+      SDDPSkjema.NyIterasjon = true;
+      rc = FordelOppgaver(t, f, sett, fr);
+      if (d.EtterFase) d.EtterFase(t, f);
+      return rc == 0;
+    };
+    bool ekstrasveip = false;
+    bool sluttsim = true;
+    // 3.-10. Cycles.
+    while (!t.Sluttsimulering) {
+      if (!ekstrasveip && is_master()) {
+        console_write_line(baklengs_linje(t.Iter));
+        jobb(d, jobbprosent(t));
+      }
+      ekstrasveip = false;
+      // 4. Backward sweep.
+      t.Steg = W + 1;
+      if (loop.BaklengsGjennomlop) loop.BaklengsGjennomlop(t);
+      t.Steg = W + 1;
+      if (!fase(kFaseBaklengs)) break;
+      // 5.-7.
+      const Iterasjonsutfall utfall = VurderIterasjon(t, skjema, loop);
+      if (utfall == Iterasjonsutfall::IngenSluttsim) {
+        sluttsim = false;
+        break;
+      }
+      if (utfall == Iterasjonsutfall::Ekstrasveip) {
+        ekstrasveip = true;
+        continue;
+      }
+      // 8.
+      if (t.Sluttsimulering) break;
+      // 9. Forward pass: one seed for the pass, carried by its task packs.
+      ForberedForlengsPass(t, loop);
+      Fordeling.Passfro = passfro(false);
+      t.Steg = 0;
+      if (!fase(kFaseForlengs)) break;
+      // 10.
+      if (serie) RingAvStarttilstander(t);
+    }
+    if (rc != 0) {
+      feilet = true;
+    } else if (sluttsim) {
+      // 11. Final simulation.
+      if (flag(Programvalg.strategi)) {
+        t.Sluttsimulering = false;
+        if (is_master()) ingen_sluttsim_linje();
+      } else {
+        SDDPSkjema.NyIterasjon = true;
+        if (loop.InitSluttsimulering) loop.InitSluttsimulering(t);
+        const std::int32_t P = sett.AntArbeidere;
+        const Ukeperiode* pass = SDDPPekere.Passperiode;
+        const std::int32_t uker = pass ? pass->antall : 0;
+        for (std::int32_t w = 1; w <= uker && t.StartkuttPerSteg.has_storage() && w <= t.StartkuttPerSteg.upper(1);
+             ++w) {
+          const bool finnes = t.Startkuttabell.has_storage() && w <= t.Startkuttabell.upper(1) &&
+                              P <= t.Startkuttabell.upper(2) && P >= 1;
+          const std::int32_t n = finnes ? t.Startkuttabell(w, P) : 0;
+          t.StartkuttPerSteg(w) = std::max(n, 0);
+        }
+        Fordeling.Passfro = passfro(false);
+        t.Steg = 0;
+        if (!fase(kFaseSluttsim)) feilet = true;
+        // 12.
+        if (!feilet && serie) SkrivSerieStartmagasin(t);
+      }
+    }
+    // 13. Pass end: a failed hand-out writes nothing and starts no rerun.
+    if (feilet) {
+      if (feilstatus(t) == 0) feilstatus(t) = kFeilArbeider;
+      avslutt_pass(t, d);
+      break;
+    }
+    if (d.SkrivKuttOgRapporter) d.SkrivKuttOgRapporter(t);
+    SjekkHogdekorreksjon(t, d.SumStartkost);
+    avslutt_pass(t, d);
+    jobb(d, 100);
+    if (t.Hogdeomkjoring && feilstatus(t) == 0) {
+      SDDPSkjema.OmkjoringHkorr = true;
+      continue;
+    }
+    break;
+  }
+  SDDPSkjema.OmkjoringHkorr = false;
+  // 13.6 The finish message to every worker.
+  if (sett.OppgavePakke.has_storage() || sett.AntArbeidere > 0) {
+    const std::int32_t P = std::max(sett.AntArbeidere, antall_prosesser() - 1);
+    for (std::int32_t p = 1; p <= P; ++p) {
+      if (SendMPIPakke(p, 0, sett.OppgavePakke.span()) != 0) break;
+    }
+  }
+  felles_slutt(d, feilet);
+}
+
+void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
+  MPIOppgavesett& sett = sett_av(d);
+  Laasestegdata* ld = d.Laasesteg;
+  Baklengsdata* b = ld ? ld->Baklengs : nullptr;
+  const SDDPLoopRutiner& loop = d.Loop;
+  // The worker's backward solves are shares of a distributed stage: its
+  // communicator reports the run's processes and has no collectives (the
+  // sweep and stage return before any on a worker in this scheme).
+  struct Arbeiderkomm final : Baklengskommunikator {
+    std::int32_t prosessnummer() const override { return std::max(MPIProsess.ProsessNr, 1); }
+    std::int32_t antall_prosesser() const override { return std::max(MPIProsess.AntProsesser, 2); }
+    void barriere() override {}
+    void samle(std::span<const double>, std::span<double>, std::span<const int>, std::span<const int>) override {}
+    void samle(std::span<const std::int32_t>, std::span<std::int32_t>) override {}
+    void summer_til_null(std::span<const float>, std::span<float>) override {}
+  } komm;
+  Baklengskommunikator* forrige_komm = b ? b->komm : nullptr;
+  if (b) b->komm = &komm;
+  if (ld && ld->Stegseam) t.Stegseam = ld->Stegseam;
+
+  // 1. The LP solver.
+  {
+    const int status = loop.AapneLPLoser ? loop.AapneLPLoser() : AAPNE_LPLOSER("");
+    feilstatus(t) = status;
+    if (status != 0) trace_add_error(kFeilLPLoser, "Error opening LP-solver.");
+  }
+  // 2.
+  init_pass(t, d);
+  SDDPSkjema.OmkjoringHkorr = false;
+  bool feilet = !alloker(t, d);
+  fill_supplements(t, d);
+  // The week results of a final-simulation solve go into the answer's chunks.
+  std::function<void(SDDPTilstand&, const Stegsvar&)> ukeresultat = Forlengsdata.UkeResultat;
+  Forlengsdata.UkeResultat = [&d, &sett, &ukeresultat](SDDPTilstand& ts, const Stegsvar& svar) {
+    if (ukeresultat) ukeresultat(ts, svar);
+    if (!ts.Sluttsimulering || !sett.ResultatPakke.has_storage()) return;
+    ForlengsdataRecord& F = Forlengsdata;
+    const std::int32_t s = ts.Scenario, p = ts.Prisscenario;
+    if (F.Sluttsimtabell.has_storage() && p <= F.Sluttsimtabell.upper(1) && s <= F.Sluttsimtabell.upper(2))
+      d.Uker.overforing = F.Sluttsimtabell(p, s);
+    if (F.Startenergi.has_storage() && s <= F.Startenergi.upper(1) && p <= F.Startenergi.upper(2))
+      d.Uker.lagretenergi = F.Startenergi(s, p);
+    if (SamleScenarioResultat(ts, d.Resultat, sett.ResultatPakke.span(), d.Resultat.Pakkeposisjon, true) != 0) {
+      trace_add_error(kFeilArbeider, "Worker: the week results do not fit the result pack");
+      feilstatus(ts) = 1;
+    }
+  };
+  std::int32_t bak_steg = kIngenBaklengsSteg, bak_nivaa = 0, fram_steg = 0, framgjennomlop = 0;
+  bool sendte_feil = false;
+
+  while (!feilet) {
+    // 3.
+    int kilde = 0, merke = 0;
+    if (MottaMPIPakke(MPIProsess.ProsessNr == 0 ? 1 : MPIProsess.ProsessNr, kilde, merke, sett.OppgavePakke.span()) !=
+        0) {
+      feilet = true;
+      break;
+    }
+    // 4.
+    const std::int32_t type = LesOppgave(sett, merke, t);
+    if (type == kOppgaveSlutt) {
+      // 6, type 4: the finish.
+      if (loop.LukkLPLoser) {
+        loop.LukkLPLoser();
+      } else {
+        LUKK_LPLOSER();
+      }
+      if (d.SkrivKuttOgRapporter) d.SkrivKuttOgRapporter(t);
+      avslutt_pass(t, d);
+      break;
+    }
+    const std::uint64_t fro = oppgavefro_les(sett);
+    int pk = PakkUtOppgave(t, d.Oppgave, sett, type);
+    // 5. The first task of a head-correction rerun.
+    if (SDDPSkjema.OmkjoringHkorr) {
+      if (t.Hogdeomkjoring && feilstatus(t) == 0) SjekkHogdekorreksjon(t, d.SumStartkost);
+      const bool omkjoring = t.Omkjoring;
+      avslutt_pass(t, d);
+      init_pass(t, d);
+      t.Omkjoring = omkjoring;
+      fill_supplements(t, d);
+      SDDPSkjema.OmkjoringHkorr = false;
+      (void)LesOppgave(sett, merke, t);
+      pk = PakkUtOppgave(t, d.Oppgave, sett, type);
+      // The new pass state holds no stage LP and no price state.
+      SDDPSkjema.NyIterasjon = true;
+    }
+    // A forward or final-simulation task that starts a pass is unpacked
+    // again after the pass's set-up below.
+    const bool ny_framover = type != kOppgaveBaklengs && SDDPSkjema.NyIterasjon;
+    if (pk != 0 && !ny_framover) {
+      trace_add_error(kFeilArbeider, "Worker: task " + std::to_string(merke) + " could not be unpacked");
+      feilstatus(t) = 1;
+    }
+    // 6.
+    if (pk == 0 && type == kOppgaveBaklengs && b) {
+      const std::int32_t steg = t.Steg, nivaa = t.Prisnivaa, problem = t.Problem;
+      if (SDDPSkjema.NyIterasjon) {
+        BaklengsGjennomlop(t, *b);
+        SDDPSkjema.NyIterasjon = false;
+        bak_steg = kIngenBaklengsSteg;
+      }
+      t.Steg = steg;
+      t.Prisnivaa = nivaa;
+      t.Problem = problem;
+      if (steg < bak_steg) {
+        BaklengsSteg(t, *b);
+        bak_steg = steg;
+        bak_nivaa = 0;
+      }
+      if (bak_nivaa < nivaa) {
+        SettPrisnivaa(t, *b);
+        bak_nivaa = nivaa;
+      }
+      t.Prisnivaa = nivaa;
+      t.Problem = problem;
+      // The problem's coefficients are accumulated from zero.
+      const std::int32_t L = t.Lager.Kuttlengde;
+      if (t.LokalKuttkoeff.has_storage() && problem >= 1 && problem <= t.LokalKuttkoeff.extent(2))
+        for (std::int32_t l = 1; l <= std::min(L, t.LokalKuttkoeff.extent(1)); ++l) t.LokalKuttkoeff(l, problem) = 0.0;
+      LosBaklengsScenario(t, *b, problem);
+      t.Steg = steg;
+      t.Prisnivaa = nivaa;
+      t.Problem = problem;
+    } else if ((pk == 0 || ny_framover) && (type == kOppgaveForlengs || type == kOppgaveSluttsim)) {
+      const std::int32_t steg = t.Steg, scenario = t.Scenario;
+      if (SDDPSkjema.NyIterasjon) {
+        if (type == kOppgaveForlengs) {
+          ForberedForlengsPass(t, loop);
+          ++framgjennomlop;
+          if (PrintIteraListe) {
+            const auto& liste = *PrintIteraListe;
+            Programvalg.printlp = std::find(liste.begin(), liste.end(), framgjennomlop) != liste.end() ? -1 : 0;
+          }
+        } else if (loop.InitSluttsimulering) {
+          loop.InitSluttsimulering(t);
+        } else {
+          InitSluttsimulering(t);
+        }
+        t.Sluttsimulering = type == kOppgaveSluttsim;
+        Forlengsdata.GittFro = fro;
+        ForlengsGjennomlop(t);
+        Forlengsdata.GittFro.reset();
+        fram_steg = 0;
+        // The task's own values again, over what the set-up cleared or made
+        // (a first task after stage 1 carries the start energies and carry
+        // values, whose tables the set-up allocates).
+        (void)LesOppgave(sett, merke, t);
+        pk = PakkUtOppgave(t, d.Oppgave, sett, type);
+        SDDPSkjema.NyIterasjon = false;
+        SDDPSkjema.OmkjoringHkorr = false;
+        if (pk != 0) {
+          trace_add_error(kFeilArbeider, "Worker: task " + std::to_string(merke) + " could not be unpacked");
+          feilstatus(t) = 1;
+        }
+      }
+      t.Steg = steg;
+      t.Scenario = scenario;
+      d.Resultat.Pakkeposisjon = 1;
+      if (pk == 0) {
+        if (fram_steg < steg) {
+          ForlengsSteg(t);
+          fram_steg = steg;
+        }
+        t.Scenario = scenario;
+        LosForlengsScenario(t);
+        t.Steg = steg;
+        t.Scenario = scenario;
+      }
+    }
+    // 7.
+    if (PakkResultat(t, d.Resultat, sett, type) != 0 && feilstatus(t) == 0) {
+      trace_add_error(kFeilArbeider, "Worker: the answer to task " + std::to_string(merke) + " does not fit its pack");
+      feilstatus(t) = 1;
+    }
+    // 8.
+    std::int32_t svar = merke;
+    if (feilstatus(t) != 0) {
+      trace_add_error(kFeilArbeider, "Error in worker process. Exiting.");
+      svar = 0;
+      sendte_feil = true;
+    }
+    // 9.
+    if (SendMPIPakke(0, svar, sett.ResultatPakke.span()) != 0) {
+      feilet = true;
+      break;
+    }
+  }
+  Forlengsdata.UkeResultat = ukeresultat;
+  if (b) b->komm = forrige_komm;
+  felles_slutt(d, feilet || sendte_feil);
+}
+
+void sett_master_arbeider_rutiner(SDDPRutiner& r, MasterArbeiderdata& d) {
+  if (!d.SkrivKuttOgRapporter) d.SkrivKuttOgRapporter = r.SkrivKuttOgRapporter;
+  r.SDDPMaster = [&d](SDDPTilstand& t) { SDDPMaster(t, d); };
+  r.SDDPArbeider = [&d](SDDPTilstand& t) { SDDPArbeider(t, d); };
+  r.FrigiPakker = [&d](SDDPTilstand&) {
+    MPIOppgavesett& sett = sett_av(d);
+    sett = MPIOppgavesett{};
+  };
+}
+
+}  // namespace vardolin

@@ -1,0 +1,231 @@
+// Under mpirun (2, 3 or 4 processes): the whole SDDP of the master/worker
+// scheme on the one-reservoir Clp stage gives what the lock-step scheme
+// gives on one process (cut counts per week, every slot's cut, the
+// backward and forward costs within 1e-9 relative, the stop iteration);
+// a stage solve that fails on one worker ends every process with exit
+// status 1, and the master writes no end-of-pass output, so a cut file of
+// an earlier run stays as it was and no new one appears.
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../../support/temp_dir.hpp"
+#include "../loop/e2e_fixture.hpp"
+#include "sddp/master/master_worker.hpp"
+#include "support/mpi_test.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/process/stop.hpp"
+
+namespace vardolin {
+namespace {
+
+int rank() {
+  int r = 0;
+  MPI_Comm_rank(MPI_COMM_WORLD, &r);
+  return r;
+}
+
+void this_process_of_the_run() {
+  int n = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &n);
+  MPIProsess.ProsessNr = rank();
+  MPIProsess.AntProsesser = n;
+  MPIProsess.Parallell = n > 1 ? -1 : 0;
+  MPIProsess.Master = rank() == 0 ? -1 : 0;
+}
+
+// The stage with its solves failing from solve number `feil_fra` on.
+class TellendeStage final : public Stegmodell {
+ public:
+  explicit TellendeStage(Stegmodell& s) : s_(s) {}
+  int feil_fra = -1;
+  int losninger = 0;
+  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
+    return s_.ByggSteg(steg, uke, r, ingen);
+  }
+  void SettPrisnivaa(std::int32_t k) override { s_.SettPrisnivaa(k); }
+  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
+  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
+    return s_.Tilsig(b, h, n, v, x);
+  }
+  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
+  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
+  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
+  void Los(const Stegoppgave& o, Stegsvar& svar) override {
+    s_.Los(o, svar);
+    ++losninger;
+    if (feil_fra > 0 && losninger >= feil_fra) svar.status = 99;
+  }
+
+ private:
+  Stegmodell& s_;
+};
+
+// Six forward scenarios, two noise levels, four weeks (the lock-step
+// end-to-end case).
+OneReservoirData six_scenarios() {
+  OneReservoirData d;
+  d.uker = 4;
+  d.forste_uke = 40;
+  d.scenarier = 6;
+  d.stoynivaa = 2;
+  d.vmin = 0.0;
+  d.vmax = 100.0;
+  d.qmax = 40.0;
+  d.straff = 200.0;
+  d.nivaapris = {12.0, 25.0, 18.0, 30.0};
+  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
+  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8, 1, 15, 6, 20, 11, 2, 17, 5, 6, 9, 3, 14};
+  d.stoytilsig = {2.0, 6.0, 4.0, 5.0, 14.0, 20.0, 16.0, 13.0};
+  d.stoyvekt = {0.3, 0.7};
+  return d;
+}
+
+void limits() {
+  SDDPParametre.STAITER = 10;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+}
+
+// The master/worker SDDP over every process of the run, with the
+// fixture's records filled on the master.
+struct MasterArbeiderKjoring {
+  test::EndeTilEnde& e;
+  TellendeStage stage;
+  MasterArbeiderdata d;
+  explicit MasterArbeiderKjoring(test::EndeTilEnde& ee) : e(ee), stage(ee.stage) {}
+
+  void kjor() {
+    e.m.Nomaster = false;
+    e.b.komm = nullptr;
+    e.ld.Stegseam = &stage;
+    d.Laasesteg = &e.ld;
+    d.Loop = laasesteg_rutiner(e.ld);
+    d.EtterFase = [this](SDDPTilstand& t, std::int32_t fase) {
+      if (fase == kFaseBaklengs) {
+        ++e.sweeps;
+        e.kkost.push_back(t.Kkost);
+      }
+      if (fase == kFaseForlengs) e.fkost.push_back(t.Fkost);
+    };
+    d.SkrivKuttOgRapporter = [this](SDDPTilstand& t) {
+      if (rank() != 0) return;
+      e.stopp_iter = t.Iter;
+      const KuttLager& l = t.Lager;
+      for (std::int32_t w = 1; w <= e.data.uker; ++w) {
+        e.kutt.antkutt.push_back(l.AntKutt(w));
+        for (std::int32_t i = 1; i <= l.Kuttkapasitet; ++i) {
+          e.kutt.koef.push_back(l.Kuttkoeff(1, i, 1, w));
+          e.kutt.konst.push_back(l.Kuttkonst(i, 1, w));
+        }
+      }
+      // The output of a pass writes the cut file.
+      std::ofstream("KUTT.SDDP", std::ios::binary) << "new cuts";
+    };
+    SDDPRutiner r;
+    sett_master_arbeider_rutiner(r, d);
+    SDDPTilstand t;
+    KjorSDDP(e.m, r, t);
+  }
+};
+
+class MasterWorkerMpi : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_fordeling();
+    reset_mpi_oppgavesett();
+  }
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_prosess();
+    reset_fordeling();
+    reset_mpi_oppgavesett();
+  }
+};
+
+void expect_close(const std::vector<double>& a, const std::vector<double>& b, const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i], b[i], 1e-9 * std::max(1.0, std::abs(a[i]))) << what << " " << i;
+  }
+}
+
+TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
+  reset_mpi_prosess();
+  test::EndeTilEnde alone(six_scenarios(), 25.0, 40);
+  limits();
+  testing::internal::CaptureStdout();
+  alone.kjor(false);
+  (void)testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(trace_has_error());
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+
+  this_process_of_the_run();
+  test::EndeTilEnde e(six_scenarios(), 25.0, 40);
+  limits();
+  this_process_of_the_run();
+  MasterArbeiderKjoring run(e);
+  testing::internal::CaptureStdout();
+  run.kjor();
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  if (rank() != 0) return;
+  EXPECT_GE(alone.stopp_iter, 3);
+  EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
+  EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
+  expect_close(e.kutt.koef, alone.kutt.koef, "coefficient");
+  expect_close(e.kutt.konst, alone.kutt.konst, "constant");
+  expect_close(e.kkost, alone.kkost, "K-kost");
+  expect_close(e.fkost, alone.fkost, "F-kost");
+}
+
+TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
+  test::TempDir dir(true);
+  if (rank() == 0) std::ofstream("KUTT.SDDP", std::ios::binary) << "cuts of an earlier run";
+  MPI_Barrier(MPI_COMM_WORLD);
+  this_process_of_the_run();
+  test::EndeTilEnde e(six_scenarios(), 25.0, 40);
+  limits();
+  this_process_of_the_run();
+  MasterArbeiderKjoring run(e);
+  // Worker 1 fails from its 30th solve on (in the second backward sweep or later).
+  if (rank() == 1) run.stage.feil_fra = 30;
+  set_stop_throws(true);
+  set_collective_stop_wait(5.0);
+  int code = -1;
+  testing::internal::CaptureStdout();
+  try {
+    run.kjor();
+  } catch (const ProcessStopped& x) {
+    code = x.exit_code;
+  }
+  (void)testing::internal::GetCapturedStdout();
+  set_stop_throws(false);
+  reset_collective_stop();
+  EXPECT_EQ(code, 1) << "process " << rank();
+  if (rank() == 0) {
+    std::ifstream in("KUTT.SDDP", std::ios::binary);
+    const std::string innhold((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(innhold, "cuts of an earlier run");
+    EXPECT_EQ(e.stopp_iter, -1);
+    EXPECT_GE(e.sweeps, 1);  // the failure came after the first sweep
+  }
+  trace_init();
+  MPI_Barrier(MPI_COMM_WORLD);
+}
+
+}  // namespace
+}  // namespace vardolin
+
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }
