@@ -208,14 +208,32 @@ int SkrivIndvanFraTilstand(SDDPTilstand& t, Kjorekoblinger& k) {
   return SkrivIndvan(inn);
 }
 
+void FrigjorRestriksjonsgrupper() {
+  std::vector<Restriksjonsgrupperesultat>().swap(Sluttsimdata.Grupperesultater);
+  for (Restriksjonsgruppetekst& g : Sluttsimdata.Gruppetekster) {
+    std::vector<double>().swap(g.vektor1);
+    std::vector<double>().swap(g.vektor2);
+  }
+}
+
+void SkrivStatistikkFraTilstand(SDDPTilstand& t, Kjorekoblinger& k) {
+  if (!t.Fkostscen.has_storage()) return;
+  const std::span<const double> p = probabilities(t, pass_weeks(t), k);
+  const Iterasjonsstatistikk r =
+      SkrivIterasjonsstatistikk(t.Iter, price_scenarios(t), p, t.Fkostscen.span(), Valutaenhet.price_scale);
+  t.StatMiddel = r.Middel;
+  t.StatAvvik = r.Avvik;
+  t.StatMinimum = r.Minimum;
+  t.StatMaksimum = r.Maksimum;
+}
+
+void koble_iterasjonsstatistikk(SDDPLoopRutiner& loop, Kjorekoblinger& k) {
+  loop.SkrivIterasjonsstatistikk = [&k](SDDPTilstand& t) { SkrivStatistikkFraTilstand(t, k); };
+}
+
 Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
   Passutdatarutiner r;
-  r.Frigjorrestriksjonsgrupper = [](SDDPTilstand&) {
-    Sluttsimdata.Grupperesultater.clear();
-    Sluttsimdata.Grupperesultater.shrink_to_fit();
-    Sluttsimdata.Gruppetekster.clear();
-    Sluttsimdata.Gruppetekster.shrink_to_fit();
-  };
+  r.Frigjorrestriksjonsgrupper = [](SDDPTilstand&) { FrigjorRestriksjonsgrupper(); };
   r.Kostnadssammendrag = [&k](SDDPTilstand& t) {
     Kostnadssummer sum;
     sum.Fkost = t.Fkost;
@@ -234,11 +252,7 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
     Forlengsdata.Sluttverdi1 = sum.Sluttverdi1;
     Forlengsdata.Sluttverdi2 = sum.Sluttverdi2;
   };
-  r.Iterasjonsstatistikk = [&k](SDDPTilstand& t) {
-    if (!t.Fkostscen.has_storage()) return;
-    const std::span<const double> p = probabilities(t, pass_weeks(t), k);
-    (void)SkrivIterasjonsstatistikk(t.Iter, price_scenarios(t), p, t.Fkostscen.span(), Valutaenhet.price_scale);
-  };
+  r.Iterasjonsstatistikk = [&k](SDDPTilstand& t) { SkrivStatistikkFraTilstand(t, k); };
   r.RapporterBrudd = [&k](SDDPTilstand& t) {
     RapporterBrudd(price_scenarios(t), k.Brudd, print_all(t), Valutaenhet.currency);
   };

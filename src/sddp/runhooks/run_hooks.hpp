@@ -128,8 +128,28 @@ void FullforPrissum(SDDPTilstand& t, const Kjorekoblinger& k);
 // with nothing written when an input is missing.
 int SkrivIndvanFraTilstand(SDDPTilstand& t, Kjorekoblinger& k);
 
+// Releases the final simulation's restriction-group result records and the
+// lists of the groups' text records. The text records themselves (the
+// groups and their values, which the run driver hands in once) stay, so
+// the second pass of a head-correction pair builds its groups again.
+// Never fails.
+void FrigjorRestriksjonsgrupper();
+
+// The iteration statistics of the state record: SkrivIterasjonsstatistikk
+// with Iter, S, the scenario probabilities of the pass's last week
+// (Forlengsdata's hook, else 1/T), Fkostscen (scaled in place) and the
+// run's price scale; the four results go to StatMiddel, StatAvvik,
+// StatMinimum and StatMaksimum of the record. Nothing without Fkostscen.
+void SkrivStatistikkFraTilstand(SDDPTilstand& t, Kjorekoblinger& k);
+
+// Binds the loop's statistics hook (after each iteration line with
+// "-printall") to SkrivStatistikkFraTilstand over `k`. The run driver
+// calls it on the record of laasesteg_rutiner before
+// sett_laasesteg_rutiner.
+void koble_iterasjonsstatistikk(SDDPLoopRutiner& loop, Kjorekoblinger& k);
+
 // The end-of-pass hooks over the real writers: restriction-group records
-// released; the cost summary (its scaled market value, end stored energy
+// released (FrigjorRestriksjonsgrupper); the cost summary (its scaled market value, end stored energy
 // and end values written back to Sluttsimdata and Forlengsdata); the
 // iteration statistics; the breach report over k.Brudd; Prissum
 // (FullforPrissum); indvan.vln (SkrivIndvanFraTilstand); the export

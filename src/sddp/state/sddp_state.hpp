@@ -164,6 +164,9 @@ struct SDDPTilstand {
   // Costs and convergence (group 4).
   double Kkost = 0.0, Fkost = 0.0, FkostSum = 0.0;
   PArray<double, 1> Fkostscen;
+  // The iteration statistics of the last report: the probability-weighted
+  // mean, the deviation, the smallest and the largest scaled scenario cost.
+  double StatMiddel = 0.0, StatAvvik = 0.0, StatMinimum = 0.0, StatMaksimum = 0.0;
   float VektetMagEndring = 0.0f, EndringSummagasin = 0.0f, VektetKapasitet = 0.0f, VektetKapasitet0 = 0.0f;
   PArray<float, 1> Magasinkapasitet, Magasinvekt;
   PArray<float, 4> ForrigeMagvol;

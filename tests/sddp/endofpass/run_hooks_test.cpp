@@ -3,8 +3,10 @@
 // levels with their trial volumes and counts, the end of the pass writing
 // tavo-<area>.dat from them; the reports of a pass written by the bound
 // report hooks and read back (cost summary, indvan.vln, the finished
-// price); the breach sums of the final simulation through the bound hooks;
-// and the one entry point binding all of them.
+// price); the iteration statistics through the loop's and the end of the
+// pass's hooks; the restriction groups released and built again; the breach
+// sums of the final simulation through the bound hooks; and the one entry
+// point binding all of them.
 #include "sddp/runhooks/run_hooks.hpp"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "pass_fixture.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "util/currency/currency.hpp"
+#include "util/files/files.hpp"
 
 namespace vardolin {
 namespace {
@@ -270,6 +273,88 @@ TEST(RunHooks, FinalSimulationBreachesThroughTheBoundHooks) {
   ASSERT_TRUE(Sluttsimdata.Ukedata(t, svar, data));
   Sluttsimdata.SummerBrudd(t, data);
   EXPECT_NEAR(k.Brudd[2], 1.0, 1e-6);
+  reset_sluttsimdata();
+}
+
+// The statistics through the loop's bound hook: costs 2e5 and 4e5 of
+// probability 1/2 each scale to 2000 and 4000 (cost / 100), mean 3000,
+// deviation sqrt((0.5 x 1000^2 + 0.5 x 1000^2) / 1) = 1000; one line in
+// fort.57. The end of a "-printall" pass appends the next line through its
+// own bound hook.
+TEST(RunHooks, IterationStatisticsThroughTheBoundHooks) {
+  test::TempDir dir(true);
+  test::ScopedEnv env("FORT57", nullptr);
+  reset_files();
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  reset_currency();
+  Pass p;
+  p.k.PrintAll = -1;
+  p.t.Iter = 1;
+  p.t.Fkostscen.allocate_extents({2});
+  p.t.Fkostscen(1) = 2.0e5;
+  p.t.Fkostscen(2) = 4.0e5;
+  Kjorekoblinger k;
+  SDDPLoopRutiner loop;
+  koble_iterasjonsstatistikk(loop, k);
+  loop.SkrivIterasjonsstatistikk(p.t);
+  EXPECT_DOUBLE_EQ(p.t.Fkostscen(1), 2000.0);
+  EXPECT_DOUBLE_EQ(p.t.StatMiddel, 3000.0);
+  EXPECT_DOUBLE_EQ(p.t.StatAvvik, 1000.0);
+  EXPECT_DOUBLE_EQ(p.t.StatMinimum, 2000.0);
+  EXPECT_DOUBLE_EQ(p.t.StatMaksimum, 4000.0);
+
+  p.t.Iter = 2;
+  p.t.Fkostscen(1) = 1.0e5;
+  p.t.Fkostscen(2) = 1.0e5;
+  p.m.Kjorekode = 10;  // only the reports
+  ::testing::internal::CaptureStdout();
+  SkrivKuttOgRapporter(p.t, passutdata_rutiner(k));
+  (void)::testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(p.t.StatMiddel, 1000.0);
+  EXPECT_DOUBLE_EQ(p.t.StatAvvik, 0.0);
+  reset_files();
+  EXPECT_EQ(slurp("fort.57"), "     1    0.20000E+04    0.40000E+04\n     2    0.10000E+04    0.10000E+04\n");
+  reset_sluttsimdata();
+}
+
+// The end of the pass releases the restriction-group results and the text
+// records' lists but keeps the groups, so the next final simulation's
+// set-up (the second pass of a head-correction pair) builds them again.
+TEST(RunHooks, RestrictionGroupsReleasedAndBuiltAgainByTheNextSetUp) {
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  Sluttsimdata.Skriv = [](const std::string&) {};
+  Restriksjonspost r;
+  r.gruppe = 1;
+  r.sum1 = 2.0;
+  r.medlemmer = {5, 6};
+  r.verdier = {0.5, 0.25};
+  Sluttsimdata.Restriksjoner = {r};
+  Restriksjonsgruppetekst g;
+  g.verdi = 4.5;
+  Sluttsimdata.Gruppetekster = {g};
+  SDDPTilstand t;
+  t.AntScenarier = 1;
+  InitSluttsimulering(t);
+  ASSERT_EQ(Sluttsimdata.Grupperesultater.size(), 1u);
+  EXPECT_EQ(Sluttsimdata.Gruppetekster[0].vektor1.size(), 2u);
+
+  FrigjorRestriksjonsgrupper();
+  EXPECT_TRUE(Sluttsimdata.Grupperesultater.empty());
+  ASSERT_EQ(Sluttsimdata.Gruppetekster.size(), 1u);
+  EXPECT_TRUE(Sluttsimdata.Gruppetekster[0].vektor1.empty());
+  EXPECT_EQ(Sluttsimdata.Gruppetekster[0].verdi, 4.5);
+
+  InitSluttsimulering(t);
+  ASSERT_EQ(Sluttsimdata.Grupperesultater.size(), 1u);
+  const Restriksjonsgrupperesultat& u = Sluttsimdata.Grupperesultater[0];
+  EXPECT_EQ(u.antall, 2);
+  EXPECT_EQ(u.medlemmer, (std::vector<std::int32_t>{5, 6}));
+  EXPECT_EQ(u.sum1, 2.0);
+  EXPECT_EQ(u.verdi, 4.5);
   reset_sluttsimdata();
 }
 
