@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test build release bench clean
+.PHONY: deps test build release bench demo demo-mpi clean
 
 deps:
 	bash tools/install-deps.sh
@@ -28,6 +28,14 @@ release: deps
 
 bench: release
 	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The demo data set made with the generator into a fresh folder and run in
+# batch, with one process and under mpirun with three.
+demo: release
+	bash tools/run-demo.sh build/release build/demo-run 1
+
+demo-mpi: release
+	bash tools/run-demo.sh build/release build/demo-run-mpi 3
 
 clean:
 	rm -rf build

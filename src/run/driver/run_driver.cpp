@@ -1,0 +1,407 @@
+// The run driver KjorModell: the step table, the status rules and the
+// standard steps bound to the model's routines.
+#include "run/driver/run_driver.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "area/records/area_dataset.hpp"
+#include "area/records/area_table.hpp"
+#include "assembly/startres/start_dialog.hpp"
+#include "config/environment/environment.hpp"
+#include "h5/write/h5_write_notice.hpp"
+#include "hydro/input/hydro_input.hpp"
+#include "restrictions/constraints/constraints_file.hpp"
+#include "restrictions/constraints/reservoir_data.hpp"
+#include "restrictions/model/dyn_model.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
+#include "run/dialog/dialog_services.hpp"
+#include "sddp/cutfile/cut_file.hpp"
+#include "sddp/reports/water_value_table.hpp"
+#include "util/calendar/calendar.hpp"
+#include "util/clock/today.hpp"
+#include "util/control/control_file.hpp"
+#include "util/files/files.hpp"
+#include "util/files/units.hpp"
+#include "util/format/format.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/screen/console_output.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/terminal/flex.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+// The text of a trace entry, padded to its 60-character field.
+std::string felt60(std::string s) {
+  if (s.size() < 60) s.resize(60, ' ');
+  return s;
+}
+
+// An input file that was found but could not be read: a line and a trace
+// error naming it.
+void melde_ulesbar(const std::string& navn) {
+  const std::string tekst = "Cannot read input file: " + navn;
+  console_write_line(" " + tekst);
+  trace_add_error(kDriverFilFeilkode, felt60(tekst));
+}
+
+// The terminal layer's last answer was EXIT or "^".
+bool dialog_forlatt() { return FLEX_EXIT_CODE('E') > 0; }
+
+// A step whose routine this build does not hold and whose output nothing
+// later needs: it does nothing.
+std::function<int(Driverdata&)> uten_virkning() {
+  return [](Driverdata&) { return 0; };
+}
+
+// A step whose routine this build does not hold but whose output the run
+// needs: it fails with an error naming the step, so the run cannot end as
+// if it had produced results.
+std::function<int(Driverdata&)> ikke_tilgjengelig(int nr, std::string navn) {
+  return [nr, navn = std::move(navn)](Driverdata& d) {
+    const std::string tekst = "Step " + std::to_string(nr) + " (" + navn + ") is not available in this build";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return static_cast<int>(kDriverIkkeTilgjengelig);
+  };
+}
+
+// The name of DYNMODELL with the run's result extension.
+std::string dynmodell_navn(std::int32_t antall_omrader) {
+  std::string navn = "DYNMODELL";
+  SET_RESULT_EXTENSION(antall_omrader, 1, navn);
+  return navn;
+}
+
+// What the step table does with a step's status; returns true when the run
+// goes to the common exit.
+bool ta_status(const Drivertrinn& t, int status, Driverdata& d) {
+  if (status == 0) return false;
+  switch (t.art) {
+    case Statusart::Kjore:
+      d.arg.Kjorestatus = status;
+      return true;
+    case Statusart::Stopp:
+      d.arg.Stoppstatus = status;
+      return true;
+    case Statusart::SDDP:
+      d.SDDPStatus = status;
+      return false;
+    case Statusart::Fortsett:
+    case Statusart::Ingen:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Driverdata::Driverdata(KjorModellArgumenter& a)
+    : arg(a),
+      Master(is_master()),
+      Parallell(is_parallel()),
+      Omraade(std::make_unique<Omraadedata>()),
+      Modell(std::make_unique<Vassdragsmodell>()),
+      Magasin(std::make_unique<MagasinRestriksjonsdata>()),
+      Startkost(std::make_unique<StartkostData>()),
+      Hydro(std::make_unique<Hydroinndata>()),
+      Tilsigsvariable(std::make_unique<HydroTilsigsvariable>()),
+      Startmagasin(std::make_unique<Startmagasinargumenter>()),
+      StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
+
+Driverdata::~Driverdata() {
+  if (DynEnhet > 0) (void)close_unit(DynEnhet);
+}
+
+std::int32_t sjekk_inndatafil(std::string_view navn) {
+  const std::filesystem::path p{std::string(navn)};
+  std::error_code ec;
+  const bool finnes = std::filesystem::exists(p, ec);
+  const bool vanlig = std::filesystem::is_regular_file(p, ec);
+  bool lesbar = false;
+  if (vanlig) {
+    std::ifstream f(p, std::ios::binary);
+    lesbar = f.good();
+  }
+  if (vanlig && lesbar) return 0;
+  const std::string tekst =
+      std::string(finnes ? "Cannot read input file: " : "Missing input file: ") + std::string(navn);
+  console_write_line(" " + tekst);
+  trace_add_error(kDriverFilFeilkode, felt60(tekst));
+  return kDriverFilMangler;
+}
+
+int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
+                     const std::function<int(const MagasinRestriksjonsdata&)>& bygg) {
+  if (!magasin.BrukMagasinMin || !bygg) return 0;
+  return bygg(magasin);
+}
+
+void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn) {
+  a.Kjorestatus = 0;
+  Driverdata d(a);
+  bool penalty_stopp = false;
+  for (const Drivertrinn& t : trinn) {
+    // Steps 54 to 57 run only when the penalty file left Stoppstatus 0.
+    if (t.nr >= 54 && penalty_stopp) break;
+    if (t.bare_master && !d.Master) continue;
+    if (t.nr == 54) d.SDDPKjort = true;
+    if (t.nr == 55) d.ResultaterSkrevet = true;
+    int status = 0;
+    try {
+      status = t.kjor ? t.kjor(d) : 0;
+    } catch (const std::exception& e) {
+      trace_add_error(kDriverTrinnFeilkode, felt60(t.navn + ": " + e.what()));
+      status = 1;
+    }
+    if (status != 0 && t.art == Statusart::Fortsett && t.nr == 29 && d.Master) {
+      console_write_line(list_line("ERROR Reading REVISJONSPLAN.STAS"));
+    }
+    if (status != 0 && t.nr == 40) {
+      console_write_line(" Feil ved innhenting av data fra dognkobling.dat");
+    }
+    if (t.nr == 53 && status != 0 && t.art == Statusart::Stopp) {
+      d.arg.Stoppstatus = status;
+      penalty_stopp = true;
+      continue;
+    }
+    if (ta_status(t, status, d)) break;
+    // The dialog and the market reader may have been left with EXIT or "^".
+    if ((t.nr == 16 || t.nr == 25) && dialog_forlatt()) break;
+  }
+  // A failed SDDP has written what it could; the run then takes the error
+  // ending with status 1.
+  if (d.SDDPStatus != 0 && d.arg.Kjorestatus == 0 && d.arg.Stoppstatus == 0) {
+    trace_add_error(kDriverSDDPFeilkode, felt60("SDDP ended with status " + std::to_string(d.SDDPStatus)));
+    d.arg.Kjorestatus = kDriverSDDPFeil;
+  }
+  // Common exit: the local records are freed with `d`.
+}
+
+void KjorModell(KjorModellArgumenter& a) { KjorModell(a, standard_drivertrinn()); }
+
+std::vector<Drivertrinn> standard_drivertrinn() {
+  using S = Statusart;
+  std::vector<Drivertrinn> v;
+  auto add = [&v](int nr, std::string navn, S art, bool master, std::function<int(Driverdata&)> f) {
+    v.push_back(Drivertrinn{nr, std::move(navn), art, master, std::move(f)});
+  };
+
+  // Set-up.
+  add(1, "HentSkilletegn", S::Ingen, false, [](Driverdata&) {
+    HentSkilletegn();
+    return 0;
+  });
+  add(2, "Defaults", S::Ingen, false, [](Driverdata& d) {
+    d.Omraadenavn.clear();
+    return 0;
+  });
+  add(3, "Record-length factors", S::Ingen, false, uten_virkning());
+  add(4, "LesOpsjoner", S::Ingen, false, [](Driverdata& d) {
+    LesOpsjoner(d.Kjorekontroll);
+    if (trace_has_error()) trace_finish(true, 1, MPIProsess.ProsessNr, d.Parallell);
+    return 0;
+  });
+  add(5, "START_BANNER", S::Ingen, true, [](Driverdata& d) {
+    std::string navn = "V a r d o l i n";
+    if (d.Parallell) navn += " _ F l";
+    START_BANNER(felt60(navn), "2021-11-10", felt60("10.2.0"), "", "", 1);
+    console_write_line("");
+    return 0;
+  });
+  add(6, "h5w_write_hdf5_notice", S::Ingen, true, [](Driverdata&) {
+    h5w_write_hdf5_notice();
+    return 0;
+  });
+  add(7, "LesGamleKutt", S::Kjore, false, [](Driverdata& d) {
+    return LesGamleKutt(Programvalg.kjorekode, d.GamleKuttKapasitet, d.GamleKuttForsteUke, d.GamleKuttSisteUke);
+  });
+
+  // Model input before the dialog.
+  add(8, "LesDynModell", S::Stopp, false, [](Driverdata& d) {
+    const std::string navn = dynmodell_navn(std::max(d.Dialog.AntallOmraader, 1));
+    if (const std::int32_t st = sjekk_inndatafil(navn); st != 0) return static_cast<int>(st);
+    // The reservoir and station curves of the modules come from model.h5.
+    if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
+    const auto n = static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0));
+    const auto q = static_cast<std::size_t>(std::max(d.arg.Styrefil.NPUMP, 0));
+    d.Modulnummer.assign(n, 0);
+    d.Modulnavn.assign(n, std::string());
+    d.Modulnavn2.assign(n, std::string());
+    d.Pumpenavn.assign(q, std::string());
+    for (auto* f : {&d.Modulreal1, &d.MaksVolum, &d.Modulreal3, &d.Modulreal4, &d.Energiekvivalent, &d.Modulreal6}) {
+      f->assign(n, 0.0F);
+    }
+    DynModellister lister{d.Modulnummer, d.Modulnavn,   d.Modulnavn2,       d.Modulreal1, d.MaksVolum,
+                          d.Modulreal3,  d.Modulreal4, d.Energiekvivalent, d.Modulreal6, d.Pumpenavn};
+    d.DynEnhet = FREE_UNIT();
+    bool eflagg = false;
+    const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 1, d.arg.Vassdragsnavn, d.DynEnhet,
+                                d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg);
+    if (st != 0) {
+      (void)close_unit(d.DynEnhet);
+      d.DynEnhet = 0;
+      melde_ulesbar(navn);
+    }
+    return st;
+  });
+  add(9, "ModulIndekspar", S::Ingen, false, uten_virkning());
+  add(10, "Week factors", S::Ingen, false, [](Driverdata& d) {
+    d.Ukeenergifaktor = 0.168F;
+    d.Ukevolumfaktor = 0.6048F;
+    return 0;
+  });
+  add(11, "InitOmraader", S::Kjore, false, [](Driverdata& d) {
+    return InitOmraader(std::max(d.Dialog.AntallOmraader, 1), *d.Omraade);
+  });
+  add(12, "CAL_SET_START", S::Ingen, false, [](Driverdata& d) {
+    if (d.arg.Styrefil.KalenderAar == 0) {
+      DateTimeRecord naa;
+      TODAY(naa);
+      d.arg.Styrefil.KalenderAar = naa[6];
+    }
+    CAL_SET_START(d.arg.Styrefil.KalenderAar);
+    return 0;
+  });
+  add(13, "Area names", S::Ingen, false, [](Driverdata& d) {
+    d.Omraadenavn.assign(static_cast<std::size_t>(std::max(d.Dialog.AntallOmraader, 1)), std::string(20, ' '));
+    d.Omraadenavn.back() = d.arg.Vassdragsnavn;
+    return 0;
+  });
+  add(14, "LesHydroData", S::Kjore, false, [](Driverdata& d) {
+    if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
+    const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
+    const int st = LesHydroData(*d.Hydro, d.Master, d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.AntSimAar,
+                                d.arg.Overlevering.forste_uke, d.arg.Overlevering.siste_uke_simulering, vassdrag,
+                                *d.Tilsigsvariable, d.MaksVolum);
+    if (st != 0) melde_ulesbar(Standardfilnavn.model);
+    return st;
+  });
+  add(15, "Market record", S::Ingen, false, uten_virkning());
+  add(16, "KjoreDialog", S::Stopp, false, [](Driverdata& d) {
+    Dialoginndata& inn = d.Dialog;
+    inn.Overleveringsmodus = d.arg.Overleveringsflagg > 0;
+    inn.OverleveringForsteUke = d.arg.Overlevering.forste_uke;
+    inn.OverleveringSisteUke = d.arg.Overlevering.siste_uke_simulering;
+    inn.Omraadefil = d.arg.Styrefil.EnmagFil;
+    inn.Omraadenavn = d.arg.Vassdragsnavn;
+    inn.ForsteTilsigsaar = d.arg.Styrefil.ForsteSimAar;
+    inn.AntallTilsigsaar = d.arg.Styrefil.AntSimAar;
+    inn.AntallModuler = d.arg.Styrefil.NMOD;
+    inn.RENTE = d.arg.Rente;
+    inn.Modulnavn = d.Modulnavn;
+    inn.Kapasitet = d.MaksVolum;
+    inn.Pumpenavn = d.Pumpenavn;
+    Dialogtjenester tj;
+    tj.les_enmd = enmd_tjeneste(*d.Omraade);
+    // The start-reservoir entry over the module lists of DYNMODELL.
+    const auto n = d.Modulnummer.size();
+    d.Arbeid.assign(4 * n, 0.0F);
+    const std::span<float> arbeid(d.Arbeid);
+    Startmagasinargumenter& sm = *d.Startmagasin;
+    sm.N = static_cast<std::int32_t>(n);
+    sm.kapasitet = d.MaksVolum;
+    sm.ovre = arbeid.subspan(0, n);
+    sm.nedre = arbeid.subspan(n, n);
+    sm.styrekurve = arbeid.subspan(2 * n, n);
+    sm.ekv = arbeid.subspan(3 * n, n);
+    for (std::size_t i = 0; i < n; ++i) sm.ekv[i] = d.Energiekvivalent[i];
+    sm.modulnummer = d.Modulnummer;
+    sm.modulnavn = d.Modulnavn;
+    sm.Reguleringsgrad = d.Modell->Reguleringsgrad.span();
+    sm.Reguleringsflagg = d.Modell->Reguleringsflagg.span();
+    sm.dyn_enhet = d.DynEnhet;
+    sm.NPUMP = d.arg.Styrefil.NPUMP;
+    sm.NUKER = d.DynUker;
+    sm.sl_utfort = &d.SLUtfort;
+    sm.endret = &d.StartmagasinEndret;
+    sm.tabell = &d.Modell->DynRestriksjon;
+    tj.startmagasin = startmagasin_tjeneste(sm, *d.StartmagasinKont);
+    tj.skriv_magasinfylling = skriv_magasinfylling_tjeneste(sm, *d.StartmagasinKont);
+    const int st = KjoreDialog(inn, d.Parametre, d.Kjorekontroll, MPIProsess, tj);
+    if (st == 0 && !dialog_forlatt()) {
+      d.arg.Styrefil.EnmagFil = inn.Omraadefil;
+      d.arg.Rente = d.Parametre.RENTE;
+    }
+    return st;
+  });
+
+  // Run period, series and market.
+  add(17, "SettKjoreperiode", S::Ingen, false, uten_virkning());
+  add(18, "CAL_SETUP", S::Ingen, false, uten_virkning());
+  add(19, "Sequential series flag", S::Ingen, false, uten_virkning());
+  add(20, "KoblTidsserier", S::Kjore, false, uten_virkning());
+  add(21, "LesMarkedsdata", S::Kjore, false, uten_virkning());
+  add(22, "Release market arrays", S::Ingen, false, uten_virkning());
+  add(23, "SjekkAvtalenummer", S::Stopp, false, uten_virkning());
+  add(24, "Load-period and price-series counts", S::Ingen, false, uten_virkning());
+  add(25, "Dialog left", S::Kjore, false, uten_virkning());
+  add(26, "Module lists and load-period factors", S::Ingen, false, uten_virkning());
+
+  // Restrictions, revision plans and assembly.
+  add(27, "LastDynVindu", S::Stopp, false, uten_virkning());
+  add(28, "MaksDynVerdi", S::Ingen, false, uten_virkning());
+  add(29, "LesRevisjonsplaner", S::Fortsett, false, uten_virkning());
+  add(30, "Unit week tables", S::Ingen, false, uten_virkning());
+  add(31, "ByggModultabeller", S::Ingen, false, uten_virkning());
+  add(32, "Year indices", S::Ingen, false, uten_virkning());
+  add(33, "BrukTidsavhRestriksjoner", S::Kjore, false, uten_virkning());
+  add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, uten_virkning());
+  add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata&) {
+    return static_cast<int>(sjekk_inndatafil("VVERD_000.KIRO"));
+  });
+
+  // Inflow model, parameters and constraints.
+  add(36, "InitTilsigsmodell", S::Kjore, true, uten_virkning());
+  add(37, "Barrier", S::Kjore, false, [](Driverdata& d) { return d.Parallell ? mpi_barrier() : 0; });
+  add(38, "LesSDDPParametre", S::Ingen, false, uten_virkning());
+  add(39, "LesResidualstoy", S::Kjore, false, uten_virkning());
+  add(40, "ByggPrisavsnittTyper", S::Kjore, false, uten_virkning());
+  add(41, "SettKuttkapasitet", S::Ingen, false, uten_virkning());
+  add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {
+    // The constraints file is read against the module tables of the model
+    // assembly; until they exist its module references stay unmatched.
+    ConstraintsModuler moduler;
+    moduler.NMOD = 0;
+    ConstraintsDimensjoner dim;
+    const int st = LesConstraintsXml(*d.Startkost, *d.Magasin, moduler, dim, d.Kjorekontroll.Sekvensiell != 0,
+                                     d.Master);
+    if (st != 0) return st;
+    return MagasinMinPaNytt(*d.Magasin, d.MagasinMinTrajektorie);
+  });
+  add(43, "UkeRestriksjoner", S::Ingen, false, uten_virkning());
+  add(44, "Simulated years", S::Ingen, true, uten_virkning());
+  add(45, "Price-series years", S::Kjore, false, uten_virkning());
+
+  // Result set-up.
+  add(46, "Detailed-result set-up", S::Ingen, false, uten_virkning());
+  add(47, "detsimres_setup", S::Ingen, true, uten_virkning());
+  add(48, "enmres_create", S::Stopp, true, uten_virkning());
+  add(49, "SDDPSummer", S::Ingen, false, uten_virkning());
+  add(50, "Sequential load-period lines", S::Ingen, true, uten_virkning());
+  add(51, "Close residual-volume files", S::Ingen, false, uten_virkning());
+  add(52, "LesTilsigsserier", S::Ingen, false, uten_virkning());
+  add(53, "LesStraffCPAR", S::Stopp, false, uten_virkning());
+
+  // SDDP and results.
+  add(54, "KjorSDDP", S::SDDP, false, [](Driverdata& d) {
+    if (d.Parallell) (void)mpi_barrier();
+    if (d.Master) d.arg.Starttid = mpi_wall_time();
+    return ikke_tilgjengelig(54, "KjorSDDP")(d);
+  });
+  add(55, "enmres_write_results", S::Kjore, true, uten_virkning());
+  add(56, "SkrivStartkostnader", S::Ingen, false, uten_virkning());
+  add(57, "FrigiUkeposter/FrigiModulstruktur", S::Ingen, false, uten_virkning());
+  return v;
+}
+
+}  // namespace vardolin

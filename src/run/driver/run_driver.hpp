@@ -1,0 +1,149 @@
+// The run driver KjorModell: the one routine between the main program and
+// the SDDP. It runs the model's steps in their fixed order on every process
+// (a few on the master only), from the program options to the result files,
+// and reports a failing step through one of the main program's two statuses.
+//
+// The steps are a table (`Drivertrinn`): each entry names its step, the
+// status a failure reports through, whether only the master runs it, and the
+// routine it calls. `standard_drivertrinn()` binds every step to the routine
+// of the model that owns it; tests replace single entries.
+//
+// How a step's non-zero return is taken:
+//   Kjore     Kjorestatus = the status; the run ends (return file reports it)
+//   Stopp     Stoppstatus = the status; the run ends without return file
+//   Fortsett  the step's own message is printed; the run goes on
+//   Ingen     ignored
+//   SDDP      the SDDP's status is kept apart: the results are still written,
+//             then Kjorestatus becomes 1 (an error ending with exit 1)
+// After the dialog step and after the market step the run also ends when
+// the terminal layer's last answer was EXIT or "^" (both statuses 0: the
+// main program's ending without rewrite). A Stopp failure of the penalty
+// file skips the SDDP and the result steps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/options/model_options.hpp"
+#include "run/dialog/run_dialog.hpp"
+#include "run/main/main_program.hpp"
+
+namespace vardolin {
+
+struct Omraadedata;
+struct Vassdragsmodell;
+struct MagasinRestriksjonsdata;
+struct StartkostData;
+struct UkedataByggKilder;
+struct Hydroinndata;
+struct HydroTilsigsvariable;
+struct Startmagasinargumenter;
+struct StartmagasinKontekst;
+
+// How a failing step reports (see the file comment).
+enum class Statusart { Kjore, Stopp, Fortsett, Ingen, SDDP };
+
+// Statuses of the driver's own checks.
+inline constexpr std::int32_t kDriverFilMangler = 11;     // an input file is missing or unreadable
+inline constexpr std::int32_t kDriverIkkeTilgjengelig = 12;  // the step's routine is not part of this build
+inline constexpr std::int32_t kDriverSDDPFeil = 1;        // Kjorestatus after a failed SDDP
+
+// Error code of the trace list for a missing or unreadable input file.
+inline constexpr std::int32_t kDriverFilFeilkode = 201;
+// Error code of the trace list for a step this build cannot run.
+inline constexpr std::int32_t kDriverTrinnFeilkode = 202;
+// Error code of the trace list for a failed SDDP whose results were written.
+inline constexpr std::int32_t kDriverSDDPFeilkode = 203;
+
+// Driverdata: the driver's local records and the values the steps hand each
+// other (Norwegian: driver data). Created at the driver's start, freed at
+// its common exit.
+struct Driverdata {
+  explicit Driverdata(KjorModellArgumenter& a);
+  ~Driverdata();
+  Driverdata(const Driverdata&) = delete;
+  Driverdata& operator=(const Driverdata&) = delete;
+
+  KjorModellArgumenter& arg;
+  KjorekontrollRecord Kjorekontroll;  // the run-control record
+  Kjoreparametre Parametre;           // the run dialog's answers
+  Dialoginndata Dialog;               // the dialog's inputs and area values
+  bool Master = true;                 // this process is the master
+  bool Parallell = false;             // the run has several processes
+  std::int32_t SDDPStatus = 0;        // the SDDP's own status, apart from Kjorestatus
+  bool SDDPKjort = false;             // the SDDP step ran
+  bool ResultaterSkrevet = false;     // the result step ran
+
+  // Cut file of an earlier run: capacity and weeks (step 7).
+  std::int32_t GamleKuttKapasitet = 0, GamleKuttForsteUke = 0, GamleKuttSisteUke = 0;
+  // Week factors (step 10): energy GWh per MW and volume Mm3 per m3/s over a week.
+  float Ukeenergifaktor = 0.0F, Ukevolumfaktor = 0.0F;
+  std::vector<std::string> Omraadenavn;  // step 13: one per area, the watercourse last
+
+  // The model records the bound steps work on.
+  std::unique_ptr<Omraadedata> Omraade;
+  std::unique_ptr<Vassdragsmodell> Modell;
+  std::unique_ptr<MagasinRestriksjonsdata> Magasin;
+  std::unique_ptr<StartkostData> Startkost;
+  std::unique_ptr<Hydroinndata> Hydro;                     // the hydro input set of model.h5
+  std::unique_ptr<HydroTilsigsvariable> Tilsigsvariable;  // its inflow variables
+  // The per-module and per-pump lists of DYNMODELL (step 8) and its unit,
+  // open until the window is loaded (0: not open).
+  std::vector<std::int32_t> Modulnummer;
+  std::vector<std::string> Modulnavn, Modulnavn2, Pumpenavn;
+  std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
+  int DynEnhet = 0;
+  std::int32_t DynUker = 0;  // weeks of DYNMODELL
+  // The start-reservoir entry of the dialog: its arguments, kept state and
+  // work lists (upper and lower limits, control curve, energy equivalents).
+  std::unique_ptr<Startmagasinargumenter> Startmagasin;
+  std::unique_ptr<StartmagasinKontekst> StartmagasinKont;
+  std::vector<float> Arbeid;
+  bool SLUtfort = false, StartmagasinEndret = false;
+  // The trajectory's sources and the run's start volumes, when the model
+  // assembly has built them (step 34); the reservoir-minimum rerun of step
+  // 42 needs both.
+  std::function<int(const MagasinRestriksjonsdata&)> MagasinMinTrajektorie;
+};
+
+// One step of the driver (Norwegian: driver step).
+struct Drivertrinn {
+  int nr = 0;                 // 1..57
+  std::string navn;           // the routine the step calls
+  Statusart art = Statusart::Ingen;
+  bool bare_master = false;   // only the master runs it
+  std::function<int(Driverdata&)> kjor;  // the step; returns its status
+};
+
+// The model's steps, each bound to the routine that owns it. A step whose
+// routine this build cannot run yet returns kDriverIkkeTilgjengelig with an
+// error naming the step when what follows needs its output (the SDDP and
+// its results), and does nothing otherwise.
+std::vector<Drivertrinn> standard_drivertrinn();
+
+// KjorModell over a step table (see the file comment). Sets Kjorestatus to
+// 0 first; Starttid is set by the SDDP step. Every process must run the
+// same table. Never throws out: an exception of a step is a Kjore failure
+// of that step (status 1, the text in the trace list).
+void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn);
+
+// KjorModell with the standard steps: the program's driver.
+void KjorModell(KjorModellArgumenter& a);
+
+// A file the run must read: 0 when `navn` names a regular file that can be
+// opened for reading, else kDriverFilMangler with error kDriverFilFeilkode
+// in the trace list and a line on standard output, both naming the file.
+[[nodiscard]] std::int32_t sjekk_inndatafil(std::string_view navn);
+
+// Decision for the reservoir-minimum start values: when the constraints
+// data switch the reservoir minimum on, the weekly minimum-reservoir
+// trajectory is built again with their start values (`bygg` runs it and
+// returns its status); otherwise nothing is done and 0 returned.
+[[nodiscard]] int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
+                                   const std::function<int(const MagasinRestriksjonsdata&)>& bygg);
+
+}  // namespace vardolin

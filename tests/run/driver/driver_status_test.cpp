@@ -1,0 +1,172 @@
+// The run driver's status table over whole program runs: for a failing
+// step, the exit status, whether the control record is rewritten, the
+// return file's status, whether the SDDP and the result step ran and the
+// line the driver prints; and a step failing on one process of three ends
+// every process with a non-zero status instead of leaving one waiting.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace {
+
+using vardolin::test::read_file;
+using vardolin::test::TempDir;
+using vardolin::test::write_file;
+
+// A control file of two records: NMOD 12, watercourse "ELVA", rate 5.0.
+std::string control_file() {
+  std::string b(4096, '\0');
+  b[0] = 12;
+  b.replace(140, 20, "ELVA                ");
+  b[190] = static_cast<char>(0xA0);  // 5.0f = 0x40A00000
+  b[191] = 0x40;
+  return b;
+}
+
+const char* kStartFile = "1,2024,3,5,9,7,3,'Start tindrel'\n30\n80\n70\n40\n1\n1.0\n2.0\n";
+
+// Runs `args` in `dir` (standard input /dev/null, output into "run.out");
+// returns the wait status.
+int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
+  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
+  ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ::unsetenv("TRAN");
+  const std::string output = dir.file("run.out");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0);
+  int wstatus = 0;
+  if (spawned == 0) {
+    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
+  }
+  out = read_file(output);
+  return wstatus;
+}
+
+struct Row {
+  const char* name;
+  const char* step;        // the failing step, "0" for none
+  bool exit_mode;          // the step leaves the dialog instead of failing
+  int exit_code;
+  bool rewritten;          // the control record holds the rate 6.5 afterwards
+  const char* return_line; // second line of the return file; "" = the start file stays
+  bool sddp;               // the SDDP step ran
+  bool results;            // the result step ran
+  const char* line;        // a line the run prints ("" = none checked)
+};
+
+// Names the case in test output.
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+const Row kTable[] = {
+    {"no failure", "0", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true, ""},
+    {"cut-file header", "7", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"DYNMODELL", "8", false, 1, false, "", false, false, ""},
+    {"model.h5", "14", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"dialog", "16", false, 1, false, "", false, false, ""},
+    {"dialog left", "16", true, 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"market reader left", "25", true, 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"revision plans", "29", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
+     " ERROR Reading REVISJONSPLAN.STAS"},
+    {"VVERD_000.KIRO", "35", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"load-period types", "40", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     " Feil ved innhenting av data fra dognkobling.dat"},
+    {"constraints file", "42", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
+    {"detailed output", "47", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true, ""},
+    {"aggregate result file", "48", false, 1, false, "", false, false, ""},
+    {"penalty file", "53", false, 1, false, "", false, false, ""},
+    {"SDDP", "54", false, 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, true, ""},
+    {"result writing", "55", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", true, false, ""},
+};
+
+class RunDriverStatus : public testing::TestWithParam<Row> {};
+
+TEST_P(RunDriverStatus, EndingOfAFailingStep) {
+  {
+    const Row& r = GetParam();
+    TempDir dir;
+    write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+    write_file(dir.file("PARAMETER.TRAN"), kStartFile);
+    std::vector<std::string> args{VARDOLIN_TEST_HELPER, r.step, "-1"};
+    if (r.exit_mode) args.emplace_back("exit");
+    std::string out;
+    const int wstatus = run(dir, args, out);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+    EXPECT_EQ(WEXITSTATUS(wstatus), r.exit_code) << out;
+
+    const std::string after = read_file(dir.file("STYREFIL-PB027.YRK"));
+    ASSERT_EQ(after.size(), 4096u);
+    if (r.rewritten) {
+      EXPECT_EQ(static_cast<unsigned char>(after[190]), 0xD0);  // 6.5f = 0x40D00000
+    } else {
+      EXPECT_EQ(after, control_file());
+    }
+    const std::string tran = read_file(dir.file("PARAMETER.TRAN"));
+    if (*r.return_line == '\0') {
+      EXPECT_EQ(tran, kStartFile);
+    } else {
+      EXPECT_NE(tran.find(std::string("\n") + r.return_line + "\n"), std::string::npos) << tran;
+    }
+    EXPECT_EQ(std::filesystem::exists(dir.file("sddp.0")), r.sddp) << out;
+    EXPECT_EQ(std::filesystem::exists(dir.file("results")), r.results) << out;
+    if (*r.line != '\0') {
+      EXPECT_NE(out.find(std::string(r.line) + "\n"), std::string::npos) << out;
+    }
+    // The SDDP's failure is in the trace list; the error ending writes it.
+    if (std::string(r.step) == "54") {
+      EXPECT_NE(read_file(dir.file("kwo_trace0.err")).find("SDDP ended with status 5"), std::string::npos);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RunDriverStatus, testing::ValuesIn(kTable),
+                         [](const testing::TestParamInfo<Row>& info) {
+                           std::string n = std::string("step") + info.param.step;
+                           if (info.param.exit_mode) n += "_exit";
+                           return n;
+                         });
+
+TEST(RunDriver, AStepFailingOnOneProcessEndsEveryProcess) {
+  // Step 7 fails on process 2 only, the SDDP on process 1 only: neither
+  // run may leave a process waiting (the test's timeout would catch it),
+  // and both end with a non-zero status.
+  for (const char* step : {"7", "54"}) {
+    SCOPED_TRACE(step);
+    TempDir dir;
+    write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+    const std::string on = std::string(step) == "7" ? "2" : "1";
+    std::string out;
+    const int wstatus = run(dir,
+                            {VARDOLIN_TEST_MPIEXEC, "-np", "3", "--oversubscribe", "--wdir", dir.path().string(),
+                             VARDOLIN_TEST_HELPER, step, on},
+                            out);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+    EXPECT_NE(WEXITSTATUS(wstatus), 0) << out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the demo data set: makes it with the generator into a fresh folder,
+# runs the model program there in batch and prints a short summary. Fails
+# unless the run ended normally, its log holds the cost summary and its
+# result files exist (an answer file that runs dry ends with status 0 and
+# no results, so the exit status alone proves nothing).
+#
+#   tools/run-demo.sh <build folder> <run folder> [process count]
+set -u
+build=${1:?build folder}
+run=${2:?run folder}
+np=${3:-1}
+gen="$build/tools/mkdata/vardolin-mkdata"
+prog="$build/src/run/program/vardolin"
+here=$(pwd)
+
+rm -rf "$run"
+"$gen" demo/demo.spec "$run" || { echo "demo: the generator failed"; exit 1; }
+prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
+cd "$run" || exit 1
+
+export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+unset TRAN ID VARDOPTS
+if [ "$np" -gt 1 ]; then
+  mpirun -np "$np" --oversubscribe "$prog" -nohead < answers.txt > vardolin.log 2>&1
+else
+  "$prog" -nohead < answers.txt > vardolin.log 2>&1
+fi
+status=$?
+
+echo "demo: $np process(es), exit status $status, log $run/vardolin.log"
+echo "demo: iterations: $(grep -c 'Iter:' vardolin.log)"
+grep -E '^ (Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
+echo "demo: files written:"
+for f in ENMRES.h5 detsimres.h5 KUTT.SDDP indvan.vln NY_MAGVOL.SDDP; do
+  [ -f "$f" ] && echo "demo:   $f $(stat -c %s "$f") bytes"
+done
+cd "$here" || exit 1
+
+ok=1
+[ "$status" -eq 0 ] || { echo "demo: FAILED: the run did not end normally (exit status $status)"; ok=0; }
+grep -q '^ Framkost  :' "$run/vardolin.log" && grep -q '^ Bak-kost  :' "$run/vardolin.log" ||
+  { echo "demo: FAILED: no cost summary in the log"; ok=0; }
+[ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
+[ "$ok" -eq 1 ] || { tail -n 20 "$run/vardolin.log"; exit 1; }
+echo "demo: OK"
