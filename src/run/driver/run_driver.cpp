@@ -11,12 +11,15 @@
 #include <system_error>
 #include <utility>
 
+#include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "assembly/period/run_period.hpp"
 #include "assembly/startres/start_dialog.hpp"
 #include "config/environment/environment.hpp"
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
+#include "hydro/links/series_links.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
@@ -115,6 +118,7 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Startkost(std::make_unique<StartkostData>()),
       Hydro(std::make_unique<Hydroinndata>()),
       Tilsigsvariable(std::make_unique<HydroTilsigsvariable>()),
+      Marked(std::make_unique<Trinndata>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
 
@@ -336,11 +340,30 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
 
   // Run period, series and market.
-  add(17, "SettKjoreperiode", S::Ingen, false, uten_virkning());
-  add(18, "CAL_SETUP", S::Ingen, false, uten_virkning());
-  add(19, "Sequential series flag", S::Ingen, false, uten_virkning());
-  add(20, "KoblTidsserier", S::Kjore, false, uten_virkning());
-  add(21, "LesMarkedsdata", S::Kjore, false, uten_virkning());
+  add(17, "SettKjoreperiode", S::Ingen, false, [](Driverdata& d) {
+    SettKjoreperiode(Programvalg.kjorekode, d.Kjorekontroll);
+    return 0;
+  });
+  add(18, "CAL_SETUP", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    CAL_SETUP(d.arg.Styrefil.KalenderAar, siste, siste);
+    return 0;
+  });
+  add(19, "Sequential series flag", S::Ingen, false, [](Driverdata& d) {
+    d.Hydro->oppsett(11) = d.Kjorekontroll.Sekvensiell;
+    return 0;
+  });
+  add(20, "KoblTidsserier", S::Kjore, false, [](Driverdata& d) {
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
+    return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.arg.Styrefil.ForsteSimAar,
+                          d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag, d.Master);
+  });
+  add(21, "LesMarkedsdata", S::Kjore, false, [](Driverdata& d) {
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    return LesMarkedsdata(*d.Omraade, *d.Marked, forste, siste, std::max(d.Omraade->GjeldendeOmraade, 1));
+  });
   add(22, "Release market arrays", S::Ingen, false, uten_virkning());
   add(23, "SjekkAvtalenummer", S::Stopp, false, uten_virkning());
   add(24, "Load-period and price-series counts", S::Ingen, false, uten_virkning());

@@ -42,6 +42,7 @@ struct UkedataByggKilder;
 struct Hydroinndata;
 struct HydroTilsigsvariable;
 struct Startmagasinargumenter;
+struct Trinndata;
 struct StartmagasinKontekst;
 
 // How a failing step reports (see the file comment).
@@ -97,6 +98,7 @@ struct Driverdata {
   std::vector<std::string> Modulnavn, Modulnavn2, Pumpenavn;
   std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
   int DynEnhet = 0;
+  std::unique_ptr<Trinndata> Marked;  // the price-dependent market of the area (step 21)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
   // work lists (upper and lower limits, control curve, energy equivalents).
