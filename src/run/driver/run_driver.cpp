@@ -23,6 +23,7 @@
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "restrictions/revision/revision_plans.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/dialog/dialog_services.hpp"
 #include "sddp/cutfile/cut_file.hpp"
@@ -81,7 +82,7 @@ std::function<int(Driverdata&)> ikke_tilgjengelig(int nr, std::string navn) {
 // The name of DYNMODELL with the run's result extension.
 std::string dynmodell_navn(std::int32_t antall_omrader) {
   std::string navn = "DYNMODELL";
-  SET_RESULT_EXTENSION(antall_omrader, 1, navn);
+  SET_RESULT_EXTENSION(antall_omrader, 0, navn);
   return navn;
 }
 
@@ -119,6 +120,7 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Hydro(std::make_unique<Hydroinndata>()),
       Tilsigsvariable(std::make_unique<HydroTilsigsvariable>()),
       Marked(std::make_unique<Trinndata>()),
+      Revisjon(std::make_unique<Revisjonsdata>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
 
@@ -249,7 +251,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
                           d.Modulreal3,  d.Modulreal4, d.Energiekvivalent, d.Modulreal6, d.Pumpenavn};
     d.DynEnhet = FREE_UNIT();
     bool eflagg = false;
-    const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 1, d.arg.Vassdragsnavn, d.DynEnhet,
+    const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 0, d.arg.Vassdragsnavn, d.DynEnhet,
                                 d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg);
     if (st != 0) {
       (void)close_unit(d.DynEnhet);
@@ -371,9 +373,23 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(26, "Module lists and load-period factors", S::Ingen, false, uten_virkning());
 
   // Restrictions, revision plans and assembly.
-  add(27, "LastDynVindu", S::Stopp, false, uten_virkning());
+  add(27, "LastDynVindu", S::Stopp, false, [](Driverdata& d) {
+    if (d.DynEnhet <= 0 || !d.Kjorekontroll.Totalperiode) return 0;
+    const Ukeperiode& p = *d.Kjorekontroll.Totalperiode;
+    const std::int32_t forste = p.forste < 2 ? 1 : p.forste - 1;
+    const int st = LastDynVindu(d.DynEnhet, d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, forste, p.siste,
+                                false, d.Modell->DynRestriksjon);
+    (void)close_unit(d.DynEnhet);
+    d.DynEnhet = 0;
+    return st;
+  });
   add(28, "MaksDynVerdi", S::Ingen, false, uten_virkning());
-  add(29, "LesRevisjonsplaner", S::Fortsett, false, uten_virkning());
+  add(29, "LesRevisjonsplaner", S::Fortsett, false, [](Driverdata& d) {
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    return LesRevisjonsplaner(d.arg.Styrefil.NMOD, d.Modulnummer, forste, siste, 10, 10, d.Modulnavn, *d.Revisjon,
+                              d.Master, 0);
+  });
   add(30, "Unit week tables", S::Ingen, false, uten_virkning());
   add(31, "ByggModultabeller", S::Ingen, false, uten_virkning());
   add(32, "Year indices", S::Ingen, false, uten_virkning());

@@ -43,6 +43,7 @@ struct Hydroinndata;
 struct HydroTilsigsvariable;
 struct Startmagasinargumenter;
 struct Trinndata;
+struct Revisjonsdata;
 struct StartmagasinKontekst;
 
 // How a failing step reports (see the file comment).
@@ -99,6 +100,7 @@ struct Driverdata {
   std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
   int DynEnhet = 0;
   std::unique_ptr<Trinndata> Marked;  // the price-dependent market of the area (step 21)
+  std::unique_ptr<Revisjonsdata> Revisjon;  // revision plans and outages of the units (step 29)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
   // work lists (upper and lower limits, control curve, energy equivalents).
