@@ -398,10 +398,11 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
     // 5. The first task of a head-correction rerun.
     if (SDDPSkjema.OmkjoringHkorr) {
       if (t.Hogdeomkjoring && feilstatus(t) == 0) SjekkHogdekorreksjon(t, d.SumStartkost);
+      // The pass set-up reads the rerun flag (the files of the first pass).
       const bool omkjoring = t.Omkjoring;
       avslutt_pass(t, d);
-      init_pass(t, d);
       t.Omkjoring = omkjoring;
+      init_pass(t, d);
       fill_supplements(t, d);
       SDDPSkjema.OmkjoringHkorr = false;
       (void)LesOppgave(sett, merke, t);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "../../support/temp_dir.hpp"
@@ -106,12 +107,13 @@ struct MasterArbeiderKjoring {
     e.ld.Stegseam = &stage;
     d.Laasesteg = &e.ld;
     d.Loop = laasesteg_rutiner(e.ld);
-    d.EtterFase = [this](SDDPTilstand& t, std::int32_t fase) {
+    d.EtterFase = [this, ekstra = d.EtterFase](SDDPTilstand& t, std::int32_t fase) {
       if (fase == kFaseBaklengs) {
         ++e.sweeps;
         e.kkost.push_back(t.Kkost);
       }
       if (fase == kFaseForlengs) e.fkost.push_back(t.Fkost);
+      if (ekstra) ekstra(t, fase);
     };
     d.SkrivKuttOgRapporter = [this](SDDPTilstand& t) {
       if (rank() != 0) return;
@@ -223,6 +225,198 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   }
   trace_init();
   MPI_Barrier(MPI_COMM_WORLD);
+}
+
+// Every draw of a pass's inflow noise on any worker uses the seed the
+// master took for that pass: each worker's seeds are, in order, a part of
+// the master's (a worker idle in a pass draws nothing and is not behind in
+// the next). Six scenarios, and one scenario (fewer than the workers when
+// three or more processes run).
+TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
+  for (const bool en_scenario : {false, true}) {
+    this_process_of_the_run();
+    OneReservoirData data = six_scenarios();
+    if (en_scenario) {
+      data.scenarier = 1;
+      data.pris.resize(4);
+      data.tilsig.resize(4);
+    }
+    test::EndeTilEnde e(data, 25.0, 40);
+    limits();
+    this_process_of_the_run();
+    std::vector<std::uint64_t> fro;
+    std::uint64_t klokke = 7000;
+    Forlengsdata.Klokkefro = [&] { return rank() == 0 ? ++klokke : std::uint64_t{99}; };
+    Forlengsdata.TrekkStoy = [&](std::uint64_t f) {
+      fro.push_back(f);
+      return 0;
+    };
+    MasterArbeiderKjoring run(e);
+    run.d.EtterFase = [&](SDDPTilstand&, std::int32_t fase) {
+      if (fase != kFaseBaklengs) fro.push_back(Fordeling.Passfro);
+    };
+    testing::internal::CaptureStdout();
+    run.kjor();
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(trace_has_error()) << "process " << rank();
+    int n = 1;
+    MPI_Comm_size(MPI_COMM_WORLD, &n);
+    constexpr int kMaks = 64;
+    std::vector<std::uint64_t> egne(kMaks, 0), alle(static_cast<std::size_t>(kMaks * n), 0);
+    ASSERT_LE(fro.size(), static_cast<std::size_t>(kMaks));
+    std::copy(fro.begin(), fro.end(), egne.begin());
+    MPI_Gather(egne.data(), kMaks, MPI_UINT64_T, alle.data(), kMaks, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    if (rank() != 0) continue;
+    const std::vector<std::uint64_t> master(fro);
+    ASSERT_GE(master.size(), 3u);
+    std::size_t trekk = 0;
+    for (int w = 1; w < n; ++w) {
+      std::size_t i = 0;
+      for (int k = 0; k < kMaks; ++k) {
+        const std::uint64_t f = alle[static_cast<std::size_t>(w * kMaks + k)];
+        if (f == 0) break;
+        ++trekk;
+        while (i < master.size() && master[i] != f) ++i;
+        EXPECT_LT(i, master.size()) << "worker " << w << " drew from seed " << f;
+        ++i;
+      }
+    }
+    EXPECT_GE(trekk, master.size());  // every pass was drawn by some worker
+  }
+}
+
+// Six deterministic weeks from week 10 with one scenario (the lock-step
+// head-correction case): with several workers most of them stay idle in
+// the forward passes.
+OneReservoirData six_weeks() {
+  OneReservoirData d;
+  d.uker = 6;
+  d.forste_uke = 10;
+  d.vmax = 60.0;
+  d.qmax = 25.0;
+  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
+  d.pris = d.nivaapris;
+  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
+  d.stoytilsig = d.tilsig;
+  d.stoyvekt = {1.0};
+  return d;
+}
+
+// What the end of one pass held.
+struct Passbilde {
+  bool forste_i_paret = false;
+  bool leste_hkorr = false;
+  std::int32_t iter = 0;
+  std::vector<std::int32_t> antkutt;
+  std::vector<double> koef, konst;
+};
+
+Passbilde bilde(const SDDPTilstand& t, std::int32_t uker) {
+  Passbilde p;
+  p.forste_i_paret = t.Hogdeomkjoring;
+  p.leste_hkorr = t.BrukerHkorr;
+  p.iter = t.Iter;
+  const KuttLager& l = t.Lager;
+  for (std::int32_t w = 1; w <= uker; ++w) {
+    p.antkutt.push_back(l.AntKutt(w));
+    for (std::int32_t i = 1; i <= l.Kuttkapasitet; ++i) {
+      p.koef.push_back(l.Kuttkoeff(1, i, 1, w));
+      p.konst.push_back(l.Kuttkonst(i, 1, w));
+    }
+  }
+  return p;
+}
+
+void par_oppsett(test::EndeTilEnde& e) {
+  SDDPParametre.STAITER = 6;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.STAITER1 = 3;
+  SDDPParametre.MINITER1 = 2;
+  SDDPParametre.FKONV = 0.0f;
+  e.m.IngenHogde = false;
+  e.m.Hogdebryter = true;
+  e.m.Kjormodusfiler = KjormodusFiler{};  // the real readers in the folder
+}
+
+// A head-correction pair with the real work files and end-of-pass output:
+// the master/worker scheme (every process in the master's folder) runs the
+// two passes of the lock-step scheme with the same cuts, and each worker,
+// told of the rerun once, stays in its loop until the one finish message.
+TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
+  std::vector<Passbilde> alene;
+  {
+    test::TempDir dir(true);
+    reset_mpi_prosess();
+    test::EndeTilEnde e(six_weeks(), 30.0, 40);
+    par_oppsett(e);
+    e.b.komm = &e.en;
+    SDDPRutiner r;
+    sett_laasesteg_rutiner(r, laasesteg_rutiner(e.ld));
+    sett_passutdata(r);
+    const auto ut = r.SkrivKuttOgRapporter;
+    r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
+      alene.push_back(bilde(t, 6));
+      ut(t);
+    };
+    SDDPTilstand t;
+    testing::internal::CaptureStdout();
+    KjorSDDP(e.m, r, t);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(trace_has_error());
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+  }
+  ASSERT_EQ(alene.size(), 2u);
+
+  // One folder for the run: the master's.
+  std::unique_ptr<test::TempDir> dir;
+  std::vector<char> sti(4096, '\0');
+  if (rank() == 0) {
+    dir = std::make_unique<test::TempDir>(false);
+    const std::string s = dir->path().string();
+    std::copy(s.begin(), s.end(), sti.begin());
+  }
+  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
+  const std::filesystem::path tidligere = std::filesystem::current_path();
+  std::filesystem::current_path(std::string(sti.data()));
+
+  this_process_of_the_run();
+  test::EndeTilEnde e(six_weeks(), 30.0, 40);
+  par_oppsett(e);
+  this_process_of_the_run();
+  e.m.Nomaster = false;
+  e.b.komm = nullptr;
+  MasterArbeiderdata d;
+  d.Laasesteg = &e.ld;
+  d.Loop = laasesteg_rutiner(e.ld);
+  SDDPRutiner r;
+  sett_passutdata(r);
+  std::vector<Passbilde> pass;
+  const auto ut = r.SkrivKuttOgRapporter;
+  r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
+    if (rank() == 0) pass.push_back(bilde(t, 6));
+    ut(t);
+  };
+  sett_master_arbeider_rutiner(r, d);
+  SDDPTilstand t;
+  testing::internal::CaptureStdout();
+  KjorSDDP(e.m, r, t);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  std::filesystem::current_path(tidligere);
+  if (rank() != 0) return;
+  ASSERT_EQ(pass.size(), 2u);
+  EXPECT_TRUE(pass[0].forste_i_paret);
+  EXPECT_FALSE(pass[1].forste_i_paret);
+  EXPECT_TRUE(pass[1].leste_hkorr);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(pass[i].iter, alene[i].iter) << "pass " << i;
+    EXPECT_EQ(pass[i].antkutt, alene[i].antkutt) << "pass " << i;
+    expect_close(pass[i].koef, alene[i].koef, "coefficient");
+    expect_close(pass[i].konst, alene[i].konst, "constant");
+  }
 }
 
 }  // namespace
