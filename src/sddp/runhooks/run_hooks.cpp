@@ -129,7 +129,7 @@ void SkrivTavoFiler(SDDPTilstand& t, Kjorekoblinger& k) {
   v.Modulnummer = m.Modulnummer;
   v.Kuttmoduler = m.Kuttmoduler;
   v.Modulrad = m.Modulrad;
-  v.Kapasitet = t.TavoMaksvolum.has_storage() ? std::span<const float>(t.TavoMaksvolum.span()) : std::span<const float>{};
+  if (t.TavoMaksvolum.has_storage()) v.Kapasitet = t.TavoMaksvolum.span();
   v.Energiekvivalent = k.Energiekvivalent;
   v.Omraadefil = k.Omraadefil;
   v.Eksklusjonsfil = k.Eksklusjonsfil;
