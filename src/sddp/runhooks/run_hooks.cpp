@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/reports/iteration_statistics.hpp"
@@ -282,6 +283,13 @@ void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d) {
   if (d.Baklengs) koble_tavo_lagring(*d.Baklengs, k);
   sett_passutdata(r, passutdata_rutiner(k));
   koble_sluttsimulering(k);
+}
+
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost) {
+  SDDPLoopRutiner loop = laasesteg_rutiner(d);
+  koble_iterasjonsstatistikk(loop, k);
+  sett_laasesteg_rutiner(r, std::move(loop), sum_startkost);
+  KobleKjorerutiner(k, r, d);
 }
 
 }  // namespace vardolin

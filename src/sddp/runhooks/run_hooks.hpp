@@ -22,6 +22,7 @@
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/endofpass/end_of_pass.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/loop/iteration_loop.hpp"
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/reports/tavo_export.hpp"
 #include "sddp/state/run_sddp.hpp"
@@ -165,5 +166,11 @@ void koble_sluttsimulering(Kjorekoblinger& k);
 // koble_sluttsimulering(k). Call it after laasesteg_rutiner(d) and
 // sett_laasesteg_rutiner. Never fails.
 void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d);
+
+// The whole lock-step run in one call: the loop routines of
+// laasesteg_rutiner(d) with their statistics hook bound
+// (koble_iterasjonsstatistikk), put into `r` by sett_laasesteg_rutiner
+// (with `sum_startkost`), then KobleKjorerutiner(k, r, d). Never fails.
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost = nullptr);
 
 }  // namespace vardolin

@@ -95,8 +95,8 @@ TEST(HeadCorrectionPair, SecondPassReadsTheFirstsFileAndAloneSavesTheCuts) {
   reset_solver_bridge();
 }
 
-// One pass on two identical deterministic scenarios with every hook bound
-// through the run's entry point: the cost summary on the console,
+// One pass on two identical deterministic scenarios with every routine and
+// hook bound through the run's one-call entry point: the cost summary on the console,
 // indvan.vln with module 101 (capacity 60, start 30, nothing left), the
 // export of week 12 keeping the last ordinary sweep's two cuts and writing
 // tavo-Elv.dat for one module, and the start of the SDDP marked.
@@ -132,10 +132,7 @@ TEST(RunHooksEndToEnd, RealRunEndsWithItsReportsAndFiles) {
   k.Omraadefil = "Elv";
   k.Tavovalg = TavoValgpost{-1, 12, 1, 1, 0.0f};
   SDDPRutiner r;
-  SDDPLoopRutiner loop = laasesteg_rutiner(e.ld);
-  koble_iterasjonsstatistikk(loop, k);
-  sett_laasesteg_rutiner(r, loop);
-  KobleKjorerutiner(k, r, e.ld);
+  KobleLaasestegkjoring(k, r, e.ld);
 
   SDDPTilstand t;
   testing::internal::CaptureStdout();
