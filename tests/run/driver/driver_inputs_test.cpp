@@ -32,23 +32,24 @@ using vardolin::test::read_file;
 using vardolin::test::TempDir;
 using vardolin::test::write_file;
 
-// Runs `args` in `dir` with standard input from `input` (a file of the
-// folder, or /dev/null when empty) and output into "run.out"; returns the
-// wait status.
-int run(const TempDir& dir, std::vector<std::string> args, const std::string& input, std::string& out) {
+// Runs `args` in the folder `dir` with standard input from the file
+// `input` (/dev/null when empty) and output into "run.out" of the folder;
+// returns the wait status.
+int run(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& input,
+        std::string& out) {
   ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   ::setenv("KWO_TEST", "1", 1);
   ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
   ::unsetenv("TRAN");
   ::unsetenv("VARDOPTS");
-  const std::string output = dir.file("run.out");
-  const std::string in = input.empty() ? std::string("/dev/null") : dir.file(input);
+  const std::string output = (dir / "run.out").string();
+  const std::string in = input.empty() ? std::string("/dev/null") : input;
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -68,59 +69,44 @@ struct Damage {
   const char* file;
   bool garbage;         // false: removed; true: replaced by a few bytes of text
   const char* message;  // the line that names the file
+  const char* program;  // the model program that runs
 };
 
 // Names the case in test output.
 void PrintTo(const Damage& r, std::ostream* os) { *os << r.message; }
 
 const Damage kDamages[] = {
-    {"DYNMODELL.SIMT", false, " Missing input file: DYNMODELL.SIMT"},
-    {"DYNMODELL.SIMT", true, " Cannot read input file: DYNMODELL.SIMT"},
-    {"model.h5", false, " Missing input file: model.h5"},
-    {"model.h5", true, " Error opening HDF5 file: model.h5"},
-    {"VVERD_000.KIRO", false, " Missing input file: VVERD_000.KIRO"},
+    {"DYNMODELL.SIMT", false, " Missing input file: DYNMODELL.SIMT", VARDOLIN_TEST_PROGRAM},
+    {"DYNMODELL.SIMT", true, " Cannot read input file: DYNMODELL.SIMT", VARDOLIN_TEST_PROGRAM},
+    {"model.h5", false, " Missing input file: model.h5", VARDOLIN_TEST_PROGRAM},
+    {"model.h5", true, " Error opening HDF5 file: model.h5", VARDOLIN_TEST_PROGRAM},
+    {"VVERD_000.KIRO", false, " Missing input file: VVERD_000.KIRO", VARDOLIN_TEST_PROGRAM},
+    // The second program runs the same driver.
+    {"VVERD_000.KIRO", false, " Missing input file: VVERD_000.KIRO", VARDOLIN_TEST_PROGRAM_CPLEX},
 };
 
 class RunDriverInput : public testing::TestWithParam<Damage> {};
 
 TEST_P(RunDriverInput, EndsTheRunNamingTheFile) {
-  {
-    const Damage& d = GetParam();
-    TempDir dir;
-    const std::filesystem::path data = dir.path() / "data";
-    std::string out;
-    int wstatus = run(dir, {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out);
-    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
-    const std::string control = read_file(data / "STYREFIL-PB027.YRK");
-    if (d.garbage) {
-      write_file(data / d.file, "not this file\n");
-    } else {
-      std::filesystem::remove(data / d.file);
-    }
-    // The run works in the data folder, answers from the data set's file.
-    std::vector<std::string> args{VARDOLIN_TEST_PROGRAM, "-nohead"};
-    std::vector<char*> argv;
-    const std::string output = (data / "run.out").string();
-    const std::string input = (data / "answers.txt").string();
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-    out = read_file(output);
-    ASSERT_TRUE(WIFEXITED(wstatus)) << out;
-    EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
-    EXPECT_NE(out.find(std::string(d.message) + "\n"), std::string::npos) << out;
-    // The error ending leaves the control record as it was.
-    EXPECT_EQ(read_file(data / "STYREFIL-PB027.YRK"), control);
+  const Damage& d = GetParam();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  int wstatus = run(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out);
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
+  const std::string control = read_file(data / "STYREFIL-PB027.YRK");
+  if (d.garbage) {
+    write_file(data / d.file, "not this file\n");
+  } else {
+    std::filesystem::remove(data / d.file);
   }
+  // The run works in the data folder with the data set's answers.
+  wstatus = run(data, {d.program, "-nohead"}, (data / "answers.txt").string(), out);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
+  EXPECT_NE(out.find(std::string(d.message) + "\n"), std::string::npos) << out;
+  // The error ending leaves the control record as it was.
+  EXPECT_EQ(read_file(data / "STYREFIL-PB027.YRK"), control);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RunDriverInput, testing::ValuesIn(kDamages),
@@ -129,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RunDriverInput, testing::ValuesIn(kDamages),
                            for (char& c : n) {
                              if (c == '.') c = '_';
                            }
-                           return n + (info.param.garbage ? "_unreadable" : "_missing");
+                           n += info.param.garbage ? "_unreadable" : "_missing";
+                           if (std::string(info.param.program) == VARDOLIN_TEST_PROGRAM_CPLEX) n += "_cplex";
+                           return n;
                          });
 
 // One module (number 101) with start volume 10, capacity 100, a week-1
