@@ -1,0 +1,224 @@
+// The worker loop in one process over the scripted transport, on the
+// one-reservoir Clp stage with two price levels: the task packs are made
+// by the master's packing from a second state record of the same model.
+// Two tasks of one stage and level build the stage and set the price state
+// once; a lower level keeps the price state; the first forward task raises
+// the iteration count; the first task of a rerun is unpacked again into
+// the new pass state; a failed solve answers under tag 0 from then on and
+// the loop still ends at the finish message.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../loop/e2e_fixture.hpp"
+#include "sddp/master/master_worker.hpp"
+#include "sddp/packs/pack_transport.hpp"
+#include "sddp/state/pass_setup.hpp"
+
+namespace vardolin {
+namespace {
+
+// The stage, counting its builds and price states and recording the cut
+// count each solve sees.
+class TelleStage final : public Stegmodell {
+ public:
+  explicit TelleStage(Stegmodell& s) : s_(s) {}
+  int bygg = 0, prisnivaa = 0, feil_fra = -1;
+  std::vector<int> antkut;
+  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
+    ++bygg;
+    return s_.ByggSteg(steg, uke, r, ingen);
+  }
+  void SettPrisnivaa(std::int32_t k) override {
+    ++prisnivaa;
+    s_.SettPrisnivaa(k);
+  }
+  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
+  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
+    return s_.Tilsig(b, h, n, v, x);
+  }
+  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
+  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
+  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
+  void Los(const Stegoppgave& o, Stegsvar& svar) override {
+    s_.Los(o, svar);
+    antkut.push_back(o.kutt1.antkut);
+    if (feil_fra >= 0 && static_cast<int>(antkut.size()) >= feil_fra) svar.status = 99;
+  }
+
+ private:
+  Stegmodell& s_;
+};
+
+// Four weeks, six scenarios, two price levels, two noise levels.
+OneReservoirData to_nivaaer() {
+  OneReservoirData d;
+  d.uker = 4;
+  d.forste_uke = 40;
+  d.scenarier = 6;
+  d.prisnivaa = 2;
+  d.stoynivaa = 2;
+  d.vmax = 100.0;
+  d.qmax = 40.0;
+  d.straff = 200.0;
+  d.nivaapris = {12.0, 25.0, 18.0, 30.0, 14.0, 27.0, 20.0, 32.0};
+  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), {12.0, 25.0, 18.0, 30.0});
+  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8, 1, 15, 6, 20, 11, 2, 17, 5, 6, 9, 3, 14};
+  d.stoytilsig = {2.0, 6.0, 4.0, 5.0, 14.0, 20.0, 16.0, 13.0};
+  d.stoyvekt = {0.3, 0.7};
+  return d;
+}
+
+// One scripted task: its table entry and the notices its pack carries.
+struct Oppg {
+  std::int32_t type, steg, indeks, nivaa;
+  bool ny = false, omkjoring = false;
+};
+
+class Worker : public testing::Test {
+ protected:
+  test::EndeTilEnde e{to_nivaaer(), 25.0, 40};
+  TelleStage stage{e.stage};
+  SkriptPakketransport tr;
+  MasterArbeiderdata d;
+  int init_pass = 0, felles_feil = 0;
+
+  void SetUp() override {
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_oppgavesett();
+    MPIProsess.AntProsesser = 2;
+    MPIProsess.ProsessNr = 1;
+    MPIProsess.Master = 0;
+    MPIProsess.Parallell = 0;
+    e.m.AntPrisnivaa = 2;
+    e.m.Nomaster = false;
+    e.b.Prismodellnivaaer = 2;
+    e.b.Overgang = [](std::int32_t, std::int32_t, std::int32_t) { return 0.5; };
+    e.ld.Stegseam = &stage;
+    d.Laasesteg = &e.ld;
+    d.Loop = laasesteg_rutiner(e.ld);
+    d.Loop.NoenFeil = [](bool egen) { return egen; };
+    d.Loop.AvsluttVedFeil = [this] { ++felles_feil; };
+    d.InitPass = [this](SDDPTilstand& t) {
+      ++init_pass;
+      InitSDDPPass(t);
+    };
+    set_pakketransport(&tr);
+  }
+  void TearDown() override {
+    set_pakketransport(nullptr);
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_prosess();
+    reset_mpi_oppgavesett();
+    reset_sddp_moduldata();
+    trace_init();
+  }
+
+  // The packs of `oppgaver` as the master makes them (one cut in every
+  // week), then the finish message, into the worker's queue.
+  void skript(const std::vector<Oppg>& oppgaver) {
+    SDDPTilstand m;
+    InitSDDPTilstand(e.m, m);
+    InitSDDPPass(m);
+    MPIOppgavesett sett;
+    ASSERT_EQ(AllokerPakkerMedFro(m, sett, 1 << 20), 0);
+    for (std::int32_t w = 1; w <= m.Lager.AntKutt.extent(1); ++w) m.Lager.AntKutt(w) = 1;
+    Oppgavetillegg v;
+    for (const Oppg& o : oppgaver) {
+      std::int32_t j = 0;
+      for (std::int32_t i = 1; i <= sett.Storrelser.AntOppgaver && j == 0; ++i) {
+        const MPIOppgave x = oppgave(sett, i);
+        if (x.Type == o.type && x.Steg == o.steg && x.Indeks == o.indeks && x.Prisnivaa == o.nivaa) j = i;
+      }
+      ASSERT_GT(j, 0);
+      SDDPSkjema.NyIterasjon = o.ny;
+      SDDPSkjema.OmkjoringHkorr = o.omkjoring;
+      ASSERT_EQ(PakkOppgave(m, v, sett, 1, j, o.type), 0);
+      const std::int64_t n = o.type == kOppgaveBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+      tr.innboks.push_back({0, j, std::vector<double>(sett.OppgavePakke.begin(), sett.OppgavePakke.begin() + n)});
+    }
+    tr.innboks.push_back({0, 0, {}});
+    AvsluttSDDPPass(m);
+    SDDPSkjema = SDDPSkjemaRecord{};
+    SDDPSkjema.MasterArbeider = true;
+    SDDPSkjema.SluttsimFordelt = true;
+  }
+
+  // The worker loop on its own record; the answers' tags.
+  std::vector<int> kjor(SDDPTilstand& w) {
+    InitSDDPTilstand(e.m, w);
+    testing::internal::CaptureStdout();
+    SDDPArbeider(w, d);
+    (void)testing::internal::GetCapturedStdout();
+    std::vector<int> tags;
+    for (const auto& s : tr.sendt) {
+      EXPECT_EQ(s.prosess, 0);
+      tags.push_back(s.merke);
+    }
+    return tags;
+  }
+};
+
+TEST_F(Worker, BuildsAStageOnceAndSetsAPriceLevelOnlyUpwards) {
+  skript({{1, 4, 1, 1, true},
+          {1, 4, 2, 1},
+          {1, 4, 1, 2},
+          {1, 4, 3, 1},  // a lower level: the price state stays
+          {1, 3, 1, 1}});
+  SDDPTilstand w;
+  const std::vector<int> tags = kjor(w);
+  ASSERT_EQ(tags.size(), 5u);
+  for (int t : tags) EXPECT_GT(t, 0);
+  EXPECT_EQ(stage.bygg, 2);
+  EXPECT_EQ(stage.prisnivaa, 3);
+  EXPECT_EQ(stage.antkut.size(), 10u);  // two noise levels per problem
+  EXPECT_FALSE(trace_has_error());
+  EXPECT_EQ(felles_feil, 0);
+}
+
+TEST_F(Worker, TheFirstForwardTaskRaisesTheIteration) {
+  skript({{1, 4, 1, 1, true}, {2, 1, 1, 0, true}, {2, 1, 2, 0}, {2, 2, 1, 0}});
+  SDDPTilstand w;
+  const std::vector<int> tags = kjor(w);
+  ASSERT_EQ(tags.size(), 4u);
+  for (int t : tags) EXPECT_GT(t, 0);
+  EXPECT_EQ(w.Iter, 1);
+  EXPECT_FALSE(trace_has_error());
+}
+
+// The rerun notice on the first task: the pass is set up again and the
+// task unpacked into it (the solve sees the pack's cut, which the new
+// pass's empty cut store would not hold).
+TEST_F(Worker, TheFirstTaskOfARerunIsUnpackedIntoTheNewPass) {
+  skript({{1, 4, 1, 1, true, true}, {1, 4, 2, 1}});
+  SDDPTilstand w;
+  const std::vector<int> tags = kjor(w);
+  ASSERT_EQ(tags.size(), 2u);
+  EXPECT_EQ(init_pass, 2);
+  ASSERT_EQ(stage.antkut.size(), 4u);
+  for (int n : stage.antkut) EXPECT_EQ(n, 1);
+  EXPECT_FALSE(trace_has_error());
+}
+
+// A failed solve: that answer and every later one under tag 0 with error
+// 600, the loop goes on to the finish message, and the processes' closing
+// agreement learns of the failure.
+TEST_F(Worker, AFailedSolveAnswersUnderTagZeroUntilTheFinish) {
+  skript({{1, 4, 1, 1, true}, {1, 4, 2, 1}, {1, 4, 3, 1}});
+  stage.feil_fra = 3;
+  SDDPTilstand w;
+  const std::vector<int> tags = kjor(w);
+  ASSERT_EQ(tags.size(), 3u);
+  EXPECT_GT(tags[0], 0);
+  EXPECT_EQ(tags[1], 0);
+  EXPECT_EQ(tags[2], 0);
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(felles_feil, 1);
+  EXPECT_TRUE(tr.innboks.empty());
+}
+
+}  // namespace
+}  // namespace vardolin
