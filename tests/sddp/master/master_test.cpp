@@ -1,0 +1,141 @@
+// The master loop in one process over the scripted transport, as process
+// 0 of three: scripted workers answer every task at once with an empty
+// pack. A run sends each worker the finish message once, after its last
+// task; with "-strategi" the end-of-pass output still runs and the finish
+// message still goes out; a tag-0 answer records error 600, writes no
+// end-of-pass output, still finishes every worker and ends the SDDP with a
+// failure on every process.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "../loop/e2e_fixture.hpp"
+#include "sddp/master/master_worker.hpp"
+#include "sddp/packs/pack_transport.hpp"
+
+namespace vardolin {
+namespace {
+
+OneReservoirData fire_uker() {
+  OneReservoirData d;
+  d.uker = 4;
+  d.forste_uke = 40;
+  d.scenarier = 3;
+  d.stoynivaa = 1;
+  d.nivaapris = {12.0, 25.0, 18.0, 30.0};
+  for (int j = 0; j < 3; ++j) d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
+  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8};
+  d.stoytilsig = {6.0, 6.0, 6.0, 6.0};
+  d.stoyvekt = {1.0};
+  return d;
+}
+
+class Master : public testing::Test {
+ protected:
+  test::EndeTilEnde e{fire_uker(), 25.0, 40};
+  SkriptPakketransport tr;
+  MasterArbeiderdata d;
+  int utdata = 0, felles_feil = 0;
+  int feil_ved = -1;  // the answer to this send (counted from 1) comes under tag 0
+  int sendinger = 0;
+
+  void SetUp() override {
+    reset_mpi_oppgavesett();
+    reset_fordeling();
+    MPIProsess.AntProsesser = 3;
+    MPIProsess.ProsessNr = 0;
+    MPIProsess.Master = -1;
+    MPIProsess.Parallell = 0;
+    SDDPParametre.STAITER = 4;
+    SDDPParametre.MINITER = 2;
+    d.Laasesteg = &e.ld;
+    d.Loop = laasesteg_rutiner(e.ld);
+    d.Loop.NoenFeil = [](bool egen) { return egen; };
+    d.Loop.AvsluttVedFeil = [this] { ++felles_feil; };
+    d.SkrivKuttOgRapporter = [this](SDDPTilstand&) { ++utdata; };
+    tr.ved_sending = [this](const SkriptPakketransport::Melding& m, SkriptPakketransport& s) {
+      if (m.merke <= 0) return;
+      ++sendinger;
+      s.innboks.push_back({m.prosess, sendinger == feil_ved ? 0 : m.merke, {}});
+    };
+    set_pakketransport(&tr);
+  }
+  void TearDown() override {
+    set_pakketransport(nullptr);
+    reset_mpi_prosess();
+    reset_mpi_oppgavesett();
+    reset_sddp_moduldata();
+    Programvalg = ProgramvalgRecord{};
+    trace_init();
+  }
+
+  void kjor() {
+    SDDPTilstand t;
+    InitSDDPTilstand(e.m, t);
+    SDDPSkjema.MasterArbeider = true;
+    SDDPSkjema.SluttsimFordelt = true;
+    testing::internal::CaptureStdout();
+    SDDPMaster(t, d);
+    (void)testing::internal::GetCapturedStdout();
+  }
+
+  // Finish messages per worker, and whether each came after the worker's last task.
+  std::map<int, int> avslutninger(bool& etter_siste) const {
+    std::map<int, int> n;
+    std::map<int, std::size_t> siste_oppgave, forste_slutt;
+    for (std::size_t i = 0; i < tr.sendt.size(); ++i) {
+      const auto& m = tr.sendt[i];
+      if (m.merke > 0) siste_oppgave[m.prosess] = i;
+      if (m.merke == 0) {
+        ++n[m.prosess];
+        forste_slutt.emplace(m.prosess, i);
+      }
+    }
+    etter_siste = true;
+    for (const auto& [w, i] : forste_slutt)
+      if (siste_oppgave.count(w) && siste_oppgave.at(w) > i) etter_siste = false;
+    return n;
+  }
+};
+
+TEST_F(Master, EachWorkerGetsOneFinishMessageAfterItsLastTask) {
+  kjor();
+  EXPECT_FALSE(trace_has_error());
+  EXPECT_EQ(utdata, 1);
+  EXPECT_EQ(felles_feil, 0);
+  bool etter = false;
+  EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
+  EXPECT_TRUE(etter);
+  EXPECT_GT(sendinger, 20);
+}
+
+TEST_F(Master, WithStrategyTheOutputRunsAndTheWorkersAreFinished) {
+  Programvalg.strategi = -1;
+  kjor();
+  EXPECT_EQ(utdata, 1);
+  bool etter = false;
+  EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
+  // No final simulation was handed out.
+  for (const auto& m : tr.sendt)
+    if (m.merke > 0) EXPECT_NE(oppgave(MPIOppgaver, m.merke).Type, kOppgaveSluttsim) << m.merke;
+}
+
+TEST_F(Master, AFailedTaskEndsTheRunWithoutOutput) {
+  feil_ved = 12;
+  std::int32_t status = 0;
+  e.m.Feilstatus = &status;
+  kjor();
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(utdata, 0);
+  EXPECT_EQ(felles_feil, 1);
+  EXPECT_NE(status, 0);
+  bool etter = false;
+  EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
+  EXPECT_TRUE(etter);
+  EXPECT_TRUE(tr.innboks.empty());  // every answer was collected
+  EXPECT_LT(sendinger, 14);         // nothing more after the failure (two tasks were out)
+}
+
+}  // namespace
+}  // namespace vardolin
