@@ -263,10 +263,61 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
   return r;
 }
 
+bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, Detaljarbeid& w,
+                   DetsimresPeriodValues& v) {
+  const std::int32_t n = d.n, P = u.nper;
+  const auto nn = z(std::max(n, 0));
+  const auto tabell = nn * z(std::max(P, 0));
+  if (k < 1 || k > P || n < 0 || d.referansevolum.size() < nn || d.flom.size() < nn || d.tilsig.size() < nn ||
+      d.produksjon.size() < tabell || d.tapping.size() < tabell || d.forbislipp.size() < tabell) {
+    return false;
+  }
+  auto at = [](std::span<const float> s, std::int32_t i) { return z(i) <= s.size() ? s[z(i - 1)] : 0.0f; };
+  const float h = at(u.h, k);
+  w.flom.resize(nn);
+  w.tilsig.resize(nn);
+  for (std::size_t i = 0; i < nn; ++i) {
+    w.flom[i] = d.flom[i] * h;
+    w.tilsig[i] = d.tilsig[i] * h;
+  }
+  const std::size_t kol = z(k - 1) * nn;
+  v.area_reservoir = u.magasin;
+  v.area_pumped = at(u.pumpet, k);
+  v.area_spillage = u.flom * h;
+  v.area_bypass = at(u.periodeflom, k);
+  v.area_production = at(u.brutto, k);
+  v.area_pump_energy = at(u.pumpeforbruk, k);
+  v.reservoirs = d.referansevolum.first(nn);
+  v.productions = d.produksjon.subspan(kol, nn);
+  v.draw_downs = d.tapping.subspan(kol, nn);
+  v.bypasses = d.forbislipp.subspan(kol, nn);
+  v.spillages = w.flom;
+  v.inflows = w.tilsig;
+  return true;
+}
+
+int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
+                   Detaljarbeid& w) {
+  for (std::int32_t k = 1; k <= u.nper; ++k) {
+    DetsimresPeriodValues v;
+    if (!detaljperiode(d, u, k, w, v)) return 1;
+    if (LAGREDETUKE(d.omraade, d.n, k, v)) return 1;
+  }
+  return SKDETUKE(uke, teller, "SIMT") ? 1 : 0;
+}
+
 void koble_sluttsimulering(Kjorekoblinger& k) {
   Sluttsimdata.Ukedata = [&k](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& data) {
     k.Svar = &svar;
-    return k.Ukedata ? k.Ukedata(t, svar, data) : false;
+    if (!k.Ukedata || !k.Ukedata(t, svar, data)) return false;
+    if (data.utdata.detaljert && !data.utdata.Detaljer) {
+      data.utdata.Detaljer = [&k, &t](const Ukemengder& u, std::int32_t indeks, std::int32_t) {
+        Detaljukedata d;
+        if (!k.Detaljdata || !k.Svar || !k.Detaljdata(t, *k.Svar, d)) return 1;
+        return SkrivDetaljuke(d, u, t.Uke, indeks, k.Detaljer);
+      };
+    }
+    return true;
   };
   Sluttsimdata.SummerBrudd = [&k](SDDPTilstand& t, const Ukeresultatdata&) {
     if (!k.Brudddata || !k.Svar) return;

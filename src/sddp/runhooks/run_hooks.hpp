@@ -19,6 +19,7 @@
 
 #include "assembly/tavo/tavo_selection.hpp"
 #include "price/model/price_model.hpp"
+#include "results/detsim/detsim_output.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/endofpass/end_of_pass.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
@@ -41,6 +42,44 @@ struct Bruddgrunnlag {
   std::int32_t ncol = 0;
   const Kolonneinfo* info = nullptr;
 };
+
+// One final-simulation solve's per-module week quantities of an area for
+// the detailed week block (Norwegian: detail week data). Per-module spans
+// hold the n modules of the area; the three tables hold module i of load
+// period k at (k - 1) n + i - 1.
+struct Detaljukedata {
+  std::int32_t omraade = 0;                 // the area's number in the detailed writer
+  std::int32_t n = 0;                       // its modules
+  std::span<const float> referansevolum;    // (n)
+  std::span<const float> produksjon;        // (n, load periods)
+  std::span<const float> tapping;           // (n, load periods)
+  std::span<const float> forbislipp;        // (n, load periods)
+  std::span<const float> flom;              // (n) the modules' floods of the week
+  std::span<const float> tilsig;            // (n) the inflow model's per-module week values
+};
+
+// Work lists of the detailed week block (kept between weeks).
+struct Detaljarbeid {
+  std::vector<float> flom, tilsig;
+};
+
+// The values of load period k (1-based) for the detailed week record: the
+// area words the scenario's stored energy, the pumped energy of k, the
+// week's spillage x h_k, the spillage of k, the gross production of k and
+// the energy used for pumping in k; the module words the reference
+// volumes, period k's columns of the three tables, the floods x h_k and
+// the inflows x h_k (the last two formed in `w`). False, `v` untouched,
+// when k lies outside 1..nper or a span is shorter than its count.
+bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, Detaljarbeid& w,
+                   DetsimresPeriodValues& v);
+
+// SkrivDetaljuke: every load period of the week into the detailed week
+// record (LAGREDETUKE), then the week block (SKDETUKE with the week, the
+// solve counter `teller` and the kind "SIMT"). Returns 0, or 1 when a
+// period does not fit (nothing more is stored) or the writer reports an
+// error; the caller reports the failure (SkrivDetsimUke).
+int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
+                   Detaljarbeid& w);
 
 // The run's inputs and kept state of the bindings (Norwegian: run
 // bindings). Per-module spans hold the M modules in model order. Owner: the
@@ -74,6 +113,9 @@ struct Kjorekoblinger {
   // leave the final simulation with the market value only / no breaches.
   std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> Ukedata;
   std::function<bool(SDDPTilstand&, const Stegsvar&, Bruddgrunnlag&)> Brudddata;
+  // The detailed week block of a solve (false: none); used when the week
+  // data ask for detailed results and bring no detail routine of their own.
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Detaljukedata&)> Detaljdata;
 
   // --- Kept by the bindings.
   TavoKuttsett Tavosett;          // counts of the kept cuts; the arrays are the state record's
@@ -84,6 +126,7 @@ struct Kjorekoblinger {
   std::vector<float> Maksvolum, Restvolum;  // work: the water-value table's volumes
   PArray<float, 2> Vannverdier;   // work: first-week water values (M, 1)
   const Stegsvar* Svar = nullptr; // the answer of the solve whose week results are being formed
+  Detaljarbeid Detaljer;          // work lists of the detailed week block
 };
 
 // Points the kept-cut set at the export arrays of the state record.
@@ -158,7 +201,10 @@ void koble_iterasjonsstatistikk(SDDPLoopRutiner& loop, Kjorekoblinger& k);
 Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k);
 
 // Binds the final simulation's week-data, breach-sum and breach-reset hooks
-// of Sluttsimdata over `k`.
+// of Sluttsimdata over `k`. A week whose data ask for detailed results
+// without a detail routine of their own gets SkrivDetaljuke over
+// k.Detaljdata (solve counter = the store index of the scenario and price
+// scenario, the local final simulation's order; no detail data: failure).
 void koble_sluttsimulering(Kjorekoblinger& k);
 
 // The one entry point of the run driver: koble_tavo_lagring on d.Baklengs

@@ -5,24 +5,31 @@
 // report hooks and read back (cost summary, indvan.vln, the finished
 // price); the iteration statistics through the loop's and the end of the
 // pass's hooks; the restriction groups released and built again; the breach
-// sums of the final simulation through the bound hooks; and the one entry
-// point binding all of them.
+// sums of the final simulation through the bound hooks; the week of a
+// final-simulation solve reaching the aggregate store and the detailed
+// week block through the bound hooks; and the one entry point binding all
+// of them.
 #include "sddp/runhooks/run_hooks.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../support/temp_dir.hpp"
 #include "pass_fixture.hpp"
+#include "results/detsim/detsim_output.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
@@ -355,6 +362,143 @@ TEST(RunHooks, RestrictionGroupsReleasedAndBuiltAgainByTheNextSetUp) {
   EXPECT_EQ(u.medlemmer, (std::vector<std::int32_t>{5, 6}));
   EXPECT_EQ(u.sum1, 2.0);
   EXPECT_EQ(u.verdi, 4.5);
+  reset_sluttsimdata();
+}
+
+// A week of two load periods (h = 0.25, 0.75) of an area of two modules;
+// every product below is exact in single precision.
+struct Detaljuke {
+  std::vector<float> h{0.25f, 0.75f}, pris{30.0f, 20.0f}, periodeflom{1.0f, 3.0f}, fast{5.0f, 6.0f},
+      brutto{50.0f, 70.0f}, pumpe{2.0f, 4.0f}, pe{7.0f, 9.0f}, pumpet{1.5f, 3.5f};
+  std::vector<float> ref{10.0f, 20.0f}, prod{11.0f, 12.0f, 21.0f, 22.0f}, tapp{1.0f, 2.0f, 3.0f, 4.0f},
+      forbi{5.0f, 6.0f, 7.0f, 8.0f}, flom{4.0f, 8.0f}, tilsig{40.0f, 80.0f};
+  Ukemengder u() const {
+    Ukemengder m;
+    m.nper = 2;
+    m.h = h;
+    m.pris = pris;
+    m.vannverdi = 12.0f;
+    m.magasin = 500.0f;
+    m.flom = 8.0f;
+    m.tapping = 40.0f;
+    m.regulerbart = 100.0f;
+    m.uregulerbart = 20.0f;
+    m.periodeflom = periodeflom;
+    m.fastkraft = fast;
+    m.brutto = brutto;
+    m.pumpeforbruk = pumpe;
+    m.priselastisk = pe;
+    m.pumpet = pumpet;
+    return m;
+  }
+  Detaljukedata d(std::int32_t omraade) const {
+    return Detaljukedata{omraade, 2, ref, prod, tapp, forbi, flom, tilsig};
+  }
+};
+
+std::vector<float> vec(std::span<const float> s) { return {s.begin(), s.end()}; }
+
+// Period k's values for the detailed week record, by hand: the area words
+// (stored energy, pumped energy of k, 8 h_k, period spillage, gross
+// production, pumping energy) and the module words (reference volumes,
+// column k of the three tables, floods and inflows times h_k).
+TEST(RunHooks, DetailedPeriodValuesOfAnArea) {
+  const Detaljuke w;
+  const Ukemengder u = w.u();
+  const Detaljukedata d = w.d(1);
+  Detaljarbeid arb;
+  struct Case {
+    std::int32_t k;
+    std::vector<float> area, prod, tapp, forbi, flom, tilsig;
+  };
+  const Case cases[] = {
+      {1, {500.0f, 1.5f, 2.0f, 1.0f, 50.0f, 2.0f}, {11, 12}, {1, 2}, {5, 6}, {1, 2}, {10, 20}},
+      {2, {500.0f, 3.5f, 6.0f, 3.0f, 70.0f, 4.0f}, {21, 22}, {3, 4}, {7, 8}, {3, 6}, {30, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    DetsimresPeriodValues v;
+    ASSERT_TRUE(detaljperiode(d, u, c.k, arb, v));
+    EXPECT_EQ((std::vector<float>{v.area_reservoir, v.area_pumped, v.area_spillage, v.area_bypass,
+                                  v.area_production, v.area_pump_energy}),
+              c.area);
+    EXPECT_EQ(vec(v.reservoirs), (std::vector<float>{10, 20}));
+    EXPECT_EQ(vec(v.productions), c.prod);
+    EXPECT_EQ(vec(v.draw_downs), c.tapp);
+    EXPECT_EQ(vec(v.bypasses), c.forbi);
+    EXPECT_EQ(vec(v.spillages), c.flom);
+    EXPECT_EQ(vec(v.inflows), c.tilsig);
+  }
+  // Outside the week, or a table shorter than n x periods: nothing.
+  DetsimresPeriodValues v;
+  EXPECT_FALSE(detaljperiode(d, u, 0, arb, v));
+  EXPECT_FALSE(detaljperiode(d, u, 3, arb, v));
+  Detaljukedata kort = d;
+  kort.tapping = kort.tapping.first(3);
+  EXPECT_FALSE(detaljperiode(kort, u, 1, arb, v));
+}
+
+// A local final-simulation solve through the bound hooks: the twelve values
+// of both load periods reach the aggregate store (f_w = 0.5: prices and the
+// water value doubled, week totals times h_k, FLOM = 8 h_k + the period's
+// spillage, PEG = gross - pumping), and the week asks for detailed results
+// of an area the detailed writer never recorded: the failure lines, status
+// 1 and error 206, the run going on.
+TEST(RunHooks, FinalSimulationWeekReachesTheStoresThroughTheBoundHooks) {
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  reset_enmres_module();
+  NULLSTILLDET();
+  trace_init();
+  const Detaljuke w;
+  Kjorekoblinger k;
+  k.Ukedata = [&](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& data) {
+    data.mengder = w.u();
+    data.utdata.fw = 0.5f;
+    data.utdata.forste_uke = 12;
+    data.utdata.siste_uke = 14;
+    data.utdata.detaljert = true;
+    return true;
+  };
+  std::int32_t omraade = 0;
+  k.Detaljdata = [&](SDDPTilstand&, const Stegsvar&, Detaljukedata& d) {
+    d = w.d(7);
+    omraade = d.omraade;
+    return true;
+  };
+  koble_sluttsimulering(k);
+  SDDPModell m;
+  std::int32_t status = 0;
+  m.Feilstatus = &status;
+  SDDPTilstand t;
+  t.modell = &m;
+  t.AntScenarier = 3;
+  t.PassPrisscenarier = 1;
+  t.Scenario = 2;
+  t.Prisscenario = 1;
+  t.Uke = 13;
+  t.Steg = 2;
+  ::testing::internal::CaptureStdout();
+  UkeResultat(t, Stegsvar{});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  const std::array<std::array<float, 12>, 2> forventet{{
+      {60.0f, 24.0f, 500.0f, 3.0f, 10.0f, 25.0f, 5.0f, 5.0f, 48.0f, 7.0f, 2.0f, 1.5f},
+      {40.0f, 24.0f, 500.0f, 9.0f, 30.0f, 75.0f, 15.0f, 6.0f, 66.0f, 9.0f, 4.0f, 3.5f},
+  }};
+  const PArray<float, 4>& st = enmres_state().enmres_period_values;
+  ASSERT_TRUE(st.has_storage());
+  for (int p = 1; p <= 2; ++p)
+    for (int id = 1; id <= 12; ++id)
+      EXPECT_EQ(st(p, 2, 2, id), forventet[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(id - 1)])
+          << "period " << p << " value " << id;
+  EXPECT_EQ(omraade, 7);
+  EXPECT_NE(out.find("Detaljerte resultat paa DETSIMRES.SIMT"), std::string::npos) << out;
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(trace_has_error());
+  trace_init();
+  reset_enmres_module();
   reset_sluttsimdata();
 }
 
