@@ -70,7 +70,7 @@ std::int32_t tavo_nye_kutt(std::int32_t J, std::int32_t E, std::int32_t R) {
 }
 
 void TavoLagreKuttIBaklengs(SDDPTilstand& t, const Baklengsdata& b, Kjorekoblinger& k) {
-  if (!t.modell || !t.modell->magvol) return;
+  if (!t.modell || !t.modell->TavoUttak || !t.modell->magvol) return;
   const PArray<double, 4>& magvol = *t.modell->magvol;
   const std::int32_t s = t.Steg;
   const std::int32_t E = std::max(t.AntTilsigsutfall, 1);

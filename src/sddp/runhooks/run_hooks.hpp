@@ -143,7 +143,8 @@ std::int32_t tavo_nye_kutt(std::int32_t J, std::int32_t E, std::int32_t R);
 // their problems (problem p: trial state (p-1) div E + 1, noise level
 // (p-1) mod E + 1, magvol(1..V, j, e, Steg - 1)). A store that does not fit
 // (TAVO_lagrekutt's kTavoUtenforTabell, or trial volumes outside magvol)
-// keeps the earlier set and records a warning; the sweep goes on.
+// keeps the earlier set and records a warning; the sweep goes on. Nothing
+// when the model does not generate the export.
 void TavoLagreKuttIBaklengs(SDDPTilstand& t, const Baklengsdata& b, Kjorekoblinger& k);
 
 // Binds b.TavoLagreKutt to TavoLagreKuttIBaklengs over `k`; when the
