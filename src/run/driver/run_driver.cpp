@@ -20,6 +20,9 @@
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "hydro/links/series_links.hpp"
+#include "inflow/fit/fit.hpp"
+#include "inflow/readback/readback.hpp"
+#include "config/parameters/sddp_parameters.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
@@ -400,10 +403,45 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
 
   // Inflow model, parameters and constraints.
-  add(36, "InitTilsigsmodell", S::Kjore, true, uten_virkning());
+  add(36, "InitTilsigsmodell", S::Kjore, true, [](Driverdata& d) {
+    return InitTilsigsmodell(false, false, d.Dialog.UkerIDataperiode, d.Parametre.jstart, false, *d.Hydro);
+  });
   add(37, "Barrier", S::Kjore, false, [](Driverdata& d) { return d.Parallell ? mpi_barrier() : 0; });
   add(38, "LesSDDPParametre", S::Ingen, false, uten_virkning());
-  add(39, "LesResidualstoy", S::Kjore, false, uten_virkning());
+  add(39, "LesResidualstoy", S::Kjore, false, [](Driverdata& d) {
+    // Inflow variables 1..NMOD are the modules' regulated inflows; a module's
+    // unregulated inflow kept apart has its own variable above NMOD.
+    const std::int32_t nmod = d.arg.Styrefil.NMOD;
+    const std::int32_t ntils = std::max(d.Tilsigsvariable->NTILS, nmod);
+    d.Variabelmodul.assign(static_cast<std::size_t>(ntils), 0);
+    d.Regulert.assign(static_cast<std::size_t>(nmod) + 1, 0);
+    d.Uregulert.assign(static_cast<std::size_t>(ntils), 0);
+    for (std::int32_t m = 1; m <= nmod; ++m) {
+      d.Variabelmodul[static_cast<std::size_t>(m - 1)] = m;
+      d.Regulert[static_cast<std::size_t>(m)] = m;
+      const std::int32_t u = d.Tilsigsvariable->Uregulert.size() >= m
+                                 ? d.Tilsigsvariable->Uregulert(m)
+                                 : 0;
+      if (u > 0 && u <= ntils) {
+        d.Uregulert[static_cast<std::size_t>(m - 1)] = u;
+        d.Variabelmodul[static_cast<std::size_t>(u - 1)] = m;
+      }
+    }
+    d.Historisk.clear();
+    for (const std::int32_t aar : d.Parametre.Simuleringsaar) d.Historisk.push_back(aar - d.arg.Styrefil.ForsteSimAar + 1);
+    Tilbakelesing inn;
+    inn.NMOD = nmod;
+    inn.NINTV = d.Dialog.UkerIDataperiode;
+    inn.aar = d.arg.Styrefil.AntSimAar;
+    inn.NTILS = ntils;
+    inn.scenarier = static_cast<std::int32_t>(d.Historisk.size());
+    inn.modul = d.Variabelmodul;
+    inn.regulert = d.Regulert;
+    inn.uregulert = d.Uregulert;
+    inn.historisk_aar = d.Historisk;
+    inn.RESSTOY = SDDPTilleggsparametre.RESSTOY;
+    return LesResidualstoy(inn, *d.Hydro);
+  });
   add(40, "ByggPrisavsnittTyper", S::Kjore, false, uten_virkning());
   add(41, "SettKuttkapasitet", S::Ingen, false, uten_virkning());
   add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {

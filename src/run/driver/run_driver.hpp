@@ -100,6 +100,9 @@ struct Driverdata {
   std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
   int DynEnhet = 0;
   std::unique_ptr<Trinndata> Marked;  // the price-dependent market of the area (step 21)
+  // The inflow variables' module, the regulated and unregulated variable
+  // of each module and each scenario's historical year (step 39).
+  std::vector<std::int32_t> Variabelmodul, Regulert, Uregulert, Historisk;
   std::unique_ptr<Revisjonsdata> Revisjon;  // revision plans and outages of the units (step 29)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
