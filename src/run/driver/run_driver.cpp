@@ -169,8 +169,16 @@ void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn) 
     try {
       status = t.kjor ? t.kjor(d) : 0;
     } catch (const std::exception& e) {
+      // A step that throws has failed whatever its kind: the run ends
+      // through Kjorestatus (the SDDP step through its own status).
+      console_write_line(" " + t.navn + ": " + e.what());
       trace_add_error(kDriverTrinnFeilkode, felt60(t.navn + ": " + e.what()));
-      status = 1;
+      if (t.art == Statusart::SDDP) {
+        d.SDDPStatus = 1;
+        continue;
+      }
+      d.arg.Kjorestatus = 1;
+      break;
     }
     if (status != 0 && t.art == Statusart::Fortsett && t.nr == 29 && d.Master) {
       console_write_line(list_line("ERROR Reading REVISJONSPLAN.STAS"));
@@ -223,7 +231,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(5, "START_BANNER", S::Ingen, true, [](Driverdata& d) {
     std::string navn = "V a r d o l i n";
     if (d.Parallell) navn += " _ F l";
-    START_BANNER(felt60(navn), "2021-11-10", felt60("10.2.0"), "", "", 1);
+    START_BANNER(felt60(navn), kVardolinBuildDate, felt60(vardolin_version_text()), "", "", 1);
     console_write_line("");
     return 0;
   });

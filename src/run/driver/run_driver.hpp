@@ -134,8 +134,9 @@ std::vector<Drivertrinn> standard_drivertrinn();
 
 // KjorModell over a step table (see the file comment). Sets Kjorestatus to
 // 0 first; Starttid is set by the SDDP step. Every process must run the
-// same table. Never throws out: an exception of a step is a Kjore failure
-// of that step (status 1, the text in the trace list).
+// same table. Never throws out: an exception of a step ends the run with
+// Kjorestatus 1 (the SDDP step: its own status 1), the text printed and in
+// the trace list.
 void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn);
 
 // KjorModell with the standard steps: the program's driver.

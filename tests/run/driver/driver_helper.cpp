@@ -2,12 +2,13 @@
 // table with every routine replaced by a stand-in, for the driver's status
 // table. Arguments: the step that fails (0: none), the process on which it
 // fails (-1: every process) and, optionally, "exit" (the failing step leaves
-// the dialog with "^" instead of returning a status).
+// the dialog with "^" instead of returning a status) or "throw" (it throws).
 // Stand-ins: step 12 changes the interest rate (so a rewritten control
 // record shows), step 54 starts the clock and leaves "sddp.<process>",
 // step 55 leaves "results"; the failing step returns 5.
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "run/driver/run_driver.hpp"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
   const int fail = argc > 1 ? std::atoi(argv[1]) : 0;
   const int on = argc > 2 ? std::atoi(argv[2]) : -1;
   const bool exit_mode = argc > 3 && std::string(argv[3]) == "exit";
+  const bool throw_mode = argc > 3 && std::string(argv[3]) == "throw";
   // A process that fails alone is not met by the others at the ending: the
   // run is aborted after this wait instead of the standard half minute.
   vardolin::set_collective_stop_wait(2.0);
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
       s.kjor = [=](vardolin::Driverdata& d) {
         const int own = vardolin::MPIProsess.ProsessNr;
         if (nr == fail && (on < 0 || on == own)) {
+          if (throw_mode) throw std::runtime_error("stand-in failure");
           if (exit_mode) {
             vardolin::FLEX_PUSH("^");
             return 0;

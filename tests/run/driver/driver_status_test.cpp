@@ -70,7 +70,7 @@ int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
 struct Row {
   const char* name;
   const char* step;        // the failing step, "0" for none
-  bool exit_mode;          // the step leaves the dialog instead of failing
+  const char* mode;        // "exit": the step leaves the dialog; "throw": it throws; "": it fails
   int exit_code;
   bool rewritten;          // the control record holds the rate 6.5 afterwards
   const char* return_line; // second line of the return file; "" = the start file stays
@@ -83,24 +83,42 @@ struct Row {
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
 const Row kTable[] = {
-    {"no failure", "0", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true, ""},
-    {"cut-file header", "7", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"DYNMODELL", "8", false, 1, false, "", false, false, ""},
-    {"model.h5", "14", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"dialog", "16", false, 1, false, "", false, false, ""},
-    {"dialog left", "16", true, 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"market reader left", "25", true, 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"revision plans", "29", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
+    {"no failure", "0", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
+     ""},
+    {"cut-file header", "7", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"DYNMODELL", "8", "", 1, false, "", false, false,
+     ""},
+    {"model.h5", "14", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"dialog", "16", "", 1, false, "", false, false,
+     ""},
+    {"dialog left", "16", "exit", 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"market reader left", "25", "exit", 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"revision plans", "29", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
      " ERROR Reading REVISJONSPLAN.STAS"},
-    {"VVERD_000.KIRO", "35", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"load-period types", "40", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+    {"VVERD_000.KIRO", "35", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"load-period types", "40", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
      " Feil ved innhenting av data fra dognkobling.dat"},
-    {"constraints file", "42", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false, ""},
-    {"detailed output", "47", false, 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true, ""},
-    {"aggregate result file", "48", false, 1, false, "", false, false, ""},
-    {"penalty file", "53", false, 1, false, "", false, false, ""},
-    {"SDDP", "54", false, 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, true, ""},
-    {"result writing", "55", false, 1, false, "   5,'0=Ok, 1=Programmet feiler'", true, false, ""},
+    {"constraints file", "42", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
+    {"detailed output", "47", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
+     ""},
+    {"aggregate result file", "48", "", 1, false, "", false, false,
+     ""},
+    {"penalty file", "53", "", 1, false, "", false, false,
+     ""},
+    {"module index pairs throwing", "9", "throw", 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, false,
+     " ModulIndekspar: stand-in failure"},
+    {"SDDP throwing", "54", "throw", 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, true,
+     ""},
+    {"SDDP", "54", "", 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, true,
+     ""},
+    {"result writing", "55", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", true, false,
+     ""},
 };
 
 class RunDriverStatus : public testing::TestWithParam<Row> {};
@@ -112,7 +130,7 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
     write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
     write_file(dir.file("PARAMETER.TRAN"), kStartFile);
     std::vector<std::string> args{VARDOLIN_TEST_HELPER, r.step, "-1"};
-    if (r.exit_mode) args.emplace_back("exit");
+    if (*r.mode != '\0') args.emplace_back(r.mode);
     std::string out;
     const int wstatus = run(dir, args, out);
     ASSERT_TRUE(WIFEXITED(wstatus)) << out;
@@ -137,7 +155,7 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
       EXPECT_NE(out.find(std::string(r.line) + "\n"), std::string::npos) << out;
     }
     // The SDDP's failure is in the trace list; the error ending writes it.
-    if (std::string(r.step) == "54") {
+    if (std::string(r.step) == "54" && *r.mode == '\0') {
       EXPECT_NE(read_file(dir.file("kwo_trace0.err")).find("SDDP ended with status 5"), std::string::npos);
     }
   }
@@ -146,7 +164,7 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
 INSTANTIATE_TEST_SUITE_P(Steps, RunDriverStatus, testing::ValuesIn(kTable),
                          [](const testing::TestParamInfo<Row>& info) {
                            std::string n = std::string("step") + info.param.step;
-                           if (info.param.exit_mode) n += "_exit";
+                           if (*info.param.mode != '\0') n += std::string("_") + info.param.mode;
                            return n;
                          });
 
