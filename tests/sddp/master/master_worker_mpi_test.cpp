@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <mpi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,96 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   }
   trace_init();
   MPI_Barrier(MPI_COMM_WORLD);
+}
+
+// The six-scenario case with two price scenarios, both used as backward
+// trial states (E = 2): the second price series is dearer in the first
+// weeks and cheaper later.
+OneReservoirData to_prisscenarier() {
+  OneReservoirData d = six_scenarios();
+  d.prisscenarier = 2;
+  const std::vector<double> andre = {20.0, 28.0, 11.0, 16.0};
+  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), andre.begin(), andre.end());
+  return d;
+}
+
+void bruk_prisscenarier(test::EndeTilEnde& e) {
+  const std::int32_t T = e.data.scenarier, W = e.data.uker;
+  e.m.AntPrisscenarier = 2;
+  e.m.AntTilsigsutfall = 2;
+  PArray<double, 4> mv;
+  mv.allocate({1, 1, 1, 0}, {1, T, 2, W + 1});  // lower bounds, extents
+  for (std::int32_t p = 1; p <= 2; ++p)
+    for (std::int32_t j = 1; j <= T; ++j)
+      for (std::int32_t w = 0; w <= W; ++w) {
+        // The second price scenario's trial states lie apart from the
+        // first's (no two backward problems share a trial state).
+        const double v = e.magvol(1, j, 1, w);
+        mv(1, j, p, w) = p == 1 || w == 0 ? v : v + 100.0 / (2.0 * (T + 1));
+      }
+  e.magvol = std::move(mv);
+}
+
+// E = 2: the backward problems of every stage after the first, the cuts,
+// the forward passes and the stop agree with the lock-step scheme. Stage 1
+// differs by design: the master hands out one problem per price level
+// (trial state 1, price scenario 1), the lock-step stage solves both price
+// scenarios. Here both start from the same reservoir, so the lock-step
+// backward cost is twice the master's (each scheme prints its own: the
+// lock-step divides by E, the master does not, and the printed values
+// agree); and the binding counts of the stage-1 solves, which score the
+// cuts of week 1, differ. With room for every cut no slot is reused, so
+// week 1 holds the same cuts, though not in the same slots.
+constexpr std::int32_t kRom = 200;
+TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
+  reset_mpi_prosess();
+  test::EndeTilEnde alone(to_prisscenarier(), 25.0, kRom);
+  bruk_prisscenarier(alone);
+  limits();
+  testing::internal::CaptureStdout();
+  alone.kjor(false);
+  (void)testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+
+  this_process_of_the_run();
+  test::EndeTilEnde e(to_prisscenarier(), 25.0, kRom);
+  bruk_prisscenarier(e);
+  limits();
+  this_process_of_the_run();
+  MasterArbeiderKjoring run(e);
+  testing::internal::CaptureStdout();
+  run.kjor();
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  if (rank() != 0) return;
+  EXPECT_GE(alone.stopp_iter, 3);
+  EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
+  EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
+  const std::size_t C = kRom;
+  ASSERT_EQ(e.kutt.koef.size(), 4 * C);
+  ASSERT_EQ(alone.kutt.koef.size(), 4 * C);
+  auto uke1 = [C](const test::Kuttbilde& k) {
+    std::vector<std::pair<double, double>> v;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(k.antkutt[0]); ++i) v.emplace_back(k.koef[i], k.konst[i]);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  const auto a = uke1(e.kutt), b = uke1(alone.kutt);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i].first, b[i].first, 1e-9 * std::max(1.0, std::abs(b[i].first))) << "week 1, cut " << i;
+    EXPECT_NEAR(a[i].second, b[i].second, 1e-9 * std::max(1.0, std::abs(b[i].second))) << "week 1, cut " << i;
+  }
+  auto fra_uke2 = [C](const std::vector<double>& v) { return std::vector<double>(v.begin() + C, v.end()); };
+  expect_close(fra_uke2(e.kutt.koef), fra_uke2(alone.kutt.koef), "coefficient");
+  expect_close(fra_uke2(e.kutt.konst), fra_uke2(alone.kutt.konst), "constant");
+  expect_close(e.fkost, alone.fkost, "F-kost");
+  std::vector<double> dobbel(e.kkost);
+  for (double& k : dobbel) k *= 2.0;
+  expect_close(dobbel, alone.kkost, "K-kost");
 }
 
 // Every draw of a pass's inflow noise on any worker uses the seed the
