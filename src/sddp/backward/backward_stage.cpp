@@ -487,7 +487,7 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
     }
     if (t.modell->TavoUttak && t.TavoKuttdata.has_storage() && t.modell->magvol) {
       for (std::size_t u = 0; u < b.Tavouker.size(); ++u) {
-        if (b.Tavouker[u] != w - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
+        if (tavo_lagerindeks(b.Tavouker[u]) != s - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
         const std::int32_t n = std::min(t.TavoKuttdata.extent(1), t.AntTilstandsvar);
         for (std::int32_t p = 1; p <= stored; ++p) {
           const std::int32_t i = t.Kuttvalgliste(p);

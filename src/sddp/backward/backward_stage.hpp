@@ -84,6 +84,14 @@ struct Baklengstider {
   double kuttsamling = 0.0;       // forming the previous week's cuts
 };
 
+// The cut-store week index that a "-tavokutt" value names: the value
+// itself, a value below 1 counting as 1 (the store's first week). The
+// store's week index is the stage number, whatever absolute week the store
+// starts at; the backward stage that forms the cuts of stage s - 1 keeps
+// their trial volumes for the values naming s - 1, and the cut-file writer
+// reads the same index.
+constexpr std::int32_t tavo_lagerindeks(std::int32_t verdi) { return verdi < 1 ? 1 : verdi; }
+
 // What the backward sweep needs beyond the state record (Norwegian:
 // backward data): the communicator, the price model's transitions, the
 // end-value function, the extra-trial-state table, the hooks of the export
@@ -112,7 +120,9 @@ struct Baklengsdata {
   const PArray<std::int32_t, 2>* Tilleggsscenario = nullptr;
 
   // Export to the short-term model: its week (0: none), the weeks whose trial
-  // volumes go with the cuts, and the store routine of the export week.
+  // volumes go with the cuts (the "-tavokutt" values: week indices of the
+  // cut store, see tavo_lagerindeks), and the store routine of the export
+  // week.
   std::int32_t Tavoeksportuke = 0;
   std::span<const std::int32_t> Tavouker;
   std::function<void(SDDPTilstand&)> TavoLagreKutt;

@@ -3,7 +3,8 @@
 // state (hand-computed), stage 1's backward cost and first-week water values
 // without cuts, a failed solve, the end-value cuts and the level mapping of
 // the last stage, the stored cuts of the last week, the extra-trial-state
-// sweep and the price-level calls.
+// sweep, the price-level calls and the trial volumes kept for the
+// short-term export's weeks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -205,6 +206,30 @@ TEST(BaklengsSteg, FailedBuildIsAnErrorAndSolvesNothing) {
   EXPECT_EQ(trace_error_code(), kFeilBaklengs);
   EXPECT_TRUE(o.steg.losninger.empty());
   EXPECT_EQ(o.t.Lager.AntKutt(1), 0);
+}
+
+// The store starts at week 20: a "-tavokutt" value names the store's week
+// index (the stage), not the absolute week; 0 names the first stage.
+TEST(BaklengsSteg, TrialVolumesOfTheExportWeeksFollowTheStoreIndex) {
+  BaklengsOppsett o(4, 2, 1, 1, 6);
+  o.m.TavoUttak = true;
+  const std::vector<std::int32_t> uker{2, 0, 21};  // stage 2, stage 1, an absolute week
+  o.b.Tavouker = uker;
+  o.t.TavoKuttdata.allocate_extents({3, 6, 1, 3});
+  run_stage(o, 3, 4);  // forms the cuts of stage 2 (week 21)
+  run_stage(o, 2, 4);  // forms the cuts of stage 1 (week 20)
+  ASSERT_FALSE(trace_has_error());
+  const PArray<double, 4>& d = o.t.TavoKuttdata;
+  for (std::int32_t j = 1; j <= 2; ++j) {
+    for (std::int32_t l = 1; l <= 3; ++l) {
+      // magvol(l, j, 1, w) = 10 l + j + 0.5 + w at the slot of trial state j.
+      EXPECT_DOUBLE_EQ(d(l, j, 1, 1), 10.0 * l + j + 0.5 + 2.0) << l << ' ' << j;
+      EXPECT_DOUBLE_EQ(d(l, j, 1, 2), 10.0 * l + j + 0.5 + 1.0) << l << ' ' << j;
+      EXPECT_EQ(d(l, j, 1, 3), 0.0) << l << ' ' << j;
+    }
+  }
+  EXPECT_EQ(tavo_lagerindeks(-3), 1);
+  EXPECT_EQ(tavo_lagerindeks(7), 7);
 }
 
 TEST(SettPrisnivaa, ClearsTheAccumulatorsWithAndWithoutPriceModel) {
