@@ -4,10 +4,11 @@
 // task; with "-strategi" the end-of-pass output still runs and the finish
 // message still goes out; a tag-0 answer records error 600, writes no
 // end-of-pass output, still finishes every worker and ends the SDDP with a
-// failure on every process.
+// failure on every process; so does a task count above the tag range.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "../loop/e2e_fixture.hpp"
@@ -135,6 +136,23 @@ TEST_F(Master, AFailedTaskEndsTheRunWithoutOutput) {
   EXPECT_TRUE(etter);
   EXPECT_TRUE(tr.innboks.empty());  // every answer was collected
   EXPECT_LT(sendinger, 14);         // nothing more after the failure (two tasks were out)
+}
+
+// More tasks than the largest tag: refused at set-up with a message, no
+// task and no finish message sent, the SDDP ends with a failure.
+TEST_F(Master, MoreTasksThanTagsIsRefusedAtSetUp) {
+  d.Tagmaks = 20;
+  std::int32_t status = 0;
+  e.m.Feilstatus = &status;
+  testing::internal::CaptureStderr();
+  kjor();
+  const std::string feil = testing::internal::GetCapturedStderr();
+  EXPECT_NE(feil.find("largest MPI tag is 20"), std::string::npos) << feil;
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_TRUE(tr.sendt.empty());
+  EXPECT_EQ(utdata, 0);
+  EXPECT_EQ(felles_feil, 1);
+  EXPECT_NE(status, 0);
 }
 
 }  // namespace
