@@ -14,6 +14,8 @@
 #include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "price/model/price_model.hpp"
+#include "price/series/price_series.hpp"
 #include "assembly/period/run_period.hpp"
 #include "assembly/startres/start_dialog.hpp"
 #include "config/environment/environment.hpp"
@@ -124,6 +126,8 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Tilsigsvariable(std::make_unique<HydroTilsigsvariable>()),
       Marked(std::make_unique<Trinndata>()),
       Revisjon(std::make_unique<Revisjonsdata>()),
+      Prisrekke(std::make_unique<PrisRekke>()),
+      Prismodell(std::make_unique<::vardolin::Prismodell>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
 
@@ -147,6 +151,27 @@ std::int32_t sjekk_inndatafil(std::string_view navn) {
   console_write_line(" " + tekst);
   trace_add_error(kDriverFilFeilkode, felt60(tekst));
   return kDriverFilMangler;
+}
+
+std::vector<std::int32_t> prisrekkens_aar(const PrisRekke& rekke) {
+  std::vector<std::int32_t> aar;
+  const bool historisk = rekke.hist.size() >= rekke.NSIM;
+  for (std::int32_t i = 1; i <= rekke.NSIM; ++i) aar.push_back(historisk ? rekke.hist(i) : rekke.STARTAAR + i - 1);
+  return aar;
+}
+
+int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& rekke) {
+  const std::vector<std::int32_t> aar = prisrekkens_aar(rekke);
+  for (const std::int32_t y : simuleringsaar) {
+    if (std::find(aar.begin(), aar.end(), y) == aar.end()) {
+      console_write_line("");
+      console_write_line(" Prisrekken inneholder ikke alle }rene som simuleres.");
+      console_write_line(" Simulering avbrytes");
+      console_write_line("");
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
@@ -320,6 +345,21 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     inn.Pumpenavn = d.Pumpenavn;
     Dialogtjenester tj;
     tj.les_enmd = enmd_tjeneste(*d.Omraade);
+    // The area's price series and price model (asked for by the dialog only
+    // when the area has a price model).
+    const auto serienavn = [&d]() -> std::string {
+      const std::int32_t a = d.Omraade->GjeldendeOmraade;
+      if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return {};
+      return d.Omraade->omraade(a).Prisserienavn;
+    };
+    tj.les_prisdata = [&d, serienavn](const Kjoreparametre& p) {
+      return LesPrisdata(p.jslSim, p.NSim, serienavn(), *d.Prisrekke);
+    };
+    tj.kontroller_prismodell = [&d, serienavn](const Kjoreparametre& p) {
+      return KontrollerPrismodell(p.jstart, p.jslSim, d.Omraade->AntallLastperioder, serienavn(), *d.Prismodell,
+                                  *d.Prisrekke);
+    };
+    tj.les_prismodell = [&d]() { return LesPrismodell(*d.Prismodell, false); };
     // The start-reservoir entry over the module lists of DYNMODELL.
     const auto n = d.Modulnummer.size();
     d.Arbeid.assign(4 * n, 0.0F);
@@ -465,7 +505,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(43, "UkeRestriksjoner", S::Ingen, false, uten_virkning());
   add(44, "Simulated years", S::Ingen, true, uten_virkning());
-  add(45, "Price-series years", S::Kjore, false, uten_virkning());
+  add(45, "Price-series years", S::Kjore, false, [](Driverdata& d) {
+    if (d.Prisrekke->NSIM < 1) return 0;
+    return SjekkPrisaar(d.Parametre.Simuleringsaar, *d.Prisrekke);
+  });
 
   // Result set-up.
   add(46, "Detailed-result set-up", S::Ingen, false, uten_virkning());

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ struct HydroTilsigsvariable;
 struct Startmagasinargumenter;
 struct Trinndata;
 struct Revisjonsdata;
+struct PrisRekke;
+struct Prismodell;
 struct StartmagasinKontekst;
 
 // How a failing step reports (see the file comment).
@@ -104,6 +107,8 @@ struct Driverdata {
   // of each module and each scenario's historical year (step 39).
   std::vector<std::int32_t> Variabelmodul, Regulert, Uregulert, Historisk;
   std::unique_ptr<Revisjonsdata> Revisjon;  // revision plans and outages of the units (step 29)
+  std::unique_ptr<PrisRekke> Prisrekke;     // the area's price series (read in the dialog)
+  std::unique_ptr<::vardolin::Prismodell> Prismodell;  // the area's price model (read in the dialog)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
   // work lists (upper and lower limits, control curve, energy equivalents).
@@ -146,6 +151,15 @@ void KjorModell(KjorModellArgumenter& a);
 // opened for reading, else kDriverFilMangler with error kDriverFilFeilkode
 // in the trace list and a line on standard output, both naming the file.
 [[nodiscard]] std::int32_t sjekk_inndatafil(std::string_view navn);
+
+// The years of a price series: its historical year of every simulated year
+// when the series holds them, else NSIM years from STARTAAR.
+std::vector<std::int32_t> prisrekkens_aar(const PrisRekke& rekke);
+
+// Every simulated year must be a year of the price series: returns 0, or 1
+// after the lines "", " Prisrekken inneholder ikke alle }rene som
+// simuleres.", " Simulering avbrytes", "" for the first year that is not.
+[[nodiscard]] int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& rekke);
 
 // Decision for the reservoir-minimum start values: when the constraints
 // data switch the reservoir minimum on, the weekly minimum-reservoir

@@ -2,7 +2,8 @@
 // unreadable (the run ends with a non-zero status and a line naming the
 // file), and the reservoir-minimum rerun after the constraints file: a
 // constraints file whose ReservoirMin gives StartRes_Min moves the start of
-// the weekly minimum-reservoir trajectory.
+// the weekly minimum-reservoir trajectory; and the check that every
+// simulated year is a year of the price series.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "price/series/price_series.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/driver/run_driver.hpp"
@@ -215,3 +217,41 @@ TEST(RunDriver, ReservoirMinimumStartValueMovesTheTrajectoryStart) {
 }
 
 }  // namespace
+
+namespace vardolin {
+namespace {
+
+TEST(RunDriver, EverySimulatedYearMustBeAPriceSeriesYear) {
+  // Three series years from 1994, or given year by year.
+  PrisRekke plain;
+  plain.NSIM = 3;
+  plain.STARTAAR = 1994;
+  PrisRekke listed;
+  listed.NSIM = 3;
+  listed.STARTAAR = 1994;
+  listed.hist.allocate_extents({3});
+  listed.hist(1) = 2000;
+  listed.hist(2) = 1995;
+  listed.hist(3) = 1990;
+  struct Case {
+    const PrisRekke* series;
+    std::vector<std::int32_t> years;
+    int status;
+  };
+  const Case cases[] = {
+      {&plain, {1994, 1995, 1996}, 0}, {&plain, {1996}, 0},        {&plain, {1994, 1997}, 1},
+      {&plain, {1993}, 1},             {&listed, {1990, 2000}, 0}, {&listed, {1994}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.years.back());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SjekkPrisaar(c.years, *c.series), c.status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, c.status == 0 ? std::string()
+                                 : std::string("\n Prisrekken inneholder ikke alle }rene som simuleres.\n"
+                                               " Simulering avbrytes\n\n"));
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
