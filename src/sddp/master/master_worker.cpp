@@ -443,6 +443,10 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       const std::int32_t L = t.Lager.Kuttlengde;
       if (t.LokalKuttkoeff.has_storage() && problem >= 1 && problem <= t.LokalKuttkoeff.extent(2))
         for (std::int32_t l = 1; l <= std::min(L, t.LokalKuttkoeff.extent(1)); ++l) t.LokalKuttkoeff(l, problem) = 0.0;
+      // The extra sweep's trial states read the inflow history of the
+      // scenario the task pack named.
+      PArray<std::int32_t, 2>* tillegg = d.Oppgave.Tilleggsscenario;
+      b->Tilleggsscenario = tillegg && tillegg->has_storage() ? tillegg : nullptr;
       LosBaklengsScenario(t, *b, problem);
       t.Steg = steg;
       t.Prisnivaa = nivaa;
