@@ -18,6 +18,7 @@
 
 #include "../../support/temp_dir.hpp"
 #include "../loop/e2e_fixture.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "support/mpi_test.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -170,6 +171,7 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   alone.kjor(false);
   (void)testing::internal::GetCapturedStdout();
   ASSERT_FALSE(trace_has_error());
+  const double markedsverdi = Sluttsimdata.Markedsverdi, sluttverdi = Forlengsdata.Sluttverdi;
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
@@ -191,6 +193,10 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   expect_close(e.kutt.konst, alone.kutt.konst, "constant");
   expect_close(e.kkost, alone.kkost, "K-kost");
   expect_close(e.fkost, alone.fkost, "F-kost");
+  // The final simulation's sums came back in the answers' week chunks.
+  EXPECT_NE(markedsverdi, 0.0);
+  EXPECT_NEAR(Sluttsimdata.Markedsverdi, markedsverdi, 1e-6 * std::abs(markedsverdi));  // single precision
+  EXPECT_NEAR(Forlengsdata.Sluttverdi, sluttverdi, 1e-9 * std::max(1.0, std::abs(sluttverdi)));
 }
 
 TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
