@@ -9,6 +9,7 @@
 #include "sddp/reports/iteration_statistics.hpp"
 #include "sddp/reports/tavo_water_values.hpp"
 #include "sddp/reports/water_value_table.hpp"
+#include "stage/lpbuild/stage_lp.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
 #include "util/trace/trace.hpp"
@@ -330,10 +331,38 @@ void koble_sluttsimulering(Kjorekoblinger& k) {
   Sluttsimdata.NullstillBruddsummer = [&k] { k.Brudd.fill(0.0); };
 }
 
+double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x, std::span<const double> punkter,
+                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G) {
+  const std::int32_t N = f.nivaaer;
+  if (!f.beregn || N < 1) return 0.0;
+  if (verdi.size() < z(N)) verdi.resize(z(N));
+  if (G.size() < x.size() * z(N)) G.resize(x.size() * z(N));
+  f.beregn(x, std::span<double>(verdi.data(), z(N)), std::span<double>(G.data(), x.size() * z(N)));
+  const std::int32_t n = std::min<std::int32_t>(N, static_cast<std::int32_t>(punkter.size()));
+  if (full || n < 1) return -verdi[0];
+  double w[2] = {1.0, 0.0};
+  std::int32_t i1 = 1, i2 = 1;
+  FinnKnekkpunkt(n, n, punkter, pris, w, i1, i2);
+  i1 = std::clamp(i1, 1, n);
+  i2 = std::clamp(i2, 1, n);
+  return -(w[0] * verdi[z(i1 - 1)] + w[1] * verdi[z(i2 - 1)]);
+}
+
+void koble_sluttverdi(Kjorekoblinger& k, const Sluttverdivisning& f) {
+  Sluttsimdata.Sluttverdi = [&k, &f](SDDPTilstand& t, std::span<const double> x, bool full) {
+    if (t.AntTilstandsvar > 0 && x.size() > z(t.AntTilstandsvar)) x = x.first(z(t.AntTilstandsvar));
+    const std::span<const double> punkter =
+        Forlengsdata.Prispunkter ? Forlengsdata.Prispunkter(t.Uke) : std::span<const double>{};
+    const float pris = Forlengsdata.Ukepris ? Forlengsdata.Ukepris(t.Scenario, t.Prisscenario, t.Uke) : 0.0f;
+    return sluttverdi_ved_pris(f, x, punkter, pris, full, k.Sluttverdier, k.Sluttgradient);
+  };
+}
+
 void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d) {
   if (d.Baklengs) koble_tavo_lagring(*d.Baklengs, k);
   sett_passutdata(r, passutdata_rutiner(k));
   koble_sluttsimulering(k);
+  if (d.Baklengs) koble_sluttverdi(k, d.Baklengs->Sluttverdi);
 }
 
 void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost) {

@@ -127,6 +127,7 @@ struct Kjorekoblinger {
   PArray<float, 2> Vannverdier;   // work: first-week water values (M, 1)
   const Stegsvar* Svar = nullptr; // the answer of the solve whose week results are being formed
   Detaljarbeid Detaljer;          // work lists of the detailed week block
+  std::vector<double> Sluttverdier, Sluttgradient;  // work lists of the end values
 };
 
 // Points the kept-cut set at the export arrays of the state record.
@@ -208,10 +209,33 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k);
 // scenario, the local final simulation's order; no detail data: failure).
 void koble_sluttsimulering(Kjorekoblinger& k);
 
+// The value of end state `x` under the end-value function `f` (the value
+// of the stored water, that is minus the function's cost). With `full` the
+// function's first level, as its full description gives it. Otherwise the
+// function prepared for the scenario's price `pris` among the week's price
+// points (ascending, one per end level; n = the smaller of their count and
+// the function's levels): at or below the first point level 1, at or above
+// point n level n, between two points linear between their levels by the
+// price's place between them; a week without points: level 1. `verdi` and
+// `G` are work lists (they grow, never shrink). 0 when the function is
+// missing or has no levels.
+double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x, std::span<const double> punkter,
+                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G);
+
+// Binds Sluttsimdata.Sluttverdi (the final simulation's two end values of
+// the last week) to sluttverdi_ved_pris over `f` with k's work lists: the
+// end state's first AntTilstandsvar entries (all when 0), the points of
+// week t.Uke and the price of (t.Scenario, t.Prisscenario) from
+// Forlengsdata's Prispunkter and Ukepris hooks (no hook: no points). `f`
+// and `k` must outlive the hook.
+void koble_sluttverdi(Kjorekoblinger& k, const Sluttverdivisning& f);
+
 // The one entry point of the run driver: koble_tavo_lagring on d.Baklengs
-// (when set), sett_passutdata(r, passutdata_rutiner(k)) and
-// koble_sluttsimulering(k). Call it after laasesteg_rutiner(d) and
-// sett_laasesteg_rutiner. Never fails.
+// (when set), sett_passutdata(r, passutdata_rutiner(k)),
+// koble_sluttsimulering(k) and, when d.Baklengs is set,
+// koble_sluttverdi(k, d.Baklengs->Sluttverdi) (the end-value function the
+// backward sweep uses at the last stage). Call it after
+// laasesteg_rutiner(d) and sett_laasesteg_rutiner. Never fails.
 void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d);
 
 // The whole lock-step run in one call: the loop routines of

@@ -7,8 +7,8 @@
 // pass's hooks; the restriction groups released and built again; the breach
 // sums of the final simulation through the bound hooks; the week of a
 // final-simulation solve reaching the aggregate store and the detailed
-// week block through the bound hooks; and the one entry point binding all
-// of them.
+// week block through the bound hooks; the end values of the last week at
+// the scenario's price; and the one entry point binding all of them.
 #include "sddp/runhooks/run_hooks.hpp"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,7 @@
 #include "sddp/forward/forward_pass.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
+#include "stage/watervalue/water_value.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -521,6 +522,103 @@ TEST(RunHooks, EntryPointBindsEveryHook) {
   EXPECT_TRUE(static_cast<bool>(Sluttsimdata.SummerBrudd));
   EXPECT_TRUE(static_cast<bool>(Sluttsimdata.NullstillBruddsummer));
   reset_sluttsimdata();
+}
+
+// The end values of the final simulation's last week through the hook
+// bound by the entry point, over the run's water-value function: one area,
+// level x1 + 0.5 x2 on 0..100; level 1 has marginal values 10, 8, 6, 5, 1
+// at 0, 25, .., 100 and level 2 twice those. At x = (30, 40) the level is
+// 50 and the water is worth 225 + 175 = 400 at level 1 and 800 at level 2.
+// Price points 10 and 30: the scenario's price places the value between
+// the levels; the full description gives level 1; a week without points
+// level 1.
+TEST(RunHooks, EndValuesOfTheLastWeekAtTheScenariosPrice) {
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  stage::Vannverdifunksjon f;
+  stage::Vannverditabell tab;
+  tab.kolonner = 2;
+  tab.punkter = 5;
+  tab.A.allocate_extents({5, 2});
+  tab.B.allocate_extents({5, 2});
+  const double A[5] = {10, 8, 6, 5, 1}, I[5] = {0, 225, 400, 537.5, 612.5};
+  for (std::int32_t i = 1; i <= 5; ++i) {
+    for (std::int32_t j = 1; j <= 2; ++j) {
+      tab.A(i, j) = j * A[i - 1];
+      tab.B(i, j) = j * I[i - 1] / 100.0;
+    }
+  }
+  f.tabeller.push_back(std::move(tab));
+  stage::Vannverdiomraade a;
+  a.tabell = 1;
+  a.tabell2 = 1;
+  a.nk = 2;
+  a.indeks = {1, 2};
+  a.koef = {1.0, 0.5};
+  a.lo = 0.0;
+  a.hi = 100.0;
+  a.iLo = 1;
+  a.iHi = 5;
+  f.omraader.push_back(a);
+
+  Kjorekoblinger k;
+  Baklengsdata b;
+  b.Sluttverdi = sluttverdi_fra_vannverdier(f, 2, 2);
+  Laasestegdata d;
+  d.Baklengs = &b;
+  SDDPRutiner r;
+  KobleKjorerutiner(k, r, d);
+  ASSERT_TRUE(static_cast<bool>(Sluttsimdata.Sluttverdi));
+
+  const std::vector<double> punkter{10.0, 30.0};
+  float pris = 0.0f;
+  std::int32_t spurt_uke = 0, spurt_s = 0, spurt_p = 0;
+  bool med_punkter = true;
+  Forlengsdata.Prispunkter = [&](std::int32_t uke) {
+    spurt_uke = uke;
+    return med_punkter ? std::span<const double>(punkter) : std::span<const double>{};
+  };
+  Forlengsdata.Ukepris = [&](std::int32_t s, std::int32_t p, std::int32_t) {
+    spurt_s = s;
+    spurt_p = p;
+    return pris;
+  };
+  SDDPTilstand t;
+  t.AntTilstandsvar = 3;
+  t.Uke = 52;
+  t.Scenario = 4;
+  t.Prisscenario = 2;
+  // The end state's entries beyond AntTilstandsvar are not read.
+  const std::vector<double> x{30.0, 40.0, 7.0, 1.0e6};
+  struct Case {
+    float pris;
+    bool punkter;
+    double forberedt, full;
+  };
+  const Case cases[] = {
+      {5.0f, true, 400.0, 400.0},  {10.0f, true, 400.0, 400.0}, {20.0f, true, 600.0, 400.0},
+      {25.0f, true, 700.0, 400.0}, {30.0f, true, 800.0, 400.0}, {45.0f, true, 800.0, 400.0},
+      {25.0f, false, 400.0, 400.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pris);
+    pris = c.pris;
+    med_punkter = c.punkter;
+    EXPECT_NEAR(Sluttsimdata.Sluttverdi(t, x, false), c.forberedt, 1e-9);
+    EXPECT_NEAR(Sluttsimdata.Sluttverdi(t, x, true), c.full, 1e-9);
+  }
+  EXPECT_EQ(spurt_uke, 52);
+  EXPECT_EQ(spurt_s, 4);
+  EXPECT_EQ(spurt_p, 2);
+  // More points than the function's levels: the levels it has.
+  const std::vector<double> tre{10.0, 30.0, 50.0};
+  std::vector<double> v, G;
+  EXPECT_NEAR(sluttverdi_ved_pris(b.Sluttverdi, std::span<const double>(x).first(3), tre, 60.0f, false, v, G), 800.0,
+              1e-9);
+  // No function, or one without levels: 0.
+  EXPECT_EQ(sluttverdi_ved_pris(Sluttverdivisning{}, x, tre, 20.0f, false, v, G), 0.0);
+  reset_sluttsimdata();
+  reset_forlengsdata();
 }
 
 }  // namespace
