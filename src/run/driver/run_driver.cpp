@@ -17,6 +17,9 @@
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
 #include "assembly/period/run_period.hpp"
+#include "assembly/period/week_penalties.hpp"
+#include "config/penalty/penalty_file.hpp"
+#include "inflow/sddp/sddp_setup.hpp"
 #include "assembly/startres/start_dialog.hpp"
 #include "config/environment/environment.hpp"
 #include "h5/write/h5_write_notice.hpp"
@@ -127,6 +130,7 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Marked(std::make_unique<Trinndata>()),
       Revisjon(std::make_unique<Revisjonsdata>()),
       Prisrekke(std::make_unique<PrisRekke>()),
+      Ukeposter(std::make_unique<Ukeliste>()),
       Prismodell(std::make_unique<::vardolin::Prismodell>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
@@ -455,7 +459,25 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return InitTilsigsmodell(false, false, d.Dialog.UkerIDataperiode, d.Parametre.jstart, false, *d.Hydro);
   });
   add(37, "Barrier", S::Kjore, false, [](Driverdata& d) { return d.Parallell ? mpi_barrier() : 0; });
-  add(38, "LesSDDPParametre", S::Ingen, false, uten_virkning());
+  add(38, "LesSDDPParametre", S::Ingen, false, [](Driverdata& d) {
+    // The cost bound reads the price series; the water-value records join
+    // once the water-value coupling hands them over.
+    const PrisRekke& r = *d.Prisrekke;
+    PrisRekkeVisning pris;
+    if (r.NSIM > 0 && r.Val.size() > 0) {
+      pris.perioder = r.Val.extent(1);
+      pris.uker = r.Val.extent(2);
+      pris.verdier = r.Val.span();
+    }
+    Markedsdatavisning marked;
+    marked.antall = r.NSIM;
+    d.Magasinbruddstraff.assign(static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0)), 0.0F);
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    LesSDDPParametre(d.arg.Styrefil.NMOD, forste, siste, {}, marked, pris, d.Magasinbruddstraff,
+                     d.Sekvensvindu, d.Master);
+    return 0;
+  });
   add(39, "LesResidualstoy", S::Kjore, false, [](Driverdata& d) {
     // Inflow variables 1..NMOD are the modules' regulated inflows; a module's
     // unregulated inflow kept apart has its own variable above NMOD.
@@ -518,7 +540,19 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(50, "Sequential load-period lines", S::Ingen, true, uten_virkning());
   add(51, "Close residual-volume files", S::Ingen, false, uten_virkning());
   add(52, "LesTilsigsserier", S::Ingen, false, uten_virkning());
-  add(53, "LesStraffCPAR", S::Stopp, false, uten_virkning());
+  add(53, "LesStraffCPAR", S::Stopp, false, [](Driverdata& d) {
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t n = d.arg.Styrefil.NMOD;
+    InitUkeposter(*d.Ukeposter, forste, siste, n);
+    FyllUkestandard(*d.Ukeposter, forste, siste, n, SDDPParametre.CFLOM_STYR, SDDPParametre.CFORB_STYR,
+                    d.Magasinbruddstraff, SDDPParametre.CTANK);
+    const PrisRekke& r = *d.Prisrekke;
+    int status = 0;
+    LesStraffCPAR(d.Ukeposter->records(), forste, siste, n, r.NSIM, r.Val, r.NPENM, r.NSCEN, r.NSIM,
+                  d.Modulnummer, d.Master, status);
+    return status;
+  });
 
   // SDDP and results.
   add(54, "KjorSDDP", S::SDDP, false, [](Driverdata& d) {
@@ -528,7 +562,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(55, "enmres_write_results", S::Kjore, true, uten_virkning());
   add(56, "SkrivStartkostnader", S::Ingen, false, uten_virkning());
-  add(57, "FrigiUkeposter/FrigiModulstruktur", S::Ingen, false, uten_virkning());
+  add(57, "FrigiUkeposter/FrigiModulstruktur", S::Ingen, false, [](Driverdata& d) {
+    FrigiUkeposter(*d.Ukeposter);
+    return 0;
+  });
   return v;
 }
 

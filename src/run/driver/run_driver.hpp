@@ -21,6 +21,7 @@
 // file skips the SDDP and the result steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ struct Startmagasinargumenter;
 struct Trinndata;
 struct Revisjonsdata;
 struct PrisRekke;
+struct Ukeliste;
 struct Prismodell;
 struct StartmagasinKontekst;
 
@@ -108,6 +110,9 @@ struct Driverdata {
   std::vector<std::int32_t> Variabelmodul, Regulert, Uregulert, Historisk;
   std::unique_ptr<Revisjonsdata> Revisjon;  // revision plans and outages of the units (step 29)
   std::unique_ptr<PrisRekke> Prisrekke;     // the area's price series (read in the dialog)
+  std::unique_ptr<Ukeliste> Ukeposter;      // the week records of the penalties (step 53)
+  std::vector<float> Magasinbruddstraff;    // per module: the reservoir-breach penalty (step 38)
+  std::array<std::int32_t, 2> Sekvensvindu{};  // the sequential load-period window (step 38)
   std::unique_ptr<::vardolin::Prismodell> Prismodell;  // the area's price model (read in the dialog)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
