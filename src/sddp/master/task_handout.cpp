@@ -300,7 +300,8 @@ void BaklengsStegarbeid(SDDPTilstand& t, Baklengsdata& b, std::int32_t problemer
       const std::int32_t E = std::max(t.AntTilsigsutfall, 1);
       const PArray<double, 4>& mv = *t.modell->magvol;
       for (std::size_t u = 0; u < b.Tavouker.size(); ++u) {
-        if (b.Tavouker[u] != w - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
+        if (tavo_lagerindeks(b.Tavouker[u]) != s - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4))
+          continue;
         const std::int32_t nrad = std::min({t.TavoKuttdata.extent(1), t.AntTilstandsvar, mv.extent(1)});
         for (std::int32_t p = 1; p <= lagret; ++p) {
           const std::int32_t i = t.Kuttvalgliste(p);
