@@ -16,6 +16,7 @@
 #include "area/records/area_table.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
+#include "price/stages/stage_periods.hpp"
 #include "assembly/period/run_period.hpp"
 #include "assembly/period/week_penalties.hpp"
 #include "config/penalty/penalty_file.hpp"
@@ -131,6 +132,7 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Revisjon(std::make_unique<Revisjonsdata>()),
       Prisrekke(std::make_unique<PrisRekke>()),
       Ukeposter(std::make_unique<Ukeliste>()),
+      Prisavsnittsett(std::make_unique<StegPrisavsnitt>()),
       Prismodell(std::make_unique<::vardolin::Prismodell>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
@@ -512,7 +514,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     inn.RESSTOY = SDDPTilleggsparametre.RESSTOY;
     return LesResidualstoy(inn, *d.Hydro);
   });
-  add(40, "ByggPrisavsnittTyper", S::Kjore, false, uten_virkning());
+  add(40, "ByggPrisavsnittTyper", S::Kjore, false, [](Driverdata& d) {
+    if (!d.Omraade->Definisjon) return 0;
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    return ByggPrisavsnittTyper(*d.Omraade->Definisjon, forste, *d.Prisavsnittsett, d.Kjorekontroll);
+  });
   add(41, "SettKuttkapasitet", S::Ingen, false, uten_virkning());
   add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {
     // The constraints file is read against the module tables of the model
@@ -537,7 +543,15 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(47, "detsimres_setup", S::Ingen, true, uten_virkning());
   add(48, "enmres_create", S::Stopp, true, uten_virkning());
   add(49, "SDDPSummer", S::Ingen, false, uten_virkning());
-  add(50, "Sequential load-period lines", S::Ingen, true, uten_virkning());
+  add(50, "Sequential load-period lines", S::Ingen, true, [](Driverdata& d) {
+    if (!d.Omraade->Definisjon) return 0;
+    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    for (const std::string& linje :
+         prisavsnitt_regellinjer(*d.Prisavsnittsett, d.Kjorekontroll, siste, d.Omraade->Definisjon->NPENM)) {
+      console_write_line(linje);
+    }
+    return 0;
+  });
   add(51, "Close residual-volume files", S::Ingen, false, uten_virkning());
   add(52, "LesTilsigsserier", S::Ingen, false, uten_virkning());
   add(53, "LesStraffCPAR", S::Stopp, false, [](Driverdata& d) {

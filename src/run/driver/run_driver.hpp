@@ -48,6 +48,7 @@ struct Trinndata;
 struct Revisjonsdata;
 struct PrisRekke;
 struct Ukeliste;
+struct StegPrisavsnitt;
 struct Prismodell;
 struct StartmagasinKontekst;
 
@@ -111,6 +112,7 @@ struct Driverdata {
   std::unique_ptr<Revisjonsdata> Revisjon;  // revision plans and outages of the units (step 29)
   std::unique_ptr<PrisRekke> Prisrekke;     // the area's price series (read in the dialog)
   std::unique_ptr<Ukeliste> Ukeposter;      // the week records of the penalties (step 53)
+  std::unique_ptr<StegPrisavsnitt> Prisavsnittsett;  // the load-period types of the weeks (step 40)
   std::vector<float> Magasinbruddstraff;    // per module: the reservoir-breach penalty (step 38)
   std::array<std::int32_t, 2> Sekvensvindu{};  // the sequential load-period window (step 38)
   std::unique_ptr<::vardolin::Prismodell> Prismodell;  // the area's price model (read in the dialog)
