@@ -14,15 +14,6 @@ namespace vardolin {
 
 namespace {
 
-template <class T, int R>
-bool inside(const PArray<T, R>& a, const std::array<std::int32_t, static_cast<std::size_t>(R)>& idx) {
-  if (!a.has_storage()) return false;
-  for (int d = 0; d < R; ++d)
-    if (idx[static_cast<std::size_t>(d)] < a.lower(d + 1) || idx[static_cast<std::size_t>(d)] > a.upper(d + 1))
-      return false;
-  return true;
-}
-
 // A value that is only moved: stored as it comes.
 template <class T>
 void flytt(PackCursor& c, T* v) {
@@ -66,13 +57,13 @@ void kuttbruk(PackCursor& c, SDDPTilstand& t) {
   const std::int32_t f = t.Kuttkapasitet;
   for (std::int32_t i = 1; i <= f; ++i) {
     if (c.packing()) {
-      if (!inside(t.LokalKuttbruk, {i})) return c.fail();
+      if (!pack_inside(t.LokalKuttbruk, {i})) return c.fail();
       c.io(t.LokalKuttbruk(i));
       t.LokalKuttbruk(i) = 0;
     } else {
       std::int32_t n = 0;
       c.io(n);
-      if (!inside(t.Lager.Kuttaktivitet, {i, 1, t.Steg})) return c.fail();
+      if (!pack_inside(t.Lager.Kuttaktivitet, {i, 1, t.Steg})) return c.fail();
       if (c.ok()) t.Lager.Kuttaktivitet(i, 1, t.Steg) += n;
     }
   }
@@ -91,11 +82,11 @@ void forlengs(PackCursor& c, SDDPTilstand& t, Resultattillegg& v, std::int32_t t
   const std::int32_t n = t.AntModuler, nS = pass_prisscenarier(t), s = t.Scenario;
   for (std::int32_t i = 1; i <= n; ++i)
     for (std::int32_t p = 1; p <= nS; ++p) {
-      if (magvol == nullptr || !inside(*magvol, {i, s, p, t.Steg})) return c.fail();
+      if (magvol == nullptr || !pack_inside(*magvol, {i, s, p, t.Steg})) return c.fail();
       c.io((*magvol)(i, s, p, t.Steg));
     }
   if (type == kOppgaveSluttsim && t.Steg == 1) flytt(c, v.Energiekvivalent, n);
-  if (!inside(t.Fkostscen, {s})) return c.fail();
+  if (!pack_inside(t.Fkostscen, {s})) return c.fail();
   // The scenario's cost of this week: the master adds the weeks of the
   // scenario, whichever workers solved them.
   summer(c, &t.Fkostscen(s));
@@ -114,16 +105,16 @@ void forlengs(PackCursor& c, SDDPTilstand& t, Resultattillegg& v, std::int32_t t
 void baklengs(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
   const std::int32_t L = t.Kuttlengde, j = t.Problem, k = t.Prisnivaa, w = t.Steg;
   for (std::int32_t i = 1; i <= L; ++i) {
-    double x = c.packing() && inside(t.LokalKuttkoeff, {i, j}) ? t.LokalKuttkoeff(i, j) : 0.0;
-    if (c.packing() && !inside(t.LokalKuttkoeff, {i, j})) return c.fail();
+    double x = c.packing() && pack_inside(t.LokalKuttkoeff, {i, j}) ? t.LokalKuttkoeff(i, j) : 0.0;
+    if (c.packing() && !pack_inside(t.LokalKuttkoeff, {i, j})) return c.fail();
     c.io(x);
     if (!c.packing()) {
-      if (!inside(t.Baklengsresultat, {i, j, k, w})) return c.fail();
+      if (!pack_inside(t.Baklengsresultat, {i, j, k, w})) return c.fail();
       t.Baklengsresultat(i, j, k, w) = x;
     }
   }
   {
-    if (c.packing() ? !inside(t.LokalKuttkonst, {j}) : !inside(t.Baklengskonst, {j, k, w})) return c.fail();
+    if (c.packing() ? !pack_inside(t.LokalKuttkonst, {j}) : !pack_inside(t.Baklengskonst, {j, k, w})) return c.fail();
     c.io(c.packing() ? t.LokalKuttkonst(j) : t.Baklengskonst(j, k, w));
   }
   kuttbruk(c, t);
@@ -134,7 +125,7 @@ void baklengs(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
     PArray<float, 3>& a = c.packing() ? t.Startvannverdi : t.Startvannverdisum;
     const std::int32_t d2 = a.has_storage() ? a.lower(2) : 1, d3 = a.has_storage() ? a.lower(3) : 1;
     for (std::int32_t i = 1; i <= n; ++i) {
-      if (!inside(a, {i, d2, d3})) return c.fail();
+      if (!pack_inside(a, {i, d2, d3})) return c.fail();
       summer(c, &a(i, d2, d3));
     }
   } else {
@@ -142,12 +133,12 @@ void baklengs(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
   }
   summer(c, &t.Kkost);
   if (c.packing()) {
-    if (!inside(t.StartkuttPerSteg, {w})) return c.fail();
+    if (!pack_inside(t.StartkuttPerSteg, {w})) return c.fail();
     c.io(t.StartkuttPerSteg(w));
   } else {
     std::int32_t x = 0;
     c.io(x);
-    if (!inside(t.Startkuttabell, {w, arbeider})) return c.fail();
+    if (!pack_inside(t.Startkuttabell, {w, arbeider})) return c.fail();
     if (c.ok()) t.Startkuttabell(w, arbeider) = x;
   }
 }
@@ -161,7 +152,7 @@ int chunk(PackCursor& c, SDDPTilstand& t, Resultattillegg& r) {
     t.Uke = r.Forsteuke - 1 + t.Steg;
   }
   for (std::int32_t i = 1; i <= n; ++i) {
-    if (!inside(t.Scenariomagasin, {i, s})) return 1;
+    if (!pack_inside(t.Scenariomagasin, {i, s})) return 1;
     c.io(t.Scenariomagasin(i, s));
   }
   flytt(c, v.Pris, P);
@@ -180,7 +171,7 @@ int chunk(PackCursor& c, SDDPTilstand& t, Resultattillegg& r) {
     for (std::int32_t k = 1; k <= P; ++k)
       for (PArray<float, 2>* a : v.Modultabell)
         for (std::int32_t i = 1; i <= n; ++i) {
-          if (a == nullptr || !inside(*a, {i, k})) return 1;
+          if (a == nullptr || !pack_inside(*a, {i, k})) return 1;
           c.io((*a)(i, k));
         }
     flytt(c, v.Flom, n);
@@ -203,7 +194,7 @@ int chunk(PackCursor& c, SDDPTilstand& t, Resultattillegg& r) {
   summer(c, v.Sluttenergi);
   summer(c, v.Sluttverdi1);
   summer(c, v.Sluttverdi2);
-  if (!inside(t.Prissum, {1})) return 1;
+  if (!pack_inside(t.Prissum, {1})) return 1;
   if (c.packing()) {
     c.io(t.Prissum(1));
     t.Prissum(1) = 0.0f;
