@@ -194,8 +194,6 @@ void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn) 
     // Steps 54 to 57 run only when the penalty file left Stoppstatus 0.
     if (t.nr >= 54 && penalty_stopp) break;
     if (t.bare_master && !d.Master) continue;
-    if (t.nr == 54) d.SDDPKjort = true;
-    if (t.nr == 55) d.ResultaterSkrevet = true;
     int status = 0;
     try {
       status = t.kjor ? t.kjor(d) : 0;
@@ -250,6 +248,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return 0;
   });
   add(2, "Defaults", S::Ingen, false, [](Driverdata& d) {
+    d.Kjorekontroll = Kjorekontroll_mal();
     d.Omraadenavn.clear();
     return 0;
   });

@@ -83,8 +83,6 @@ struct Driverdata {
   bool Master = true;                 // this process is the master
   bool Parallell = false;             // the run has several processes
   std::int32_t SDDPStatus = 0;        // the SDDP's own status, apart from Kjorestatus
-  bool SDDPKjort = false;             // the SDDP step ran
-  bool ResultaterSkrevet = false;     // the result step ran
 
   // Cut file of an earlier run: capacity and weeks (step 7).
   std::int32_t GamleKuttKapasitet = 0, GamleKuttForsteUke = 0, GamleKuttSisteUke = 0;
