@@ -33,6 +33,7 @@
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "restrictions/revision/revision_plans.hpp"
+#include "restrictions/table/dyn_table.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/dialog/dialog_services.hpp"
 #include "sddp/cutfile/cut_file.hpp"
@@ -178,6 +179,19 @@ int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& 
     }
   }
   return 0;
+}
+
+double Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke,
+                   std::span<const float> startfylling, std::span<float> energiekvivalent) {
+  if (NMOD < 1 || energiekvivalent.size() < static_cast<std::size_t>(NMOD)) return 0.0;
+  Tolk_iDynType(NMOD, uke, 1, NMOD, 7, energiekvivalent, tabell);
+  double sum = 0.0;
+  for (std::int32_t m = 1; m <= NMOD; ++m) {
+    const auto i = static_cast<std::size_t>(m - 1);
+    const double fyll = i < startfylling.size() ? startfylling[i] : 0.0;
+    sum += static_cast<double>(energiekvivalent[i]) * fyll;
+  }
+  return sum;
 }
 
 int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
@@ -439,7 +453,17 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     d.DynEnhet = 0;
     return st;
   });
-  add(28, "MaksDynVerdi", S::Ingen, false, uten_virkning());
+  add(28, "MaksDynVerdi", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t n = d.arg.Styrefil.NMOD;
+    if (n < 1 || !d.Kjorekontroll.Totalperiode) return 0;
+    const float maks = MaksDynVerdi(d.Modell->DynRestriksjon, 7, 1, n);
+    d.MaksForbitapping.assign(static_cast<std::size_t>(n), maks);
+    d.Ukeekvivalent.assign(static_cast<std::size_t>(n), 0.0F);
+    const std::int32_t f = d.Kjorekontroll.Totalperiode->forste;
+    d.Startenergi = Startenergi(d.Modell->DynRestriksjon, n, f < 2 ? 1 : f - 1, d.Parametre.Startfylling,
+                                d.Ukeekvivalent);
+    return 0;
+  });
   add(29, "LesRevisjonsplaner", S::Fortsett, false, [](Driverdata& d) {
     const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
     const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
@@ -448,7 +472,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(30, "Unit week tables", S::Ingen, false, uten_virkning());
   add(31, "ByggModultabeller", S::Ingen, false, uten_virkning());
-  add(32, "Year indices", S::Ingen, false, uten_virkning());
+  add(32, "Year indices", S::Ingen, false, [](Driverdata& d) {
+    d.Aarindeks.clear();
+    for (const std::int32_t y : d.Parametre.Simuleringsaar) d.Aarindeks.push_back(y - d.arg.Styrefil.ForsteSimAar + 1);
+    return 0;
+  });
   add(33, "BrukTidsavhRestriksjoner", S::Kjore, false, uten_virkning());
   add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, uten_virkning());
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata&) {

@@ -38,6 +38,7 @@ namespace vardolin {
 
 struct Omraadedata;
 struct Vassdragsmodell;
+struct DynRestriksjon;
 struct MagasinRestriksjonsdata;
 struct StartkostData;
 struct UkedataByggKilder;
@@ -113,6 +114,12 @@ struct Driverdata {
   std::unique_ptr<StegPrisavsnitt> Prisavsnittsett;  // the load-period types of the weeks (step 40)
   std::vector<float> Magasinbruddstraff;    // per module: the reservoir-breach penalty (step 38)
   std::array<std::int32_t, 2> Sekvensvindu{};  // the sequential load-period window (step 38)
+  // Step 28: every module's value is the largest maximum bypass over the
+  // window; the energy equivalents of the week before the first week; the
+  // run's total start energy.
+  std::vector<float> MaksForbitapping, Ukeekvivalent;
+  double Startenergi = 0.0;
+  std::vector<std::int32_t> Aarindeks;  // step 32: year index of every simulated year
   std::unique_ptr<::vardolin::Prismodell> Prismodell;  // the area's price model (read in the dialog)
   std::int32_t DynUker = 0;  // weeks of DYNMODELL
   // The start-reservoir entry of the dialog: its arguments, kept state and
@@ -165,6 +172,13 @@ std::vector<std::int32_t> prisrekkens_aar(const PrisRekke& rekke);
 // after the lines "", " Prisrekken inneholder ikke alle }rene som
 // simuleres.", " Simulering avbrytes", "" for the first year that is not.
 [[nodiscard]] int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& rekke);
+
+// The run's total start energy: the sum over modules 1..NMOD of restriction
+// type 7 (the energy equivalent) in week `uke` times the module's start
+// reservoir; the type-7 values are left in `energiekvivalent` (NMOD values).
+// Start reservoirs beyond the list count as 0. Never fails.
+double Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke,
+                   std::span<const float> startfylling, std::span<float> energiekvivalent);
 
 // Decision for the reservoir-minimum start values: when the constraints
 // data switch the reservoir minimum on, the weekly minimum-reservoir

@@ -3,7 +3,8 @@
 // file), and the reservoir-minimum rerun after the constraints file: a
 // constraints file whose ReservoirMin gives StartRes_Min moves the start of
 // the weekly minimum-reservoir trajectory; and the check that every
-// simulated year is a year of the price series.
+// simulated year is a year of the price series, and the run's total start
+// energy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -251,6 +252,30 @@ TEST(RunDriver, EverySimulatedYearMustBeAPriceSeriesYear) {
                                  : std::string("\n Prisrekken inneholder ikke alle }rene som simuleres.\n"
                                                " Simulering avbrytes\n\n"));
   }
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+TEST(RunDriver, StartEnergyIsEnergyEquivalentTimesStartReservoir) {
+  // Two modules: energy equivalents 1.2 and 0.5 kWh/m3 in week 3 (other
+  // weeks 9), start reservoirs 10 and 20 Mm3: 1.2 x 10 + 0.5 x 20 = 22 GWh.
+  DynRestriksjon t = test::dyn_table(2, 0);
+  for (std::int32_t w = 1; w <= 52; ++w) {
+    test::slot(t, w, 1, 4) = 9.0F;
+    test::slot(t, w, 2, 4) = 9.0F;
+  }
+  test::slot(t, 3, 1, 4) = 1.2F;
+  test::slot(t, 3, 2, 4) = 0.5F;
+  const std::vector<float> start{10.0F, 20.0F};
+  std::vector<float> ekv(2, 0.0F);
+  EXPECT_NEAR(Startenergi(t, 2, 3, start, ekv), 22.0, 1e-5);
+  EXPECT_EQ(ekv, (std::vector<float>{1.2F, 0.5F}));
+  // A start list shorter than the modules counts the rest as empty.
+  EXPECT_NEAR(Startenergi(t, 2, 3, std::vector<float>{10.0F}, ekv), 12.0, 1e-5);
 }
 
 }  // namespace
