@@ -7,8 +7,10 @@
 // pass's hooks; the restriction groups released and built again; the breach
 // sums of the final simulation through the bound hooks; the week of a
 // final-simulation solve reaching the aggregate store and the detailed
-// week block through the bound hooks; the end values of the last week at
-// the scenario's price; and the one entry point binding all of them.
+// week block through the bound hooks (its failure, and a week written and
+// read back with the model's week reader and with h5py); the end values of
+// the last week at the scenario's price; and the one entry point binding
+// all of them.
 #include "sddp/runhooks/run_hooks.hpp"
 
 #include <gtest/gtest.h>
@@ -22,9 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "../../results/detsim/detsim_area_tables.hpp"
+#include "../../results/detsim/detsim_fixture.hpp"
 #include "../../support/temp_dir.hpp"
 #include "pass_fixture.hpp"
+#include "results/detsim/detsim_layout.hpp"
 #include "results/detsim/detsim_output.hpp"
+#include "results/detsim/detsim_readers.hpp"
+#include "results/detsim/detsim_week_reader.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "util/currency/currency.hpp"
@@ -501,6 +509,127 @@ TEST(RunHooks, FinalSimulationWeekReachesTheStoresThroughTheBoundHooks) {
   trace_init();
   reset_enmres_module();
   reset_sluttsimdata();
+}
+
+// The success path of the detailed week block: area 1 of two modules is
+// recorded, the file header written for weeks 12..14 and three years, and
+// one final-simulation solve (week 13, scenario 2) goes through the bound
+// hooks. The period values by hand (load periods of 42 and 126 hours, h =
+// 0.25 and 0.75) are read back with the model's legacy week reader and
+// with an outside reader (h5py).
+class DetaljukeSkrevet : public test::DetsimTest {
+ protected:
+  void SetUp() override {
+    test::DetsimTest::SetUp();
+    reset_sddp_moduldata();
+    reset_forlengsdata();
+    reset_sluttsimdata();
+    reset_enmres_module();
+    reset_detsimres_readers();
+    NULLSTILLDET();
+    trace_init();
+  }
+  void TearDown() override {
+    reset_detsimres_readers();
+    reset_enmres_module();
+    reset_sluttsimdata();
+    trace_init();
+    test::DetsimTest::TearDown();
+  }
+  Prisavsnitt periods = test::periods_of({42, 126}, {42, 126}, {1, 2});
+  std::vector<std::int32_t> hist{1931, 1932, 1933};
+};
+
+TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
+  test::AreaTables area(1, 2, 0, 2);
+  ASSERT_FALSE(OPDETSKRIV(area.input));
+  resseries_alloc(periods, 1);
+  DetsimresHeaderInput h;
+  h.first_week = 12;
+  h.last_week = 14;
+  h.NSIM = 3;
+  h.HIST = hist;
+  h.NPENM = 2;
+  h.NTIMEN = std::span<const std::int32_t>(periods.NTIMEN.data(), 2);
+  h.periods = &periods;
+  h.startday = 1;
+  ASSERT_FALSE(SKDETHODE(h));
+  detsimres_week_count() = 1;
+
+  const Detaljuke w;
+  Kjorekoblinger k;
+  k.Ukedata = [&](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& data) {
+    data.mengder = w.u();
+    data.utdata.forste_uke = 12;
+    data.utdata.siste_uke = 14;
+    data.utdata.detaljert = true;
+    return true;
+  };
+  k.Detaljdata = [&](SDDPTilstand&, const Stegsvar&, Detaljukedata& d) {
+    d = w.d(1);
+    return true;
+  };
+  koble_sluttsimulering(k);
+  SDDPModell m;
+  std::int32_t status = 0;
+  m.Feilstatus = &status;
+  SDDPTilstand t;
+  t.modell = &m;
+  t.AntScenarier = 3;
+  t.PassPrisscenarier = 1;
+  t.Scenario = 2;
+  t.Prisscenario = 1;
+  t.Uke = 13;
+  t.Steg = 2;
+  const std::string out = test::stdout_of([&] { UkeResultat(t, Stegsvar{}); });
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_FALSE(trace_has_error()) << out;
+  detsimres_close(1);
+
+  // The model's legacy week reader, period by period, over the module
+  // series: the reference volumes, period k's production, draw-down and
+  // bypass, the floods and inflows times h_k.
+  struct Case {
+    std::int32_t k, timer;
+    std::vector<float> prod, tapp, forbi, flom, tilsig;
+  };
+  const Case cases[] = {
+      {1, 42, {11, 12}, {1, 2}, {5, 6}, {1, 2}, {10, 20}},
+      {2, 126, {21, 22}, {3, 4}, {7, 8}, {3, 6}, {30, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    std::array<float, 6> a{};
+    std::vector<std::vector<float>> o(6, std::vector<float>(2, -1.0f));
+    int st = 0;
+    detsimres_convert(2, 13, 2, c.k, 1, a, {o[0], o[1], o[2], o[3], o[4], o[5]}, false, {}, "SIMT", c.timer, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(o[0], (std::vector<float>{10, 20}));
+    EXPECT_EQ(o[1], c.prod);
+    EXPECT_EQ(o[2], c.tapp);
+    EXPECT_EQ(o[3], c.forbi);
+    EXPECT_EQ(o[4], c.flom);
+    EXPECT_EQ(o[5], c.tilsig);
+  }
+
+  // The outside reader: year 2, week 13 (the second week) of the file;
+  // the area's values (stored energy, spillage 2 + 6 as a week series,
+  // production and pumped energy per period) and the module series.
+  const std::string py = test::h5py(R"(
+a = f['area_results']
+print(a['reservoir/val'][1, 0, 1], a['spillage/val'][1, 0, 1], list(a['hydro_prod/val'][1, 0, 2:4]), list(a['pumped_energy/val'][1, 0, 2:4]))
+m = f['hydro_module_results']
+print(list(m['reservoir/val'][1, :, 1]), list(m['spillage/val'][1, :, 1]), list(m['reservoir_inflow/val'][1, :, 1]))
+print(list(m['hydro_prod/val'][1, 0, 2:4]), list(m['hydro_prod/val'][1, 1, 2:4]), list(m['draw_down/val'][1, 1, 2:4]), list(m['bypass/val'][1, 0, 2:4]))
+print(list(m['reservoir/val'][0, :, 1]), list(m['reservoir/val'][1, :, 0]))
+)");
+  const std::vector<std::string> l = test::lines(py);
+  ASSERT_EQ(l.size(), 4u) << py;
+  EXPECT_EQ(l[0], "500.0 8.0 [50.0, 70.0] [1.5, 3.5]");
+  EXPECT_EQ(l[1], "[10.0, 20.0] [4.0, 8.0] [40.0, 80.0]");
+  EXPECT_EQ(l[2], "[11.0, 21.0] [12.0, 22.0] [2.0, 4.0] [5.0, 7.0]");
+  // Other years and weeks stay unwritten.
+  EXPECT_EQ(l[3], "[0.0, 0.0] [0.0, 0.0]");
 }
 
 // The entry point binds the backward export hook, the end-of-pass output
