@@ -5,8 +5,8 @@
 //
 // The steps are a table (`Drivertrinn`): each entry names its step, the
 // status a failure reports through, whether only the master runs it, and the
-// routine it calls. `standard_drivertrinn()` binds every step to the routine
-// of the model that owns it; tests replace single entries.
+// routine it calls. `standard_drivertrinn()` binds the steps to the model's
+// routines that exist; tests replace single entries.
 //
 // How a step's non-zero return is taken:
 //   Kjore     Kjorestatus = the status; the run ends (return file reports it)
@@ -128,9 +128,9 @@ struct Driverdata {
   std::unique_ptr<StartmagasinKontekst> StartmagasinKont;
   std::vector<float> Arbeid;
   bool SLUtfort = false, StartmagasinEndret = false;
-  // The trajectory's sources and the run's start volumes, when the model
-  // assembly has built them (step 34); the reservoir-minimum rerun of step
-  // 42 needs both.
+  // The minimum-reservoir trajectory built again with the constraints
+  // file's start values; set by the model assembly once it has built the
+  // trajectory (step 34). Empty until then: step 42's rerun does nothing.
   std::function<int(const MagasinRestriksjonsdata&)> MagasinMinTrajektorie;
 };
 
