@@ -58,6 +58,7 @@ RealStage::RealStage(const RealStageRecords& records, const RealStageSources& so
 int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
                         bool ingen_referanse) {
   bygget_ = false;
+  lost_ = false;
   hookstatus_ = 0;
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
@@ -132,6 +133,7 @@ int RealStage::bygg_lp() {
 
 int RealStage::bytt_fremtidskolonner(std::int32_t A) {
   bygget_ = false;
+  lost_ = false;
   uke_.in.A = A;
   fremtidskolonner_ = A;
   if (const int st = bygg_lp(); st != 0) return st;
@@ -309,6 +311,7 @@ void RealStage::enhetsverdier(std::int32_t nivaa, std::int32_t scenario) {
 // block; a task with another block (a new level, the other pass) rebuilds it.
 void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   s.status = 0;
+  lost_ = false;
   if (!bygget_) {
     s.status = kRealStageNotBuilt;
     return;
@@ -364,6 +367,7 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     forrige_koef_ = nullptr;
     return;
   }
+  lost_ = true;
   forrige_koef_ = inn_.koef.data();
   forrige_antkut_ = inn_.antkut;
   forrige_to_ = o.to_kolonner;
@@ -379,6 +383,144 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     for (std::int32_t u = 0; u < k_.e; ++u) s.enhetsdual[z(u)] = u < inn_.U ? enhetgrad_[z(u)] : 0.0;
     s.enhetsledd = ut.enhetsum;
   }
+}
+
+std::span<const double> RealStage::kolonneverdier() const {
+  if (!lost_ || r_.lp.x.size() < r_.bygg.antkol) return {};
+  return r_.lp.x.span().first(z(r_.bygg.antkol));
+}
+
+int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse) {
+  if (!bygget_ || !lost_) return kRealStageNotBuilt;
+  const Steginndata& in = uke_.in;
+  const Ukeinndata* u = in.uke_data;
+  const std::int32_t N = in.N, P = in.P, S = in.S, M = in.M;
+  const std::int32_t ncol = r_.bygg.antkol;
+  if (u == nullptr || in.K > 0 || in.topologi == nullptr || N < 0 || P < 1 || r_.lp.x.size() < ncol ||
+      r_.lp.row_dual.size() < P + S * M || in.Tilstandsrekkefolge.size() < z(N) || u->UkePQ.size() < z(N) ||
+      in.andel.size() < z(P) || in.trinnsett.size() < z(P) || in.marked == nullptr)
+    return kRealStageSizes;
+
+  // Column values, those with a reference amount turned into the delivered amount.
+  xverdi_.resize(z(ncol));
+  for (std::int32_t c = 1; c <= ncol; ++c) {
+    const double x = r_.lp.x(c);
+    const double ref = z(c) <= r_.bygg.referanse.size() ? r_.bygg.referanse[z(c - 1)] : 0.0;
+    xverdi_[z(c - 1)] = ref > 0.0 ? ref - x : x;
+  }
+  // Water values of the states (the last balance step's duals) and the
+  // prices of the load periods (the load rows' duals).
+  const double* dual = r_.lp.row_dual.data();
+  vannverdi_.resize(z(M));
+  for (std::int32_t k = 1; k <= M; ++k) vannverdi_[z(k - 1)] = dual[P + (S - 1) * M + k - 1];
+  prisverdi_.resize(z(P));
+  for (std::int32_t p = 1; p <= P; ++p) prisverdi_[z(p - 1)] = dual[p - 1];
+  // Module m's state index (module m at element m).
+  tilstandsindeks_.assign(z(N) + 1, 0);
+  for (std::int32_t k = 1; k <= N; ++k) {
+    const std::int32_t m = in.Tilstandsrekkefolge[z(k - 1)];
+    if (m >= 1 && m <= N) tilstandsindeks_[z(m)] = k;
+  }
+  // Load periods as time steps: hours, the period itself, its market steps.
+  mtimer_.resize(z(P));
+  lastkart_.resize(z(P));
+  const Stegmarkedstrinn& mk = *in.marked;
+  const std::int32_t T = std::max(mk.maks_trinn, 0);
+  mantall_.assign(z(P), 0);
+  mpris_.assign(z(P) * z(T), 0.0);
+  mmengde_.assign(z(P) * z(T), 0.0F);
+  for (std::int32_t p = 1; p <= P; ++p) {
+    // The results turn a discharge column into a flow by dividing by the
+    // step's factor: the stage's volume factor of the period (the week's
+    // factor times the period's share when the layout has none per period).
+    mtimer_[z(p - 1)] = in.volumfaktor.size() >= z(P) ? in.volumfaktor[z(p - 1)]
+                                                       : in.ukevolumfaktor * in.andel[z(p - 1)];
+    lastkart_[z(p - 1)] = p;
+    const std::int32_t sett = in.trinnsett[z(p - 1)];
+    if (sett < 1 || z(sett) > mk.antall.size()) continue;
+    const std::int32_t n = std::clamp(mk.antall[z(sett - 1)], 0, T);
+    const std::size_t fra = z(sett - 1) * z(T);
+    if (fra + z(n) > std::min(mk.pris.size(), mk.mengde.size())) continue;
+    mantall_[z(p - 1)] = n;
+    for (std::int32_t i = 0; i < n; ++i) {
+      mpris_[z(p - 1) * z(T) + z(i)] = mk.pris[fra + z(i)];
+      mmengde_[z(p - 1) * z(T) + z(i)] = mk.mengde[fra + z(i)];
+    }
+  }
+
+  Periodeinndata d;
+  d.nmod = N;
+  d.npump = 0;
+  d.np = P;
+  d.S = S;
+  d.flomantall = 1;
+  d.PQVALG = false;
+  d.kanalflagg = false;
+  d.hodemodus = 2;
+  auto vis = [](const Indekstabell& t) { return Indeksvisning{t.v, t.rader}; };
+  d.kol.KolTapp = vis(r_.bygg.KolTapp);
+  d.kol.KolForbi = vis(r_.bygg.KolForbi);
+  d.kol.KolForbiMin = vis(r_.bygg.KolForbiMin);
+  d.kol.KolFlom = vis(r_.bygg.KolFlom);
+  d.kol.KolKanal = vis(r_.bygg.KolKanal);
+  d.kol.KolPumpe = vis(r_.bygg.KolPumpe);
+  d.kol.KolMarked = r_.bygg.KolMarked;
+  d.kol.AntSegment = r_.bygg.AntSegment;
+  d.x = xverdi_;
+  d.sluttvolum = sluttvolum_;
+  d.vannverdi = vannverdi_;
+  d.pris = prisverdi_;
+  d.mod.UkePQ = u->UkePQ;
+  d.mod.Fallfaktor = u->Fallfaktor;
+  d.mod.Energiekvivalent = u->AkkEnergiekvivalent;
+  d.mod.QMaksStatisk = u->UkeQMaks;
+  d.mod.UkeForbiMaks = u->UkeForbiMaks;
+  d.mod.Tilstandsindeks = tilstandsindeks_;
+  d.mod.Kanalpartner = in.kanalpartner;
+  d.mod.Topologi = in.topologi;
+  d.steg.timer = mtimer_;
+  d.steg.energifaktor = in.energifaktor;
+  d.steg.andel = in.andel;
+  d.steg.mengdeskala = in.mengdeskala;
+  d.steg.lastperiode = lastkart_;
+  d.marked.antall = mantall_;
+  d.marked.pris = mpris_;
+  d.marked.mengde = mmengde_;
+  d.marked.maks_trinn = T;
+
+  // The result lists and the record's views of them.
+  const std::size_t NP = z(N) * z(P);
+  r.nmod = N;
+  r.nper = P;
+  for (std::vector<real4>* v : {&r.Q, &r.P, &r.B}) v->assign(NP, 0.0F);
+  for (std::vector<real4>* v : {&r.Sp, &r.Vend}) v->assign(z(N), 0.0F);
+  for (std::vector<real4>* v : {&r.pris, &r.Eprod, &r.U, &r.Ep, &r.Es, &r.Eb}) v->assign(z(P), 0.0F);
+  r.hd.assign(z(N), 0.0);
+  r.last.resize(z(P));
+  for (std::int32_t p = 1; p <= P; ++p)
+    r.last[z(p - 1)] = z(p) <= uke_.lastperiode.size() ? uke_.lastperiode[z(p - 1)] : 0.0F;
+  ::vardolin::Ukeresultat& ut = r.ut;
+  ut.Q = Resultattabell<real4>{r.Q, N, 1};
+  ut.P = Resultattabell<real4>{r.P, N, 1};
+  ut.B = Resultattabell<real4>{r.B, N, 1};
+  ut.Sp = r.Sp;
+  ut.Vend = r.Vend;
+  ut.pris = r.pris;
+  ut.Eprod = r.Eprod;
+  ut.U = r.U;
+  ut.Ep = r.Ep;
+  ut.Es = r.Es;
+  ut.Eb = r.Eb;
+  ut.hd = r.hd;
+  ut.ubalanse = ubalanse;
+  ut.lagret_energi = lagret;
+  Ukeresultatoppsett o;
+  o.nper = P;
+  const int st = BeregnUkeresultat(d, o, r.last, Detaljvisning{}, periodearbeid_, ut);
+  if (st != kUkeOk) return st;
+  lagret = ut.lagret_energi;
+  ubalanse = ut.ubalanse;
+  return 0;
 }
 
 }  // namespace vardolin

@@ -25,6 +25,7 @@
 #include "lp/model/lp_modell.hpp"
 #include "sddp/seam/stage_seam.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
+#include "stage/results/week_results.hpp"
 #include "stage/solve/cut_store.hpp"
 #include "stage/solve/lp_sol.hpp"
 #include "stage/solve/stage_input.hpp"
@@ -134,6 +135,18 @@ struct RealStageSources {
   LPSolParametre par;
 };
 
+// The week results of a solve (Norwegian: real-stage week result): the
+// record BeregnUkeresultat fills and the lists its views point at (module
+// m of load period k at (k - 1) nmod + m - 1; kept between calls, so a
+// warmed-up call allocates nothing).
+struct RealStageUkeresultat {
+  std::int32_t nmod = 0;  // modules of the week (the stage's N)
+  std::int32_t nper = 0;  // load periods of the week
+  Ukeresultat ut;
+  std::vector<real4> Q, P, B, Sp, Vend, pris, Eprod, U, Ep, Es, Eb, last;
+  std::vector<real8> hd;
+};
+
 // The real stage (see the file comment).
 class RealStage final : public Stegmodell {
  public:
@@ -177,6 +190,28 @@ class RealStage final : public Stegmodell {
   // lengths).
   void Los(const Stegoppgave& oppgave, Stegsvar& svar) override;
 
+  // The week results of the last successful solve (BeregnUkeresultat on
+  // the week's load periods): the solve's column values, a column with a
+  // reference amount given as that amount minus its value; its end volumes
+  // and, as the states' water values, the duals of the last balance step's
+  // rows; as the load periods' prices the duals of the load-period rows
+  // (the discounted price; positive when selling pays); the week's PQ
+  // curves, head factors, energy equivalents, bypass limits, topology,
+  // volume factors (a discharge column over its factor is the flow the PQ
+  // curve reads), energy factors, shares and market steps. Discharge and
+  // bypass come out as the columns' volumes of each period. Without PQ choice and
+  // head terms. `lagret` and `ubalanse` are the scenario's stored energy
+  // and imbalance: in the previous week's, out this week's. Returns 0;
+  // kRealStageNotBuilt when the stage holds no solved problem (none yet, a
+  // new build, or the last solve failed); kRealStageSizes for a stage with
+  // pumps or a sequential layout (not covered); or BeregnUkeresultat's
+  // status (r then undefined).
+  int Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse);
+
+  // The solution of the last successful solve: one value per column of the
+  // stage LP as the solver gives it (empty when there is none).
+  std::span<const double> kolonneverdier() const;
+
   // LPSol calls so far (for timing reports).
   std::int64_t lpsol_kall() const { return kall_; }
   // The stage input of the week built last.
@@ -211,6 +246,12 @@ class RealStage final : public Stegmodell {
   std::vector<double> sluttvolum_, lastdual_, volumgrad_, tilsiggrad_, enhetgrad_;
   std::vector<float> enhetsverdi_;
   std::vector<std::int32_t> aktivitet_;
+  // Week results (work lists of Ukeresultat).
+  bool lost_ = false;  // the LP record holds the last task's solution
+  std::vector<double> xverdi_, vannverdi_, prisverdi_, mpris_;
+  std::vector<std::int32_t> tilstandsindeks_, lastkart_, mantall_;
+  std::vector<float> mtimer_, mmengde_;
+  Periodearbeid periodearbeid_;
 };
 
 }  // namespace vardolin

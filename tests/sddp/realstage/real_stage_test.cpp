@@ -6,7 +6,8 @@
 // one-series inflow model (exact at the trial state, never above the
 // re-solved stage value around it), a forward task with two different
 // bracketing cut sets against the cut values evaluated at its end state,
-// and the week preparation over HentUkedata with the reference volumes.
+// the week preparation over HentUkedata with the reference volumes, and
+// the week results of the hand-solved stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,6 +260,72 @@ Bakover bakover(RealStageTest& t, RealStage& steg, double v1, double v2, double 
   EXPECT_EQ(hist[0], historie);
   b.konst = b.v[0] * v1 + b.v[1] * v2 + b.v[2] * hist[0] + b.objsum + b.startsum;
   return b;
+}
+
+// The week results of the hand-solved stage (start volumes 6 and 2): all 6
+// Mm3 of module 1 through the first segments, 10 m3/s in both periods (10 x
+// 0.2 + 10 x 0.4 = 6: discharge volumes 2 and 4), 10 MW each through the PQ
+// curve; production energy 10 x 50 and 10 x 100,
+// all of it sold (net market quantity -500 and -1000, the sale step
+// pointing out of the area); the price of energy 30 x discount 0.5 = 15 in
+// both periods; end volumes 0 and 2, stored energy 2 x 0.5 = 1; no spill.
+// The inflow energy is 1500 + 1 - 13 with 13 = 6 x 2 + 2 x 0.5 stored at
+// the start. Module 2's water is worth nothing at the end of the week (the
+// cut ignores it, and it cannot produce): mean water value 0.
+TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  RealStageUkeresultat r;
+  real4 lagret = 13.0F, ubalanse = 0.0F;
+  EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt) << "before a solve";
+  EXPECT_TRUE(steg.kolonneverdier().empty());
+  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+  const std::vector<double> h{10.0, 100.0, 0.0};
+  std::vector<std::int32_t> aktivitet{10, 10, 10};
+  const std::vector<double> start{6.0, 2.0};
+  std::vector<double> slutt(2), mag(2);
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{3, 2, k, h};
+  o.kuttbruk = aktivitet;
+  Stegsvar s;
+  s.sluttvolum = slutt;
+  s.magasindual = mag;
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+  EXPECT_EQ(r.nmod, 2);
+  EXPECT_EQ(r.nper, 2);
+  const auto near = [](const std::vector<real4>& v, const std::vector<double>& want) {
+    EXPECT_EQ(v.size(), want.size());
+    for (std::size_t i = 0; i < std::min(v.size(), want.size()); ++i) EXPECT_NEAR(v[i], want[i], 1e-3) << i;
+  };
+  near(r.Q, {2.0, 0.0, 4.0, 0.0});
+  near(r.P, {10.0, 0.0, 10.0, 0.0});
+  near(r.B, {0.0, 0.0, 0.0, 0.0});
+  near(r.Sp, {0.0, 0.0});
+  near(r.Vend, {0.0, 2.0});
+  near(r.pris, {15.0, 15.0});
+  near(r.Eprod, {500.0, 1000.0});
+  near(r.U, {-500.0, -1000.0});
+  near(r.Ep, {0.0, 0.0});
+  near(r.Es, {0.0, 0.0});
+  EXPECT_NEAR(lagret, 1.0, 1e-6);
+  EXPECT_EQ(ubalanse, 0.0F);
+  EXPECT_NEAR(r.ut.produksjonsenergi, 1500.0, 1e-3);
+  EXPECT_NEAR(r.ut.flomenergi, 0.0, 1e-6);
+  EXPECT_NEAR(r.ut.tilsigsenergi, 1488.0, 1e-3);
+  EXPECT_NEAR(r.ut.midlere_vannverdi, 0.0, 1e-6);
+  EXPECT_EQ(steg.kolonneverdier().size(), static_cast<std::size_t>(bygg.antkol));
+
+  // A failed solve leaves no week results.
+  std::vector<double> kort(1);
+  Stegsvar feil;
+  feil.sluttvolum = kort;
+  steg.Los(o, feil);
+  ASSERT_NE(feil.status, 0);
+  EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt);
 }
 
 TEST_F(RealStageTest, FormedCutIsExactAtTheTrialStateAndBelowTheStageValueAround) {
