@@ -9,8 +9,10 @@
 #include "config/parameters/sddp_parameters.hpp"
 #include "lp/bridge/bridge.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/finalsim/week_output.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/packs/pack_transport.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
 #include "sddp/state/pass_setup.hpp"
 #include "util/mpi/job_progress.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -81,6 +83,81 @@ void felles_slutt(MasterArbeiderdata& d, bool egen_feil) {
   trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
 }
 
+// The master's store of the week chunk just unpacked into the week buffer
+// (scenario, price scenario and week of `t` as the chunk set them): the
+// week's layout from `d.Ukeoppsett`, then SkrivDetsimUke. Returns its
+// status; 1 when the layout has more load periods than the chunk.
+int lagre_uke(SDDPTilstand& t, MasterArbeiderdata& d) {
+  Ukebuffer& b = d.Uker;
+  Ukeoppsett& o = b.oppsett;
+  o.Lastperioder = 0;
+  o.h = {};
+  o.utdata.fw = 1.0f;
+  o.utdata.detaljert = false;
+  o.utdata.Detaljer = nullptr;
+  if (!d.Ukeoppsett(t, t.Uke, o)) return 0;
+  const Ukeresultatvisning& v = d.Resultat.Uke;
+  if (o.Lastperioder < 1 || o.Lastperioder > v.Lastperioder) {
+    trace_add_error(kFeilArbeider, "Master: week " + std::to_string(t.Uke) + " has " +
+                                       std::to_string(o.Lastperioder) + " load periods, the week results carry " +
+                                       std::to_string(v.Lastperioder));
+    return 1;
+  }
+  Ukemengder u;
+  u.nper = o.Lastperioder;
+  u.h = o.h;
+  u.pris = b.pris;
+  u.vannverdi = b.vannverdi;
+  u.magasin = b.lagretenergi;
+  u.flom = b.spill;
+  u.tapping = b.ukemengder[0];
+  u.regulerbart = b.ukemengder[1];
+  u.uregulerbart = b.ukemengder[2];
+  u.periodeflom = b.periodespill;
+  u.fastkraft = b.fastkraft;
+  u.brutto = b.brutto;
+  u.pumpeforbruk = b.pumpeforbruk;
+  u.priselastisk = b.prisavhengig;
+  u.pumpet = b.pumpet;
+  return SkrivDetsimUke(t, u, o.utdata);
+}
+
+// Worker: the week quantities of one final-simulation solve into the week
+// buffer's views (load periods beyond the week's stay 0). False when the
+// week has more load periods than the chunk carries.
+bool behold_uke(const Ukemengder& u, Ukeresultatvisning& v) {
+  if (u.nper > v.Lastperioder) return false;
+  auto periode = [&u](std::span<const float> fra, std::span<float> til) {
+    for (std::size_t i = 0; i < til.size(); ++i)
+      til[i] = static_cast<std::int64_t>(i) < u.nper && i < fra.size() ? fra[i] : 0.0f;
+  };
+  periode(u.pris, v.Pris);
+  periode(u.periodeflom, v.Periodespill);
+  periode(u.fastkraft, v.Fastkraft);
+  periode(u.brutto, v.Brutto);
+  periode(u.pumpeforbruk, v.Pumpeforbruk);
+  periode(u.priselastisk, v.Prisavhengig);
+  periode(u.pumpet, v.Pumpet);
+  if (v.Vannverdi) *v.Vannverdi = u.vannverdi;
+  if (v.Spill) *v.Spill = u.flom;
+  if (v.Ukemengder.size() >= 3) {
+    v.Ukemengder[0] = u.tapping;
+    v.Ukemengder[1] = u.regulerbart;
+    v.Ukemengder[2] = u.uregulerbart;
+  }
+  return true;
+}
+
+// Worker: clears the buffer's week quantities before a solve (a solve
+// without week results sends zeros).
+void nullstill_uke(Ukebuffer& b) {
+  for (auto* a : {&b.pris, &b.periodespill, &b.fastkraft, &b.brutto, &b.pumpeforbruk, &b.prisavhengig, &b.pumpet,
+                  &b.ukemengder})
+    std::fill(a->begin(), a->end(), 0.0f);
+  b.vannverdi = 0.0f;
+  b.spill = 0.0f;
+}
+
 // Points the week views of the result supplement at the week buffer when
 // the caller bound none; sizes it for `perioder` load periods.
 void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t perioder) {
@@ -119,7 +196,8 @@ void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t periode
   v.Sluttenergi = &Sluttsimdata.Sluttenergi;
   v.Sluttverdi1 = &Forlengsdata.Sluttverdi1;
   v.Sluttverdi2 = &Forlengsdata.Sluttverdi2;
-  v.Brudd = &b.brudd;
+  v.Brudd = b.bruddsummer ? b.bruddsummer : &b.brudd;
+  b.bundet = true;
   if (d.Resultat.Energiekvivalent.size() < sz(n)) {
     b.energiekvivalent.assign(sz(n), 0.0f);
     d.Resultat.Energiekvivalent = b.energiekvivalent;
@@ -127,13 +205,16 @@ void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t periode
   // The master keeps the carry value and the stored energy of each
   // trajectory for the next week's task packs.
   if (!d.Resultat.SkrivUke) {
-    d.Resultat.SkrivUke = [&b](std::int32_t s, std::int32_t p) {
+    d.Resultat.SkrivUke = [&d](std::int32_t s, std::int32_t p) {
+      Ukebuffer& b = d.Uker;
       ForlengsdataRecord& F = Forlengsdata;
       if (F.Sluttsimtabell.has_storage() && p <= F.Sluttsimtabell.upper(1) && s <= F.Sluttsimtabell.upper(2))
         F.Sluttsimtabell(p, s) = b.overforing;
       if (F.Startenergi.has_storage() && s <= F.Startenergi.upper(1) && p <= F.Startenergi.upper(2))
         F.Startenergi(s, p) = b.lagretenergi;
-      return 0;
+      // The week into the stores, as a local final simulation stores it.
+      if (!d.Ukeoppsett || b.tilstand == nullptr) return 0;
+      return lagre_uke(*b.tilstand, d);
     };
   }
 }
@@ -152,6 +233,7 @@ void fill_supplements(SDDPTilstand& t, MasterArbeiderdata& d) {
   if (!d.Oppgave.Overforing) d.Oppgave.Overforing = &Forlengsdata.Sluttsimtabell;
   if (!t.Prissum.has_storage()) t.Prissum.allocate_extents({1});
   bind_ukebuffer(t, d, dim.h);
+  d.Uker.tilstand = &t;
 }
 
 // The stage-1 problems answered at the start price level in the current
@@ -338,7 +420,13 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
     void samle(std::span<const std::int32_t>, std::span<std::int32_t>) override {}
     void summer_til_null(std::span<const float>, std::span<float>) override {}
   } komm;
-  Baklengskommunikator* forrige_komm = b ? b->komm : nullptr;
+  struct Kommvakt {  // gives the backward data its communicator back, also when a stop unwinds
+    Baklengsdata* b;
+    Baklengskommunikator* forrige;
+    ~Kommvakt() {
+      if (b) b->komm = forrige;
+    }
+  } kommvakt{b, b ? b->komm : nullptr};
   if (b) b->komm = &komm;
   if (ld && ld->Stegseam) t.Stegseam = ld->Stegseam;
 
@@ -354,8 +442,20 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
   bool feilet = !alloker(t, d);
   fill_supplements(t, d);
   // The week results of a final-simulation solve go into the answer's chunks.
+  // The process's two week hooks are wrapped for the loop and given back at
+  // its end, also when a stop unwinds it.
   std::function<void(SDDPTilstand&, const Stegsvar&)> ukeresultat = Forlengsdata.UkeResultat;
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> ukedata = Sluttsimdata.Ukedata;
+  struct Tilbakestill {
+    std::function<void(SDDPTilstand&, const Stegsvar&)>& ukeresultat;
+    std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)>& ukedata;
+    ~Tilbakestill() {
+      Forlengsdata.UkeResultat = ukeresultat;
+      Sluttsimdata.Ukedata = ukedata;
+    }
+  } tilbakestill{ukeresultat, ukedata};
   Forlengsdata.UkeResultat = [&d, &sett, &ukeresultat](SDDPTilstand& ts, const Stegsvar& svar) {
+    if (d.Uker.bundet) nullstill_uke(d.Uker);
     if (ukeresultat) ukeresultat(ts, svar);
     if (!ts.Sluttsimulering || !sett.ResultatPakke.has_storage()) return;
     ForlengsdataRecord& F = Forlengsdata;
@@ -369,6 +469,18 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       feilstatus(ts) = 1;
     }
   };
+  // The week quantities of a final-simulation solve are kept for its chunk.
+  if (ukedata) {
+    Sluttsimdata.Ukedata = [&d, &ukedata](SDDPTilstand& ts, const Stegsvar& svar, Ukeresultatdata& data) {
+      if (!ukedata(ts, svar, data)) return false;
+      if (d.Uker.bundet && !behold_uke(data.mengder, d.Resultat.Uke)) {
+        trace_add_error(kFeilArbeider, "Worker: week " + std::to_string(ts.Uke) + " has more load periods than " +
+                                           "its week results carry");
+        feilstatus(ts) = 1;
+      }
+      return true;
+    };
+  }
   std::int32_t bak_steg = kIngenBaklengsSteg, bak_nivaa = 0, fram_steg = 0, framgjennomlop = 0;
   bool sendte_feil = false;
 
@@ -515,9 +627,23 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       break;
     }
   }
-  Forlengsdata.UkeResultat = ukeresultat;
-  if (b) b->komm = forrige_komm;
   felles_slutt(d, feilet || sendte_feil);
+}
+
+void koble_ukeresultater(MasterArbeiderdata& d, Ukeoppsettrutine oppsett, Bruddsummer* brudd) {
+  d.Ukeoppsett = std::move(oppsett);
+  d.Uker.bruddsummer = brudd;
+}
+
+void KobleMasterArbeiderkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& ld, MasterArbeiderdata& d,
+                                Ukeoppsettrutine oppsett, double* sum_startkost) {
+  KobleLaasestegkjoring(k, r, ld, sum_startkost);
+  d.Laasesteg = &ld;
+  d.Loop = laasesteg_rutiner(ld);
+  koble_iterasjonsstatistikk(d.Loop, k);
+  d.SumStartkost = sum_startkost;
+  koble_ukeresultater(d, std::move(oppsett), &k.Brudd);
+  sett_master_arbeider_rutiner(r, d);
 }
 
 void sett_master_arbeider_rutiner(SDDPRutiner& r, MasterArbeiderdata& d) {

@@ -17,14 +17,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/loop/iteration_loop.hpp"
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/master/task_handout.hpp"
 #include "sddp/state/run_sddp.hpp"
 
 namespace vardolin {
+
+struct Kjorekoblinger;
+
+// The master's layout of one final-simulation week (Norwegian: week
+// set-up): what the week's store needs that no chunk carries.
+struct Ukeoppsett {
+  std::int32_t Lastperioder = 0;  // load periods of the week (at most the chunks' P)
+  std::span<const float> h;       // (Lastperioder) the load periods' factors
+  Ukeutdata utdata;               // discount factor, simulation period, detailed switch and routine
+};
+
+// Fills the layout of absolute week `uke` on the master; false: the week
+// has no week results (nothing is stored). The same values the run's
+// week-data hook gives a local final simulation (Ukeresultatdata).
+using Ukeoppsettrutine = std::function<bool(SDDPTilstand&, std::int32_t uke, Ukeoppsett&)>;
 
 // Week-result buffers of the final simulation's result chunks when the
 // caller binds none (Norwegian: week buffer): the chunks travel and land
@@ -37,6 +54,13 @@ struct Ukebuffer {
   PArray<float, 1> tilsig;
   float overforing = 0.0f, vannverdi = 0.0f, lagretenergi = 0.0f, spill = 0.0f;
   Bruddsummer brudd{};
+  // The breach sums the chunks move; nullptr: `brudd` above. Point it at
+  // the sums the run's breach hook adds to (Kjorekoblinger::Brudd), so a
+  // worker sends what its solves added and the master adds it up there.
+  Bruddsummer* bruddsummer = nullptr;
+  bool bundet = false;               // the result supplement's week views point here
+  SDDPTilstand* tilstand = nullptr;  // master: the loop's state record (set at each pass start)
+  Ukeoppsett oppsett;                // master: work record of the week's layout
 };
 
 // What the two loops need beyond the state record (Norwegian: master/worker
@@ -62,6 +86,12 @@ struct MasterArbeiderdata {
   std::function<void(SDDPTilstand&)> SkrivKuttOgRapporter;
   // The accumulated start-up cost the head-correction check resets.
   double* SumStartkost = nullptr;
+  // Master: the layout of a final-simulation week. When set, every week
+  // chunk unpacked into the week buffer is stored as a local final
+  // simulation stores it (SkrivDetsimUke: the aggregate store at the store
+  // index of (scenario, price scenario), the detailed routine of the
+  // layout). Empty: the chunks only move the sums and carry values.
+  Ukeoppsettrutine Ukeoppsett;
   // Called on the master after each hand-out with the phase (progress).
   std::function<void(SDDPTilstand&, std::int32_t fase)> EtterFase;
   // The largest tag the transport accepts; 0: the MPI layer's bound.
@@ -79,6 +109,31 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d);
 // The standard hooks of the hand-out over the task and result packs of
 // `d` and the master's stage work.
 Fordelingsrutiner fordelingsrutiner(MasterArbeiderdata& d);
+
+// Binds the final simulation's week results of the master/worker scheme to
+// the store a lock-step run writes: a worker copies the week quantities of
+// each final-simulation solve (the run's week-data hook,
+// Sluttsimdata.Ukedata) into the week buffer that its answer's chunk
+// packs; the master stores each unpacked chunk with SkrivDetsimUke over
+// the layout `oppsett` gives for the week. `brudd` (may be null) receives
+// the breach sums (see Ukebuffer::bruddsummer). The stored energy of a
+// chunk is the forward record's Startenergi(s, p) after the week's
+// results, which the week-data hook keeps equal to its Ukemengder::magasin.
+// Detailed results (Ukeresultatvisning::Detaljert) do not travel: the
+// layout's detail routine sees only the week quantities. Never fails.
+void koble_ukeresultater(MasterArbeiderdata& d, Ukeoppsettrutine oppsett, Bruddsummer* brudd);
+
+// The run driver's one call for a run that may use either scheme:
+// KobleLaasestegkjoring(k, r, ld, sum_startkost) (the lock-step loop, the
+// reports, the final simulation's week data, breach and end-value hooks),
+// then the master/worker data `d` over `ld` (d.Loop = laasesteg_rutiner(ld)
+// with the iteration statistics over `k`, d.SumStartkost), the week results
+// over `oppsett` and k.Brudd (koble_ukeresultater), and
+// sett_master_arbeider_rutiner(r, d). Set ld.Baklengs, ld.Stegseam,
+// ld.Grenser and ld.Modulindeks first; `k`, `ld` and `d` must outlive
+// KjorSDDP. Never fails.
+void KobleMasterArbeiderkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& ld, MasterArbeiderdata& d,
+                                Ukeoppsettrutine oppsett, double* sum_startkost = nullptr);
 
 // Puts the two loops over `d` into the hooks of KjorSDDP (SDDPMaster,
 // SDDPArbeider, FrigiPakker releasing the task set). When `d` has no

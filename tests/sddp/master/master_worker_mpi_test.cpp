@@ -1,7 +1,9 @@
 // Under mpirun (2, 3 or 4 processes): the whole SDDP of the master/worker
 // scheme on the one-reservoir Clp stage gives what the lock-step scheme
 // gives on one process (cut counts per week, every slot's cut, the
-// backward and forward costs within 1e-9 relative, the stop iteration);
+// backward and forward costs within 1e-9 relative, the stop iteration, the
+// final simulation's aggregate result store: the twelve values of every
+// load period, week and scenario);
 // a stage solve that fails on one worker ends every process with exit
 // status 1, and the master writes no end-of-pass output, so a cut file of
 // an earlier run stays as it was and no new one appears.
@@ -18,7 +20,9 @@
 
 #include "../../support/temp_dir.hpp"
 #include "../loop/e2e_fixture.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/finalsim/week_output.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "support/mpi_test.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -95,15 +99,124 @@ void limits() {
   SDDPParametre.FKONV = 0.0f;
 }
 
+// The week data of a final-simulation solve of the one-reservoir stage
+// (one load period), each quantity a different function of the solve, its
+// scenario and week, as the run's week-data hook gives them: the stored
+// energy is half the end volume, kept in the forward record for the next
+// week; the pumped energy is the stored energy of the week before, so it
+// shows the carry reaching the next week's solve; the non-storable inflow
+// is 100 s + p, so it shows the store index. Discount factor 1 + (w -
+// first week) / 100.
+struct Ukekrok {
+  OneReservoirData data;
+  float h[1] = {1.0f};
+  float pris[1] = {}, periodeflom[1] = {}, fastkraft[1] = {}, brutto[1] = {}, pumpe[1] = {0.5f}, elastisk[1] = {},
+        pumpet[1] = {};
+
+  explicit Ukekrok(OneReservoirData d) : data(std::move(d)) {}
+
+  Ukeutdata utdata(std::int32_t uke) const {
+    Ukeutdata u;
+    u.fw = 1.0f + 0.01f * static_cast<float>(uke - data.forste_uke);
+    u.forste_uke = data.forste_uke;
+    u.siste_uke = data.forste_uke + data.uker - 1;
+    return u;
+  }
+
+  bool ukedata(SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& r) {
+    const std::int32_t s = t.Scenario, p = t.Prisscenario, T = data.scenarier, W = data.uker;
+    const double v = svar.sluttvolum.empty() ? 0.0 : svar.sluttvolum[0];
+    PArray<float, 2>& E = Forlengsdata.Startenergi;
+    const float forrige = E.has_storage() ? E(s, p) : -1.0f;
+    pris[0] = static_cast<float>(data.pris[static_cast<std::size_t>(((p - 1) * T + s - 1) * W + t.Steg - 1)]);
+    periodeflom[0] = 0.25f * static_cast<float>(t.Steg);
+    fastkraft[0] = static_cast<float>(svar.objektiv);
+    brutto[0] = static_cast<float>(v + 1.0);
+    elastisk[0] = static_cast<float>(t.Uke);
+    pumpet[0] = forrige;
+    Ukemengder& u = r.mengder;
+    u.nper = 1;
+    u.h = h;
+    u.pris = pris;
+    u.vannverdi = svar.magasindual.empty() ? 0.0f : static_cast<float>(-svar.magasindual[0]);
+    u.magasin = static_cast<float>(0.5 * v);
+    if (E.has_storage()) E(s, p) = u.magasin;
+    u.flom = static_cast<float>(1.0e-3 * svar.fremtidig);
+    u.tapping = static_cast<float>(svar.umiddelbar);
+    u.regulerbart = static_cast<float>(data.tilsig[static_cast<std::size_t>((s - 1) * W + t.Steg - 1)]);
+    u.uregulerbart = static_cast<float>(100 * s + p);
+    u.periodeflom = periodeflom;
+    u.fastkraft = fastkraft;
+    u.brutto = brutto;
+    u.pumpeforbruk = pumpe;
+    u.priselastisk = elastisk;
+    u.pumpet = pumpet;
+    r.utdata = utdata(t.Uke);
+    return true;
+  }
+
+  // Binds the week-data hook of this process; the master's week layout.
+  Ukeoppsettrutine bind() {
+    Sluttsimdata.Ukedata = [this](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& r) {
+      return ukedata(t, svar, r);
+    };
+    return [this](SDDPTilstand&, std::int32_t uke, Ukeoppsett& o) {
+      o.Lastperioder = 1;
+      o.h = h;
+      o.utdata = utdata(uke);
+      return true;
+    };
+  }
+};
+
+// The aggregate store of the final simulation as a run left it.
+struct Lagerbilde {
+  std::vector<std::int32_t> extents;
+  std::vector<float> verdier;
+};
+
+Lagerbilde lager() {
+  const PArray<float, 4>& a = enmres_state().enmres_period_values;
+  Lagerbilde b;
+  if (!a.has_storage()) return b;
+  for (int i = 1; i <= 4; ++i) b.extents.push_back(a.extent(i));
+  b.verdier.assign(a.begin(), a.end());
+  return b;
+}
+
+// The two stores agree within 1e-9 relative (single precision: equal
+// unless a value lies within 1e-9 of a rounding boundary); every week and
+// store index of `e` holds its scenario's entry 100 s + p (all written).
+void expect_same_store(const Lagerbilde& e, const Lagerbilde& alene, std::int32_t T, std::int32_t S,
+                       std::int32_t W) {
+  ASSERT_EQ(e.extents, alene.extents);
+  ASSERT_EQ(e.extents, (std::vector<std::int32_t>{1, W, T * S, kEnmresResults}));
+  for (std::size_t i = 0; i < e.verdier.size(); ++i) {
+    const float a = e.verdier[i], b = alene.verdier[i];
+    EXPECT_LE(std::abs(a - b), std::max(1e-9 * std::abs(b), static_cast<double>(std::nextafter(std::abs(b), 1e30f) -
+                                                                                 std::abs(b))))
+        << "store entry " << i;
+  }
+  const std::size_t kolonne = static_cast<std::size_t>(W) * static_cast<std::size_t>(T * S);
+  for (std::int32_t s = 1; s <= T; ++s)
+    for (std::int32_t p = 1; p <= S; ++p)
+      for (std::int32_t w = 1; w <= W; ++w) {
+        const std::size_t i = 6 * kolonne + static_cast<std::size_t>((lagerindeks(s, p, S) - 1) * W + w - 1);
+        EXPECT_EQ(e.verdier[i], static_cast<float>(100 * s + p)) << "scenario " << s << " " << p << " week " << w;
+      }
+}
+
 // The master/worker SDDP over every process of the run, with the
 // fixture's records filled on the master.
 struct MasterArbeiderKjoring {
   test::EndeTilEnde& e;
   TellendeStage stage;
   MasterArbeiderdata d;
-  explicit MasterArbeiderKjoring(test::EndeTilEnde& ee) : e(ee), stage(ee.stage) {}
+  Ukekrok uker;
+  explicit MasterArbeiderKjoring(test::EndeTilEnde& ee) : e(ee), stage(ee.stage), uker(ee.data) {}
 
   void kjor() {
+    koble_ukeresultater(d, uker.bind(), nullptr);
     e.m.Nomaster = false;
     e.b.komm = nullptr;
     e.ld.Stegseam = &stage;
@@ -145,6 +258,8 @@ class MasterWorkerMpi : public testing::Test {
     reset_solver_bridge();
     reset_fordeling();
     reset_mpi_oppgavesett();
+    reset_sluttsimdata();
+    reset_enmres_module();
   }
   void TearDown() override {
     LUKK_LPLOSER();
@@ -153,6 +268,8 @@ class MasterWorkerMpi : public testing::Test {
     reset_mpi_prosess();
     reset_fordeling();
     reset_mpi_oppgavesett();
+    reset_sluttsimdata();
+    reset_enmres_module();
   }
 };
 
@@ -167,11 +284,15 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   reset_mpi_prosess();
   test::EndeTilEnde alone(six_scenarios(), 25.0, 40);
   limits();
+  Ukekrok uker(alone.data);
+  (void)uker.bind();
   testing::internal::CaptureStdout();
   alone.kjor(false);
   (void)testing::internal::GetCapturedStdout();
   ASSERT_FALSE(trace_has_error());
   const double markedsverdi = Sluttsimdata.Markedsverdi, sluttverdi = Forlengsdata.Sluttverdi;
+  const Lagerbilde lager_alene = lager();
+  reset_enmres_module();
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
@@ -197,6 +318,8 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   EXPECT_NE(markedsverdi, 0.0);
   EXPECT_NEAR(Sluttsimdata.Markedsverdi, markedsverdi, 1e-6 * std::abs(markedsverdi));  // single precision
   EXPECT_NEAR(Forlengsdata.Sluttverdi, sluttverdi, 1e-9 * std::max(1.0, std::abs(sluttverdi)));
+  // The week results came back in the chunks and went into the same store.
+  expect_same_store(lager(), lager_alene, 6, 1, 4);
 }
 
 TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
@@ -278,10 +401,14 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
   test::EndeTilEnde alone(to_prisscenarier(), 25.0, kRom);
   bruk_prisscenarier(alone);
   limits();
+  Ukekrok uker(alone.data);
+  (void)uker.bind();
   testing::internal::CaptureStdout();
   alone.kjor(false);
   (void)testing::internal::GetCapturedStdout();
   ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
+  const Lagerbilde lager_alene = lager();
+  reset_enmres_module();
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
@@ -322,6 +449,9 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
   std::vector<double> dobbel(e.kkost);
   for (double& k : dobbel) k *= 2.0;
   expect_close(dobbel, alone.kkost, "K-kost");
+  // The final simulation (two price scenarios per scenario) stores the
+  // same weeks at the same store indexes.
+  expect_same_store(lager(), lager_alene, 6, 2, 4);
 }
 
 // Every draw of a pass's inflow noise on any worker uses the seed the
@@ -406,6 +536,7 @@ struct Passbilde {
   std::int32_t iter = 0;
   std::vector<std::int32_t> antkutt;
   std::vector<double> koef, konst;
+  Lagerbilde lager;  // the final simulation's store
 };
 
 Passbilde bilde(const SDDPTilstand& t, std::int32_t uker) {
@@ -447,12 +578,15 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     test::EndeTilEnde e(six_weeks(), 30.0, 40);
     par_oppsett(e);
     e.b.komm = &e.en;
+    Ukekrok uker(e.data);
+    (void)uker.bind();
     SDDPRutiner r;
     sett_laasesteg_rutiner(r, laasesteg_rutiner(e.ld));
     sett_passutdata(r);
     const auto ut = r.SkrivKuttOgRapporter;
     r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
       alene.push_back(bilde(t, 6));
+      alene.back().lager = lager();
       ut(t);
     };
     SDDPTilstand t;
@@ -465,6 +599,7 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     reset_solver_bridge();
   }
   ASSERT_EQ(alene.size(), 2u);
+  reset_enmres_module();
 
   // One folder for the run: the master's.
   std::unique_ptr<test::TempDir> dir;
@@ -487,12 +622,17 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   MasterArbeiderdata d;
   d.Laasesteg = &e.ld;
   d.Loop = laasesteg_rutiner(e.ld);
+  Ukekrok uker(e.data);
+  koble_ukeresultater(d, uker.bind(), nullptr);
   SDDPRutiner r;
   sett_passutdata(r);
   std::vector<Passbilde> pass;
   const auto ut = r.SkrivKuttOgRapporter;
   r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
-    if (rank() == 0) pass.push_back(bilde(t, 6));
+    if (rank() == 0) {
+      pass.push_back(bilde(t, 6));
+      pass.back().lager = lager();
+    }
     ut(t);
   };
   sett_master_arbeider_rutiner(r, d);
@@ -513,6 +653,7 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     EXPECT_EQ(pass[i].antkutt, alene[i].antkutt) << "pass " << i;
     expect_close(pass[i].koef, alene[i].koef, "coefficient");
     expect_close(pass[i].konst, alene[i].konst, "constant");
+    expect_same_store(pass[i].lager, alene[i].lager, 1, 1, 6);
   }
 }
 
