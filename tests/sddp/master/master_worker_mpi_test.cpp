@@ -106,9 +106,11 @@ void limits() {
 // week; the pumped energy is the stored energy of the week before, so it
 // shows the carry reaching the next week's solve; the non-storable inflow
 // is 100 s + p, so it shows the store index. Discount factor 1 + (w -
-// first week) / 100.
+// first week) / 100. The breach hook adds i x (100 s + p + t) to sum i
+// (i = 1..12) and keeps the largest 100 s + p + t in sum 13.
 struct Ukekrok {
   OneReservoirData data;
+  Bruddsummer brudd{};
   float h[1] = {1.0f};
   float pris[1] = {}, periodeflom[1] = {}, fastkraft[1] = {}, brutto[1] = {}, pumpe[1] = {0.5f}, elastisk[1] = {},
         pumpet[1] = {};
@@ -155,11 +157,31 @@ struct Ukekrok {
     return true;
   }
 
-  // Binds the week-data hook of this process; the master's week layout.
+  // The breach sums over every week, scenario and price scenario, by hand.
+  Bruddsummer brudd_for_hand(std::int32_t S) const {
+    Bruddsummer b{};
+    for (std::int32_t s = 1; s <= data.scenarier; ++s)
+      for (std::int32_t p = 1; p <= S; ++p)
+        for (std::int32_t t = 1; t <= data.uker; ++t) {
+          const double x = 100.0 * s + p + t;
+          for (std::size_t i = 0; i < 12; ++i) b[i] += static_cast<double>(i + 1) * x;
+          b[12] = std::max(b[12], x);
+        }
+    return b;
+  }
+
+  // Binds the week-data and breach hooks of this process; the master's
+  // week layout.
   Ukeoppsettrutine bind() {
     Sluttsimdata.Ukedata = [this](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& r) {
       return ukedata(t, svar, r);
     };
+    Sluttsimdata.SummerBrudd = [this](SDDPTilstand& t, const Ukeresultatdata&) {
+      const double x = 100.0 * t.Scenario + t.Prisscenario + t.Steg;
+      for (std::size_t i = 0; i < 12; ++i) brudd[i] += static_cast<double>(i + 1) * x;
+      brudd[12] = std::max(brudd[12], x);
+    };
+    Sluttsimdata.NullstillBruddsummer = [this] { brudd.fill(0.0); };
     return [this](SDDPTilstand&, std::int32_t uke, Ukeoppsett& o) {
       o.Lastperioder = 1;
       o.h = h;
@@ -216,7 +238,7 @@ struct MasterArbeiderKjoring {
   explicit MasterArbeiderKjoring(test::EndeTilEnde& ee) : e(ee), stage(ee.stage), uker(ee.data) {}
 
   void kjor() {
-    koble_ukeresultater(d, uker.bind(), nullptr);
+    koble_ukeresultater(d, uker.bind(), &uker.brudd);
     e.m.Nomaster = false;
     e.b.komm = nullptr;
     e.ld.Stegseam = &stage;
@@ -292,6 +314,7 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   ASSERT_FALSE(trace_has_error());
   const double markedsverdi = Sluttsimdata.Markedsverdi, sluttverdi = Forlengsdata.Sluttverdi;
   const Lagerbilde lager_alene = lager();
+  EXPECT_EQ(uker.brudd, uker.brudd_for_hand(1));
   reset_enmres_module();
   LUKK_LPLOSER();
   reset_clp_layer();
@@ -318,8 +341,10 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   EXPECT_NE(markedsverdi, 0.0);
   EXPECT_NEAR(Sluttsimdata.Markedsverdi, markedsverdi, 1e-6 * std::abs(markedsverdi));  // single precision
   EXPECT_NEAR(Forlengsdata.Sluttverdi, sluttverdi, 1e-9 * std::max(1.0, std::abs(sluttverdi)));
-  // The week results came back in the chunks and went into the same store.
+  // The week results came back in the chunks and went into the same store;
+  // the breach sums the workers' solves added reached the master's sums.
   expect_same_store(lager(), lager_alene, 6, 1, 4);
+  EXPECT_EQ(run.uker.brudd, uker.brudd_for_hand(1));
 }
 
 TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
