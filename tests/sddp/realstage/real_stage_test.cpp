@@ -7,7 +7,8 @@
 // re-solved stage value around it), a forward task with two different
 // bracketing cut sets against the cut values evaluated at its end state,
 // the week preparation over HentUkedata with the reference volumes, and
-// the week results of the hand-solved stage.
+// the week results of the hand-solved stage, also as the final
+// simulation's week quantities through the bound hooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 #include "config/parameters/sddp_parameters.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/model/inflow_model.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "sddp/realstage/real_stage.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
 #include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
@@ -326,6 +329,99 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
   steg.Los(o, feil);
   ASSERT_NE(feil.status, 0);
   EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt);
+}
+
+// The final simulation's week quantities bound to the real stage: the
+// hand-solved week above (stored energy 13 at the start of the week)
+// through ukedata_fra_realstage, then through the bound hooks. By hand: price 15 / discount 0.5 = 30, stored energy 1,
+// production 500 and 1000, net market -500 and -1000, module 1's flood
+// record (no spill, maximum end volume 9, reference 5, end volume 0).
+TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+  const std::vector<double> h{10.0, 100.0, 0.0};
+  std::vector<std::int32_t> aktivitet{10, 10, 10};
+  const std::vector<double> start{6.0, 2.0};
+  std::vector<double> slutt(2);
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{3, 2, k, h};
+  o.kuttbruk = aktivitet;
+  Stegsvar s;
+  s.sluttvolum = slutt;
+
+  SDDPModell m;
+  std::int32_t status = 0;
+  m.Feilstatus = &status;
+  SDDPTilstand t;
+  t.modell = &m;
+  t.AntScenarier = 1;
+  t.PassPrisscenarier = 1;
+  t.Scenario = 1;
+  t.Prisscenario = 1;
+  t.Uke = 5;
+  t.Steg = 1;
+  Ukeperiode periode{5, 6, 2};
+  SDDPPekere.Passperiode = &periode;
+  Forlengsdata.Startenergi.allocate_extents({1, 1});
+  Forlengsdata.Startenergi(1, 1) = 13.0F;
+  Forlengsdata.Sluttsimtabell.allocate_extents({1, 1});
+
+  RealStageUkekobling b;
+  Ukeresultatdata data;
+  EXPECT_FALSE(ukedata_fra_realstage(b, t, data)) << "without a stage";
+  b.steg = &steg;
+  EXPECT_FALSE(ukedata_fra_realstage(b, t, data)) << "before a solve";
+  EXPECT_EQ(Forlengsdata.Startenergi(1, 1), 13.0F);
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  ASSERT_TRUE(ukedata_fra_realstage(b, t, data));
+  const Ukemengder& u = data.mengder;
+  ASSERT_EQ(u.nper, 2);
+  EXPECT_NEAR(u.magasin, 1.0, 1e-6);
+  EXPECT_NEAR(Forlengsdata.Startenergi(1, 1), 1.0, 1e-6);
+  EXPECT_EQ(data.utdata.fw, 0.5F);
+  EXPECT_EQ(data.utdata.forste_uke, 5);
+  EXPECT_EQ(data.utdata.siste_uke, 6);
+  EXPECT_FALSE(data.prispunkter);
+  EXPECT_EQ(data.tilsigsaar, 1);
+  ASSERT_EQ(data.flom.size(), 2u);
+  EXPECT_EQ(data.flom[0].modulnummer, 1);
+  EXPECT_EQ(data.flom[0].flom, 0.0F);
+  EXPECT_EQ(data.flom[0].maksvolum, 9.0F);
+  EXPECT_EQ(data.flom[0].referanse, 5.0F);
+  EXPECT_NEAR(data.flom[0].fylling, 0.0, 1e-6);
+  EXPECT_NEAR(data.flom[1].fylling, 2.0, 1e-6);
+  // The twelve values of both periods (h = 0.5).
+  const std::array<std::array<float, 12>, 2> forventet{{
+      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 500.0F, -500.0F, 0.0F, 0.0F},
+      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1000.0F, -1000.0F, 0.0F, 0.0F},
+  }};
+  for (std::int32_t p = 1; p <= 2; ++p) {
+    const std::array<float, 12> v = tolv_verdier(u, p, data.utdata.fw);
+    for (std::size_t i = 0; i < 12; ++i)
+      EXPECT_NEAR(v[i], forventet[static_cast<std::size_t>(p - 1)][i], 1e-3) << p << ' ' << i;
+  }
+
+  // Through the bound hooks: UkeResultat takes the week from the stage
+  // (the stored energy carried again from 13 to 1; the store's own path
+  // is the run hooks' tests').
+  Forlengsdata.Startenergi(1, 1) = 13.0F;
+  Kjorekoblinger kk;
+  koble_sluttsimulering(kk);
+  koble_realstage_ukedata(kk, b);
+  UkeResultat(t, s);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(Forlengsdata.Startenergi(1, 1), 1.0, 1e-6);
+  SDDPPekere.Passperiode = nullptr;
+  reset_sddp_moduldata();
+  reset_forlengsdata();
+  reset_sluttsimdata();
 }
 
 TEST_F(RealStageTest, FormedCutIsExactAtTheTrialStateAndBelowTheStageValueAround) {
