@@ -22,7 +22,7 @@
 #include "inflow/model/inflow_model.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/realstage/real_stage.hpp"
-#include "sddp/runhooks/run_hooks.hpp"
+#include "sddp/runhooks/real_stage_week.hpp"
 #include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"

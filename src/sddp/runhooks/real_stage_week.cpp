@@ -1,0 +1,93 @@
+// The final simulation's week quantities from the real stage (see
+// real_stage_week.hpp).
+#include "sddp/runhooks/real_stage_week.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "sddp/forward/forward_pass.hpp"
+
+namespace vardolin {
+namespace {
+
+std::size_t z(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatdata& data) {
+  if (b.steg == nullptr) return false;
+  RealStage& steg = *b.steg;
+  PArray<float, 2>& energi = Forlengsdata.Startenergi;
+  PArray<float, 2>& baere = Forlengsdata.Sluttsimtabell;
+  const std::int32_t s = t.Scenario, p = t.Prisscenario;
+  const bool har_energi = energi.has_storage() && s >= energi.lower(1) && s <= energi.upper(1) &&
+                          p >= energi.lower(2) && p <= energi.upper(2);
+  const bool har_baere = baere.has_storage() && p >= baere.lower(1) && p <= baere.upper(1) &&
+                         s >= baere.lower(2) && s <= baere.upper(2);
+  real4 lagret = har_energi ? energi(s, p) : 0.0F;
+  real4 ubalanse = har_baere ? baere(p, s) : 0.0F;
+  RealStageUkeresultat& r = b.resultat;
+  if (steg.Ukeresultat(r, lagret, ubalanse) != 0) return false;
+  if (har_energi) energi(s, p) = lagret;
+  if (har_baere) baere(p, s) = ubalanse;
+
+  const Steginndata& in = steg.steginndata();
+  const std::int32_t P = r.nper, N = r.nmod;
+  b.nuller.assign(z(P), 0.0F);
+  Ukemengder& u = data.mengder;
+  u.nper = P;
+  u.h = in.andel.first(z(P));
+  u.pris = r.pris;
+  u.vannverdi = r.ut.midlere_vannverdi;
+  u.magasin = lagret;
+  u.flom = r.ut.flomenergi;
+  u.tapping = 0.0F;
+  u.regulerbart = 0.0F;
+  u.uregulerbart = 0.0F;
+  u.periodeflom = b.nuller;
+  u.fastkraft = b.nuller;
+  u.brutto = r.Eprod;
+  u.pumpeforbruk = r.Ep;
+  u.priselastisk = r.U;
+  u.pumpet = r.Es;
+
+  // Floods of the reservoirs (modules with a reservoir state).
+  data.flom.clear();
+  for (std::int32_t k = 1; k <= std::min(in.R, N); ++k) {
+    if (z(k) > in.Tilstandsrekkefolge.size()) break;
+    const std::int32_t m = in.Tilstandsrekkefolge[z(k - 1)];
+    if (m < 1 || m > N) continue;
+    Flompost f;
+    f.modulnummer = z(m) <= b.Modulnummer.size() ? b.Modulnummer[z(m - 1)] : m;
+    if (z(m) <= b.Modulnavn.size()) f.navn = b.Modulnavn[z(m - 1)];
+    f.flom = r.Sp[z(m - 1)];
+    f.maksvolum = z(k) <= in.VolMaksSlutt.size() ? static_cast<float>(in.VolMaksSlutt[z(k - 1)]) : 0.0F;
+    const bool ref = t.Referansevolum.has_storage() && m >= t.Referansevolum.lower(1) && m <= t.Referansevolum.upper(1);
+    f.referanse = ref ? t.Referansevolum(m)
+                      : (z(k) <= in.Referansevolum.size() ? static_cast<float>(in.Referansevolum[z(k - 1)]) : 0.0F);
+    f.fylling = r.Vend[z(m - 1)];
+    data.flom.push_back(std::move(f));
+  }
+  data.prispunkter = Forlengsdata.Prispunkter && !Forlengsdata.Prispunkter(t.Uke).empty();
+  const SDDPModell* modell = t.modell;
+  data.tilsigsaar = modell && s >= 1 && z(s) <= modell->Scenarioaar.size() ? modell->Scenarioaar[z(s - 1)] : s;
+  data.utdata.fw = in.diskonto;
+  const Ukeperiode* sim = modell && modell->Kjorekontroll ? modell->Kjorekontroll->Simuleringsperiode.get() : nullptr;
+  if (sim) {
+    data.utdata.forste_uke = sim->forste;
+    data.utdata.siste_uke = sim->siste;
+  } else if (SDDPPekere.Passperiode) {
+    data.utdata.forste_uke = SDDPPekere.Passperiode->forste;
+    data.utdata.siste_uke = SDDPPekere.Passperiode->forste + SDDPPekere.Passperiode->antall - 1;
+  }
+  data.utdata.detaljert = b.detaljert;
+  return true;
+}
+
+void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b) {
+  k.Ukedata = [&b](SDDPTilstand& t, const Stegsvar&, Ukeresultatdata& data) {
+    return ukedata_fra_realstage(b, t, data);
+  };
+}
+
+}  // namespace vardolin

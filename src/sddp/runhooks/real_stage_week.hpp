@@ -1,0 +1,56 @@
+// The real stage as the source of the final simulation's week quantities:
+// the binding of Kjorekoblinger::Ukedata to the week results of the run's
+// RealStage. Kept apart from run_hooks.hpp so that the run hooks do not
+// pull the stage's input headers into every user of the hooks.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sddp/realstage/real_stage.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
+
+namespace vardolin {
+
+// The real stage as the source of the final simulation's week quantities
+// (Norwegian: real-stage week binding). The run driver owns it next to
+// Kjorekoblinger; the stage and the spans stay the caller's.
+struct RealStageUkekobling {
+  RealStage* steg = nullptr;
+  bool detaljert = false;                    // the run's detailed-results switch
+  std::span<const std::int32_t> Modulnummer; // (modules) numbers for the flood lines (empty: the position)
+  std::span<const std::string> Modulnavn;    // (modules) names for the flood lines (empty: none)
+  // Kept between solves.
+  RealStageUkeresultat resultat;
+  std::vector<float> nuller;                 // per load period: the quantities no stage routine forms
+};
+
+// The week quantities of the final-simulation solve the stage just made,
+// for scenario t.Scenario, price scenario t.Prisscenario and week t.Uke:
+// RealStage::Ukeresultat with the scenario's stored energy
+// Forlengsdata.Startenergi(s, p) and its carry entry
+// Forlengsdata.Sluttsimtabell(p, s) (both updated; 0 in and nothing kept
+// when a table lacks the entry). The quantities: per load period the
+// price, the gross production energy, the energy used for pumping, the net
+// market quantity and the pumped energy; the week's mean water value,
+// stored energy and spill energy, spread with the load periods' shares of
+// the week; draw-down, storable and non-storable inflow, per-period
+// spillage and firm power 0 (the stage's results do not form them). One
+// flood record per module with a reservoir state (its spill, the week's
+// maximum end volume, its t.Referansevolum entry (the stage's reference
+// when the record lacks it) and its end volume); the price-point flag from
+// Forlengsdata.Prispunkter; the inflow year from SDDPModell::Scenarioaar
+// (else the scenario); the week output with the week's discount factor, the
+// simulation period (Kjorekontroll, else the pass period) and the detailed
+// switch. False (nothing filled but the carried values) without a stage or
+// when its week results fail.
+bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatdata& data);
+
+// Binds k.Ukedata to ukedata_fra_realstage over `b` (both must outlive the
+// hook). The driver calls it after KobleKjorerutiner when the run's stage
+// is a RealStage.
+void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b);
+
+}  // namespace vardolin
