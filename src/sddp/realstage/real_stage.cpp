@@ -390,6 +390,17 @@ std::span<const double> RealStage::kolonneverdier() const {
   return r_.lp.x.span().first(z(r_.bygg.antkol));
 }
 
+std::span<const double> RealStage::ovregrenser() const {
+  if (!lost_ || r_.lp.col_upper.size() < r_.bygg.antkol) return {};
+  return r_.lp.col_upper.span().first(z(r_.bygg.antkol));
+}
+
+std::span<const double> RealStage::lastduale() const {
+  const std::int32_t P = uke_.in.P;
+  if (!lost_ || P < 1 || r_.lp.row_dual.size() < P) return {};
+  return r_.lp.row_dual.span().first(z(P));
+}
+
 int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse) {
   if (!bygget_ || !lost_) return kRealStageNotBuilt;
   const Steginndata& in = uke_.in;

@@ -211,6 +211,12 @@ class RealStage final : public Stegmodell {
   // The solution of the last successful solve: one value per column of the
   // stage LP as the solver gives it (empty when there is none).
   std::span<const double> kolonneverdier() const;
+  // The columns' upper bounds in the solved LP and the duals of its
+  // load-period rows (P), both empty when there is no solved problem.
+  std::span<const double> ovregrenser() const;
+  std::span<const double> lastduale() const;
+  // The column descriptor of the build (breach codes, modules, periods).
+  const Kolonneinfo& kolonneinfo() const { return r_.info; }
 
   // LPSol calls so far (for timing reports).
   std::int64_t lpsol_kall() const { return kall_; }

@@ -84,10 +84,58 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
   return true;
 }
 
+bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g) {
+  if (b.steg == nullptr) return false;
+  const RealStage& steg = *b.steg;
+  const std::span<const double> x = steg.kolonneverdier();
+  const std::span<const double> ovre = steg.ovregrenser();
+  const std::span<const double> duale = steg.lastduale();
+  const Steginndata& in = steg.steginndata();
+  const std::int32_t N = in.N, P = in.P;
+  if (x.empty() || ovre.empty() || duale.size() < z(P) || in.uke_data == nullptr || in.topologi == nullptr ||
+      in.Tilstandsrekkefolge.size() < z(N) || in.andel.size() < z(P))
+    return false;
+  b.pris.resize(z(P));
+  for (std::int32_t p = 0; p < P; ++p) b.pris[z(p)] = static_cast<float>(duale[z(p)]);
+  const PArray<std::int32_t, 2>& T = *in.topologi;
+  b.tapp_mottaker.assign(z(N), 0);
+  b.forbi_mottaker.assign(z(N), 0);
+  b.nodeliste.resize(z(N));
+  for (std::int32_t m = 1; m <= N; ++m) {
+    if (m <= T.extent(1) && T.extent(2) >= 2) {
+      b.tapp_mottaker[z(m - 1)] = T(m, 1);
+      b.forbi_mottaker[z(m - 1)] = T(m, 2);
+    }
+  }
+  for (std::int32_t k = 1; k <= N; ++k) {
+    const std::int32_t m = in.Tilstandsrekkefolge[z(k - 1)];
+    const std::int32_t node = m >= 1 && z(m) <= in.gruppenode.size() ? in.gruppenode[z(m - 1)] : 0;
+    b.nodeliste[z(k - 1)] = node > 0 ? node : k;
+  }
+  Bruddvisning& v = g.visning;
+  v.nmod = N;
+  v.nper = P;
+  v.S = in.S;
+  v.andel = in.andel.first(z(P));
+  v.pris = b.pris;
+  v.losningspris = duale;
+  v.energiekvivalent = in.uke_data->AkkEnergiekvivalent;
+  v.tilstandsrekkefolge = in.Tilstandsrekkefolge.first(z(N));
+  v.forbi_mottaker = b.forbi_mottaker;
+  v.tapp_mottaker = b.tapp_mottaker;
+  v.nodeliste = b.nodeliste;
+  g.x = x;
+  g.ovre = ovre;
+  g.ncol = static_cast<std::int32_t>(x.size());
+  g.info = &steg.kolonneinfo();
+  return true;
+}
+
 void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b) {
   k.Ukedata = [&b](SDDPTilstand& t, const Stegsvar&, Ukeresultatdata& data) {
     return ukedata_fra_realstage(b, t, data);
   };
+  k.Brudddata = [&b](SDDPTilstand&, const Stegsvar&, Bruddgrunnlag& g) { return bruddgrunnlag_fra_realstage(b, g); };
 }
 
 }  // namespace vardolin

@@ -25,6 +25,8 @@ struct RealStageUkekobling {
   // Kept between solves.
   RealStageUkeresultat resultat;
   std::vector<float> nuller;                 // per load period: the quantities no stage routine forms
+  std::vector<float> pris;                   // per load period: the solve's prices (breach basis)
+  std::vector<std::int32_t> tapp_mottaker, forbi_mottaker, nodeliste;
 };
 
 // The week quantities of the final-simulation solve the stage just made,
@@ -48,9 +50,19 @@ struct RealStageUkekobling {
 // when its week results fail.
 bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatdata& data);
 
-// Binds k.Ukedata to ukedata_fra_realstage over `b` (both must outlive the
-// hook). The driver calls it after KobleKjorerutiner when the run's stage
-// is a RealStage.
+// The breach basis of the solve the stage just made: the solution, the
+// columns' upper bounds, the column descriptor and the week's views (N
+// modules, P load periods, S balance steps, the shares, the solve's prices
+// per load period in both precisions, the accumulated energy equivalents,
+// the state order, the discharge and bypass receivers from the topology,
+// each position's node: its coupled group's node, else the position).
+// False without a stage or a solved problem.
+bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g);
+
+// Binds k.Ukedata to ukedata_fra_realstage and k.Brudddata to
+// bruddgrunnlag_fra_realstage over `b` (both must outlive the hooks). The
+// driver calls it after KobleKjorerutiner when the run's stage is a
+// RealStage.
 void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b);
 
 }  // namespace vardolin

@@ -335,7 +335,8 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
 // hand-solved week above (stored energy 13 at the start of the week)
 // through ukedata_fra_realstage, then through the bound hooks. By hand: price 15 / discount 0.5 = 30, stored energy 1,
 // production 500 and 1000, net market -500 and -1000, module 1's flood
-// record (no spill, maximum end volume 9, reference 5, end volume 0).
+// record (no spill, maximum end volume 9, reference 5, end volume 0), and
+// the week's breach sums through the bound breach hook.
 TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   reset_sddp_moduldata();
   reset_forlengsdata();
@@ -418,6 +419,24 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   UkeResultat(t, s);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(Forlengsdata.Startenergi(1, 1), 1.0, 1e-6);
+  // The breach sums of the week: module 1 ends at 0, 1 Mm3 below its
+  // minimum end volume: volume 1, energy 1 x 2, value 2 x the week's mean
+  // price 15 (shares 0.5, 0.5), weight 1 (one scenario); nothing else.
+  Bruddsummer brudd{};
+  brudd[0] = 2.0;
+  brudd[1] = 30.0;
+  brudd[2] = 1.0;
+  for (std::size_t i = 0; i < brudd.size(); ++i) EXPECT_NEAR(kk.Brudd[i], brudd[i], 1e-4) << i;
+  // Without a stage, or after a failed solve: no breach basis.
+  Bruddgrunnlag g;
+  RealStageUkekobling uten;
+  EXPECT_FALSE(bruddgrunnlag_fra_realstage(uten, g));
+  std::vector<double> kort(1);
+  Stegsvar feil;
+  feil.sluttvolum = kort;
+  steg.Los(o, feil);
+  ASSERT_NE(feil.status, 0);
+  EXPECT_FALSE(bruddgrunnlag_fra_realstage(b, g));
   SDDPPekere.Passperiode = nullptr;
   reset_sddp_moduldata();
   reset_forlengsdata();
