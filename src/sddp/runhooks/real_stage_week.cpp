@@ -45,7 +45,7 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
   u.regulerbart = 0.0F;
   u.uregulerbart = 0.0F;
   u.periodeflom = b.nuller;
-  u.fastkraft = b.nuller;
+  u.fastkraft = r.last;  // the load-period right-hand sides the solve met
   u.brutto = r.Eprod;
   u.pumpeforbruk = r.Ep;
   u.priselastisk = r.U;

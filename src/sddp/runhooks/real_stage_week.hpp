@@ -36,10 +36,11 @@ struct RealStageUkekobling {
 // Forlengsdata.Sluttsimtabell(p, s) (both updated; 0 in and nothing kept
 // when a table lacks the entry). The quantities: per load period the
 // price, the gross production energy, the energy used for pumping, the net
-// market quantity and the pumped energy; the week's mean water value,
-// stored energy and spill energy, spread with the load periods' shares of
-// the week; draw-down, storable and non-storable inflow, per-period
-// spillage and firm power 0 (the stage's results do not form them). One
+// market quantity, the pumped energy and the firm power (the load-period
+// right-hand sides the solve met); the week's mean water value, stored
+// energy and spill energy, spread with the load periods' shares of the
+// week; draw-down, storable and non-storable inflow and per-period
+// spillage 0 (the stage's results do not form them). One
 // flood record per module with a reservoir state (its spill, the week's
 // maximum end volume, its t.Referansevolum entry (the stage's reference
 // when the record lacks it) and its end volume); the price-point flag from

@@ -332,15 +332,19 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
 }
 
 // The final simulation's week quantities bound to the real stage: the
-// hand-solved week above (stored energy 13 at the start of the week)
-// through ukedata_fra_realstage, then through the bound hooks. By hand: price 15 / discount 0.5 = 30, stored energy 1,
-// production 500 and 1000, net market -500 and -1000, module 1's flood
-// record (no spill, maximum end volume 9, reference 5, end volume 0), and
-// the week's breach sums through the bound breach hook.
+// hand-solved week above with firm power 100 and 200 in the two periods
+// (stored energy 13 at the start of the week) through
+// ukedata_fra_realstage, then through the bound hooks. By hand: the 6 Mm3
+// still all go through the first segments, the firm power is met first and
+// the rest sold (net market -400 and -800); price 15 / discount 0.5 = 30,
+// stored energy 1, production 500 and 1000; module 1's flood record (no
+// spill, maximum end volume 9, reference 5, end volume 0); and the week's
+// breach sums through the bound breach hook.
 TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   reset_sddp_moduldata();
   reset_forlengsdata();
   reset_sluttsimdata();
+  week.last = {100.0F, 200.0F};  // firm power met first, the rest sold
   RealStage steg(records(), sources(0));
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
@@ -400,8 +404,8 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   EXPECT_NEAR(data.flom[1].fylling, 2.0, 1e-6);
   // The twelve values of both periods (h = 0.5).
   const std::array<std::array<float, 12>, 2> forventet{{
-      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 500.0F, -500.0F, 0.0F, 0.0F},
-      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 1000.0F, -1000.0F, 0.0F, 0.0F},
+      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 100.0F, 500.0F, -400.0F, 0.0F, 0.0F},
+      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 200.0F, 1000.0F, -800.0F, 0.0F, 0.0F},
   }};
   for (std::int32_t p = 1; p <= 2; ++p) {
     const std::array<float, 12> v = tolv_verdier(u, p, data.utdata.fw);
