@@ -3,8 +3,10 @@
 // gives on one process (cut counts per week, every slot's cut, the
 // backward and forward costs within 1e-9 relative, the stop iteration, the
 // final simulation's aggregate result store: the twelve values of every
-// load period, week and scenario);
-// a stage solve that fails on one worker ends every process with exit
+// load period, week and scenario, and its breach sums), also with two
+// price scenarios as backward trial states (with room for every cut and
+// with a store that fills and reuses slots) and through a head-correction
+// pair; a stage solve that fails on one worker ends every process with exit
 // status 1, and the master writes no end-of-pass output, so a cut file of
 // an earlier run stays as it was and no new one appears.
 #include <gtest/gtest.h>
@@ -235,6 +237,7 @@ struct MasterArbeiderKjoring {
   TellendeStage stage;
   MasterArbeiderdata d;
   Ukekrok uker;
+  bool kuttfil = false;  // the end-of-pass output writes KUTT.SDDP in the working folder
   explicit MasterArbeiderKjoring(test::EndeTilEnde& ee) : e(ee), stage(ee.stage), uker(ee.data) {}
 
   void kjor() {
@@ -264,7 +267,7 @@ struct MasterArbeiderKjoring {
         }
       }
       // The output of a pass writes the cut file.
-      std::ofstream("KUTT.SDDP", std::ios::binary) << "new cuts";
+      if (kuttfil) std::ofstream("KUTT.SDDP", std::ios::binary) << "new cuts";
     };
     SDDPRutiner r;
     sett_master_arbeider_rutiner(r, d);
@@ -356,6 +359,7 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   limits();
   this_process_of_the_run();
   MasterArbeiderKjoring run(e);
+  run.kuttfil = true;
   // Worker 1 fails from its 30th solve on (in the second backward sweep or later).
   if (rank() == 1) run.stage.feil_fra = 30;
   set_stop_throws(true);
@@ -418,65 +422,80 @@ void bruk_prisscenarier(test::EndeTilEnde& e) {
 // backward cost is twice the master's (each scheme prints its own: the
 // lock-step divides by E, the master does not, and the printed values
 // agree); and the binding counts of the stage-1 solves, which score the
-// cuts of week 1, differ. With room for every cut no slot is reused, so
-// week 1 holds the same cuts, though not in the same slots.
-constexpr std::int32_t kRom = 200;
+// cuts of week 1, differ, so week 1 holds its cuts in other slots (with
+// room for every cut no slot is reused and the cuts are the same). With
+// room for fewer cuts than two sweeps form (20 < 2 x 12), the later sweeps
+// reuse slots by their scores: every slot of every week after week 1 still
+// agrees, since those scores come from the same backward and forward
+// solves in both schemes; week 1 keeps the same cuts here as well (its
+// scores differ, but not in the cuts they drop).
 TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
-  reset_mpi_prosess();
-  test::EndeTilEnde alone(to_prisscenarier(), 25.0, kRom);
-  bruk_prisscenarier(alone);
-  limits();
-  Ukekrok uker(alone.data);
-  (void)uker.bind();
-  testing::internal::CaptureStdout();
-  alone.kjor(false);
-  (void)testing::internal::GetCapturedStdout();
-  ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
-  const Lagerbilde lager_alene = lager();
-  reset_enmres_module();
-  LUKK_LPLOSER();
-  reset_clp_layer();
-  reset_solver_bridge();
+  for (const std::int32_t rom : {200, 20}) {
+    SCOPED_TRACE("room " + std::to_string(rom));
+    SetUp();
+    reset_mpi_prosess();
+    test::EndeTilEnde alone(to_prisscenarier(), 25.0, rom);
+    bruk_prisscenarier(alone);
+    limits();
+    Ukekrok uker(alone.data);
+    (void)uker.bind();
+    testing::internal::CaptureStdout();
+    alone.kjor(false);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
+    const Lagerbilde lager_alene = lager();
+    reset_enmres_module();
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
 
-  this_process_of_the_run();
-  test::EndeTilEnde e(to_prisscenarier(), 25.0, kRom);
-  bruk_prisscenarier(e);
-  limits();
-  this_process_of_the_run();
-  MasterArbeiderKjoring run(e);
-  testing::internal::CaptureStdout();
-  run.kjor();
-  (void)testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(trace_has_error()) << "process " << rank();
-  if (rank() != 0) return;
-  EXPECT_GE(alone.stopp_iter, 3);
-  EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
-  EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
-  const std::size_t C = kRom;
-  ASSERT_EQ(e.kutt.koef.size(), 4 * C);
-  ASSERT_EQ(alone.kutt.koef.size(), 4 * C);
-  auto uke1 = [C](const test::Kuttbilde& k) {
-    std::vector<std::pair<double, double>> v;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(k.antkutt[0]); ++i) v.emplace_back(k.koef[i], k.konst[i]);
-    std::sort(v.begin(), v.end());
-    return v;
-  };
-  const auto a = uke1(e.kutt), b = uke1(alone.kutt);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i].first, b[i].first, 1e-9 * std::max(1.0, std::abs(b[i].first))) << "week 1, cut " << i;
-    EXPECT_NEAR(a[i].second, b[i].second, 1e-9 * std::max(1.0, std::abs(b[i].second))) << "week 1, cut " << i;
+    this_process_of_the_run();
+    test::EndeTilEnde e(to_prisscenarier(), 25.0, rom);
+    bruk_prisscenarier(e);
+    limits();
+    this_process_of_the_run();
+    MasterArbeiderKjoring run(e);
+    testing::internal::CaptureStdout();
+    run.kjor();
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(trace_has_error()) << "process " << rank();
+    const Lagerbilde lager_mw = lager();
+    TearDown();
+    if (rank() != 0) continue;
+    EXPECT_GE(alone.stopp_iter, 3);
+    EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
+    EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
+    // The small store is full in every week with cuts: slots were reused.
+    if (rom < 200)
+      for (std::size_t w = 0; w + 1 < alone.kutt.antkutt.size(); ++w) EXPECT_EQ(alone.kutt.antkutt[w], rom) << w;
+    const auto C = static_cast<std::size_t>(rom);
+    ASSERT_EQ(e.kutt.koef.size(), 4 * C);
+    ASSERT_EQ(alone.kutt.koef.size(), 4 * C);
+    auto uke1 = [](const test::Kuttbilde& k) {
+      std::vector<std::pair<double, double>> v;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(k.antkutt[0]); ++i) v.emplace_back(k.koef[i], k.konst[i]);
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    const auto a = uke1(e.kutt), b = uke1(alone.kutt);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i].first, b[i].first, 1e-9 * std::max(1.0, std::abs(b[i].first))) << "week 1, cut " << i;
+      EXPECT_NEAR(a[i].second, b[i].second, 1e-9 * std::max(1.0, std::abs(b[i].second))) << "week 1, cut " << i;
+    }
+    auto fra_uke2 = [C](const std::vector<double>& v) {
+      return std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(C), v.end());
+    };
+    expect_close(fra_uke2(e.kutt.koef), fra_uke2(alone.kutt.koef), "coefficient");
+    expect_close(fra_uke2(e.kutt.konst), fra_uke2(alone.kutt.konst), "constant");
+    expect_close(e.fkost, alone.fkost, "F-kost");
+    std::vector<double> dobbel(e.kkost);
+    for (double& k : dobbel) k *= 2.0;
+    expect_close(dobbel, alone.kkost, "K-kost");
+    // The final simulation (two price scenarios per scenario) stores the
+    // same weeks at the same store indexes.
+    expect_same_store(lager_mw, lager_alene, 6, 2, 4);
   }
-  auto fra_uke2 = [C](const std::vector<double>& v) { return std::vector<double>(v.begin() + C, v.end()); };
-  expect_close(fra_uke2(e.kutt.koef), fra_uke2(alone.kutt.koef), "coefficient");
-  expect_close(fra_uke2(e.kutt.konst), fra_uke2(alone.kutt.konst), "constant");
-  expect_close(e.fkost, alone.fkost, "F-kost");
-  std::vector<double> dobbel(e.kkost);
-  for (double& k : dobbel) k *= 2.0;
-  expect_close(dobbel, alone.kkost, "K-kost");
-  // The final simulation (two price scenarios per scenario) stores the
-  // same weeks at the same store indexes.
-  expect_same_store(lager(), lager_alene, 6, 2, 4);
 }
 
 // Every draw of a pass's inflow noise on any worker uses the seed the
