@@ -217,6 +217,9 @@ class RealStage final : public Stegmodell {
   std::span<const double> lastduale() const;
   // The column descriptor of the build (breach codes, modules, periods).
   const Kolonneinfo& kolonneinfo() const { return r_.info; }
+  // The node inflows of the last Tilsig call as volumes of each balance
+  // step, node k of step s at (s - 1) M + k - 1 (zeros before a call).
+  std::span<const double> nodetilsig() const { return tilsig_; }
 
   // LPSol calls so far (for timing reports).
   std::int64_t lpsol_kall() const { return kall_; }

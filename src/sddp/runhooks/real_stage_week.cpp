@@ -131,7 +131,44 @@ bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g) {
   return true;
 }
 
+bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Detaljukedata& d) {
+  if (b.steg == nullptr) return false;
+  const RealStageUkeresultat& r = b.resultat;
+  const std::int32_t N = r.nmod, P = r.nper;
+  if (N < 1 || P < 1 || r.P.size() < z(N) * z(P) || r.Sp.size() < z(N)) return false;
+  const Steginndata& in = b.steg->steginndata();
+  const std::span<const double> tilsig = b.steg->nodetilsig();
+  const std::int32_t M = in.M, S = std::max(in.S, 1);
+  b.referanse.assign(z(N), 0.0F);
+  b.tilsig.assign(z(N), 0.0F);
+  for (std::int32_t m = 1; m <= N; ++m) {
+    if (t.Referansevolum.has_storage() && m >= t.Referansevolum.lower(1) && m <= t.Referansevolum.upper(1))
+      b.referanse[z(m - 1)] = t.Referansevolum(m);
+  }
+  for (std::int32_t k = 1; k <= std::min<std::int32_t>(N, static_cast<std::int32_t>(in.Tilstandsrekkefolge.size()));
+       ++k) {
+    const std::int32_t m = in.Tilstandsrekkefolge[z(k - 1)];
+    if (m < 1 || m > N) continue;
+    double sum = 0.0;
+    for (std::int32_t s = 1; s <= S; ++s) {
+      const std::size_t i = z(s - 1) * z(M) + z(k - 1);
+      if (i < tilsig.size()) sum += tilsig[i];
+    }
+    b.tilsig[z(m - 1)] = static_cast<float>(sum);
+  }
+  d.omraade = b.omraade;
+  d.n = N;
+  d.referansevolum = b.referanse;
+  d.produksjon = r.P;
+  d.tapping = r.Q;
+  d.forbislipp = r.B;
+  d.flom = r.Sp;
+  d.tilsig = b.tilsig;
+  return true;
+}
+
 void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b) {
+  k.Detaljdata = [&b](SDDPTilstand& t, const Stegsvar&, Detaljukedata& d) { return detaljdata_fra_realstage(b, t, d); };
   k.Ukedata = [&b](SDDPTilstand& t, const Stegsvar&, Ukeresultatdata& data) {
     return ukedata_fra_realstage(b, t, data);
   };

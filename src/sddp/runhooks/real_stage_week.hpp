@@ -20,6 +20,7 @@ namespace vardolin {
 struct RealStageUkekobling {
   RealStage* steg = nullptr;
   bool detaljert = false;                    // the run's detailed-results switch
+  std::int32_t omraade = 1;                  // the area's number in the detailed writer
   std::span<const std::int32_t> Modulnummer; // (modules) numbers for the flood lines (empty: the position)
   std::span<const std::string> Modulnavn;    // (modules) names for the flood lines (empty: none)
   // Kept between solves.
@@ -27,6 +28,7 @@ struct RealStageUkekobling {
   std::vector<float> nuller;                 // per load period: the quantities no stage routine forms
   std::vector<float> pris;                   // per load period: the solve's prices (breach basis)
   std::vector<std::int32_t> tapp_mottaker, forbi_mottaker, nodeliste;
+  std::vector<float> referanse, tilsig;      // per module: the detailed week block's lists
 };
 
 // The week quantities of the final-simulation solve the stage just made,
@@ -60,10 +62,19 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
 // False without a stage or a solved problem.
 bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g);
 
-// Binds k.Ukedata to ukedata_fra_realstage and k.Brudddata to
-// bruddgrunnlag_fra_realstage over `b` (both must outlive the hooks). The
-// driver calls it after KobleKjorerutiner when the run's stage is a
-// RealStage.
+// The detailed week block of the solve whose week quantities
+// ukedata_fra_realstage formed last (b.resultat): area b.omraade, the N
+// modules in module order with their t.Referansevolum entries (0 where the
+// record lacks one), the production, discharge and bypass tables (module x
+// load period), the week's spill and the week's inflow of each module (its
+// node's inflow volumes summed over the balance steps). False without a
+// stage or week results.
+bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Detaljukedata& d);
+
+// Binds k.Ukedata to ukedata_fra_realstage, k.Brudddata to
+// bruddgrunnlag_fra_realstage and k.Detaljdata to detaljdata_fra_realstage
+// over `b` (both must outlive the hooks). The driver calls it after
+// KobleKjorerutiner when the run's stage is a RealStage.
 void koble_realstage_ukedata(Kjorekoblinger& k, RealStageUkekobling& b);
 
 }  // namespace vardolin

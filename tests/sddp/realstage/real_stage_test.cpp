@@ -338,8 +338,9 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
 // still all go through the first segments, the firm power is met first and
 // the rest sold (net market -400 and -800); price 15 / discount 0.5 = 30,
 // stored energy 1, production 500 and 1000; module 1's flood record (no
-// spill, maximum end volume 9, reference 5, end volume 0); and the week's
-// breach sums through the bound breach hook.
+// spill, maximum end volume 9, reference 5, end volume 0); the detailed
+// week block's lists; and the week's breach sums through the bound breach
+// hook.
 TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   reset_sddp_moduldata();
   reset_forlengsdata();
@@ -412,6 +413,31 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
     for (std::size_t i = 0; i < 12; ++i)
       EXPECT_NEAR(v[i], forventet[static_cast<std::size_t>(p - 1)][i], 1e-3) << p << ' ' << i;
   }
+
+  // The detailed week block of the same solve: area 3, module order, the
+  // reference volumes of the state record, the tables of the week results
+  // (production 10 MW, discharge volumes 2 and 4 of module 1), no spill,
+  // no inflow (no inflow call).
+  t.Referansevolum.allocate_extents({2});
+  t.Referansevolum(1) = 5.5F;
+  t.Referansevolum(2) = 2.5F;
+  b.omraade = 3;
+  Detaljukedata dd;
+  ASSERT_TRUE(detaljdata_fra_realstage(b, t, dd));
+  EXPECT_EQ(dd.omraade, 3);
+  EXPECT_EQ(dd.n, 2);
+  const auto liste = [](std::span<const float> v) { return std::vector<float>(v.begin(), v.end()); };
+  EXPECT_EQ(liste(dd.referansevolum), (std::vector<float>{5.5F, 2.5F}));
+  const std::vector<float> prod = liste(dd.produksjon), tapp = liste(dd.tapping);
+  ASSERT_EQ(prod.size(), 4u);
+  ASSERT_EQ(tapp.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(prod[i], i % 2 == 0 ? 10.0 : 0.0, 1e-3) << i;
+    EXPECT_NEAR(tapp[i], i == 0 ? 2.0 : (i == 2 ? 4.0 : 0.0), 1e-3) << i;
+  }
+  EXPECT_EQ(liste(dd.forbislipp), (std::vector<float>(4, 0.0F)));
+  EXPECT_EQ(liste(dd.flom), (std::vector<float>{0.0F, 0.0F}));
+  EXPECT_EQ(liste(dd.tilsig), (std::vector<float>{0.0F, 0.0F}));
 
   // Through the bound hooks: UkeResultat takes the week from the stage
   // (the stored energy carried again from 13 to 1; the store's own path
