@@ -106,7 +106,7 @@ int enmres_read_start_year_datper(std::string_view file, std::int32_t& value) {
 
 std::string enmres_read_area_file(std::string_view file) {
   std::string name;
-  (void)enmres_read_text_first(file, kDescription, "tolva_data", "area_file", static_cast<int>(kSeriesNameWidth),
+  (void)enmres_read_text_first(file, kDescription, "tolva_data", "area_file", static_cast<int>(kResultNameWidth),
                                name);
   return name;
 }

@@ -20,8 +20,8 @@
 
 namespace vardolin {
 
-// Width of the names of a series (file, group, series).
-inline constexpr std::size_t kSeriesNameWidth = 100;
+// Width of the names of a result series (file, group, series).
+inline constexpr std::size_t kResultNameWidth = 100;
 
 // One result series read back: what the info table says of it, its values,
 // the step tables of a flexible series, and the catalogue's description of

@@ -20,7 +20,7 @@ constexpr std::string_view kDescription = "result_description";
 
 std::string stored_name(std::string_view name) {
   std::string s(trimmed(name));
-  if (s.size() > kSeriesNameWidth) s.resize(kSeriesNameWidth);
+  if (s.size() > kResultNameWidth) s.resize(kResultNameWidth);
   return s;
 }
 

@@ -78,9 +78,9 @@ bool year_differs(const result_series_handle& e, std::int32_t year) {
 void year_not_read(const result_series_handle& e, std::int32_t year, int& status) {
   console_write_line(" error: not read data for given year: ");
   console_write_line("      : iar  " + std::to_string(year));
-  console_write_line("      : file " + fixed_width(e.file_name, kSeriesNameWidth));
-  console_write_line("      : root " + fixed_width(e.group_name, kSeriesNameWidth));
-  console_write_line("      : var  " + fixed_width(e.series_name, kSeriesNameWidth));
+  console_write_line("      : file " + fixed_width(e.file_name, kResultNameWidth));
+  console_write_line("      : root " + fixed_width(e.group_name, kResultNameWidth));
+  console_write_line("      : var  " + fixed_width(e.series_name, kResultNameWidth));
   status = 1;
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 std::string join_path(std::string_view group, std::string_view name) {
   std::string path = std::string(trimmed(group)) + "/" + std::string(trimmed(name));
-  if (path.size() > kSeriesNameWidth) path.resize(kSeriesNameWidth);
+  if (path.size() > kResultNameWidth) path.resize(kResultNameWidth);
   return path;
 }
 
@@ -66,7 +66,7 @@ int resfile_series_open(std::string_view file, std::string_view table_location, 
   // The series' row of the info table.
   PArray<FixedText, 1> names;
   int status = 0;
-  h5r_read_column_ch(file, table_location, table_name, "name_of_result", names, kSeriesNameWidth, status);
+  h5r_read_column_ch(file, table_location, table_name, "name_of_result", names, kResultNameWidth, status);
   if (status != 0) return status;
   std::int32_t row = 0;
   const PArray<FixedText, 1>& rows = names;
