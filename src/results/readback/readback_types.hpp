@@ -20,9 +20,6 @@
 
 namespace vardolin {
 
-// Width of the names of a result series (file, group, series).
-inline constexpr std::size_t kResultNameWidth = 100;
-
 // One result series read back: what the info table says of it, its values,
 // the step tables of a flexible series, and the catalogue's description of
 // the file (weeks, load periods, mapping).
