@@ -36,6 +36,7 @@
 #include "restrictions/table/dyn_table.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/dialog/dialog_services.hpp"
+#include "run/driver/sddp_step.hpp"
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/reports/water_value_table.hpp"
 #include "util/calendar/calendar.hpp"
@@ -75,18 +76,6 @@ bool dialog_forlatt() { return FLEX_EXIT_CODE('E') > 0; }
 // later needs: it does nothing.
 std::function<int(Driverdata&)> uten_virkning() {
   return [](Driverdata&) { return 0; };
-}
-
-// A step whose routine this build does not hold but whose output the run
-// needs: it fails with an error naming the step, so the run cannot end as
-// if it had produced results.
-std::function<int(Driverdata&)> ikke_tilgjengelig(int nr, std::string navn) {
-  return [nr, navn = std::move(navn)](Driverdata& d) {
-    const std::string tekst = "Step " + std::to_string(nr) + " (" + navn + ") is not available in this build";
-    if (d.Master) console_write_line(" " + tekst);
-    trace_add_error(kDriverTrinnFeilkode, tekst);
-    return static_cast<int>(kDriverIkkeTilgjengelig);
-  };
 }
 
 // The name of DYNMODELL with the run's result extension.
@@ -597,9 +586,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
 
   // SDDP and results.
   add(54, "KjorSDDP", S::SDDP, false, [](Driverdata& d) {
-    if (d.Parallell) (void)mpi_barrier();
-    if (d.Master) d.arg.Starttid = mpi_wall_time();
-    return ikke_tilgjengelig(54, "KjorSDDP")(d);
+    return KjorSDDPSteg(d);
   });
   add(55, "enmres_write_results", S::Kjore, true, uten_virkning());
   add(56, "SkrivStartkostnader", S::Ingen, false, uten_virkning());

@@ -52,6 +52,7 @@ struct Ukeliste;
 struct StegPrisavsnitt;
 struct Prismodell;
 struct StartmagasinKontekst;
+struct SDDPStegdata;
 
 // How a failing step reports (see the file comment).
 enum class Statusart { Kjore, Stopp, Fortsett, Ingen, SDDP };
@@ -132,6 +133,9 @@ struct Driverdata {
   // file's start values; set by the model assembly once it has built the
   // trajectory (step 34). Empty until then: step 42's rerun does nothing.
   std::function<int(const MagasinRestriksjonsdata&)> MagasinMinTrajektorie;
+  // Step 54: what the SDDP step keeps for the whole SDDP (null until the
+  // model assembly hands over the stage input).
+  std::unique_ptr<SDDPStegdata> SDDPSteg;
 };
 
 // One step of the driver (Norwegian: driver step).

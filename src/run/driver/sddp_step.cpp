@@ -1,0 +1,129 @@
+// The SDDP step of the run driver: the price source of the real stage, the
+// price-model data of the backward sweep and step 54 itself.
+#include "run/driver/sddp_step.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "price/series/price_series.hpp"
+#include "run/driver/run_driver.hpp"
+#include "util/mpi/mpi_layer.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+std::size_t z(std::int32_t i) { return static_cast<std::size_t>(i); }
+
+// Whether (i..) lies inside the array's bounds in every dimension.
+template <typename T, int N>
+bool innenfor(const PArray<T, N>& a, const std::array<std::int32_t, N>& i) {
+  if (!a.has_storage()) return false;
+  for (int r = 0; r < N; ++r) {
+    if (i[static_cast<std::size_t>(r)] < a.lower(r + 1) || i[static_cast<std::size_t>(r)] > a.upper(r + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Prisdatakilde::Prisdatakilde(StegLPBygg& bygg, const StegLP& lp, const PArray<double, 2>* punktpris,
+                             const PrisRekke* rekke)
+    : bygg_(bygg), lp_(lp), punktpris_(punktpris), rekke_(rekke) {}
+
+int Prisdatakilde::level(std::int32_t uke, std::int32_t k) {
+  if (punktpris_ == nullptr || lp_.Priskolonner.rader < 1) return kPrisdataMangler;
+  const PArray<double, 2>& pp = *punktpris_;
+  if (!innenfor<double, 2>(pp, {k, uke})) return kPrisdataUtenfor;
+  const std::int32_t P = lp_.Priskolonner.rader;
+  priser_.assign(z(P), 0.0F);  // keeps its capacity after the first call
+  const auto pris = static_cast<float>(pp(k, uke));
+  for (std::int32_t p = 1; p <= P; ++p) {
+    float faktor = 1.0F;
+    if (rekke_ != nullptr && innenfor<float, 2>(rekke_->PUkeFakt, {p, uke})) faktor = rekke_->PUkeFakt(p, uke);
+    priser_[z(p - 1)] = pris * faktor;
+  }
+  return skriv();
+}
+
+int Prisdatakilde::scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) {
+  if (rekke_ == nullptr || lp_.Priskolonner.rader < 1) return kPrisdataMangler;
+  if (scenario < 1) return kPrisdataUtenfor;
+  const std::int32_t aar =
+      Scenarioaar.empty() ? scenario
+                          : (z(scenario) <= Scenarioaar.size() ? Scenarioaar[z(scenario - 1)] : std::int32_t{0});
+  const std::int32_t P = lp_.Priskolonner.rader;
+  const PArray<float, 4>& v = rekke_->Val;
+  for (std::int32_t p = 1; p <= P; ++p) {
+    if (!innenfor<float, 4>(v, {p, uke, prisscenario, aar})) return kPrisdataUtenfor;
+  }
+  priser_.assign(z(P), 0.0F);
+  for (std::int32_t p = 1; p <= P; ++p) priser_[z(p - 1)] = v(p, uke, prisscenario, aar);
+  return skriv();
+}
+
+// Every price-dependent column of period p gets |price(p) x discount|,
+// negative for a column stored negative (the build's sign rule).
+int Prisdatakilde::skriv() {
+  const float d = diskonto ? diskonto() : 1.0F;
+  const Indekstabell& t = lp_.Priskolonner;
+  // Every column is checked before anything is written.
+  for (std::int32_t p = 1; p <= t.rader; ++p) {
+    for (std::int32_t s = 1; s <= t.kolonner; ++s) {
+      const std::int32_t col = t(p, s);
+      if (z(col < 0 ? -col : col) > bygg_.objektiv.size()) return kPrisdataUtenfor;
+    }
+  }
+  for (std::int32_t p = 1; p <= t.rader; ++p) {
+    const float q = std::fabs(priser_[z(p - 1)] * d);
+    for (std::int32_t s = 1; s <= t.kolonner; ++s) {
+      const std::int32_t col = t(p, s);
+      if (col == 0) continue;
+      bygg_.objektiv[z((col < 0 ? -col : col) - 1)] = col < 0 ? -q : q;
+    }
+  }
+  return 0;
+}
+
+void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& overgang, std::int32_t startnivaa,
+                              Baklengsdata& b) {
+  const std::int32_t n = nivaaer;
+  if (n < 1) {
+    b.Prismodellnivaaer = 0;
+    b.Overgang = nullptr;
+    b.Startprisnivaa = 1;
+    return;
+  }
+  b.Prismodellnivaaer = n;
+  b.Startprisnivaa = std::clamp(startnivaa, 1, n);
+  const PArray<double, 3>* tabell = &overgang;
+  b.Overgang = [tabell](std::int32_t k, std::int32_t l, std::int32_t forrige_uke) -> double {
+    const PArray<double, 3>& o = *tabell;
+    if (!o.has_storage()) return 0.0;
+    const std::int32_t w = std::clamp(forrige_uke, o.lower(3), o.upper(3));
+    if (!innenfor<double, 3>(o, {k, l, w})) return 0.0;
+    return o(k, l, w);
+  };
+}
+
+int KjorSDDPSteg(Driverdata& d) {
+  if (d.Parallell) (void)mpi_barrier();
+  if (d.Master) d.arg.Starttid = mpi_wall_time();
+  if (!d.SDDPSteg || !d.SDDPSteg->Uke) {
+    const std::string tekst =
+        "Step 54 (KjorSDDP) is not available in this build: the model assembly has not handed over the stage input";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return static_cast<int>(kDriverIkkeTilgjengelig);
+  }
+  // The SDDP over the handed-over stage is not wired yet; the step must not
+  // end as if it had produced results.
+  const std::string tekst = "Step 54 (KjorSDDP): the SDDP over the assembled stage is not wired in this build";
+  if (d.Master) console_write_line(" " + tekst);
+  trace_add_error(kDriverTrinnFeilkode, tekst);
+  return static_cast<int>(kDriverIkkeTilgjengelig);
+}
+
+}  // namespace vardolin

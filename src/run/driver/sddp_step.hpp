@@ -1,0 +1,111 @@
+// The SDDP step of the run driver: from the driver's model records it puts
+// together what KjorSDDP needs (the SDDP model record, the real stage with
+// its week and price sources, the backward sweep's price-model data, the
+// lock-step data and the run hooks, with several processes the master and
+// worker loops) and runs the SDDP, its status kept apart from the run's.
+//
+// The price source and the price-model data of the backward sweep are
+// separate routines so that they can be checked on their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sddp/backward/backward_stage.hpp"
+#include "sddp/realstage/real_stage.hpp"
+
+namespace vardolin {
+
+struct Driverdata;
+struct PrisRekke;
+
+// Statuses of the price source.
+inline constexpr int kPrisdataMangler = 41;   // no price model or series, or no built stage
+inline constexpr int kPrisdataUtenfor = 42;   // the week, level, scenario or year is not in the data
+
+// The price source of the real stage over the run's price points (the
+// price of level k in a week, shaped over the load periods by the series'
+// load-period factors; the price model's or the points the run computed
+// from the series, both (level, week)) and the price series (a scenario's
+// price of each load period of a week). It writes the price of every price-dependent
+// market column of the stage built last into the build's objective: the
+// price times the week's discount factor, signed as the column is (a
+// column the build stored as negative gets the negative value). The
+// stage solve reloads the problem from the build when the price flag is
+// set, which the real stage does around each call.
+class Prisdatakilde final : public PriceSource {
+ public:
+  // `bygg` and `lp` are the stage build and its index tables (the real
+  // stage's records); `punktpris` and `rekke` may be null (levels or
+  // scenarios then fail with kPrisdataMangler). All must outlive the source.
+  Prisdatakilde(StegLPBygg& bygg, const StegLP& lp, const PArray<double, 2>* punktpris, const PrisRekke* rekke);
+
+  // The discount factor of the week built last (empty: 1).
+  std::function<float()> diskonto;
+  // The price-series year index of each scenario (scenario s at s - 1);
+  // empty: the scenario number itself.
+  std::vector<std::int32_t> Scenarioaar;
+
+  // Price level k of absolute week `uke`: the level's point price times the
+  // load-period factor of each period (1 when the series holds none).
+  // Returns 0, kPrisdataMangler or kPrisdataUtenfor (nothing written then).
+  [[nodiscard]] int level(std::int32_t uke, std::int32_t k) override;
+  // The series' price of each load period of week `uke` for price scenario
+  // `prisscenario` in the year of `scenario`. Returns 0, kPrisdataMangler
+  // or kPrisdataUtenfor (nothing written then).
+  [[nodiscard]] int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) override;
+
+  // The price of each load period of the last call.
+  std::span<const float> siste_priser() const { return priser_; }
+
+ private:
+  int skriv();
+
+  StegLPBygg& bygg_;
+  const StegLP& lp_;
+  const PArray<double, 2>* punktpris_;
+  const PrisRekke* rekke_;
+  std::vector<float> priser_;
+};
+
+// Puts the price model into the backward sweep's data: `nivaaer` price
+// levels, the probability of level m after level k in the week before from
+// `overgang` (k, m, week before; weeks outside the table take its nearest
+// week; levels outside it give 0), and `startnivaa` held to 1..levels as
+// the start price level. Below one level the sweep has no price levels
+// (every weight 1). `overgang` must outlive `b`. Never fails.
+void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& overgang, std::int32_t startnivaa,
+                              Baklengsdata& b);
+
+// The records the SDDP step owns for the whole SDDP (the driver keeps them
+// in Driverdata::SDDPSteg until its common exit). The model assembly hands
+// over the stage input through `Stegmontering`; until it has done so the
+// step cannot build the real stage.
+struct SDDPStegdata {
+  // Handed over by the model assembly: the week preparation of the real
+  // stage (the stage input of each week) and the stage's sizes.
+  std::unique_ptr<WeekSource> Uke;
+  std::int32_t V = 0, c = 0, d = 0, e = 0, C = 0;
+  // Owned by the step: the stage's records and the price source.
+  Stegkontekst Kontekst;
+  Kolonneinfo Kolonner;
+  StegLP Bygg;
+  LPModell LP;
+  std::vector<int> Radkart;
+  std::unique_ptr<Prisdatakilde> Pris;
+  std::unique_ptr<RealStage> Steg;
+  Baklengsdata Baklengs;
+};
+
+// Step 54: a barrier over all processes, the master sets Starttid, then the
+// SDDP over the driver's records. Returns the SDDP's status (0 on success),
+// kDriverIkkeTilgjengelig with error kDriverTrinnFeilkode in the trace list
+// and a line naming what is missing when the model assembly has not handed
+// over the stage input. Never throws for a missing record.
+[[nodiscard]] int KjorSDDPSteg(Driverdata& d);
+
+}  // namespace vardolin

@@ -1,0 +1,258 @@
+// The SDDP step's parts: the price source writing level and scenario prices
+// into the price-dependent columns of a stage build (by hand on a small
+// build, then through a real stage solve on the stage tests' hand-solved
+// two-module week, where the source's price must reproduce the fixed-price
+// optimum), the price-model data of the backward sweep, and the step's
+// refusal while the model assembly has handed over no stage input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/options/model_options.hpp"
+#include "config/parameters/sddp_parameters.hpp"
+#include "hydro/input/hydro_input.hpp"
+#include "price/series/price_series.hpp"
+#include "run/driver/run_driver.hpp"
+#include "run/driver/sddp_step.hpp"
+#include "stage/solve/solver_session.hpp"
+#include "stage/stage_fixture.hpp"
+#include "stage/stage_input_fixture.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+// A build of six columns whose price-dependent columns are: period 1 slot 1
+// column 2 (sold, +), slot 2 column 4 (bought, -), period 2 slot 1 column 5.
+struct Prisbygg {
+  StegLPBygg bygg;
+  StegLP lp;
+  PArray<double, 2> punkt;  // (level 1..3, week 9..11)
+  PrisRekke rekke;
+  Prisbygg() {
+    bygg.objektiv = {7.0F, 7.0F, 7.0F, 7.0F, 7.0F, 7.0F};
+    lp.Priskolonner.forme(2, 2);
+    lp.Priskolonner.sett(1, 1, 2);
+    lp.Priskolonner.sett(1, 2, -4);
+    lp.Priskolonner.sett(2, 1, 5);
+    punkt.allocate_bounds({1, 9}, {3, 11});
+    for (int k = 1; k <= 3; ++k)
+      for (int w = 9; w <= 11; ++w) punkt(k, w) = 10.0 * k + w;  // level 2, week 10: 30
+    rekke.PUkeFakt.allocate_bounds({1, 1}, {2, 52});
+    for (int w = 1; w <= 52; ++w) {
+      rekke.PUkeFakt(1, w) = 1.25F;
+      rekke.PUkeFakt(2, w) = 0.75F;
+    }
+    rekke.Val.allocate_bounds({1, 1, 1, 1}, {2, 52, 2, 3});  // (period, week, price scenario, year)
+    rekke.Val(1, 10, 2, 3) = 50.0F;
+    rekke.Val(2, 10, 2, 3) = 40.0F;
+  }
+};
+
+TEST(Prisdatakilde, LevelAndScenarioPricesGoToTheSignedColumnsByHand) {
+  Prisbygg b;
+  Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.diskonto = [] { return 0.5F; };
+  // Level 2 of week 10: 30 x 1.25 x 0.5 = 18.75 and 30 x 0.75 x 0.5 = 11.25.
+  ASSERT_EQ(kilde.level(10, 2), 0);
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 18.75F, 7.0F, -18.75F, 11.25F, 7.0F}));
+  // Scenario 2 reads series year 3: 50 x 0.5 and 40 x 0.5.
+  kilde.Scenarioaar = {1, 3};
+  ASSERT_EQ(kilde.scenario(10, 2, 2), 0);
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 25.0F, 7.0F, -25.0F, 20.0F, 7.0F}));
+  EXPECT_EQ(std::vector<float>(kilde.siste_priser().begin(), kilde.siste_priser().end()),
+            (std::vector<float>{50.0F, 40.0F}));
+  // Without a discount hook the factor is 1; without load-period factors 1.
+  Prisdatakilde uten(b.bygg, b.lp, &b.punkt, nullptr);
+  ASSERT_EQ(uten.level(11, 3), 0);  // 30 + 11
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 41.0F, 7.0F, -41.0F, 41.0F, 7.0F}));
+}
+
+TEST(Prisdatakilde, RefusalsWriteNothing) {
+  struct Tilfelle {
+    const char* navn;
+    bool punkt, rekke;
+    int nivaa_uke, nivaa, scen_uke, scen, prisscen;
+    int forventet_nivaa, forventet_scen;
+  };
+  const std::vector<Tilfelle> tabell = {
+      {"no data", false, false, 10, 1, 10, 1, 1, kPrisdataMangler, kPrisdataMangler},
+      {"week outside", true, true, 12, 1, 53, 1, 1, kPrisdataUtenfor, kPrisdataUtenfor},
+      {"level / price scenario outside", true, true, 10, 4, 10, 1, 3, kPrisdataUtenfor, kPrisdataUtenfor},
+      {"level 0 / scenario 0", true, true, 10, 0, 10, 0, 1, kPrisdataUtenfor, kPrisdataUtenfor},
+  };
+  for (const Tilfelle& t : tabell) {
+    SCOPED_TRACE(t.navn);
+    Prisbygg b;
+    Prisdatakilde kilde(b.bygg, b.lp, t.punkt ? &b.punkt : nullptr, t.rekke ? &b.rekke : nullptr);
+    EXPECT_EQ(kilde.level(t.nivaa_uke, t.nivaa), t.forventet_nivaa);
+    EXPECT_EQ(kilde.scenario(t.scen_uke, t.scen, t.prisscen), t.forventet_scen);
+    EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
+  }
+  // A scenario beyond the year list, and a column beyond the build.
+  Prisbygg b;
+  Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.Scenarioaar = {1};
+  EXPECT_EQ(kilde.scenario(10, 2, 2), kPrisdataUtenfor);
+  b.lp.Priskolonner.sett(2, 2, -9);
+  EXPECT_EQ(kilde.level(10, 2), kPrisdataUtenfor);
+  EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
+}
+
+// The stage tests' two-module week with its one sale step made
+// price-dependent (the build's marker price 20); the source then sets it.
+struct PrisUke : test::TomodulSteg, WeekSource {
+  std::vector<float> last{0.0F, 0.0F};
+  PrisUke() {
+    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
+    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
+    u.UkeQMin = {0.0F, 0.0F};
+    u.UkeQMaks = {20.0F, 0.0F};
+    u.UkeForbiMin = {0.0F, 0.0F};
+    u.UkeForbiMaks = {0.0F, 0.0F};
+    u.Fallfaktor = {1.0F, 1.0F};
+    u.AkkEnergiekvivalent = {2.0F, 0.5F};
+    marked.antall_sett = 1;
+    marked.maks_trinn = 1;
+    marked.L = 1;
+    marked.prismerke = 20.0F;
+    marked.antall = {1};
+    marked.mengde = {-2000.0F};
+    marked.pris = {20.0F};
+    marked.prisavhengig = {1};
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
+    out.in.uke = uke;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
+struct PrisStegTest : test::SolverSession {
+  PrisUke uke;
+  Hydroinndata hydro;
+  std::vector<std::int32_t> regulert{0, 1, 0}, uregulert{0, 0};
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP bygg;
+  LPModell lp;
+  std::vector<int> radkart;
+  void SetUp() override {
+    test::SolverSession::SetUp();
+    reset_model_options();
+    reset_sddp_parameters();
+    test::no_links(hydro, 2);
+  }
+  // The hand-solved task of the stage tests: start (6, 2), three cuts;
+  // optimum -22390 at price 30 with discount 0.5.
+  double los(RealStage& steg) {
+    const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+    const std::vector<double> h{10.0, 100.0, 0.0};
+    std::vector<std::int32_t> aktivitet{10, 10, 10};
+    const std::vector<double> start{6.0, 2.0};
+    std::vector<double> slutt(2), mag(2);
+    std::int32_t iStart = 1;
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{3, 2, k, h};
+    o.kuttdata = true;
+    o.iStartKutt = &iStart;
+    o.kuttbruk = aktivitet;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    s.magasindual = mag;
+    steg.Los(o, s);
+    EXPECT_EQ(s.status, 0);
+    return s.objektiv;
+  }
+};
+
+TEST_F(PrisStegTest, SourcePriceReproducesTheHandSolvedFixedPriceStage) {
+  PArray<double, 2> punkt;
+  punkt.allocate_bounds({1, 5}, {2, 5});
+  punkt(1, 5) = 20.0;
+  punkt(2, 5) = 30.0;
+  PrisRekke rekke;
+  rekke.Val.allocate_bounds({1, 1, 1, 1}, {2, 52, 1, 1});
+  rekke.Val(1, 5, 1, 1) = 30.0F;
+  rekke.Val(2, 5, 1, 1) = 30.0F;
+  Prisdatakilde kilde(ctx.bygg, bygg, &punkt, &rekke);
+  RealStageSources k;
+  k.uke = &uke;
+  k.pris = &kilde;
+  k.hydro = &hydro;
+  k.regulert = regulert;
+  k.uregulert = uregulert;
+  k.V = 2;
+  k.c = 2;
+  k.C = 20;
+  RealStage steg(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
+  kilde.diskonto = [&steg] { return steg.steginndata().diskonto; };
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  ASSERT_EQ(bygg.Priskolonner.rader, 2);
+  // Level 2 (price 30): the stage tests' optimum; level 1 (the marker
+  // price 20) earns less, so the objective is higher.
+  steg.SettPrisnivaa(2);
+  EXPECT_NEAR(los(steg), -22390.0, 1e-3);
+  steg.SettPrisnivaa(1);
+  const double ved20 = los(steg);
+  EXPECT_GT(ved20, -22390.0 + 1.0);
+  // The series' price 30 of the scenario gives the same optimum again.
+  steg.SettScenariopris(1, 1);
+  EXPECT_NEAR(los(steg), -22390.0, 1e-3);
+}
+
+TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
+  PArray<double, 3> o;
+  o.allocate_bounds({1, 1, 1}, {2, 2, 3});
+  for (int w = 1; w <= 3; ++w) {
+    o(1, 1, w) = 0.1 * w;
+    o(1, 2, w) = 1.0 - 0.1 * w;
+    o(2, 1, w) = 0.5;
+    o(2, 2, w) = 0.5;
+  }
+  Baklengsdata b;
+  fyll_baklengs_prismodell(2, o, 5, b);
+  EXPECT_EQ(b.Prismodellnivaaer, 2);
+  EXPECT_EQ(b.Startprisnivaa, 2);
+  ASSERT_TRUE(b.Overgang);
+  struct Rad {
+    int k, m, uke;
+    double p;
+  };
+  for (const Rad& r : std::vector<Rad>{{1, 2, 2, 0.8}, {1, 1, 0, 0.1}, {1, 1, 9, 0.3}, {2, 1, 2, 0.5},
+                                       {3, 1, 2, 0.0}, {1, 0, 2, 0.0}}) {
+    EXPECT_DOUBLE_EQ(b.Overgang(r.k, r.m, r.uke), r.p) << r.k << " " << r.m << " " << r.uke;
+  }
+  fyll_baklengs_prismodell(0, o, 3, b);
+  EXPECT_EQ(b.Prismodellnivaaer, 0);
+  EXPECT_EQ(b.Startprisnivaa, 1);
+  EXPECT_FALSE(b.Overgang);
+}
+
+// Without the stage input of the model assembly the step refuses with the
+// driver's "not available" status and an error naming itself, after the
+// master has set the start time.
+TEST(KjorSDDPSteg, RefusesWithoutTheAssembledStageInput) {
+  trace_init();
+  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+  std::string navn = "DEMO";
+  Styrefilpost styrefil{};
+  TranVerdierRecord overlevering{};
+  float rente = 4.0F;
+  double starttid = 0.0;
+  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+  Driverdata d(a);
+  d.Master = true;
+  d.Parallell = false;
+  EXPECT_EQ(KjorSDDPSteg(d), kDriverIkkeTilgjengelig);
+  EXPECT_GT(starttid, 0.0);
+  EXPECT_TRUE(trace_has_error());
+  trace_init();
+}
+
+}  // namespace
+}  // namespace vardolin
