@@ -14,6 +14,8 @@
 #include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "assembly/modules/module_order.hpp"
+#include "assembly/starttables/start_tables.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
 #include "price/stages/stage_periods.hpp"
@@ -39,9 +41,13 @@
 #include "run/driver/sddp_step.hpp"
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/reports/water_value_table.hpp"
+#include "stage/couplings/couplings.hpp"
+#include "stage/trajectory/min_source.hpp"
+#include "stage/trajectory/min_trajectory.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/control/control_file.hpp"
+#include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
@@ -106,7 +112,39 @@ bool ta_status(const Drivertrinn& t, int status, Driverdata& d) {
   return false;
 }
 
+// The run's first and last week (1 and 0 before the run period is set).
+std::int32_t forste_uke(const Driverdata& d) {
+  return d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+}
+std::int32_t siste_uke(const Driverdata& d) {
+  return d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+}
+
+// The run's price levels: the price model's points when the area has price
+// series and a price model, else 1.
+std::int32_t prisnivaaer(const Driverdata& d) {
+  return d.Prisrekke->NSIM > 0 && d.Prismodell->NPUNKT > 0 ? d.Prismodell->NPUNKT : 1;
+}
+
+// The load periods of a week: the area's load-period definition, 1 without.
+std::int32_t lastperioder(const Driverdata& d) {
+  return d.Omraade->Definisjon && d.Omraade->Definisjon->NPENM > 0 ? d.Omraade->Definisjon->NPENM : 1;
+}
+
+// The first n entries of a per-module list (fewer when it holds fewer).
+template <class T>
+std::span<const T> forste(const std::vector<T>& v, std::int32_t n) {
+  return std::span<const T>(v.data(), std::min(v.size(), static_cast<std::size_t>(std::max(n, 0))));
+}
+
 }  // namespace
+
+std::int64_t Radgrense(const Radgrensetall& t) {
+  std::int64_t r = (t.U + t.N + t.C + t.Q) * t.P + (t.G + 2 * (t.M2 - t.M1) + 2 * t.N) * t.Ps +
+                   (3 * t.Ps + 2 * t.N * t.P) * t.N + t.P + 3 * t.S * t.Ps + 2 + 2 * t.R * t.Ps;
+  if (t.PQ) r += t.U * t.N * 2 * t.P;
+  return r;
+}
 
 Driverdata::Driverdata(KjorModellArgumenter& a)
     : arg(a),
@@ -467,7 +505,33 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return 0;
   });
   add(33, "BrukTidsavhRestriksjoner", S::Kjore, false, uten_virkning());
-  add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, uten_virkning());
+  add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    // Module order: regulated reservoirs of at least 2 Mm3 first, then the
+    // modules above 0.5 Mm3, then the rest.
+    d.Modulrekkefolge.assign(static_cast<std::size_t>(n), 0);
+    SorterModuler(n, forste(d.MaksVolum, n), 2.0F, 0.5F, d.Modell->Reguleringsflagg.span(), d.Modulrekkefolge,
+                  d.Modulplass, d.Klasse1, d.Klasse12);
+    // Weekly discount factors from the interest rate, indexed by week
+    // 0..last week: 1 before the first week, then falling week by week.
+    const std::int32_t siste = std::max(siste_uke(d), 0);
+    d.Diskontering.assign(static_cast<std::size_t>(siste) + 1, 1.0F);
+    (void)weekly_discount_factors_r4(siste, forste_uke(d), d.arg.Rente, d.Diskontering, d.Ukediskontering);
+    // Market couplings: a missing coupling is reported by the routine and
+    // leaves its step unpriced; the run goes on.
+    int kstatus = 0;
+    (void)ByggKoblinger(*d.Marked, d.Koblinger, d.Koblingslengde, kstatus, d.Markedsverdi);
+    // The weekly minimum-reservoir trajectory from the start reservoirs; the
+    // constraints file's start values rebuild it after step 42.
+    d.MagasinMinTrajektorie = [&d](const MagasinRestriksjonsdata& m) {
+      const std::int32_t nmod = std::max(d.arg.Styrefil.NMOD, 0);
+      if (nmod < 1 || siste_uke(d) < forste_uke(d)) return 0;
+      const UkedataByggKilder kilder{*d.Hydro, Effektgrenser{}, false, magasin_min_kilde(m)};
+      return ByggUkedata(0, nmod, d.arg.Styrefil.NPUMP, 1, nmod, 1, d.arg.Styrefil.NPUMP, forste_uke(d),
+                         siste_uke(d), forste(d.Parametre.Startfylling, nmod), *d.Modell, kilder);
+    };
+    return d.MagasinMinTrajektorie(MagasinRestriksjonsdata{});
+  });
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata&) {
     return static_cast<int>(sjekk_inndatafil("VVERD_000.KIRO"));
   });
@@ -535,7 +599,21 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
     return ByggPrisavsnittTyper(*d.Omraade->Definisjon, forste, *d.Prisavsnittsett, d.Kjorekontroll);
   });
-  add(41, "SettKuttkapasitet", S::Ingen, false, uten_virkning());
+  add(41, "SettKuttkapasitet", S::Ingen, false, [](Driverdata& d) {
+    d.PrisscenPerTilstand = SDDPParametre.PRISSCENSTRATEGI > 0 ? prisnivaaer(d) : 1;
+    d.Kuttkapasitet = SDDPParametre.HALDKUT;
+    SettKuttkapasitet(Programvalg.kjorekode, 8, d.GamleKuttKapasitet, d.Kjorekontroll.Startkuttmodus,
+                      d.Kuttkapasitet);
+    // The weekly price tables of the SDDP: copies of the price model's
+    // points and transitions when the area has price series.
+    if (d.Prisrekke->NSIM > 0 && d.Prismodell->NPUNKT > 0) {
+      BeregnFordeling(d.Prismodell->NPUNKT, d.Prismodell->Overgang, d.Prismodell->Punktpris, siste_uke(d), 0.0F,
+                      0.0F, d.Prisovergang, d.Prispunkter, d.AntPrispunkter);
+    } else {
+      d.AntPrispunkter = 1;
+    }
+    return 0;
+  });
   add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {
     // The constraints file is read against the module tables of the model
     // assembly; until they exist its module references stay unmatched.
@@ -545,10 +623,56 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const int st = LesConstraintsXml(*d.Startkost, *d.Magasin, moduler, dim, d.Kjorekontroll.Sekvensiell != 0,
                                      d.Master);
     if (st != 0) return st;
-    return MagasinMinPaNytt(*d.Magasin, d.MagasinMinTrajektorie);
+    if (const int mst = MagasinMinPaNytt(*d.Magasin, d.MagasinMinTrajektorie); mst != 0) return mst;
+    // The start trial states: V(NMOD, 5, K, 0..W) cleared, then filled from
+    // the start reservoirs and the weeks' limits and control levels.
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    const std::int32_t f = forste_uke(d);
+    const std::int32_t w = std::max(siste_uke(d) - f + 1, 0);
+    const std::int32_t k = prisnivaaer(d);
+    d.Starttilstander.allocate({1, 1, 1, 0}, {n, 5, k, w + 1});  // cleared
+    std::vector<std::int32_t> kode(static_cast<std::size_t>(n), 0);
+    for (std::int32_t m = 1; m <= n; ++m) {
+      if (d.Modell->Koblingskoder.size() > 0 && m <= d.Modell->Koblingskoder.extent(1)) {
+        kode[static_cast<std::size_t>(m - 1)] = d.Modell->Koblingskoder(m, 1);
+      }
+    }
+    StarttilstandValg valg;
+    valg.Klasse1 = d.Klasse1;
+    valg.N = n;
+    valg.M = n;
+    valg.S = 5;
+    valg.K = k;
+    valg.Forsteuke = f;
+    valg.SisteKuttuke = d.Kjorekontroll.Kuttperiode ? d.Kjorekontroll.Kuttperiode->siste : 0;
+    valg.W = w;
+    valg.Modulrekkefolge = d.Modulrekkefolge;
+    valg.MaksVolum = forste(d.MaksVolum, n);
+    valg.Koblingskode = kode;
+    valg.Startvolum = forste(d.Parametre.Startfylling, n);
+    ByggStarttilstander(valg, d.Starttilstander, d.AntTilstandsarter, d.Modell->DynRestriksjon);
+    return 0;
   });
-  add(43, "UkeRestriksjoner", S::Ingen, false, uten_virkning());
-  add(44, "Simulated years", S::Ingen, true, uten_virkning());
+  add(43, "UkeRestriksjoner", S::Ingen, false, [](Driverdata& d) {
+    Radgrensetall t;
+    t.N = std::max(d.arg.Styrefil.NMOD, 0);
+    t.Q = std::max(d.arg.Styrefil.NPUMP, 0);
+    t.P = lastperioder(d);
+    t.Ps = 1;
+    t.C = d.Koblingslengde;
+    t.M1 = d.Klasse1;
+    t.M2 = d.Klasse12;
+    t.S = d.Startkost->BrukStartkost ? d.Startkost->AntEnheter : 0;
+    t.R = (d.Magasin->BrukMagasinMin ? d.Magasin->AntMagasinMin : 0) +
+          (d.Magasin->BrukMagasinRamping ? d.Magasin->AntMagasinRamping : 0);
+    t.PQ = SDDPParametre.PQVALG2 > 0;
+    d.Radgrense = Radgrense(t);
+    return 0;
+  });
+  add(44, "Simulated years", S::Ingen, true, [](Driverdata& d) {
+    d.Resultataar = d.Parametre.Simuleringsaar;
+    return 0;
+  });
   add(45, "Price-series years", S::Kjore, false, [](Driverdata& d) {
     if (d.Prisrekke->NSIM < 1) return 0;
     return SjekkPrisaar(d.Parametre.Simuleringsaar, *d.Prisrekke);
@@ -558,7 +682,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(46, "Detailed-result set-up", S::Ingen, false, uten_virkning());
   add(47, "detsimres_setup", S::Ingen, true, uten_virkning());
   add(48, "enmres_create", S::Stopp, true, uten_virkning());
-  add(49, "SDDPSummer", S::Ingen, false, uten_virkning());
+  add(49, "SDDPSummer", S::Ingen, false, [](Driverdata& d) {
+    d.SDDPSummer.fill(0.0);
+    return 0;
+  });
   add(50, "Sequential load-period lines", S::Ingen, true, [](Driverdata& d) {
     if (!d.Omraade->Definisjon) return 0;
     const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
@@ -589,7 +716,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return KjorSDDPSteg(d);
   });
   add(55, "enmres_write_results", S::Kjore, true, uten_virkning());
-  add(56, "SkrivStartkostnader", S::Ingen, false, uten_virkning());
+  add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t f = forste_uke(d);
+    SkrivStartkostnader(*d.Startkost, MPIProsess.ProsessNr == 0, f, siste_uke(d),
+                        static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size()),
+                        std::max(siste_uke(d) - f + 1, 0), prisnivaaer(d), Valutaenhet.price_scale,
+                        Valutaenhet.currency);
+    return 0;
+  });
   add(57, "FrigiUkeposter/FrigiModulstruktur", S::Ingen, false, [](Driverdata& d) {
     FrigiUkeposter(*d.Ukeposter);
     return 0;

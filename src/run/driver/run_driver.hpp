@@ -33,6 +33,7 @@
 #include "config/options/model_options.hpp"
 #include "run/dialog/run_dialog.hpp"
 #include "run/main/main_program.hpp"
+#include "util/arrays/parray.hpp"
 
 namespace vardolin {
 
@@ -133,10 +134,65 @@ struct Driverdata {
   // file's start values; set by the model assembly once it has built the
   // trajectory (step 34). Empty until then: step 42's rerun does nothing.
   std::function<int(const MagasinRestriksjonsdata&)> MagasinMinTrajektorie;
+
+  // Step 34: the module order (position -> module index, 1-based), each
+  // module's position (0..N), the first-class and first-two-class counts;
+  // the weekly discount factors indexed by week 0..last week (1 before the
+  // run's first week) and the one-week factor; the market couplings (load periods x intervals:
+  // compacted step counts), their padded length and fill value.
+  std::vector<std::int32_t> Modulrekkefolge;
+  PArray<std::int32_t, 1> Modulplass;
+  std::int32_t Klasse1 = 0, Klasse12 = 0;
+  std::vector<float> Diskontering;
+  float Ukediskontering = 1.0F;
+  PArray<std::int32_t, 2> Koblinger;
+  std::int32_t Koblingslengde = 0;
+  float Markedsverdi = -1.0F;
+  // Step 41: price scenarios per trial state in the backward sweep, the cut
+  // capacity, and (with the price model) the weekly price points (c, week)
+  // and transitions (c, c, week) with c points a week; 1 point without.
+  std::int32_t PrisscenPerTilstand = 1;
+  std::int32_t Kuttkapasitet = 0;
+  PArray<double, 2> Prispunkter;
+  PArray<double, 3> Prisovergang;
+  std::int32_t AntPrispunkter = 1;
+  // After step 42: the start trial states V(position 1..NMOD, state 1..5,
+  // price level 1..K, week slot 0..W) in Mm3 and their number of kinds (5).
+  PArray<double, 4> Starttilstander;
+  std::int32_t AntTilstandsarter = 0;
+  // Step 43: the row bound of the stage problem.
+  std::int64_t Radgrense = 0;
+  // Step 44 (master): the simulated years of the result files.
+  std::vector<std::int32_t> Resultataar;
+  // Step 49: the SDDP's thirteen accumulators.
+  std::array<double, 13> SDDPSummer{};
   // Step 54: what the SDDP step keeps for the whole SDDP (null until the
   // model assembly hands over the stage input).
   std::unique_ptr<SDDPStegdata> SDDPSteg;
 };
+
+// The counts the stage problem's row bound is made of (see Radgrense).
+struct Radgrensetall {
+  std::int64_t N = 0;   // modules
+  std::int64_t Q = 0;   // pumps
+  std::int64_t P = 1;   // load periods of a week
+  std::int64_t Ps = 1;  // periods of the sequential window, 1 without one
+  std::int64_t U = 0;   // largest weekly sum of the modules' unit counts
+  std::int64_t C = 0;   // market coupling length
+  std::int64_t G = 0;   // coupled-reservoir count
+  std::int64_t M1 = 0;  // first-class modules
+  std::int64_t M2 = 0;  // first- and second-class modules
+  std::int64_t S = 0;   // start-up-cost units
+  std::int64_t R = 0;   // reservoir restrictions of the constraints file
+  bool PQ = false;      // non-convex PQ curves in the final simulation
+};
+
+// The length to which the SDDP sizes the row-indexed work arrays of the
+// stage solves:
+//   (U + N + C + Q) P + (G + 2 (M2 - M1) + 2 N) Ps + (3 Ps + 2 N P) N + P
+//   + 3 S Ps + 2 + 2 R Ps, plus 2 U N P with non-convex PQ curves.
+// Never fails (64-bit arithmetic).
+[[nodiscard]] std::int64_t Radgrense(const Radgrensetall& t);
 
 // One step of the driver (Norwegian: driver step).
 struct Drivertrinn {

@@ -12,6 +12,18 @@ namespace {
 
 std::size_t at(std::int32_t k) { return static_cast<std::size_t>(k - 1); }
 
+// level(i) = max(lower(i), min(upper(i), level(i) x 0.01 x capacity(i)))
+// for i = first..last, 4-byte arithmetic (per cent of capacity to volume).
+// The week input keeps its own form of the model assembly's per-cent
+// conversion: that one divides by 100, which can differ in the last bit.
+void prosent_til_volum(std::int32_t first, std::int32_t last, std::span<real4> level,
+                       std::span<const real4> capacity, std::span<const real4> upper, std::span<const real4> lower) {
+  for (std::int32_t i = first; i <= last; ++i) {
+    const real4 v = level[at(i)] * 0.01F * capacity[at(i)];
+    level[at(i)] = std::max(lower[at(i)], std::min(upper[at(i)], v));
+  }
+}
+
 template <class T>
 bool sized(const std::vector<T>& v, std::int32_t n) {
   return static_cast<std::int64_t>(v.size()) >= n;
@@ -82,14 +94,6 @@ void AllokerUkearbeid(std::int32_t NMOD, std::int32_t NPUMP, Ukearbeid& w) {
   for (std::size_t j = 0; j < p; ++j) w.Pumpekurvenr[j] = static_cast<std::int32_t>(j) + 1;
 }
 
-void ProsentTilVolum(std::int32_t first, std::int32_t last, std::span<real4> level, std::span<const real4> capacity,
-                     std::span<const real4> upper, std::span<const real4> lower) {
-  for (std::int32_t i = first; i <= last; ++i) {
-    const real4 v = level[at(i)] * 0.01F * capacity[at(i)];
-    level[at(i)] = std::max(lower[at(i)], std::min(upper[at(i)], v));
-  }
-}
-
 int HentUkedata(const UkedataValg& valg, UkedataKilder& k, Ukeinndata& u, Ukearbeid& w) {
   Vassdragsmodell& m = k.modell;
   const std::int32_t NMOD = u.NMOD;
@@ -129,12 +133,12 @@ int HentUkedata(const UkedataValg& valg, UkedataKilder& k, Ukeinndata& u, Ukearb
 
   // 6. Evaluation volumes.
   if (valg.BrukReferansevolum) {
-    ProsentTilVolum(1, NMOD, w.Referanseniva, k.kapasitet, u.MagMaks, u.MagMin);
+    prosent_til_volum(1, NMOD, w.Referanseniva, k.kapasitet, u.MagMaks, u.MagMin);
     std::copy_n(w.Referanseniva.begin(), NMOD, w.Evalueringsvolum.begin());
   } else {
     for (std::int32_t p = valg.R + 1; p <= NMOD; ++p) {
       const std::int32_t mod = k.Tilstandsrekkefolge[at(p)];
-      if (mod >= 1 && mod <= NMOD) ProsentTilVolum(mod, mod, w.Referanseniva, k.kapasitet, u.MagMaks, u.MagMin);
+      if (mod >= 1 && mod <= NMOD) prosent_til_volum(mod, mod, w.Referanseniva, k.kapasitet, u.MagMaks, u.MagMin);
     }
     std::copy_n(k.Hogdevolum.begin(), NMOD, w.Evalueringsvolum.begin());
   }

@@ -111,9 +111,4 @@ void SettStartvolum(std::int32_t n, std::span<real8> target, std::int32_t first_
 // column (rows fastest). N is expected to be at least 1.
 void SummerScenarier(std::int32_t N, std::int32_t M, std::span<const real8> A, std::span<real8> B);
 
-// level(i) = max(lower(i), min(upper(i), level(i) x 0.01 x capacity(i)))
-// for i = first..last, 4-byte arithmetic (per cent of capacity to volume).
-void ProsentTilVolum(std::int32_t first, std::int32_t last, std::span<real4> level, std::span<const real4> capacity,
-                     std::span<const real4> upper, std::span<const real4> lower);
-
 }  // namespace vardolin

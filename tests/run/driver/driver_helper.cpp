@@ -6,10 +6,15 @@
 // Stand-ins: step 12 changes the interest rate (so a rewritten control
 // record shows), step 54 starts the clock and leaves "sddp.<process>",
 // step 55 leaves "results"; the failing step returns 5.
+// With VARDOLIN_DRIVER_RECORD set in the environment the standard steps run
+// unchanged (the arguments are the program's options) up to
+// the SDDP, whose step writes what the model assembly left for it into
+// "driverdata.txt" (one "key value..." line each) and returns 0.
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "run/driver/run_driver.hpp"
 #include "run/main/main_program.hpp"
@@ -17,7 +22,62 @@
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/terminal/answer_reader.hpp"
 
+namespace {
+
+// Writes one line "key v1 v2 ..." of the record file.
+template <class C>
+void zeile(std::ofstream& f, const char* key, const C& values) {
+  f << key;
+  for (const auto& v : values) f << ' ' << v;
+  f << '\n';
+}
+
+// The SDDP step of the "record" mode: the fields handed to the SDDP.
+int record(vardolin::Driverdata& d) {
+  std::ofstream f("driverdata.txt");
+  f.precision(9);
+  f << "NMOD " << d.arg.Styrefil.NMOD << '\n';
+  zeile(f, "Startfylling", d.Parametre.Startfylling);
+  zeile(f, "Modulrekkefolge", d.Modulrekkefolge);
+  f << "Klasse " << d.Klasse1 << ' ' << d.Klasse12 << '\n';
+  f << "Diskontering " << d.Diskontering.size() << ' ' << d.Ukediskontering << ' '
+    << (d.Diskontering.size() > 2 ? d.Diskontering[2] : 0.0F) << '\n';
+  f << "Koblingslengde " << d.Koblingslengde << '\n';
+  f << "Kuttkapasitet " << d.Kuttkapasitet << '\n';
+  f << "Prispunkter " << d.AntPrispunkter << '\n';
+  const auto& v = d.Starttilstander;
+  f << "V " << v.extent(1) << ' ' << v.extent(2) << ' ' << v.extent(3) << ' ' << v.extent(4) << ' '
+    << d.AntTilstandsarter << '\n';
+  // Plane 0 (state 1, price level 1) and week slot 1 (states 1..5, level 1)
+  // of every position.
+  std::vector<double> plan0, uke1;
+  for (std::int32_t i = 1; i <= v.extent(1); ++i) {
+    plan0.push_back(v(i, 1, 1, 0));
+    for (std::int32_t s = 1; s <= 5 && v.extent(4) > 1; ++s) uke1.push_back(v(i, s, 1, 1));
+  }
+  zeile(f, "V0", plan0);
+  zeile(f, "V1", uke1);
+  f << "Radgrense " << d.Radgrense << '\n';
+  zeile(f, "Resultataar", d.Resultataar);
+  double sum = 0.0;
+  for (const double x : d.SDDPSummer) sum += x == 0.0 ? 0.0 : 1.0;
+  f << "SDDPSummer " << d.SDDPSummer.size() << ' ' << sum << '\n';
+  return f ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (std::getenv("VARDOLIN_DRIVER_RECORD") != nullptr) {
+    vardolin::Hovedprogram([](vardolin::KjorModellArgumenter& a) {
+      std::vector<vardolin::Drivertrinn> steps = vardolin::standard_drivertrinn();
+      for (vardolin::Drivertrinn& s : steps) {
+        if (s.nr == 54) s.kjor = record;
+      }
+      vardolin::KjorModell(a, steps);
+    });
+    return 0;
+  }
   const int fail = argc > 1 ? std::atoi(argv[1]) : 0;
   const int on = argc > 2 ? std::atoi(argv[2]) : -1;
   const bool exit_mode = argc > 3 && std::string(argv[3]) == "exit";

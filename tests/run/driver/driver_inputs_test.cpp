@@ -3,16 +3,20 @@
 // file), and the reservoir-minimum rerun after the constraints file: a
 // constraints file whose ReservoirMin gives StartRes_Min moves the start of
 // the weekly minimum-reservoir trajectory; and the check that every
-// simulated year is a year of the price series, and the run's total start
-// energy.
+// simulated year is a year of the price series, the run's total start
+// energy, the stage problem's row bound, and what the model assembly hands
+// the SDDP on the demo data set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -276,6 +280,100 @@ TEST(RunDriver, StartEnergyIsEnergyEquivalentTimesStartReservoir) {
   EXPECT_EQ(ekv, (std::vector<float>{1.2F, 0.5F}));
   // A start list shorter than the modules counts the rest as empty.
   EXPECT_NEAR(Startenergi(t, 2, 3, std::vector<float>{10.0F}, ekv), 12.0, 1e-5);
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+TEST(RunDriver, RowBoundAddsEveryTermOfTheStageRows) {
+  // Hand-worked: N 2, Q 1, P 3, Ps 2, U 4, C 5, G 6, M1 1, M2 2, S 1, R 3:
+  // (4+2+5+1)3 = 36, (6+2+4)2 = 24, (6+12)2 = 36, 3, 3*1*2 = 6, 2, 2*3*2 = 12.
+  Radgrensetall t;
+  t.N = 2;
+  t.Q = 1;
+  t.P = 3;
+  t.Ps = 2;
+  t.U = 4;
+  t.C = 5;
+  t.G = 6;
+  t.M1 = 1;
+  t.M2 = 2;
+  t.S = 1;
+  t.R = 3;
+  EXPECT_EQ(Radgrense(t), 119);
+  // Non-convex PQ curves in the final simulation add U N 2 P = 48.
+  t.PQ = true;
+  EXPECT_EQ(Radgrense(t), 167);
+  // An empty model still holds the two fixed rows and the period rows.
+  EXPECT_EQ(Radgrense(Radgrensetall{}), 3);
+}
+
+// The lines "key v1 v2 ..." of the helper's record file, by key.
+std::map<std::string, std::vector<double>> records(const std::string& text) {
+  std::map<std::string, std::vector<double>> m;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string key;
+    l >> key;
+    double v = 0.0;
+    while (l >> v) m[key].push_back(v);
+  }
+  return m;
+}
+
+TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
+  // The standard steps on the demo data set (four modules HOGVATN,
+  // SIDEVATN, NEDREVATN and the run-of-river ELVEKRAFT with 420, 110, 60
+  // and 1.5 Mm3, one pump, three load periods, twelve years from 1994,
+  // weeks 1-52, every reservoir 65 per cent full, interest 4 per cent,
+  // HALDKUT 200, a price model of four points, one spot object), the SDDP
+  // step replaced by a writer of what the assembly hands it.
+  TempDir dir(false);
+  const std::filesystem::path data = dir.path() / "demo";
+  std::string out;
+  ASSERT_EQ(::run(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out), 0) << out;
+  ::setenv("VARDOLIN_DRIVER_RECORD", "1", 1);
+  const int wstatus = ::run(data, {VARDOLIN_TEST_HELPER, "-nohead"}, (data / "answers.txt").string(), out);
+  ::unsetenv("VARDOLIN_DRIVER_RECORD");
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << out;
+  auto r = records(read_file((data / "driverdata.txt").string()));
+
+  EXPECT_EQ(r["NMOD"], (std::vector<double>{4}));
+  // Regulated reservoirs of at least 2 Mm3 come first, then ELVEKRAFT.
+  EXPECT_EQ(r["Modulrekkefolge"], (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(r["Klasse"], (std::vector<double>{3, 4}));
+  // Weeks 0..52; week 1 discounted by 1.04^(-1/52), week 2 by 1.04^(-2/52).
+  ASSERT_EQ(r["Diskontering"].size(), 3U);
+  EXPECT_EQ(r["Diskontering"][0], 53);
+  EXPECT_NEAR(r["Diskontering"][1], std::pow(1.04, -1.0 / 52.0), 1e-6);
+  EXPECT_NEAR(r["Diskontering"][2], std::pow(1.04, -2.0 / 52.0), 1e-6);
+  EXPECT_EQ(r["Kuttkapasitet"], (std::vector<double>{200}));
+  EXPECT_EQ(r["Prispunkter"], (std::vector<double>{4}));
+  // V(4 positions, 5 states, 4 price levels, week slots 0..52), 5 kinds.
+  EXPECT_EQ(r["V"], (std::vector<double>{4, 5, 4, 53, 5}));
+  // Plane 0: the start reservoirs, 65 per cent of each maximum volume.
+  const double vmax[] = {420.0, 110.0, 60.0, 1.5};
+  ASSERT_EQ(r["V0"].size(), 4U);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(r["V0"][i], 0.65 * vmax[i], 1e-4) << i;
+  // Week 1: every first-class reservoir's state 3 is its maximum volume;
+  // the run-of-river module takes one value (its control level) in every state.
+  ASSERT_EQ(r["V1"].size(), 20U);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(r["V1"][5 * i + 2], vmax[i], 1e-4) << i;
+  for (int s = 1; s < 5; ++s) EXPECT_EQ(r["V1"][15 + s], r["V1"][15]);
+  // Row bound with N 4, Q 1, P 3, no sequential window, no units, the spot
+  // object's two steps (C 2), M1 3, M2 4, no start-up costs or reservoir
+  // restrictions: 7x3 + 10 + 27x4 + 3 + 2 = 144.
+  EXPECT_EQ(r["Radgrense"], (std::vector<double>{144}));
+  std::vector<double> years;
+  for (int y = 1994; y <= 2005; ++y) years.push_back(y);
+  EXPECT_EQ(r["Resultataar"], years);
+  EXPECT_EQ(r["SDDPSummer"], (std::vector<double>{13, 0}));
 }
 
 }  // namespace
