@@ -26,6 +26,7 @@
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/finalsim/week_output.hpp"
 #include "sddp/master/master_worker.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
 #include "support/mpi_test.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
@@ -610,9 +611,31 @@ void par_oppsett(test::EndeTilEnde& e) {
   e.m.Kjormodusfiler = KjormodusFiler{};  // the real readers in the folder
 }
 
-// A head-correction pair with the real work files and end-of-pass output:
-// the master/worker scheme (every process in the master's folder) runs the
-// two passes of the lock-step scheme with the same cuts, and each worker,
+// The run driver's one binding over the fixture (either scheme, as the
+// process count chooses): the week data and layout of `uker`, the reports
+// of the run hooks; every pass end is recorded in `pass` (with
+// `bare_master` only on process 0).
+void koble_kjoring(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, MasterArbeiderdata& d, Ukekrok& uker,
+                   std::vector<Passbilde>& pass, bool bare_master) {
+  k.Ukedata = [&uker](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& u) { return uker.ukedata(t, svar, u); };
+  KobleMasterArbeiderkjoring(k, r, e.ld, d, uker.bind());
+  auto opptak = [&pass, bare_master](std::function<void(SDDPTilstand&)> ut) {
+    return [&pass, ut, bare_master](SDDPTilstand& t) {
+      if (!bare_master || rank() == 0) {
+        pass.push_back(bilde(t, 6));
+        pass.back().lager = lager();
+      }
+      ut(t);
+    };
+  };
+  r.SkrivKuttOgRapporter = opptak(r.SkrivKuttOgRapporter);  // the lock-step loop's
+  d.SkrivKuttOgRapporter = opptak(d.SkrivKuttOgRapporter);  // the master loop's
+}
+
+// A head-correction pair with the real work files and end-of-pass output,
+// both runs bound by the run driver's one call: the master/worker scheme
+// (every process in the master's folder) runs the two passes of the
+// lock-step scheme with the same cuts and final-simulation store, and each worker,
 // told of the rerun once, stays in its loop until the one finish message.
 TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   std::vector<Passbilde> alene;
@@ -623,16 +646,10 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     par_oppsett(e);
     e.b.komm = &e.en;
     Ukekrok uker(e.data);
-    (void)uker.bind();
+    Kjorekoblinger k;
+    MasterArbeiderdata d;
     SDDPRutiner r;
-    sett_laasesteg_rutiner(r, laasesteg_rutiner(e.ld));
-    sett_passutdata(r);
-    const auto ut = r.SkrivKuttOgRapporter;
-    r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
-      alene.push_back(bilde(t, 6));
-      alene.back().lager = lager();
-      ut(t);
-    };
+    koble_kjoring(e, k, r, d, uker, alene, false);
     SDDPTilstand t;
     testing::internal::CaptureStdout();
     KjorSDDP(e.m, r, t);
@@ -664,22 +681,11 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   e.m.Nomaster = false;
   e.b.komm = nullptr;
   MasterArbeiderdata d;
-  d.Laasesteg = &e.ld;
-  d.Loop = laasesteg_rutiner(e.ld);
   Ukekrok uker(e.data);
-  koble_ukeresultater(d, uker.bind(), nullptr);
+  Kjorekoblinger k;
   SDDPRutiner r;
-  sett_passutdata(r);
   std::vector<Passbilde> pass;
-  const auto ut = r.SkrivKuttOgRapporter;
-  r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
-    if (rank() == 0) {
-      pass.push_back(bilde(t, 6));
-      pass.back().lager = lager();
-    }
-    ut(t);
-  };
-  sett_master_arbeider_rutiner(r, d);
+  koble_kjoring(e, k, r, d, uker, pass, true);
   SDDPTilstand t;
   testing::internal::CaptureStdout();
   KjorSDDP(e.m, r, t);
