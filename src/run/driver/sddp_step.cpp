@@ -9,6 +9,7 @@
 #include "price/series/price_series.hpp"
 #include "run/driver/run_driver.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
 
@@ -106,6 +107,25 @@ void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& ove
     if (!innenfor<double, 3>(o, {k, l, w})) return 0.0;
     return o(k, l, w);
   };
+}
+
+std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg) {
+  if (k.Modell.Feilstatus == nullptr) k.Modell.Feilstatus = &k.Status;
+  const bool parallell = is_parallel();
+  k.Baklengs.komm = parallell && k.Modell.Nomaster ? static_cast<Baklengskommunikator*>(&k.Mpi) : &k.En;
+  k.Laasesteg.Baklengs = &k.Baklengs;
+  k.Laasesteg.Stegseam = &steg;
+  k.Rutiner = SDDPRutiner{};
+  KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, &k.SumStartkost);
+  if (parallell) {
+    k.MasterArbeider.Laasesteg = &k.Laasesteg;
+    k.MasterArbeider.Loop = laasesteg_rutiner(k.Laasesteg);
+    koble_iterasjonsstatistikk(k.MasterArbeider.Loop, k.Koblinger);
+    k.MasterArbeider.SumStartkost = &k.SumStartkost;
+    sett_master_arbeider_rutiner(k.Rutiner, k.MasterArbeider);
+  }
+  KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
+  return *k.Modell.Feilstatus;
 }
 
 int KjorSDDPSteg(Driverdata& d) {

@@ -16,7 +16,11 @@
 #include <vector>
 
 #include "sddp/backward/backward_stage.hpp"
+#include "sddp/loop/lockstep_routines.hpp"
+#include "sddp/master/master_worker.hpp"
 #include "sddp/realstage/real_stage.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
+#include "sddp/state/run_sddp.hpp"
 
 namespace vardolin {
 
@@ -80,6 +84,39 @@ class Prisdatakilde final : public PriceSource {
 // (every weight 1). `overgang` must outlive `b`. Never fails.
 void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& overgang, std::int32_t startnivaa,
                               Baklengsdata& b);
+
+// The SDDP of one run over a stage seam with the run's hooks bound (the
+// part of step 54 that does not depend on how the stage is built). The
+// caller fills `Modell` (counts, module tables, trajectories; Feilstatus
+// may stay null: it then points at `Status`), the lock-step data's
+// reservoir limits and module index (`Laasesteg.Grenser`,
+// `Laasesteg.Modulindeks`), the backward data's price model and end values
+// (`Baklengs`) and the report inputs (`Koblinger`). Everything here must
+// stay in place while the SDDP runs.
+struct SDDPKjoring {
+  SDDPModell Modell;
+  Baklengsdata Baklengs;
+  Laasestegdata Laasesteg;
+  Kjorekoblinger Koblinger;
+  MasterArbeiderdata MasterArbeider;
+  SDDPRutiner Rutiner;
+  SDDPTilstand Tilstand;
+  EnProsessKommunikator En;
+  MPIKommunikator Mpi;
+  double SumStartkost = 0.0;
+  std::int32_t Status = 0;
+};
+
+// Binds and runs the SDDP over `steg`: the backward sweep's communicator
+// (MPI for the lock-step scheme over several processes, "-nomaster"; a
+// process of its own otherwise), the lock-step loop with the reports, the
+// final simulation's hooks and the iteration statistics
+// (KobleLaasestegkjoring), in a parallel run the master and worker loops
+// over the same data (bound after the end-of-pass output, used when
+// KjorSDDP chooses that scheme), then KjorSDDP on this process. Every
+// process of the run must call it. Returns the SDDP's error status (0 when
+// it went well); the results it wrote stay.
+[[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg);
 
 // The records the SDDP step owns for the whole SDDP (the driver keeps them
 // in Driverdata::SDDPSteg until its common exit). The model assembly hands
