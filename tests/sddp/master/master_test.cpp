@@ -4,7 +4,9 @@
 // task; with "-strategi" the end-of-pass output still runs and the finish
 // message still goes out; a tag-0 answer records error 600, writes no
 // end-of-pass output, still finishes every worker and ends the SDDP with a
-// failure on every process; so does a task count above the tag range.
+// failure on every process; so does a task count above the tag range. The
+// final simulation's chunks go to the aggregate store once per answer, and
+// a week layout wider than the chunks ends the run like a failed task.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "../loop/e2e_fixture.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "sddp/packs/pack_transport.hpp"
 
@@ -67,6 +70,7 @@ class Master : public testing::Test {
     reset_mpi_prosess();
     reset_mpi_oppgavesett();
     reset_sddp_moduldata();
+    reset_enmres_module();
     Programvalg = ProgramvalgRecord{};
     trace_init();
   }
@@ -136,6 +140,52 @@ TEST_F(Master, AFailedTaskEndsTheRunWithoutOutput) {
   EXPECT_TRUE(etter);
   EXPECT_TRUE(tr.innboks.empty());  // every answer was collected
   EXPECT_LT(sendinger, 14);         // nothing more after the failure (two tasks were out)
+}
+
+// Every final-simulation answer's chunk is stored with the layout of its
+// week: once per scenario and week (3 x 4), the store as wide as the
+// simulation period and the scenarios.
+TEST_F(Master, EachFinalSimulationChunkIsStoredWithItsWeeksLayout) {
+  const float h[1] = {1.0f};
+  std::map<std::int32_t, int> uker;
+  d.Ukeoppsett = [&](SDDPTilstand&, std::int32_t uke, Ukeoppsett& o) {
+    ++uker[uke];
+    o.Lastperioder = 1;
+    o.h = h;
+    o.utdata.forste_uke = 40;
+    o.utdata.siste_uke = 43;
+    return true;
+  };
+  kjor();
+  EXPECT_FALSE(trace_has_error()) << trace_errors().text(1);
+  EXPECT_EQ(utdata, 1);
+  EXPECT_EQ(uker, (std::map<std::int32_t, int>{{40, 3}, {41, 3}, {42, 3}, {43, 3}}));
+  const PArray<float, 4>& st = enmres_state().enmres_period_values;
+  ASSERT_TRUE(st.has_storage());
+  EXPECT_EQ(st.extent(2), 4);
+  EXPECT_EQ(st.extent(3), 3);
+}
+
+// A week layout with more load periods than the chunks carry: error 600,
+// no output, every worker finished, the failure agreed.
+TEST_F(Master, AWeekLayoutWiderThanTheChunksEndsTheRunWithoutOutput) {
+  std::int32_t status = 0;
+  e.m.Feilstatus = &status;
+  int kall = 0;
+  d.Ukeoppsett = [&](SDDPTilstand&, std::int32_t, Ukeoppsett& o) {
+    ++kall;
+    o.Lastperioder = 2;
+    return true;
+  };
+  kjor();
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(kall, 1);
+  EXPECT_EQ(utdata, 0);
+  EXPECT_EQ(felles_feil, 1);
+  EXPECT_NE(status, 0);
+  bool etter = false;
+  EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
+  EXPECT_FALSE(enmres_state().enmres_period_values.has_storage());
 }
 
 // More tasks than the largest tag: refused at set-up with a message, no
