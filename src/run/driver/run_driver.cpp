@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -34,7 +35,10 @@
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "restrictions/revision/revision_data.hpp"
 #include "restrictions/revision/revision_plans.hpp"
+#include "restrictions/weekcurves/week_capacity.hpp"
+#include "restrictions/weekcurves/week_validity.hpp"
 #include "restrictions/table/dyn_table.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/dialog/dialog_services.hpp"
@@ -497,7 +501,32 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return LesRevisjonsplaner(d.arg.Styrefil.NMOD, d.Modulnummer, forste, siste, 10, 10, d.Modulnavn, *d.Revisjon,
                               d.Master, 0);
   });
-  add(30, "Unit week tables", S::Ingen, false, uten_virkning());
+  add(30, "Unit week tables", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    if (n < 1) return 0;
+    PQKurvesett& sett = d.Modell->PQKurvesett;
+    Revisjonsdata& rev = *d.Revisjon;
+    // The revision entries' earliest first and latest last week (none: the
+    // empty range, so no week is marked for them).
+    std::int32_t fra = std::numeric_limits<std::int32_t>::max();
+    std::int32_t til = std::numeric_limits<std::int32_t>::min();
+    const auto antall = static_cast<std::size_t>(std::max(rev.nRev, 0));
+    for (std::size_t i = 0; i < antall && i < rev.StartUke.size() && i < rev.SluttUke.size(); ++i) {
+      fra = std::min(fra, rev.StartUke[i]);
+      til = std::max(til, rev.SluttUke[i]);
+    }
+    // A week list over the weeks the curves must cover, every week with its
+    // own curve map, so that the revisions can reduce single weeks.
+    AllokerUkeliste(sett.Uker, sett.AntUker, sett.DekkesTilUke);
+    MerkEndringsuker(sett, fra, til);
+    for (Ukeoppslag& u : sett.Uker) u.Endring = 1;
+    AllokerUkekart(sett, n);
+    if (rev.nRev > 0) {
+      BeregnUkekapasitet(sett, rev.nRev, rev.Modulindeks, rev.StartUke, rev.SluttUke, rev.MWUte, rev.nKurver,
+                         rev.KurveEier, rev.Virkningsgradskurve, kRevisjonKnekkpunkter);
+    }
+    return 0;
+  });
   add(31, "ByggModultabeller", S::Ingen, false, uten_virkning());
   add(32, "Year indices", S::Ingen, false, [](Driverdata& d) {
     d.Aarindeks.clear();

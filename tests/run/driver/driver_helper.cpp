@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "restrictions/model/dyn_model.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/main/main_program.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -58,6 +59,18 @@ int record(vardolin::Driverdata& d) {
   zeile(f, "V0", plan0);
   zeile(f, "V1", uke1);
   f << "Radgrense " << d.Radgrense << '\n';
+  // The PQ curves' week list: its length and the curve of every module in
+  // the first and the last week.
+  const vardolin::PQKurvesett& pq = d.Modell->PQKurvesett;
+  f << "Ukeliste " << pq.AntUker << ' ' << pq.AntKurver << '\n';
+  for (const int w : {1, pq.AntUker}) {
+    std::vector<std::int32_t> kart;
+    if (w >= 1 && w <= pq.AntUker) {
+      const auto& k = pq.kurvekart(w);
+      for (std::int32_t m = 1; m <= static_cast<std::int32_t>(k.size()); ++m) kart.push_back(k(m));
+    }
+    zeile(f, w == 1 ? "Ukekart1" : "UkekartN", kart);
+  }
   zeile(f, "Resultataar", d.Resultataar);
   double sum = 0.0;
   for (const double x : d.SDDPSummer) sum += x == 0.0 ? 0.0 : 1.0;

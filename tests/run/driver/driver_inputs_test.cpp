@@ -370,6 +370,11 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // object's two steps (C 2), M1 3, M2 4, no start-up costs or reservoir
   // restrictions: 7x3 + 10 + 27x4 + 3 + 2 = 144.
   EXPECT_EQ(r["Radgrense"], (std::vector<double>{144}));
+  // The PQ curves' week list covers weeks 1..52, each week with its own map,
+  // and every station keeps its one curve (module m: curve m) throughout.
+  EXPECT_EQ(r["Ukeliste"], (std::vector<double>{52, 4}));
+  EXPECT_EQ(r["Ukekart1"], (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(r["UkekartN"], (std::vector<double>{1, 2, 3, 4}));
   std::vector<double> years;
   for (int y = 1994; y <= 2005; ++y) years.push_back(y);
   EXPECT_EQ(r["Resultataar"], years);
