@@ -4,8 +4,8 @@
 // two-module week, where the source's price must reproduce the fixed-price
 // optimum), the price-model data of the backward sweep, and the step's
 // refusal while the model assembly has handed over no stage input, and the
-// SDDP bound to the run's hooks (KjorSDDPKoblet) on a six-week reservoir
-// whose optimum is solved by hand.
+// SDDP bound to the run's hooks (KjorSDDPKoblet) on the six-week reservoir
+// of sddp_step_fixture.hpp, whose optimum is solved by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../support/temp_dir.hpp"
-#include "../../sddp/loop/e2e_fixture.hpp"
+#include "sddp_step_fixture.hpp"
 
 #include "config/options/model_options.hpp"
 #include "config/parameters/sddp_parameters.hpp"
@@ -264,68 +264,22 @@ TEST(KjorSDDPSteg, RefusesWithoutTheAssembledStageInput) {
   trace_init();
 }
 
-// The number after `merke` on its line of `tekst` (NaN when absent).
-double tall_etter(const std::string& tekst, const std::string& merke) {
-  const std::size_t i = tekst.find(merke);
-  if (i == std::string::npos) return std::nan("");
-  std::istringstream in(tekst.substr(i + merke.size()));
-  double x = std::nan("");
-  in >> x;
-  return x;
-}
-
-// One reservoir (capacity 60, start 30, release at most 25 a week) over six
-// weeks of known prices 10, 30, 15, 40, 20, 35 and inflows 20, 5, 10, 0, 15,
-// 5; no end value. By hand: the 85 units sell 25 in the weeks of 40, 35 and
-// 30 and the last 10 at 20 (the reservoir never holds more than 55), so the
-// optimum is -(25 x 40 + 25 x 35 + 25 x 30 + 10 x 20) = -2825, and the cost
-// summary prints both bounds in hundreds: -28.25. The bound SDDP must reach
-// it, write its reports and end with status 0.
+// The six-week reservoir of the shared fixture must reach its hand-solved
+// optimum in both bounds, write its reports and end with status 0.
 TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
   test::TempDir dir(true);
   reset_files();
   reset_sluttsimdata();
-  OneReservoirData data;
-  data.uker = 6;
-  data.forste_uke = 10;
-  data.vmax = 60.0;
-  data.qmax = 25.0;
-  data.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  data.pris = data.nivaapris;
-  data.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  data.stoytilsig = data.tilsig;
-  data.stoyvekt = {1.0};
-  test::EndeTilEnde e(data, 30.0, 40);
-  SDDPParametre.STAITER = 8;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
-
-  SDDPKjoring k;
-  k.Modell = e.m;
-  k.Modell.Feilstatus = nullptr;  // the step's own status
-  std::vector<float> kapasitet(101, 0.0f);
-  kapasitet[100] = 60.0f;
-  k.Modell.Modulkapasitet = kapasitet;
-  k.Laasesteg.Grenser = e.ld.Grenser;
-  k.Laasesteg.Modulindeks = e.ld.Modulindeks;
-  const std::vector<std::string> navn{"Lake"};
-  const std::vector<float> energi{1.0f};
-  PArray<std::int32_t, 2> ned;
-  ned.allocate_extents({1, 3});
-  k.Koblinger.Modulnavn = navn;
-  k.Koblinger.Energiekvivalent = energi;
-  k.Koblinger.Nedstrom = &ned;
-  k.Koblinger.Omraadefil = "Elv";
-
+  test::SeksUkersKjoring r;
   testing::internal::CaptureStdout();
-  const std::int32_t status = KjorSDDPKoblet(k, e.stage);
+  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
   const std::string ut = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(trace_has_error());
-  const double fram = tall_etter(ut, " Framkost  : ");
-  const double bak = tall_etter(ut, " Bak-kost  : ");
-  EXPECT_NEAR(fram, -28.25, 1e-6) << ut;
-  EXPECT_NEAR(bak, -28.25, 1e-6) << ut;
+  const double fram = test::tall_etter(ut, " Framkost  : ");
+  const double bak = test::tall_etter(ut, " Bak-kost  : ");
+  EXPECT_NEAR(fram, test::kSeksUkerOptimum, 1e-6) << ut;
+  EXPECT_NEAR(bak, test::kSeksUkerOptimum, 1e-6) << ut;
   EXPECT_LE(bak, fram + 1e-9);  // the lower bound never passes the upper
   EXPECT_TRUE(std::filesystem::exists("indvan.vln"));
   LUKK_LPLOSER();

@@ -1,0 +1,89 @@
+// Under mpirun with 3 processes: the SDDP bound through KjorSDDPKoblet on the
+// six-week reservoir of sddp_step_fixture.hpp, in the master/worker scheme
+// and in the lock-step scheme over all processes ("-nomaster"): every
+// process ends with status 0, and the master's cost summary prints the
+// hand-solved optimum as both bounds, as one process does.
+#include <gtest/gtest.h>
+#include <mpi.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../support/temp_dir.hpp"
+#include "lp/coin/coin_layers.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "sddp_step_fixture.hpp"
+#include "support/mpi_test.hpp"
+#include "util/files/files.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/trace/trace.hpp"
+
+namespace vardolin {
+namespace {
+
+void denne_prosessen() {
+  int n = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &n);
+  const int r = test::mpi_rank();
+  MPIProsess.ProsessNr = r;
+  MPIProsess.AntProsesser = n;
+  MPIProsess.Parallell = n > 1 ? -1 : 0;
+  MPIProsess.Master = r == 0 ? -1 : 0;
+}
+
+class SDDPStegMpi : public testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_prosess();
+    reset_sluttsimdata();
+  }
+};
+
+TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
+  const bool nomaster = GetParam();
+  // One folder for the run: the master's.
+  std::unique_ptr<test::TempDir> dir;
+  std::vector<char> sti(4096, '\0');
+  if (test::mpi_rank() == 0) {
+    dir = std::make_unique<test::TempDir>(false);
+    const std::string s = dir->path().string();
+    std::copy(s.begin(), s.end(), sti.begin());
+  }
+  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
+  const std::filesystem::path tidligere = std::filesystem::current_path();
+  std::filesystem::current_path(std::string(sti.data()));
+
+  reset_files();
+  reset_sluttsimdata();
+  denne_prosessen();
+  test::SeksUkersKjoring r;
+  denne_prosessen();
+  r.k.Modell.Nomaster = nomaster;
+  testing::internal::CaptureStdout();
+  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  std::filesystem::current_path(tidligere);
+  if (test::mpi_rank() != 0) return;
+  const double fram = test::tall_etter(ut, " Framkost  : ");
+  const double bak = test::tall_etter(ut, " Bak-kost  : ");
+  EXPECT_NEAR(fram, test::kSeksUkerOptimum, 1e-9) << ut;
+  EXPECT_NEAR(bak, test::kSeksUkerOptimum, 1e-9) << ut;
+  EXPECT_LE(bak, fram + 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "LockStep" : "MasterWorker"; });
+
+}  // namespace
+}  // namespace vardolin
+
+int main(int argc, char** argv) { return vardolin::test::run_mpi_tests(argc, argv); }
