@@ -5,12 +5,15 @@
 // once; a lower level keeps the price state; the first forward task raises
 // the iteration count; the first task of a rerun is unpacked again into
 // the new pass state; a failed solve answers under tag 0 from then on and
-// the loop still ends at the finish message.
+// the loop still ends at the finish message. A final-simulation solve
+// sends the week quantities of the run's week-data hook in its answer's
+// chunk, and a week with more load periods than the chunk is a failure.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "../loop/e2e_fixture.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "sddp/packs/pack_transport.hpp"
 #include "sddp/state/pass_setup.hpp"
@@ -114,6 +117,7 @@ class Worker : public testing::Test {
     reset_mpi_prosess();
     reset_mpi_oppgavesett();
     reset_sddp_moduldata();
+    reset_sluttsimdata();
     trace_init();
   }
 
@@ -127,6 +131,7 @@ class Worker : public testing::Test {
     ASSERT_EQ(AllokerPakkerMedFro(m, sett, 1 << 20), 0);
     for (std::int32_t w = 1; w <= m.Lager.AntKutt.extent(1); ++w) m.Lager.AntKutt(w) = 1;
     Oppgavetillegg v;
+    v.Forsteuke = e.data.forste_uke;  // the final simulation's tasks name their week
     for (const Oppg& o : oppgaver) {
       std::int32_t j = 0;
       for (std::int32_t i = 1; i <= sett.Storrelser.AntOppgaver && j == 0; ++i) {
@@ -218,6 +223,63 @@ TEST_F(Worker, AFailedSolveAnswersUnderTagZeroUntilTheFinish) {
   EXPECT_TRUE(trace_has_error());
   EXPECT_EQ(felles_feil, 1);
   EXPECT_TRUE(tr.innboks.empty());
+}
+
+// The week quantities of a final-simulation solve travel in the chunk of
+// its answer, at the chunk's positions (one module, one load period: the
+// carry entry, the end volume, then price, water value, stored energy,
+// spillage, period spillage, draw-down, storable and non-storable inflow,
+// firm power, gross production, pumping energy, price-elastic power,
+// pumped energy). A week of two load periods does not fit: tag 0.
+class WorkerWeek : public Worker {
+ protected:
+  const float h[2] = {1.0f, 1.0f}, pris[2] = {31.0f, 1.0f}, periodeflom[2] = {0.5f, 1.0f},
+              fastkraft[2] = {6.0f, 1.0f}, brutto[2] = {8.0f, 1.0f}, pumpe[2] = {9.0f, 1.0f},
+              elastisk[2] = {10.0f, 1.0f}, pumpet[2] = {11.0f, 1.0f};
+
+  // One final-simulation task of stage 1 whose week has `nper` load periods.
+  std::vector<int> kjor_uke(std::int32_t nper) {
+    Sluttsimdata.Ukedata = [this, nper](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& r) {
+      Ukemengder& u = r.mengder;
+      u.nper = nper;
+      u.h = h;
+      u.pris = pris;
+      u.vannverdi = 7.0f;
+      u.flom = 2.0f;
+      u.tapping = 3.0f;
+      u.regulerbart = 4.0f;
+      u.uregulerbart = 5.0f;
+      u.periodeflom = periodeflom;
+      u.fastkraft = fastkraft;
+      u.brutto = brutto;
+      u.pumpeforbruk = pumpe;
+      u.priselastisk = elastisk;
+      u.pumpet = pumpet;
+      return true;
+    };
+    skript({{3, 1, 1, 0, true}});
+    SDDPTilstand w;
+    return kjor(w);
+  }
+};
+
+TEST_F(WorkerWeek, AFinalSimulationSolveSendsItsWeekQuantitiesInItsChunk) {
+  const std::vector<int> tags = kjor_uke(1);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_GT(tags[0], 0);
+  EXPECT_FALSE(trace_has_error());
+  const std::vector<double>& a = tr.sendt[0].innhold;
+  ASSERT_GE(a.size(), 15u);
+  const std::vector<double> uke(a.begin() + 2, a.begin() + 15);
+  EXPECT_EQ(uke, (std::vector<double>{31, 7, 0, 2, 0.5, 3, 4, 5, 6, 8, 9, 10, 11}));
+}
+
+TEST_F(WorkerWeek, AWeekWiderThanTheChunkAnswersUnderTagZero) {
+  const std::vector<int> tags = kjor_uke(2);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0], 0);
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(felles_feil, 1);
 }
 
 }  // namespace
