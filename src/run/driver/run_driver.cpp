@@ -469,9 +469,27 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(22, "Release market arrays", S::Ingen, false, uten_virkning());
   add(23, "SjekkAvtalenummer", S::Stopp, false, uten_virkning());
-  add(24, "Load-period and price-series counts", S::Ingen, false, uten_virkning());
+  add(24, "Load-period and price-series counts", S::Ingen, false, [](Driverdata& d) {
+    d.Lastperioder = lastperioder(d);
+    d.AntPrisserier = std::max(d.Prisrekke->NSIM, 0);
+    return 0;
+  });
   add(25, "Dialog left", S::Kjore, false, uten_virkning());
-  add(26, "Module lists and load-period factors", S::Ingen, false, uten_virkning());
+  add(26, "Module lists and load-period factors", S::Ingen, false, [](Driverdata& d) {
+    const auto p = static_cast<std::size_t>(std::max(d.Lastperioder, 0));
+    d.Periodeenergifaktor.assign(p, 0.0F);
+    d.Periodeandel.assign(p, 0.0F);
+    d.Periodevolumfaktor.assign(p, 0.0F);
+    // Without a definition the one period is the whole week.
+    for (std::size_t i = 0; i < p; ++i) {
+      const std::int32_t h =
+          d.Omraade->Definisjon ? d.Omraade->Definisjon->period_hours(static_cast<int>(i) + 1) : 168;
+      d.Periodeenergifaktor[i] = static_cast<float>(h) * 0.001F;
+      d.Periodeandel[i] = static_cast<float>(h) / 168.0F;
+      d.Periodevolumfaktor[i] = static_cast<float>(h) * 0.001F * 3.6F;
+    }
+    return 0;
+  });
 
   // Restrictions, revision plans and assembly.
   add(27, "LastDynVindu", S::Stopp, false, [](Driverdata& d) {

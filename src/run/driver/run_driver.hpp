@@ -164,6 +164,13 @@ struct Driverdata {
   std::int64_t Radgrense = 0;
   // Step 44 (master): the simulated years of the result files.
   std::vector<std::int32_t> Resultataar;
+  // Step 24: the load periods of a week (the area's definition, 1 without)
+  // and the number of price series of the area.
+  std::int32_t Lastperioder = 1, AntPrisserier = 0;
+  // Step 26: per load period p (at p - 1) with h hours: energy factor
+  // h x 0.001 (GWh per MW), share of the week h / 168 and volume factor
+  // h x 0.0036 (Mm3 per m3/s).
+  std::vector<float> Periodeenergifaktor, Periodeandel, Periodevolumfaktor;
   // Step 49: the SDDP's thirteen accumulators.
   std::array<double, 13> SDDPSummer{};
   // Step 54: what the SDDP step keeps for the whole SDDP (null until the

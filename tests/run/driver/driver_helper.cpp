@@ -59,6 +59,10 @@ int record(vardolin::Driverdata& d) {
   zeile(f, "V0", plan0);
   zeile(f, "V1", uke1);
   f << "Radgrense " << d.Radgrense << '\n';
+  f << "Lastperioder " << d.Lastperioder << ' ' << d.AntPrisserier << '\n';
+  zeile(f, "Periodeenergifaktor", d.Periodeenergifaktor);
+  zeile(f, "Periodeandel", d.Periodeandel);
+  zeile(f, "Periodevolumfaktor", d.Periodevolumfaktor);
   // The PQ curves' week list: its length and the curve of every module in
   // the first and the last week.
   const vardolin::PQKurvesett& pq = d.Modell->PQKurvesett;

@@ -370,6 +370,21 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // object's two steps (C 2), M1 3, M2 4, no start-up costs or reservoir
   // restrictions: 7x3 + 10 + 27x4 + 3 + 2 = 144.
   EXPECT_EQ(r["Radgrense"], (std::vector<double>{144}));
+  // Load periods NATT (weekdays 8 h), DAG (weekdays 16 h), HELG (weekend):
+  // 40, 80 and 48 hours; twelve price-series years.
+  EXPECT_EQ(r["Lastperioder"], (std::vector<double>{3, 12}));
+  const double hours[] = {40.0, 80.0, 48.0};
+  ASSERT_EQ(r["Periodeenergifaktor"].size(), 3U);
+  ASSERT_EQ(r["Periodeandel"].size(), 3U);
+  ASSERT_EQ(r["Periodevolumfaktor"].size(), 3U);
+  double volum = 0.0;
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_NEAR(r["Periodeenergifaktor"][p], hours[p] / 1000.0, 1e-7) << p;  // GWh per MW
+    EXPECT_NEAR(r["Periodeandel"][p], hours[p] / 168.0, 1e-7) << p;
+    EXPECT_NEAR(r["Periodevolumfaktor"][p], hours[p] * 3600.0 / 1e6, 1e-6) << p;  // Mm3 per m3/s
+    volum += r["Periodevolumfaktor"][p];
+  }
+  EXPECT_NEAR(volum, 0.6048, 1e-6);  // the week's volume factor
   // The PQ curves' week list covers weeks 1..52, each week with its own map,
   // and every station keeps its one curve (module m: curve m) throughout.
   EXPECT_EQ(r["Ukeliste"], (std::vector<double>{52, 4}));
