@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 
+#include "area/records/area_dataset.hpp"
+#include "config/options/model_options.hpp"
 #include "price/series/price_series.hpp"
 #include "run/driver/run_driver.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -126,6 +130,81 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg) {
   }
   KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
   return *k.Modell.Feilstatus;
+}
+
+int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& k, SDDPModellister& s) {
+  const std::int32_t M = d.arg.Styrefil.NMOD;
+  const auto T = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
+  const Ukeperiode* total = d.Kjorekontroll.Totalperiode.get();
+  if (M < 1 || T < 1 || total == nullptr || total->siste < total->forste ||
+      d.Modulrekkefolge.size() < z(M) || d.Modulnummer.size() < z(M) || d.MaksVolum.size() < z(M)) {
+    return 1;
+  }
+  if (V < 1) V = M;
+  if (c < 1) c = d.Klasse1;
+  c = std::clamp(c, 0, M);
+  const std::int32_t S = std::max(d.Prisrekke ? d.Prisrekke->NSCEN : 1, 1);
+  const std::int32_t W = total->siste - total->forste + 1;
+
+  SDDPModell& m = k.Modell;
+  m = SDDPModell{};
+  m.Kjorekontroll = &d.Kjorekontroll;
+  m.Kjorekode = Programvalg.kjorekode;
+  m.IngenHogde = Programvalg.nohead != 0;
+  m.NyHogde = Programvalg.newhead != 0;
+  m.Nomaster = Programvalg.nomaster != 0;
+  m.Hogdebryter = !m.IngenHogde;
+  m.AntTavoUker = Programvalg.AntTavokuttUker;
+  m.AntModuler = M;
+  m.AntTilstandsvar = V;
+  m.AntScenarier = T;
+  m.AntPrisscenarier = S;
+  m.AntTilsigsutfall = std::max(d.PrisscenPerTilstand, 1);
+  m.AntPrisnivaa = std::max(d.AntPrispunkter, 1);
+  m.Kuttkapasitet = d.Kuttkapasitet;
+  m.AntKuttmagasin = c;
+  m.AntMaalmagasin = c;
+  m.AntLastperioder = d.Omraade ? d.Omraade->AntallLastperioder : 0;
+  m.Arbeidsvektorlengde = static_cast<std::int32_t>(std::min<std::int64_t>(d.Radgrense, INT32_MAX));
+
+  std::int32_t storst = 0;
+  for (std::int32_t i = 0; i < M; ++i) storst = std::max(storst, d.Modulnummer[z(i)]);
+  s.Kapasitet.assign(z(std::max(storst, 0)), 0.0F);
+  s.Vekt.assign(s.Kapasitet.size(), 0.0F);
+  for (std::int32_t i = 0; i < M; ++i) {
+    const std::int32_t nr = d.Modulnummer[z(i)];
+    if (nr >= 1) s.Kapasitet[z(nr - 1)] = d.MaksVolum[z(i)];
+  }
+  s.Kuttmoduler.assign(d.Modulrekkefolge.begin(), d.Modulrekkefolge.begin() + c);
+  s.Maalmagasin.clear();
+  for (const std::int32_t mod : s.Kuttmoduler) {
+    const std::int32_t nr = mod >= 1 && mod <= M ? d.Modulnummer[z(mod - 1)] : 0;
+    s.Maalmagasin.push_back(nr);
+    if (nr >= 1) s.Vekt[z(nr - 1)] = 1.0F;
+  }
+  s.Modulrad.assign(z(M), 0);
+  for (std::int32_t q = 1; q <= M; ++q) {
+    const std::int32_t mod = d.Modulrekkefolge[z(q - 1)];
+    if (mod >= 1 && mod <= M) s.Modulrad[z(mod - 1)] = q;
+  }
+  s.Tillegg.assign(z(M), 0.0F);
+  m.Modulnummer = std::span<const std::int32_t>(d.Modulnummer.data(), z(M));
+  m.Kuttmoduler = s.Kuttmoduler;
+  m.Maalmagasin = s.Maalmagasin;
+  m.Modulkapasitet = s.Kapasitet;
+  m.Modulvekt = s.Vekt;
+  m.Modulrad = s.Modulrad;
+  m.Modulrad_tillegg = s.Tillegg;
+  m.Startvolum = d.Parametre.Startfylling;
+  m.Scenarioaar = d.Parametre.Simuleringsaar;
+  if (d.Starttilstander.has_storage()) {
+    m.Starttilstander = &d.Starttilstander;
+    m.Modulrekkefolge = d.Modulrekkefolge;
+  }
+  s.magvol.allocate_bounds({1, 1, 1, 0}, {V, T, S, W});
+  m.magvol = &s.magvol;
+  m.Feilstatus = nullptr;
+  return 0;
 }
 
 int KjorSDDPSteg(Driverdata& d) {

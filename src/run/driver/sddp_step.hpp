@@ -118,6 +118,34 @@ struct SDDPKjoring {
 // it went well); the results it wrote stay.
 [[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg);
 
+// The SDDP's model record from the driver's records, into `k.Modell`, with
+// the lists it views kept in `s`:
+//   counts: M = NMOD; V = s.V (M when 0); T = the simulated years; S = the
+//   price series' scenarios (at least 1); E = the price scenarios per
+//   trial state; U = the price points of a week; C = the cut capacity;
+//   c = s.c (the first-class modules when 0), also the reservoirs of the
+//   convergence measure (N = c); the load periods of the area; the work
+//   vector length = the stage problem's row bound;
+//   tables: the module numbers; the cut modules and the measure's
+//   reservoirs are the modules at positions 1..c of the module order
+//   (weight 1 each); capacities per module number (the maximum volumes);
+//   each module's state row is its position in the module order; the start
+//   reservoirs; the scenarios' inflow years; the start trial states of the
+//   assembly with the module order;
+//   the run control (run code, "-nohead", "-newhead", "-nomaster", head
+//   correction wanted unless "-nohead"); the trajectories allocated as
+//   (V, T, S, weeks 0..W) over the total period.
+// Returns 0; 1 when the records do not hold what the counts need (no
+// modules, no simulated year, no total period, a module order or number
+// list shorter than M); `k.Modell` is then not to be used.
+struct SDDPModellister {
+  std::vector<std::int32_t> Kuttmoduler, Maalmagasin, Modulrad;
+  std::vector<float> Kapasitet, Vekt, Tillegg;
+  PArray<double, 4> magvol;
+};
+[[nodiscard]] int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& k,
+                                  SDDPModellister& s);
+
 // The records the SDDP step owns for the whole SDDP (the driver keeps them
 // in Driverdata::SDDPSteg until its common exit). The model assembly hands
 // over the stage input through `Stegmontering`; until it has done so the

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,6 +244,95 @@ TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
   EXPECT_EQ(b.Prismodellnivaaer, 0);
   EXPECT_EQ(b.Startprisnivaa, 1);
   EXPECT_FALSE(b.Overgang);
+}
+
+// The driver's records of three modules (numbers 11, 12, 13) ordered 3, 1,
+// 2 with two first-class modules, two simulated years, weeks 10..15.
+struct Treemodulsdriver {
+  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+  std::string navn = "DEMO";
+  Styrefilpost styrefil{};
+  TranVerdierRecord overlevering{};
+  float rente = 4.0F;
+  double starttid = 0.0;
+  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+  Driverdata d{a};
+  Treemodulsdriver() {
+    styrefil.NMOD = 3;
+    d.Modulnummer = {11, 12, 13};
+    d.MaksVolum = {50.0F, 0.3F, 100.0F};
+    d.Modulrekkefolge = {3, 1, 2};
+    d.Klasse1 = 2;
+    d.Parametre.Simuleringsaar = {1981, 1982};
+    d.Parametre.Startfylling = {25.0F, 0.1F, 60.0F};
+    d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{10, 15, 6});
+    d.Prisrekke->NSCEN = 2;
+    d.PrisscenPerTilstand = 2;
+    d.AntPrispunkter = 4;
+    d.Kuttkapasitet = 40;
+    d.Radgrense = 144;
+  }
+};
+
+TEST(FyllSDDPModell, CountsTablesAndTrajectoriesFromTheDriverRecords) {
+  reset_model_options();
+  Programvalg.nohead = -1;
+  Treemodulsdriver t;
+  SDDPKjoring k;
+  SDDPModellister s;
+  ASSERT_EQ(fyll_sddpmodell(t.d, 0, 0, k, s), 0);
+  const SDDPModell& m = k.Modell;
+  EXPECT_EQ(m.Kjorekontroll, &t.d.Kjorekontroll);
+  EXPECT_TRUE(m.IngenHogde);
+  EXPECT_FALSE(m.Hogdebryter);
+  EXPECT_EQ((std::vector<std::int32_t>{m.AntModuler, m.AntTilstandsvar, m.AntScenarier, m.AntPrisscenarier,
+                                       m.AntTilsigsutfall, m.AntPrisnivaa, m.Kuttkapasitet, m.AntKuttmagasin,
+                                       m.AntMaalmagasin, m.Arbeidsvektorlengde}),
+            (std::vector<std::int32_t>{3, 3, 2, 2, 2, 4, 40, 2, 2, 144}));
+  EXPECT_EQ(std::vector<std::int32_t>(m.Kuttmoduler.begin(), m.Kuttmoduler.end()), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(std::vector<std::int32_t>(m.Maalmagasin.begin(), m.Maalmagasin.end()),
+            (std::vector<std::int32_t>{13, 11}));
+  ASSERT_EQ(m.Modulkapasitet.size(), 13u);
+  EXPECT_EQ(m.Modulkapasitet[10], 50.0F);
+  EXPECT_EQ(m.Modulkapasitet[11], 0.3F);
+  EXPECT_EQ(m.Modulkapasitet[12], 100.0F);
+  EXPECT_EQ(m.Modulvekt[10], 1.0F);
+  EXPECT_EQ(m.Modulvekt[11], 0.0F);
+  EXPECT_EQ(m.Modulvekt[12], 1.0F);
+  // Module 1 stands at position 2, module 2 at 3, module 3 at 1.
+  EXPECT_EQ(std::vector<std::int32_t>(m.Modulrad.begin(), m.Modulrad.end()), (std::vector<std::int32_t>{2, 3, 1}));
+  EXPECT_EQ(m.Startvolum.size(), 3u);
+  ASSERT_NE(m.magvol, nullptr);
+  EXPECT_EQ(m.magvol->lower(4), 0);
+  EXPECT_EQ(m.magvol->upper(4), 6);
+  EXPECT_EQ(m.magvol->upper(1), 3);
+  EXPECT_EQ(m.magvol->upper(2), 2);
+  EXPECT_EQ(m.magvol->upper(3), 2);
+  EXPECT_EQ(m.Starttilstander, nullptr);  // the assembly made none
+  // The stage's own sizes win over the defaults.
+  ASSERT_EQ(fyll_sddpmodell(t.d, 5, 1, k, s), 0);
+  EXPECT_EQ(k.Modell.AntTilstandsvar, 5);
+  EXPECT_EQ(k.Modell.AntKuttmagasin, 1);
+  EXPECT_EQ(s.magvol.upper(1), 5);
+  reset_model_options();
+}
+
+TEST(FyllSDDPModell, RefusesRecordsThatCannotHoldTheCounts) {
+  const std::vector<std::pair<const char*, std::function<void(Treemodulsdriver&)>>> tabell = {
+      {"no modules", [](Treemodulsdriver& t) { t.styrefil.NMOD = 0; }},
+      {"no simulated year", [](Treemodulsdriver& t) { t.d.Parametre.Simuleringsaar.clear(); }},
+      {"no total period", [](Treemodulsdriver& t) { t.d.Kjorekontroll.Totalperiode.reset(); }},
+      {"short module order", [](Treemodulsdriver& t) { t.d.Modulrekkefolge.pop_back(); }},
+      {"short module numbers", [](Treemodulsdriver& t) { t.d.Modulnummer.pop_back(); }},
+  };
+  for (const auto& [navn, endre] : tabell) {
+    SCOPED_TRACE(navn);
+    Treemodulsdriver t;
+    endre(t);
+    SDDPKjoring k;
+    SDDPModellister s;
+    EXPECT_EQ(fyll_sddpmodell(t.d, 0, 0, k, s), 1);
+  }
 }
 
 // Without the stage input of the model assembly the step refuses with the
