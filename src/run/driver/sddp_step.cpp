@@ -11,6 +11,8 @@
 #include "area/records/area_dataset.hpp"
 #include "config/options/model_options.hpp"
 #include "price/series/price_series.hpp"
+#include "sddp/forward/extra_states.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "run/driver/run_driver.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -113,7 +115,7 @@ void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& ove
   };
 }
 
-std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg) {
+std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::function<void(SDDPKjoring&)>& etter_kobling) {
   if (k.Modell.Feilstatus == nullptr) k.Modell.Feilstatus = &k.Status;
   const bool parallell = is_parallel();
   k.Baklengs.komm = parallell && k.Modell.Nomaster ? static_cast<Baklengskommunikator*>(&k.Mpi) : &k.En;
@@ -121,6 +123,7 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg) {
   k.Laasesteg.Stegseam = &steg;
   k.Rutiner = SDDPRutiner{};
   KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, &k.SumStartkost);
+  if (etter_kobling) etter_kobling(k);
   if (parallell) {
     k.MasterArbeider.Laasesteg = &k.Laasesteg;
     k.MasterArbeider.Loop = laasesteg_rutiner(k.Laasesteg);
@@ -217,12 +220,89 @@ int KjorSDDPSteg(Driverdata& d) {
     trace_add_error(kDriverTrinnFeilkode, tekst);
     return static_cast<int>(kDriverIkkeTilgjengelig);
   }
-  // The SDDP over the handed-over stage is not wired yet; the step must not
-  // end as if it had produced results.
-  const std::string tekst = "Step 54 (KjorSDDP): the SDDP over the assembled stage is not wired in this build";
-  if (d.Master) console_write_line(" " + tekst);
-  trace_add_error(kDriverTrinnFeilkode, tekst);
-  return static_cast<int>(kDriverIkkeTilgjengelig);
+  SDDPStegdata& s = *d.SDDPSteg;
+  SDDPKjoring& k = s.Kjoring;
+  if (fyll_sddpmodell(d, s.V, s.c, k, s.Lister) != 0) {
+    const std::string tekst = "Step 54 (KjorSDDP): the model records cannot hold the SDDP's counts";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return 1;
+  }
+  if (s.Sluttverdi.nivaaer < 1 || !s.Sluttverdi.beregn) {
+    const std::string tekst = "Step 54 (KjorSDDP): no end values were handed over with the stage input";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return 1;
+  }
+  k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
+  const std::int32_t M = k.Modell.AntModuler;
+  const std::int32_t U = k.Modell.AntPrisnivaa;
+  const PrisRekke* rekke = d.Prisrekke && d.Prisrekke->NSIM > 0 ? d.Prisrekke.get() : nullptr;
+  const bool punkter = d.AntPrispunkter >= 1 && d.Prispunkter.has_storage();
+
+  // The price source: the scenarios' years as positions in the series.
+  s.Pris = std::make_unique<Prisdatakilde>(s.Kontekst.bygg, s.Bygg, punkter ? &d.Prispunkter : nullptr, rekke);
+  if (rekke != nullptr) {
+    const std::vector<std::int32_t> aar = prisrekkens_aar(*rekke);
+    for (const std::int32_t y : d.Parametre.Simuleringsaar) {
+      const auto it = std::find(aar.begin(), aar.end(), y);
+      s.Pris->Scenarioaar.push_back(it == aar.end() ? 0 : static_cast<std::int32_t>(it - aar.begin()) + 1);
+    }
+  }
+  RealStageSources kilder;
+  kilder.uke = s.Uke.get();
+  kilder.pris = punkter || rekke != nullptr ? s.Pris.get() : nullptr;
+  kilder.hydro = d.Hydro.get();
+  kilder.regulert = d.Regulert;
+  kilder.uregulert = d.Uregulert;
+  kilder.V = k.Modell.AntTilstandsvar;
+  kilder.c = k.Modell.AntKuttmagasin;
+  kilder.d = s.d;
+  kilder.e = s.e;
+  kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
+  s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
+  RealStage* steg = s.Steg.get();
+  s.Pris->diskonto = [steg] { return steg->steginndata().diskonto; };
+
+  // Backward price levels and transitions; the start level is the middle
+  // level of the end levels.
+  bool holdt = false;
+  fyll_baklengs_prismodell(U > 1 && d.Prisovergang.has_storage() ? U : 0, d.Prisovergang,
+                           midtnivaa(k.Modell.AntSluttprisnivaa, U, holdt), k.Baklengs);
+  k.Baklengs.Sluttverdi = s.Sluttverdi;
+  k.Laasesteg.Grenser = magasingrenser(d.Modell->DynRestriksjon, M);
+  k.Laasesteg.Modulindeks = d.Modulrekkefolge;
+
+  // The forward pass: the week's price points and the scenario's weekly
+  // price of the series.
+  if (punkter && U > 1) {
+    const PArray<double, 2>* pp = &d.Prispunkter;
+    Forlengsdata.Prispunkter = [pp, U](std::int32_t uke) -> std::span<const double> {
+      if (!innenfor<double, 2>(*pp, {1, uke}) || !innenfor<double, 2>(*pp, {U, uke})) return {};
+      return std::span<const double>(&(*pp)(1, uke), z(U));
+    };
+  }
+  if (rekke != nullptr) {
+    const std::vector<std::int32_t> aar = s.Pris->Scenarioaar;
+    Forlengsdata.Ukepris = [rekke, aar](std::int32_t sc, std::int32_t p, std::int32_t uke) -> float {
+      const std::int32_t y = sc >= 1 && z(sc) <= aar.size() ? aar[z(sc - 1)] : 0;
+      return innenfor<float, 3>(rekke->UkeV, {uke, p, y}) ? rekke->UkeV(uke, p, y) : 0.0F;
+    };
+  }
+
+  // The reports' module data.
+  Kjorekoblinger& kb = k.Koblinger;
+  if (d.Prismodell && d.Prismodell->NPUNKT > 0) kb.Priser = d.Prismodell.get();
+  kb.Modulnavn = d.Modulnavn;
+  kb.Energiekvivalent = d.Energiekvivalent;
+  kb.Nedstrom = &d.Modell->Avlopsmodul;
+  kb.Omraadefil = d.arg.Styrefil.EnmagFil;
+  if (TavokuttUker) kb.TavokuttUker = *TavokuttUker;
+  s.Ukekobling.steg = steg;
+  s.Ukekobling.detaljert = d.Parametre.DetaljerteResultater;
+  s.Ukekobling.Modulnummer = d.Modulnummer;
+  s.Ukekobling.Modulnavn = d.Modulnavn;
+  return KjorSDDPKoblet(k, *steg, [&s](SDDPKjoring& kj) { koble_realstage_ukedata(kj.Koblinger, s.Ukekobling); });
 }
 
 }  // namespace vardolin

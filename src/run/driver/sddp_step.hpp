@@ -19,6 +19,7 @@
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "sddp/realstage/real_stage.hpp"
+#include "sddp/runhooks/real_stage_week.hpp"
 #include "sddp/runhooks/run_hooks.hpp"
 #include "sddp/state/run_sddp.hpp"
 
@@ -116,7 +117,10 @@ struct SDDPKjoring {
 // KjorSDDP chooses that scheme), then KjorSDDP on this process. Every
 // process of the run must call it. Returns the SDDP's error status (0 when
 // it went well); the results it wrote stay.
-[[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg);
+// `etter_kobling`, when given, runs right after the lock-step binding (for
+// bindings that build on it, such as the real stage's week results).
+[[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg,
+                                          const std::function<void(SDDPKjoring&)>& etter_kobling = {});
 
 // The SDDP's model record from the driver's records, into `k.Modell`, with
 // the lists it views kept in `s`:
@@ -155,6 +159,10 @@ struct SDDPStegdata {
   // stage (the stage input of each week) and the stage's sizes.
   std::unique_ptr<WeekSource> Uke;
   std::int32_t V = 0, c = 0, d = 0, e = 0, C = 0;
+  // Handed over with the stage input: the end values of the cut period from
+  // the water values the run read (sluttverdi_fra_vannverdier over the
+  // run's water-value function, which must outlive the SDDP).
+  Sluttverdivisning Sluttverdi;
   // Owned by the step: the stage's records and the price source.
   Stegkontekst Kontekst;
   Kolonneinfo Kolonner;
@@ -163,11 +171,22 @@ struct SDDPStegdata {
   std::vector<int> Radkart;
   std::unique_ptr<Prisdatakilde> Pris;
   std::unique_ptr<RealStage> Steg;
-  Baklengsdata Baklengs;
+  SDDPKjoring Kjoring;
+  SDDPModellister Lister;
+  RealStageUkekobling Ukekobling;
 };
 
 // Step 54: a barrier over all processes, the master sets Starttid, then the
-// SDDP over the driver's records. Returns the SDDP's status (0 on success),
+// SDDP over the driver's records: the model record (fyll_sddpmodell), the
+// real stage over the handed-over week source with the price source over
+// the price points and the price series, the backward sweep's price levels
+// and transitions, the reservoir limits of the restriction table, the
+// forward pass's price points and scenario prices, the reports' module data
+// and the final simulation's week results from the real stage, then
+// KjorSDDPKoblet. Returns the SDDP's status (0 on success; 1 with an error
+// when the driver's records cannot hold the model record or no end values
+// were handed over, which would leave the last stage's future cost
+// unbounded),
 // kDriverIkkeTilgjengelig with error kDriverTrinnFeilkode in the trace list
 // and a line naming what is missing when the model assembly has not handed
 // over the stage input. Never throws for a missing record.

@@ -5,9 +5,12 @@
 // optimum), the price-model data of the backward sweep, and the step's
 // refusal while the model assembly has handed over no stage input, and the
 // SDDP bound to the run's hooks (KjorSDDPKoblet) on the six-week reservoir
-// of sddp_step_fixture.hpp, whose optimum is solved by hand.
+// of sddp_step_fixture.hpp, whose optimum is solved by hand, the model record
+// from the driver's records, and the whole step over a handed-over week
+// source of the hand-solved two-module week.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -22,6 +25,8 @@
 #include "config/options/model_options.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 #include "hydro/input/hydro_input.hpp"
+#include "inflow/model/inflow_model.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "price/series/price_series.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
@@ -378,6 +383,126 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
   reset_clp_layer();
   reset_solver_bridge();
   reset_sluttsimdata();
+}
+
+// The whole step over a handed-over week source: the two-module week above
+// (constant price 20 at the build's marker, no price model) over weeks 5..7
+// of one inflow year, no inflow (the series and the one-series inflow model
+// with a single noise level both give 0), a flat zero end value and the
+// start reservoirs as every start trial state, so the problem is
+// deterministic: the SDDP must end with status 0 and print both bounds at
+// the hand-solved optimum.
+TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  SDDPParametre.STAITER = 6;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+
+  reset_tilsigsmodell();
+  Tilsigsmodelldata& tm = Tilsigsmodell();
+  tm.NSER = 1;
+  tm.NSERALLE = 1;
+  tm.NINTV = 52;
+  tm.NSESONG = 1;
+  tm.NSTOY = 1;
+  tm.NTILS = 1;
+  tm.NMOD = 2;
+  tm.Sesongslutt.allocate_bounds({0}, {1});
+  tm.Sesongslutt(1) = 52;
+  tm.UkeStavv.allocate_extents({52, 1});
+  tm.UkeMiddel.allocate_extents({52, 1});
+  for (int w = 1; w <= 52; ++w) {
+    tm.UkeStavv(w, 1) = 2.0;
+    tm.UkeMiddel(w, 1) = 0.0;
+  }
+  tm.Laggkoeffisienter.allocate_extents({11, 1});
+  tm.StoySannsynlighet.allocate_extents({1, 1});
+  tm.StoySannsynlighet(1, 1) = 1.0;
+  tm.StoyAlternativ.allocate_extents({1, 1, 1});
+  tm.Tilsigstilstand.allocate_bounds({1, 1, 0}, {1, 1, 52});
+  tm.Stoyvektor.allocate_extents({1});
+  tm.Ukestoy.allocate_extents({1, 1});
+  tm.Tilsigsvekt.allocate_extents({1, 1});
+  tm.Tilsigsvekt(1, 1) = 1.0;
+
+  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+  std::string navn = "DEMO";
+  Styrefilpost styrefil{};
+  styrefil.NMOD = 2;
+  TranVerdierRecord overlevering{};
+  float rente = 4.0F;
+  double starttid = 0.0;
+  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+  Driverdata d(a);
+  d.Master = true;
+  d.Parallell = false;
+  d.Kjorekontroll = Kjorekontroll_mal();
+  const Ukeperiode uker{5, 7, 3};
+  d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(uker);
+  d.Kjorekontroll.Kuttperiode = std::make_shared<Ukeperiode>(uker);
+  d.Kjorekontroll.Simuleringsperiode = std::make_shared<Ukeperiode>(uker);
+  d.Modulnummer = {1, 2};
+  d.Modulnavn = {"Upper", "Lower"};
+  d.Energiekvivalent = {2.0F, 0.5F};
+  d.MaksVolum = {20.0F, 10.0F};
+  d.Modulrekkefolge = {1, 2};
+  d.Klasse1 = 2;
+  d.Parametre.Simuleringsaar = {1981};
+  d.Parametre.Startfylling = {6.0F, 2.0F};
+  d.Kuttkapasitet = 20;
+  // The start trial states of the assembly: every state at the start
+  // reservoirs in every week.
+  d.Starttilstander.allocate({1, 1, 1, 0}, {2, 5, 1, 4});
+  for (int q = 1; q <= 2; ++q)
+    for (int j = 1; j <= 5; ++j)
+      for (int w = 0; w <= 3; ++w) d.Starttilstander(q, j, 1, w) = q == 1 ? 6.0 : 2.0;
+  d.Regulert = {0, 1, 0};
+  d.Uregulert = {0, 0};
+  d.Modell->Avlopsmodul.allocate_extents({2, 3});
+  test::no_links(*d.Hydro, 2);
+  d.SDDPSteg = std::make_unique<SDDPStegdata>();
+  d.SDDPSteg->Uke = std::make_unique<PrisUke>();
+  d.SDDPSteg->V = 2;
+  d.SDDPSteg->c = 2;
+  d.SDDPSteg->C = 20;
+  // Water left at the end is worth nothing.
+  d.SDDPSteg->Sluttverdi.nivaaer = 1;
+  d.SDDPSteg->Sluttverdi.beregn = [](std::span<const double>, std::span<double> verdi, std::span<double> G) {
+    std::fill(verdi.begin(), verdi.end(), 0.0);
+    std::fill(G.begin(), G.end(), 0.0);
+  };
+
+  testing::internal::CaptureStdout();
+  const int status = KjorSDDPSteg(d);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << ut;
+  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
+  const double fram = test::tall_etter(ut, " Framkost  : ");
+  const double bak = test::tall_etter(ut, " Bak-kost  : ");
+  ASSERT_FALSE(std::isnan(fram)) << ut;
+  ASSERT_FALSE(std::isnan(bak)) << ut;
+  // By hand: the 6 Mm3 of module 1 all go through the first segments at
+  // 250 x 20 x 0.5 = 2500 each (3750 at the stage tests' price 30), the
+  // lower module's one unit below its minimum costs 10 once: -14990, in
+  // hundreds -149.90 for both bounds.
+  EXPECT_NEAR(fram, -149.90, 1e-6) << ut;
+  EXPECT_NEAR(bak, -149.90, 1e-6) << ut;
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_tilsigsmodell();
+  reset_model_options();
+  trace_init();
 }
 
 }  // namespace
