@@ -15,7 +15,9 @@
 #include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/modules/module_order.hpp"
+#include "assembly/pumps/pump_tables.hpp"
 #include "assembly/starttables/start_tables.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
@@ -167,7 +169,9 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Prisavsnittsett(std::make_unique<StegPrisavsnitt>()),
       Prismodell(std::make_unique<::vardolin::Prismodell>()),
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
-      StartmagasinKont(std::make_unique<StartmagasinKontekst>()) {}
+      StartmagasinKont(std::make_unique<StartmagasinKontekst>()),
+      Kobling(std::make_unique<HydrauliskKobling>()),
+      Pumpetabeller(std::make_unique<::vardolin::Pumpetabeller>()) {}
 
 Driverdata::~Driverdata() {
   if (DynEnhet > 0) (void)close_unit(DynEnhet);
@@ -346,7 +350,12 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     }
     return st;
   });
-  add(9, "ModulIndekspar", S::Ingen, false, uten_virkning());
+  add(9, "KoteGrenser", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    d.Kotegrenser.allocate_extents({n, 2});
+    KoteGrenser(d.Modell->Magasinkurvesett, n, d.Kotegrenser);
+    return 0;
+  });
   add(10, "Week factors", S::Ingen, false, [](Driverdata& d) {
     d.Ukeenergifaktor = 0.168F;
     d.Ukevolumfaktor = 0.6048F;
@@ -438,6 +447,16 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     if (st == 0 && !dialog_forlatt()) {
       d.arg.Styrefil.EnmagFil = inn.Omraadefil;
       d.arg.Rente = d.Parametre.RENTE;
+      // The groups of hydraulically coupled reservoirs, on every process
+      // from the same module tables.
+      const std::int32_t nmod = std::min<std::int32_t>(
+          std::max(d.arg.Styrefil.NMOD, 0),
+          static_cast<std::int32_t>(std::min({d.Modulnummer.size(), d.Modulnavn.size(), d.Modulreal3.size()})));
+      NullstillHydrauliskKobling(*d.Kobling);
+      if (nmod > 0 && d.Modell->Avlopsmodul.size() > 0 && d.Modell->Koblingskoder.size() > 0) {
+        HydrauliskeGrupper(nmod, kMaksKoblMag, kMaksKoblGrupper, d.Modell->Avlopsmodul, d.Modell->Koblingskoder,
+                           d.Modulnummer, d.Modulnavn, d.Modulreal3, 0.6048F, *d.Kobling);
+      }
     }
     return st;
   });
@@ -545,7 +564,23 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     }
     return 0;
   });
-  add(31, "ByggModultabeller", S::Ingen, false, uten_virkning());
+  add(31, "ByggPumpetabeller", S::Ingen, false, [](Driverdata& d) {
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    std::int32_t w1 = 1, w2 = 0;
+    pumpevindu(forste_uke(d), siste_uke(d), CAL_WEEKS(), w1, w2);
+    // The second limit is every module's largest maximum bypass and the
+    // module values the energy equivalents of step 28; the second revision
+    // set stays empty.
+    std::vector<float> l2(d.MaksForbitapping), v(d.Ukeekvivalent);
+    l2.resize(static_cast<std::size_t>(n), 0.0F);
+    v.resize(static_cast<std::size_t>(n), 0.0F);
+    Revisjonsdata tom;
+    ByggPumpetabeller(n, std::max(d.arg.Styrefil.NPUMP, 0), 0.02F, w1, w2, *d.Modell, l2, v, *d.Kobling,
+                      kMaksGruppemedlemmer, *d.Revisjon, tom, *d.Pumpetabeller);
+    FrigiRevisjonsdata(*d.Revisjon);
+    FrigiRevisjonsdata(tom);
+    return 0;
+  });
   add(32, "Year indices", S::Ingen, false, [](Driverdata& d) {
     d.Aarindeks.clear();
     for (const std::int32_t y : d.Parametre.Simuleringsaar) d.Aarindeks.push_back(y - d.arg.Styrefil.ForsteSimAar + 1);

@@ -53,6 +53,8 @@ struct Ukeliste;
 struct StegPrisavsnitt;
 struct Prismodell;
 struct StartmagasinKontekst;
+struct HydrauliskKobling;
+struct Pumpetabeller;
 struct SDDPStegdata;
 
 // How a failing step reports (see the file comment).
@@ -164,6 +166,15 @@ struct Driverdata {
   std::int64_t Radgrense = 0;
   // Step 44 (master): the simulated years of the result files.
   std::vector<std::int32_t> Resultataar;
+  // Step 9: the level range of every module's reservoir curve (module, 1..2:
+  // lowest and highest level; 0 without a curve), the channel limit pair
+  // of the stage problem.
+  PArray<float, 2> Kotegrenser;
+  // The groups of hydraulically coupled reservoirs, built after the dialog
+  // (step 16) and read by the pump tables (step 31).
+  std::unique_ptr<HydrauliskKobling> Kobling;
+  // Step 31: the pump tables of the model.
+  std::unique_ptr<::vardolin::Pumpetabeller> Pumpetabeller;
   // Step 24: the load periods of a week (the area's definition, 1 without)
   // and the number of price series of the area.
   std::int32_t Lastperioder = 1, AntPrisserier = 0;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "assembly/coupling/hydraulic_groups.hpp"
+#include "assembly/pumps/pump_tables.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/main/main_program.hpp"
@@ -59,6 +61,28 @@ int record(vardolin::Driverdata& d) {
   zeile(f, "V0", plan0);
   zeile(f, "V1", uke1);
   f << "Radgrense " << d.Radgrense << '\n';
+  // The reservoir curves' level ranges (lowest, highest per module) and the
+  // pump tables: per module the first and last list position of the pumps
+  // pumping from it and into it, and the pump at its station.
+  std::vector<float> koter;
+  for (std::int32_t m = 1; m <= d.Kotegrenser.extent(1); ++m) {
+    koter.push_back(d.Kotegrenser(m, 1));
+    koter.push_back(d.Kotegrenser(m, 2));
+  }
+  zeile(f, "Kotegrenser", koter);
+  const vardolin::Pumpetabeller& pt = *d.Pumpetabeller;
+  std::vector<std::int32_t> fra, til, stasjon;
+  for (std::int32_t m = 1; m <= pt.FraPumpeOmraade.extent(2); ++m) {
+    fra.push_back(pt.FraPumpeOmraade(1, m));
+    fra.push_back(pt.FraPumpeOmraade(2, m));
+    til.push_back(pt.TilPumpeOmraade(1, m));
+    til.push_back(pt.TilPumpeOmraade(2, m));
+    stasjon.push_back(pt.ModulPumpe(m));
+  }
+  zeile(f, "FraPumpe", fra);
+  zeile(f, "TilPumpe", til);
+  zeile(f, "ModulPumpe", stasjon);
+  f << "Koblinger " << d.Kobling->AntGrupper << ' ' << d.Kobling->AntKoblMag << '\n';
   f << "Lastperioder " << d.Lastperioder << ' ' << d.AntPrisserier << '\n';
   zeile(f, "Periodeenergifaktor", d.Periodeenergifaktor);
   zeile(f, "Periodeandel", d.Periodeandel);

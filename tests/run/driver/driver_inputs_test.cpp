@@ -370,6 +370,22 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // object's two steps (C 2), M1 3, M2 4, no start-up costs or reservoir
   // restrictions: 7x3 + 10 + 27x4 + 3 + 2 = 144.
   EXPECT_EQ(r["Radgrense"], (std::vector<double>{144}));
+  // Level ranges of the reservoir curves: the demo's curves run from 0.95
+  // to 1.05 of each nominal head (420, 200, 60, 17 m; as h5dump shows them
+  // in model.h5).
+  const double hnom[] = {420.0, 200.0, 60.0, 17.0};
+  ASSERT_EQ(r["Kotegrenser"].size(), 8U);
+  for (int m = 0; m < 4; ++m) {
+    EXPECT_NEAR(r["Kotegrenser"][2 * m], 0.95 * hnom[m], 1e-3) << m;
+    EXPECT_NEAR(r["Kotegrenser"][2 * m + 1], 1.05 * hnom[m], 1e-3) << m;
+  }
+  // The one pump P1 lifts water from NEDREVATN (module 3) into HOGVATN
+  // (module 1) at HOGVATN's station; list ranges (first, last), (0, -1) none.
+  EXPECT_EQ(r["FraPumpe"], (std::vector<double>{0, -1, 0, -1, 1, 1, 0, -1}));
+  EXPECT_EQ(r["TilPumpe"], (std::vector<double>{1, 1, 0, -1, 0, -1, 0, -1}));
+  EXPECT_EQ(r["ModulPumpe"], (std::vector<double>{1, 0, 0, 0}));
+  // No coupling codes: no coupled-reservoir groups.
+  EXPECT_EQ(r["Koblinger"], (std::vector<double>{0, 0}));
   // Load periods NATT (weekdays 8 h), DAG (weekdays 16 h), HELG (weekend):
   // 40, 80 and 48 hours; twelve price-series years.
   EXPECT_EQ(r["Lastperioder"], (std::vector<double>{3, 12}));
