@@ -210,6 +210,24 @@ int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& 
   return 0;
 }
 
+void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, const PrisRekke* rekke,
+                          std::vector<std::int32_t> aar) {
+  Forlengsdata.Prispunkter = nullptr;
+  Forlengsdata.Ukepris = nullptr;
+  if (punkter != nullptr && U > 1) {
+    Forlengsdata.Prispunkter = [punkter, U](std::int32_t uke) -> std::span<const double> {
+      if (!innenfor<double, 2>(*punkter, {1, uke}) || !innenfor<double, 2>(*punkter, {U, uke})) return {};
+      return std::span<const double>(&(*punkter)(1, uke), z(U));
+    };
+  }
+  if (rekke != nullptr) {
+    Forlengsdata.Ukepris = [rekke, aar = std::move(aar)](std::int32_t sc, std::int32_t p, std::int32_t uke) -> float {
+      const std::int32_t y = aar.empty() ? sc : (sc >= 1 && z(sc) <= aar.size() ? aar[z(sc - 1)] : 0);
+      return innenfor<float, 3>(rekke->UkeV, {uke, p, y}) ? rekke->UkeV(uke, p, y) : 0.0F;
+    };
+  }
+}
+
 int KjorSDDPSteg(Driverdata& d) {
   if (d.Parallell) (void)mpi_barrier();
   if (d.Master) d.arg.Starttid = mpi_wall_time();
@@ -275,20 +293,7 @@ int KjorSDDPSteg(Driverdata& d) {
 
   // The forward pass: the week's price points and the scenario's weekly
   // price of the series.
-  if (punkter && U > 1) {
-    const PArray<double, 2>* pp = &d.Prispunkter;
-    Forlengsdata.Prispunkter = [pp, U](std::int32_t uke) -> std::span<const double> {
-      if (!innenfor<double, 2>(*pp, {1, uke}) || !innenfor<double, 2>(*pp, {U, uke})) return {};
-      return std::span<const double>(&(*pp)(1, uke), z(U));
-    };
-  }
-  if (rekke != nullptr) {
-    const std::vector<std::int32_t> aar = s.Pris->Scenarioaar;
-    Forlengsdata.Ukepris = [rekke, aar](std::int32_t sc, std::int32_t p, std::int32_t uke) -> float {
-      const std::int32_t y = sc >= 1 && z(sc) <= aar.size() ? aar[z(sc - 1)] : 0;
-      return innenfor<float, 3>(rekke->UkeV, {uke, p, y}) ? rekke->UkeV(uke, p, y) : 0.0F;
-    };
-  }
+  koble_forlengspriser(punkter ? &d.Prispunkter : nullptr, U, rekke, s.Pris->Scenarioaar);
 
   // The reports' module data.
   Kjorekoblinger& kb = k.Koblinger;

@@ -122,6 +122,16 @@ struct SDDPKjoring {
 [[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg,
                                           const std::function<void(SDDPKjoring&)>& etter_kobling = {});
 
+// Binds the forward pass's price hooks of Forlengsdata: Prispunkter(uke)
+// gives the U points of week `uke` from `punkter` (level, week) (empty for
+// a week outside the table; not bound without a table or with U < 2);
+// Ukepris(s, p, uke) gives the series' hour-weighted weekly price of week
+// `uke`, price scenario p, in the series year of scenario s (`aar`, scenario
+// s at s - 1; empty: the scenario number itself), 0 outside the series (not
+// bound without a series). The tables must outlive the hooks. Never fails.
+void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, const PrisRekke* rekke,
+                          std::vector<std::int32_t> aar);
+
 // The SDDP's model record from the driver's records, into `k.Modell`, with
 // the lists it views kept in `s`:
 //   counts: M = NMOD; V = s.V (M when 0); T = the simulated years; S = the

@@ -223,6 +223,28 @@ TEST_F(PrisStegTest, SourcePriceReproducesTheHandSolvedFixedPriceStage) {
   EXPECT_NEAR(los(steg), -22390.0, 1e-3);
 }
 
+TEST(KobleForlengspriser, PointsOfAWeekAndTheScenariosWeeklyPrice) {
+  Prisbygg b;  // points 10 k + w for levels 1..3 of weeks 9..11
+  b.rekke.UkeV.allocate_bounds({1, 1, 1}, {52, 2, 3});  // (week, price scenario, year)
+  b.rekke.UkeV(10, 2, 3) = 45.0F;
+  b.rekke.UkeV(10, 1, 1) = 12.0F;
+  koble_forlengspriser(&b.punkt, 3, &b.rekke, {1, 3});
+  ASSERT_TRUE(Forlengsdata.Prispunkter);
+  ASSERT_TRUE(Forlengsdata.Ukepris);
+  const std::span<const double> p = Forlengsdata.Prispunkter(10);
+  EXPECT_EQ(std::vector<double>(p.begin(), p.end()), (std::vector<double>{20.0, 30.0, 40.0}));
+  EXPECT_TRUE(Forlengsdata.Prispunkter(12).empty());
+  EXPECT_EQ(Forlengsdata.Ukepris(2, 2, 10), 45.0F);  // scenario 2 reads year 3
+  EXPECT_EQ(Forlengsdata.Ukepris(1, 1, 10), 12.0F);
+  EXPECT_EQ(Forlengsdata.Ukepris(3, 1, 10), 0.0F);   // no year for scenario 3
+  EXPECT_EQ(Forlengsdata.Ukepris(1, 1, 53), 0.0F);   // week outside the series
+  // One point a week or no table: no point hook; no series: no price hook.
+  koble_forlengspriser(&b.punkt, 1, nullptr, {});
+  EXPECT_FALSE(Forlengsdata.Prispunkter);
+  EXPECT_FALSE(Forlengsdata.Ukepris);
+  reset_forlengsdata();
+}
+
 TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
   PArray<double, 3> o;
   o.allocate_bounds({1, 1, 1}, {2, 2, 3});
