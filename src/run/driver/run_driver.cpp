@@ -15,6 +15,7 @@
 #include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
+#include "assembly/coupling/coupled_tables.hpp"
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/modules/module_order.hpp"
 #include "assembly/pumps/pump_tables.hpp"
@@ -586,7 +587,28 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     for (const std::int32_t y : d.Parametre.Simuleringsaar) d.Aarindeks.push_back(y - d.arg.Styrefil.ForsteSimAar + 1);
     return 0;
   });
-  add(33, "BrukTidsavhRestriksjoner", S::Kjore, false, uten_virkning());
+  add(33, "ForberedKobledeMagasin", S::Kjore, false, [](Driverdata& d) {
+    const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
+    const auto un = static_cast<std::size_t>(n);
+    d.Modulgrense.assign(un, 0.0F);
+    d.Koblingsflyt.assign(un, 0.0F);
+    d.Gruppenummer.assign(un, 0);
+    d.Hovedmodul.assign(un, 0);
+    d.AntNummerertGrupper = 0;
+    std::vector<float> forbi(d.MaksForbitapping);
+    forbi.resize(un, 0.0F);
+    std::vector<std::int32_t> nummer(d.Modulnummer);
+    nummer.resize(un, 0);
+    const std::vector<std::int32_t> inkludert(un, 1);
+    KobledeMagasinLister lister{forbi, d.Modulgrense, d.Gruppenummer, d.Koblingsflyt, nummer, inkludert,
+                                d.Hovedmodul};
+    // The groups' capacities go week by week into the curve maps of step 30,
+    // which cover the weeks the curves must cover.
+    const std::int32_t w1 = forste_uke(d);
+    const std::int32_t w2 = std::min(siste_uke(d), d.Modell->PQKurvesett.AntUker);
+    return ForberedKobledeMagasin(1, n, 100000.0F, n, w1, w2, 0.6048F, *d.Kobling, lister, d.AntNummerertGrupper,
+                                  *d.Modell);
+  });
   add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
     // Module order: regulated reservoirs of at least 2 Mm3 first, then the
@@ -777,7 +799,16 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     }
     return 0;
   });
-  add(51, "Close residual-volume files", S::Ingen, false, uten_virkning());
+  add(51, "Close residual-volume files", S::Ingen, false, [](Driverdata& d) {
+    // The market reading's residual-volume file and the watercourse's own.
+    std::string vassdrag = d.arg.Vassdragsnavn;
+    while (!vassdrag.empty() && vassdrag.back() == ' ') vassdrag.pop_back();
+    for (const std::string& navn : {d.Omraade->Restvolumfilnavn, vassdrag + ".RVOL"}) {
+      if (navn.empty() || navn == ".RVOL") continue;
+      if (const int enhet = unit_of_file(navn); enhet > 0) (void)close_unit(enhet);
+    }
+    return 0;
+  });
   add(52, "LesTilsigsserier", S::Ingen, false, uten_virkning());
   add(53, "LesStraffCPAR", S::Stopp, false, [](Driverdata& d) {
     const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;

@@ -175,6 +175,12 @@ struct Driverdata {
   std::unique_ptr<HydrauliskKobling> Kobling;
   // Step 31: the pump tables of the model.
   std::unique_ptr<::vardolin::Pumpetabeller> Pumpetabeller;
+  // Step 33: the coupled groups written into the model: per module (at
+  // m - 1) its limit, group sequence number (0 none), transfer flow (m3/s)
+  // and common-module mark; the number of groups numbered.
+  std::vector<float> Modulgrense, Koblingsflyt;
+  std::vector<std::int32_t> Gruppenummer, Hovedmodul;
+  std::int32_t AntNummerertGrupper = 0;
   // Step 24: the load periods of a week (the area's definition, 1 without)
   // and the number of price series of the area.
   std::int32_t Lastperioder = 1, AntPrisserier = 0;

@@ -99,6 +99,8 @@ const Row kTable[] = {
      ""},
     {"revision plans", "29", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
      " ERROR Reading REVISJONSPLAN.STAS"},
+    {"coupled reservoirs", "33", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
+     ""},
     {"module order and trajectory", "34", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
      ""},
     {"VVERD_000.KIRO", "35", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
