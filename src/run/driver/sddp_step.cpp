@@ -135,6 +135,47 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
   return *k.Modell.Feilstatus;
 }
 
+Sluttverdivisning sluttverdi_fra_enheter(const Sluttverdidata& data) {
+  Sluttverdivisning v;
+  v.nivaaer = std::max(data.AntTilstander, 1);
+  const Sluttverdidata* dp = &data;
+  v.beregn = [dp](std::span<const double> x, std::span<double> verdi, std::span<double> G) {
+    std::fill(verdi.begin(), verdi.end(), 0.0);
+    std::fill(G.begin(), G.end(), 0.0);
+    const std::size_t n = x.size();
+    const auto nivaaer = static_cast<std::int32_t>(verdi.size());
+    for (const Sluttverdienhet& e : dp->Enheter) {
+      const std::int32_t f = e.ForsteSegment, l = e.SisteSegment;
+      if (l - f < 1 || !innenfor<double, 1>(e.Energipunkter, {f}) || !innenfor<double, 1>(e.Energipunkter, {l}))
+        continue;
+      // The unit's stored energy.
+      double E = 0.0;
+      for (std::int32_t i = 1; i <= e.AntEnhetsmoduler; ++i) {
+        const std::int32_t pos = innenfor<std::int32_t, 1>(e.Modulposisjoner, {i}) ? e.Modulposisjoner(i) : 0;
+        const double a = innenfor<double, 1>(e.Energifaktorer, {i}) ? e.Energifaktorer(i) : 0.0;
+        if (pos >= 1 && z(pos) <= n) E += a * x[z(pos - 1)];
+      }
+      // The segment holding E (the end segments beyond the grid).
+      std::int32_t j = f;
+      while (j + 1 < l && E > e.Energipunkter(j + 1)) ++j;
+      const double e0 = e.Energipunkter(j), e1 = e.Energipunkter(j + 1);
+      for (std::int32_t s = 1; s <= nivaaer; ++s) {
+        if (!innenfor<double, 2>(e.Sluttverdier, {j, s}) || !innenfor<double, 2>(e.Sluttverdier, {j + 1, s})) continue;
+        const double v0 = e.Sluttverdier(j, s), v1 = e.Sluttverdier(j + 1, s);
+        const double helning = e1 > e0 ? (v1 - v0) / (e1 - e0) : 0.0;
+        verdi[z(s - 1)] -= v0 + helning * (E - e0);
+        for (std::int32_t i = 1; i <= e.AntEnhetsmoduler; ++i) {
+          const std::int32_t pos = innenfor<std::int32_t, 1>(e.Modulposisjoner, {i}) ? e.Modulposisjoner(i) : 0;
+          const double a = innenfor<double, 1>(e.Energifaktorer, {i}) ? e.Energifaktorer(i) : 0.0;
+          const std::size_t g = z(s - 1) * n + z(pos - 1);
+          if (pos >= 1 && z(pos) <= n && g < G.size()) G[g] -= helning * a;
+        }
+      }
+    }
+  };
+  return v;
+}
+
 int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& k, SDDPModellister& s) {
   const std::int32_t M = d.arg.Styrefil.NMOD;
   const auto T = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());

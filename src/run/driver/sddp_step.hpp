@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/endvalues/end_values.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/master/master_worker.hpp"
@@ -131,6 +132,18 @@ struct SDDPKjoring {
 // bound without a series). The tables must outlive the hooks. Never fails.
 void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, const PrisRekke* rekke,
                           std::vector<std::int32_t> aar);
+
+// The end values of the run's end-value units as the backward sweep's end
+// function: the value of the water left at the end of the cut period is
+// the sum over the units of the unit's end-value curve (Sluttverdier over
+// its energy points ForsteSegment..SisteSegment, one column per end price
+// level) at the unit's stored energy, sum over its modules of the module's
+// energy factor times the end volume at the module's position (the state
+// row). Between points the curve is linear; beyond the first or last point
+// the nearest segment goes on. As the sweep reads it, the function gives
+// minus that value per level and its gradient over the state. A unit with
+// fewer than two points adds nothing. `data` must outlive the view.
+Sluttverdivisning sluttverdi_fra_enheter(const Sluttverdidata& data);
 
 // The SDDP's model record from the driver's records, into `k.Modell`, with
 // the lists it views kept in `s`:

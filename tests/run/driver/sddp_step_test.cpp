@@ -245,6 +245,58 @@ TEST(KobleForlengspriser, PointsOfAWeekAndTheScenariosWeeklyPrice) {
   reset_forlengsdata();
 }
 
+// One unit of the modules at positions 1 and 3 (energy factors 2 and 0.5),
+// energy points 0, 10, 20 with end values 0, 100, 150 at level 1 (water
+// values 10 then 5) and 0, 50, 60 at level 2; a second unit of one point
+// adds nothing. By hand at x = (3, 9, 4): E = 6 + 2 = 8, level 1 value 80,
+// gradient -(10 x 2, 0, 10 x 0.5); level 2 value 40, gradient -(5 x 2, 0,
+// 5 x 0.5). At x = (6, 0, 8): E = 16, value 100 + 6 x 5 = 130 and 50 + 6 x
+// 1 = 56. At E = 25 the last segment goes on: 175 and 65.
+TEST(SluttverdiFraEnheter, UnitCurvesAtTheUnitsStoredEnergyByHand) {
+  Sluttverdidata data;
+  data.AntTilstander = 2;
+  data.Enheter.resize(2);
+  Sluttverdienhet& e = data.Enheter[0];
+  e.AntEnhetsmoduler = 2;
+  e.ForsteSegment = 1;
+  e.SisteSegment = 3;
+  e.Modulposisjoner.allocate_bounds({1}, {2});
+  e.Modulposisjoner(1) = 1;
+  e.Modulposisjoner(2) = 3;
+  e.Energifaktorer.allocate_bounds({1}, {2});
+  e.Energifaktorer(1) = 2.0;
+  e.Energifaktorer(2) = 0.5;
+  e.Energipunkter.allocate_bounds({1}, {3});
+  e.Energipunkter(1) = 0.0;
+  e.Energipunkter(2) = 10.0;
+  e.Energipunkter(3) = 20.0;
+  e.Sluttverdier.allocate_bounds({1, 1}, {3, 2});
+  const double v[3][2] = {{0.0, 0.0}, {100.0, 50.0}, {150.0, 60.0}};
+  for (int j = 1; j <= 3; ++j)
+    for (int s = 1; s <= 2; ++s) e.Sluttverdier(j, s) = v[j - 1][s - 1];
+  Sluttverdienhet& tom = data.Enheter[1];
+  tom.AntEnhetsmoduler = 1;
+  tom.ForsteSegment = 2;
+  tom.SisteSegment = 2;
+  const Sluttverdivisning f = sluttverdi_fra_enheter(data);
+  EXPECT_EQ(f.nivaaer, 2);
+  struct Rad {
+    std::vector<double> x;
+    std::vector<double> verdi, G;
+  };
+  const std::vector<Rad> tabell = {
+      {{3.0, 9.0, 4.0}, {-80.0, -40.0}, {-20.0, 0.0, -5.0, -10.0, 0.0, -2.5}},
+      {{6.0, 0.0, 8.0}, {-130.0, -56.0}, {-10.0, 0.0, -2.5, -2.0, 0.0, -0.5}},
+      {{10.0, 0.0, 10.0}, {-175.0, -65.0}, {-10.0, 0.0, -2.5, -2.0, 0.0, -0.5}},
+  };
+  for (const Rad& r : tabell) {
+    std::vector<double> verdi(2, 99.0), G(6, 99.0);
+    f.beregn(r.x, verdi, G);
+    for (int s = 0; s < 2; ++s) EXPECT_NEAR(verdi[s], r.verdi[s], 1e-12) << r.x[0] << " level " << s + 1;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(G[i], r.G[i], 1e-12) << r.x[0] << " entry " << i;
+  }
+}
+
 TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
   PArray<double, 3> o;
   o.allocate_bounds({1, 1, 1}, {2, 2, 3});
