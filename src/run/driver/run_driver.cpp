@@ -720,10 +720,30 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {
     // The constraints file is read against the module tables of the model
-    // assembly; until they exist its module references stay unmatched.
+    // assembly: module numbers, the pumps' stations, the module order of
+    // step 34, maximum volumes and reservoir curves.
+    const std::int32_t nmod = std::max(d.arg.Styrefil.NMOD, 0);
+    const std::int32_t npump = std::max(d.arg.Styrefil.NPUMP, 0);
+    std::vector<std::int32_t> pumpemodul(static_cast<std::size_t>(npump), 0);
+    const PArray<std::int32_t, 2>& pm = d.Modell->Pumpedata.PumpeModuler;
+    for (std::int32_t p = 1; p <= npump && pm.size() > 0 && p <= pm.extent(2); ++p) {
+      pumpemodul[static_cast<std::size_t>(p - 1)] = pm(1, p);
+    }
     ConstraintsModuler moduler;
-    moduler.NMOD = 0;
+    moduler.NMOD = std::min<std::int32_t>(
+        nmod, static_cast<std::int32_t>(std::min(d.Modulnummer.size(), d.MaksVolum.size())));
+    if (d.Modulplass.size() < static_cast<std::int64_t>(moduler.NMOD) + 1) moduler.NMOD = 0;
+    moduler.Modulnummer = forste(d.Modulnummer, moduler.NMOD);
+    moduler.NPUMP = npump;
+    moduler.Pumpemodul = pumpemodul;
+    moduler.Modulposisjon = d.Modulplass.span();
+    moduler.MaksVolum = forste(d.MaksVolum, moduler.NMOD);
+    moduler.kurver = &d.Modell->Magasinkurvesett;
     ConstraintsDimensjoner dim;
+    dim.siste_uke = std::max(siste_uke(d), 0);
+    dim.scenarier = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
+    dim.prisnivaaer = prisnivaaer(d);
+    dim.perioder = lastperioder(d);
     const int st = LesConstraintsXml(*d.Startkost, *d.Magasin, moduler, dim, d.Kjorekontroll.Sekvensiell != 0,
                                      d.Master);
     if (st != 0) return st;

@@ -18,6 +18,7 @@
 
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/pumps/pump_tables.hpp"
+#include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/main/main_program.hpp"
@@ -83,6 +84,7 @@ int record(vardolin::Driverdata& d) {
   zeile(f, "TilPumpe", til);
   zeile(f, "ModulPumpe", stasjon);
   f << "Koblinger " << d.Kobling->AntGrupper << ' ' << d.Kobling->AntKoblMag << '\n';
+  f << "Magasinmin " << d.Magasin->BrukMagasinMin << ' ' << d.Magasin->AntMagasinMin << '\n';
   f << "Lastperioder " << d.Lastperioder << ' ' << d.AntPrisserier << '\n';
   zeile(f, "Periodeenergifaktor", d.Periodeenergifaktor);
   zeile(f, "Periodeandel", d.Periodeandel);

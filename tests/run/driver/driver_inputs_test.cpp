@@ -337,6 +337,11 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   const std::filesystem::path data = dir.path() / "demo";
   std::string out;
   ASSERT_EQ(::run(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out), 0) << out;
+  // A constraints file with one reservoir minimum, for HOGVATN by number.
+  write_file((data / "constraints.xml").string(),
+             "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"HOGVATN\">\n"
+             "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 300 </VALUE> <COMMENT> c </COMMENT> "
+             "</Variable>\n  </ReservoirMin>\n</ModuleData>\n");
   ::setenv("VARDOLIN_DRIVER_RECORD", "1", 1);
   const int wstatus = ::run(data, {VARDOLIN_TEST_HELPER, "-nohead"}, (data / "answers.txt").string(), out);
   ::unsetenv("VARDOLIN_DRIVER_RECORD");
@@ -366,10 +371,12 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   ASSERT_EQ(r["V1"].size(), 20U);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(r["V1"][5 * i + 2], vmax[i], 1e-4) << i;
   for (int s = 1; s < 5; ++s) EXPECT_EQ(r["V1"][15 + s], r["V1"][15]);
+  // The constraints file's minimum matched module 101.
+  EXPECT_EQ(r["Magasinmin"], (std::vector<double>{1, 1}));
   // Row bound with N 4, Q 1, P 3, no sequential window, no units, the spot
-  // object's two steps (C 2), M1 3, M2 4, no start-up costs or reservoir
-  // restrictions: 7x3 + 10 + 27x4 + 3 + 2 = 144.
-  EXPECT_EQ(r["Radgrense"], (std::vector<double>{144}));
+  // object's two steps (C 2), M1 3, M2 4, no start-up costs, one reservoir
+  // restriction: 7x3 + 10 + 27x4 + 3 + 2 + 2 = 146.
+  EXPECT_EQ(r["Radgrense"], (std::vector<double>{146}));
   // Level ranges of the reservoir curves: the demo's curves run from 0.95
   // to 1.05 of each nominal head (420, 200, 60, 17 m; as h5dump shows them
   // in model.h5).
