@@ -63,6 +63,23 @@ function(vardolin_test_compile_options target)
   endif()
 endfunction()
 
+# With VARDOLIN_TEST_UNITY a test program's sources are compiled together,
+# up to VARDOLIN_TEST_UNITY_BATCH files in one translation unit: each test
+# source pays a fixed price (loading the precompiled GoogleTest header,
+# parsing the project headers, emitting the same inline code again), which
+# a batch pays once. The files of one batch share their anonymous
+# namespaces, so two test files of one program must not define helpers of
+# the same name. The programs named in VARDOLIN_TEST_NO_UNITY
+# (tests/CMakeLists.txt) still compile file by file, and so does a program of
+# one source.
+# vardolin_test_unity(<target> <sources...>)
+function(vardolin_test_unity target)
+  list(LENGTH ARGN sources)
+  if(VARDOLIN_TEST_UNITY AND sources GREATER 1 AND NOT target IN_LIST VARDOLIN_TEST_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARDOLIN_TEST_UNITY_BATCH})
+  endif()
+endfunction()
+
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; each TEST becomes its own CTest case so that ctest
 # runs them in parallel. Tests that write files use a fresh temporary folder
@@ -83,6 +100,7 @@ function(vardolin_add_test)
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vardolin_test_env>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vardolin_test_compile_options(${T_NAME})
+  vardolin_test_unity(${T_NAME} ${T_SOURCES})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -101,6 +119,7 @@ function(vardolin_add_mpi_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock MPI::MPI_CXX)
   vardolin_test_compile_options(${T_NAME})
+  vardolin_test_unity(${T_NAME} ${T_SOURCES})
   add_test(NAME ${T_NAME}
     COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES

@@ -10,6 +10,7 @@ packages=(
   g++
   make
   ccache
+  binutils
   pkg-config
   libgtest-dev
   libgmock-dev
