@@ -83,11 +83,10 @@ void felles_slutt(MasterArbeiderdata& d, bool egen_feil) {
   trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
 }
 
-// The master's store of the week chunk just unpacked into the week buffer
-// (scenario, price scenario and week of `t` as the chunk set them): the
-// week's layout from `d.Ukeoppsett`, then SkrivDetsimUke. Returns its
-// status; 1 when the layout has more load periods than the chunk.
-int lagre_uke(SDDPTilstand& t, MasterArbeiderdata& d) {
+// The layout of absolute week `uke` into the week buffer's work record
+// (reset first); false when no layout routine is bound or it gives the
+// week none.
+bool velg_oppsett(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t uke) {
   Ukebuffer& b = d.Uker;
   Ukeoppsett& o = b.oppsett;
   o.Lastperioder = 0;
@@ -95,7 +94,39 @@ int lagre_uke(SDDPTilstand& t, MasterArbeiderdata& d) {
   o.utdata.fw = 1.0f;
   o.utdata.detaljert = false;
   o.utdata.Detaljer = nullptr;
-  if (!d.Ukeoppsett(t, t.Uke, o)) return 0;
+  o.Omraade = 1;
+  b.har_oppsett = d.Ukeoppsett && d.Ukeoppsett(t, uke, o);
+  return b.har_oppsett;
+}
+
+// Master: the detailed week block just unpacked into the week buffer
+// written as a local final simulation writes it (SkrivDetaljuke over the
+// area of the week's layout, the week of the chunk, store index `indeks`).
+int skriv_detaljer(MasterArbeiderdata& d, const Ukemengder& u, std::int32_t indeks) {
+  Ukebuffer& b = d.Uker;
+  if (b.tilstand == nullptr) return 1;
+  const SDDPTilstand& t = *b.tilstand;
+  Detaljukedata v;
+  v.omraade = b.oppsett.Omraade;
+  v.n = t.AntModuler;
+  v.referansevolum = b.referansevolum;
+  v.produksjon = b.modul[0].span();
+  v.tapping = b.modul[1].span();
+  v.forbislipp = b.modul[2].span();
+  v.flom = b.flom;
+  v.tilsig = b.tilsig.span();
+  return SkrivDetaljuke(v, u, t.Uke, indeks, b.detaljarbeid);
+}
+
+// The master's store of the week chunk just unpacked into the week buffer
+// (scenario, price scenario and week of `t` as the chunk set them) over
+// the week's layout chosen before the answer's chunks: SkrivDetsimUke.
+// Returns its status; 1 when the layout has more load periods than the
+// chunk.
+int lagre_uke(SDDPTilstand& t, MasterArbeiderdata& d) {
+  Ukebuffer& b = d.Uker;
+  const Ukeoppsett& o = b.oppsett;
+  if (!b.har_oppsett) return 0;
   const Ukeresultatvisning& v = d.Resultat.Uke;
   if (o.Lastperioder < 1 || o.Lastperioder > v.Lastperioder) {
     trace_add_error(kFeilArbeider, "Master: week " + std::to_string(t.Uke) + " has " +
@@ -148,19 +179,98 @@ bool behold_uke(const Ukemengder& u, Ukeresultatvisning& v) {
   return true;
 }
 
-// Worker: clears the buffer's week quantities before a solve (a solve
-// without week results sends zeros).
+// Worker: the detailed week block of the solve whose week data `data` just
+// gave: notes what the data ask for and, for detailed results, copies the
+// block of the run's detail hook into the week buffer (load periods beyond
+// the week's stay 0). A hook without a block leaves none (the packing
+// decides whether that is a failure). False, error recorded, when the
+// block has another module count than the chunk or a list shorter than
+// its modules and load periods.
+bool behold_detaljer(SDDPTilstand& t, const Stegsvar& svar, const Ukeresultatdata& data, MasterArbeiderdata& d) {
+  Ukebuffer& b = d.Uker;
+  b.ukedata = true;
+  b.ukedata_detaljert = data.utdata.detaljert;
+  Detaljukedata x;
+  if (!data.utdata.detaljert || !d.Detaljdata || !d.Detaljdata(t, svar, x)) return true;
+  const std::int32_t n = t.AntModuler, P = data.mengder.nper;
+  const std::size_t nn = sz(n), tabell = nn * sz(P);
+  if (x.n != n) {
+    trace_add_error(kFeilArbeider, "Worker: the detailed week block of week " + std::to_string(t.Uke) + " holds " +
+                                       std::to_string(x.n) + " modules, the week results carry " + std::to_string(n));
+    return false;
+  }
+  if (x.referansevolum.size() < nn || x.flom.size() < nn || x.tilsig.size() < nn || x.produksjon.size() < tabell ||
+      x.tapping.size() < tabell || x.forbislipp.size() < tabell || b.referansevolum.size() < nn ||
+      b.flom.size() < nn || b.tilsig.size() < static_cast<std::int64_t>(nn) || P > b.modul[0].extent(2)) {
+    trace_add_error(kFeilArbeider, "Worker: the detailed week block of week " + std::to_string(t.Uke) +
+                                       " does not cover its " + std::to_string(n) + " modules and " +
+                                       std::to_string(P) + " load periods");
+    return false;
+  }
+  const std::span<const float> tabeller[3] = {x.produksjon, x.tapping, x.forbislipp};
+  for (std::int32_t i = 1; i <= n; ++i) {
+    b.referansevolum[sz(i - 1)] = x.referansevolum[sz(i - 1)];
+    b.flom[sz(i - 1)] = x.flom[sz(i - 1)];
+    b.tilsig(i) = x.tilsig[sz(i - 1)];
+    for (int q = 0; q < 3; ++q)
+      for (std::int32_t k = 1; k <= P; ++k) b.modul[q](i, k) = tabeller[q][sz(k - 1) * nn + sz(i - 1)];
+  }
+  b.detaljer = true;
+  b.detaljomraade = x.omraade;
+  return true;
+}
+
+// Worker: decides whether the chunk of the current solve carries the
+// detailed week block, as the master decides it: the week layout's
+// detailed switch. False, error recorded, when the solve's week data
+// disagree with the layout, or the block the layout asks for is missing or
+// belongs to another area than the layout names.
+bool detaljer_til_chunk(SDDPTilstand& t, MasterArbeiderdata& d) {
+  Ukebuffer& b = d.Uker;
+  Ukeresultatvisning& v = d.Resultat.Uke;
+  v.Detaljert = velg_oppsett(t, d, t.Uke) && b.oppsett.utdata.detaljert;
+  if (!b.ukedata || !d.Ukeoppsett) return true;
+  const std::string uke = std::to_string(t.Uke);
+  if (b.ukedata_detaljert != v.Detaljert) {
+    trace_add_error(kFeilArbeider, "Worker: the week data and the week layout of week " + uke +
+                                       " disagree on detailed results");
+    return false;
+  }
+  if (!v.Detaljert) return true;
+  if (!b.detaljer) {
+    trace_add_error(kFeilArbeider, "Worker: week " + uke + " asks for detailed results, but the run gives no " +
+                                       "detailed week block");
+    return false;
+  }
+  if (b.detaljomraade != b.oppsett.Omraade) {
+    trace_add_error(kFeilArbeider, "Worker: the detailed week block of week " + uke + " belongs to area " +
+                                       std::to_string(b.detaljomraade) + ", the week layout names area " +
+                                       std::to_string(b.oppsett.Omraade));
+    return false;
+  }
+  return true;
+}
+
+// Worker: clears the buffer's week quantities and detailed week block
+// before a solve (a solve without week results sends zeros).
 void nullstill_uke(Ukebuffer& b) {
   for (auto* a : {&b.pris, &b.periodespill, &b.fastkraft, &b.brutto, &b.pumpeforbruk, &b.prisavhengig, &b.pumpet,
-                  &b.ukemengder})
+                  &b.ukemengder, &b.referansevolum, &b.flom})
     std::fill(a->begin(), a->end(), 0.0f);
+  for (PArray<float, 2>& a : b.modul) std::fill(a.begin(), a.end(), 0.0f);
+  std::fill(b.tilsig.begin(), b.tilsig.end(), 0.0f);
   b.vannverdi = 0.0f;
   b.spill = 0.0f;
+  b.ukedata = false;
+  b.ukedata_detaljert = false;
+  b.detaljer = false;
+  b.detaljomraade = 0;
 }
 
 // Points the week views of the result supplement at the week buffer when
-// the caller bound none; sizes it for `perioder` load periods.
-void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t perioder) {
+// the caller bound none; sizes it for `perioder` load periods and
+// `tilstander` state rows (the price-result record).
+void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t perioder, std::int32_t tilstander) {
   Ukeresultatvisning& v = d.Resultat.Uke;
   if (v.Brudd != nullptr) return;
   Ukebuffer& b = d.Uker;
@@ -190,7 +300,17 @@ void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t periode
     v.Modultabell[i] = &b.modul[i];
   }
   v.Flom = b.flom;
+  b.tilsig.allocate_extents({std::max(n, 1)});
   v.Tilsig = &b.tilsig;
+  const std::int32_t r = std::max(tilstander, 0);
+  for (PArray<float, 2>& a : b.prisres_tabell) a.allocate_extents({std::max(n, 1), P});
+  for (PArray<float, 1>& a : b.prisres_liste) a.allocate_extents({P});
+  for (PArray<double, 2>& a : b.prisres_tilstand) a.allocate_extents({std::max(r, 1), P});
+  v.Prisresultat = {&b.prisres_tabell[0], &b.prisres_liste[0], &b.prisres_liste[1], &b.prisres_tabell[1],
+                    &b.prisres_tabell[2], &b.prisres_tabell[3], &b.prisres_tabell[4], &b.prisres_liste[2],
+                    &b.prisres_liste[3], &b.prisres_tilstand[0], &b.prisres_tilstand[1]};
+  v.Prisresultat_n1 = n;
+  v.Prisresultat_n2 = r;
   v.Sluttverdi = &Forlengsdata.Sluttverdi;
   v.Markedsverdi = &Sluttsimdata.Markedsverdi;
   v.Sluttenergi = &Sluttsimdata.Sluttenergi;
@@ -201,6 +321,20 @@ void bind_ukebuffer(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t periode
   if (d.Resultat.Energiekvivalent.size() < sz(n)) {
     b.energiekvivalent.assign(sz(n), 0.0f);
     d.Resultat.Energiekvivalent = b.energiekvivalent;
+  }
+  // The master chooses the week's layout once per answer, before its
+  // chunks: its detailed switch says whether they carry the detailed block.
+  if (!d.Resultat.VelgUke) {
+    d.Resultat.VelgUke = [&d](std::int32_t uke, Ukeresultatvisning& v) {
+      Ukebuffer& b = d.Uker;
+      v.Detaljert = b.tilstand != nullptr && velg_oppsett(*b.tilstand, d, uke) && b.oppsett.utdata.detaljert;
+      if (v.Detaljert && !b.oppsett.utdata.Detaljer) {
+        b.oppsett.utdata.Detaljer = [&d](const Ukemengder& u, std::int32_t indeks, std::int32_t) {
+          return skriv_detaljer(d, u, indeks);
+        };
+      }
+      return 0;
+    };
   }
   // The master keeps the carry value and the stored energy of each
   // trajectory for the next week's task packs.
@@ -232,7 +366,7 @@ void fill_supplements(SDDPTilstand& t, MasterArbeiderdata& d) {
   if (!d.Oppgave.Startenergi) d.Oppgave.Startenergi = &Forlengsdata.Startenergi;
   if (!d.Oppgave.Overforing) d.Oppgave.Overforing = &Forlengsdata.Sluttsimtabell;
   if (!t.Prissum.has_storage()) t.Prissum.allocate_extents({1});
-  bind_ukebuffer(t, d, dim.h);
+  bind_ukebuffer(t, d, dim.h, dim.r);
   d.Uker.tilstand = &t;
 }
 
@@ -464,6 +598,7 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       d.Uker.overforing = F.Sluttsimtabell(p, s);
     if (F.Startenergi.has_storage() && s <= F.Startenergi.upper(1) && p <= F.Startenergi.upper(2))
       d.Uker.lagretenergi = F.Startenergi(s, p);
+    if (d.Uker.bundet && !detaljer_til_chunk(ts, d)) feilstatus(ts) = 1;
     if (SamleScenarioResultat(ts, d.Resultat, sett.ResultatPakke.span(), d.Resultat.Pakkeposisjon, true) != 0) {
       trace_add_error(kFeilArbeider, "Worker: the week results do not fit the result pack");
       feilstatus(ts) = 1;
@@ -476,6 +611,8 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       if (d.Uker.bundet && !behold_uke(data.mengder, d.Resultat.Uke)) {
         trace_add_error(kFeilArbeider, "Worker: week " + std::to_string(ts.Uke) + " has more load periods than " +
                                            "its week results carry");
+        feilstatus(ts) = 1;
+      } else if (d.Uker.bundet && !behold_detaljer(ts, svar, data, d)) {
         feilstatus(ts) = 1;
       }
       return true;
@@ -643,6 +780,9 @@ void KobleMasterArbeiderkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata
   koble_iterasjonsstatistikk(d.Loop, k);
   d.SumStartkost = sum_startkost;
   koble_ukeresultater(d, std::move(oppsett), &k.Brudd);
+  d.Detaljdata = [&k](SDDPTilstand& t, const Stegsvar& svar, Detaljukedata& x) {
+    return k.Detaljdata && k.Detaljdata(t, svar, x);
+  };
   sett_master_arbeider_rutiner(r, d);
 }
 

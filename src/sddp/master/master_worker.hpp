@@ -24,11 +24,10 @@
 #include "sddp/loop/iteration_loop.hpp"
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/master/task_handout.hpp"
+#include "sddp/runhooks/run_hooks.hpp"
 #include "sddp/state/run_sddp.hpp"
 
 namespace vardolin {
-
-struct Kjorekoblinger;
 
 // The master's layout of one final-simulation week (Norwegian: week
 // set-up): what the week's store needs that no chunk carries.
@@ -36,11 +35,16 @@ struct Ukeoppsett {
   std::int32_t Lastperioder = 0;  // load periods of the week (at most the chunks' P)
   std::span<const float> h;       // (Lastperioder) the load periods' factors
   Ukeutdata utdata;               // discount factor, simulation period, detailed switch and routine
+  std::int32_t Omraade = 1;       // the area's number in the detailed writer (the run's detail hook's)
 };
 
 // Fills the layout of absolute week `uke` on the master; false: the week
 // has no week results (nothing is stored). The same values the run's
-// week-data hook gives a local final simulation (Ukeresultatdata).
+// week-data hook gives a local final simulation (Ukeresultatdata). Called
+// on the master once per final-simulation answer and on a worker once per
+// final-simulation solve: its detailed switch decides on both sides whether
+// the week's chunks carry the detailed week block, so it must give every
+// process the same.
 using Ukeoppsettrutine = std::function<bool(SDDPTilstand&, std::int32_t uke, Ukeoppsett&)>;
 
 // Week-result buffers of the final simulation's result chunks when the
@@ -50,8 +54,13 @@ using Ukeoppsettrutine = std::function<bool(SDDPTilstand&, std::int32_t uke, Uke
 struct Ukebuffer {
   std::vector<float> pris, periodespill, ukemengder, fastkraft, brutto, pumpeforbruk, prisavhengig, pumpet;
   std::vector<float> referansevolum, flom, energiekvivalent;
-  PArray<float, 2> modul[3];
+  PArray<float, 2> modul[3];  // (n, P): production, discharge and bypass of the detailed block
   PArray<float, 1> tilsig;
+  // The price-result record the detailed chunks carry: (n, P) tables,
+  // (P) lists and (r, P) tables (no routine of the run fills it yet).
+  PArray<float, 2> prisres_tabell[5];
+  PArray<float, 1> prisres_liste[4];
+  PArray<double, 2> prisres_tilstand[2];
   float overforing = 0.0f, vannverdi = 0.0f, lagretenergi = 0.0f, spill = 0.0f;
   Bruddsummer brudd{};
   // The breach sums the chunks move; nullptr: `brudd` above. Point it at
@@ -60,7 +69,14 @@ struct Ukebuffer {
   Bruddsummer* bruddsummer = nullptr;
   bool bundet = false;               // the result supplement's week views point here
   SDDPTilstand* tilstand = nullptr;  // master: the loop's state record (set at each pass start)
-  Ukeoppsett oppsett;                // master: work record of the week's layout
+  Ukeoppsett oppsett;                // the week's layout (master: of the answer being unpacked)
+  bool har_oppsett = false;          // the layout routine gave the week a layout
+  // Worker: what the current solve's week data gave (reset before each solve).
+  bool ukedata = false;              // the week-data hook gave week quantities
+  bool ukedata_detaljert = false;    // ... asking for detailed results
+  bool detaljer = false;             // the detailed week block is in the buffer
+  std::int32_t detaljomraade = 0;    // ... of this area
+  Detaljarbeid detaljarbeid;         // master: work lists of the detailed week block
 };
 
 // What the two loops need beyond the state record (Norwegian: master/worker
@@ -92,6 +108,10 @@ struct MasterArbeiderdata {
   // index of (scenario, price scenario), the detailed routine of the
   // layout). Empty: the chunks only move the sums and carry values.
   Ukeoppsettrutine Ukeoppsett;
+  // Worker: the detailed week block of a final-simulation solve (the run's
+  // detail hook, Kjorekoblinger::Detaljdata); asked for each solve whose
+  // week data and week layout ask for detailed results.
+  std::function<bool(SDDPTilstand&, const Stegsvar&, Detaljukedata&)> Detaljdata;
   // Called on the master after each hand-out with the phase (progress).
   std::function<void(SDDPTilstand&, std::int32_t fase)> EtterFase;
   // The largest tag the transport accepts; 0: the MPI layer's bound.
@@ -119,8 +139,15 @@ Fordelingsrutiner fordelingsrutiner(MasterArbeiderdata& d);
 // the breach sums (see Ukebuffer::bruddsummer). The stored energy of a
 // chunk is the forward record's Startenergi(s, p) after the week's
 // results, which the week-data hook keeps equal to its Ukemengder::magasin.
-// Detailed results (Ukeresultatvisning::Detaljert) do not travel: the
-// layout's detail routine sees only the week quantities. Never fails.
+// Weeks whose layout asks for detailed results carry the detailed week
+// block (reference volumes, the three module tables, floods, inflows, the
+// price-result record): the worker takes it from d.Detaljdata after the
+// solve's week data, the master writes it with SkrivDetaljuke (area
+// Ukeoppsett::Omraade, the store index of the scenario and price scenario)
+// unless the layout brings a detail routine of its own. A worker whose
+// week data disagree with the layout on detailed results, whose detail
+// hook gives no block, another module count or another area answers the
+// task as failed. Never fails.
 void koble_ukeresultater(MasterArbeiderdata& d, Ukeoppsettrutine oppsett, Bruddsummer* brudd);
 
 // The run driver's one call for a run that may use either scheme:
@@ -128,7 +155,8 @@ void koble_ukeresultater(MasterArbeiderdata& d, Ukeoppsettrutine oppsett, Brudds
 // reports, the final simulation's week data, breach and end-value hooks),
 // then the master/worker data `d` over `ld` (d.Loop = laasesteg_rutiner(ld)
 // with the iteration statistics over `k`, d.SumStartkost), the week results
-// over `oppsett` and k.Brudd (koble_ukeresultater), and
+// over `oppsett` and k.Brudd (koble_ukeresultater), d.Detaljdata over
+// k.Detaljdata (read at each call, so it may be bound later), and
 // sett_master_arbeider_rutiner(r, d). Set ld.Baklengs, ld.Stegseam,
 // ld.Grenser and ld.Modulindeks first; `k`, `ld` and `d` must outlive
 // KjorSDDP. Never fails.

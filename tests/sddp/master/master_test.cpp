@@ -6,7 +6,8 @@
 // end-of-pass output, still finishes every worker and ends the SDDP with a
 // failure on every process; so does a task count above the tag range. The
 // final simulation's chunks go to the aggregate store once per answer, and
-// a week layout wider than the chunks ends the run like a failed task.
+// a week layout wider than the chunks ends the run like a failed task; the
+// detailed week blocks of the chunks go to the detailed result file.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../loop/e2e_fixture.hpp"
+#include "detail_week_fixture.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/master/master_worker.hpp"
 #include "sddp/packs/pack_transport.hpp"
@@ -186,6 +188,47 @@ TEST_F(Master, AWeekLayoutWiderThanTheChunksEndsTheRunWithoutOutput) {
   bool etter = false;
   EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
   EXPECT_FALSE(enmres_state().enmres_period_values.has_storage());
+}
+
+// Weeks whose layout asks for detailed results: each answer's chunk
+// carries the detailed block at positions 16 to 21 (one module, one load
+// period), here x = 10 s + t in the hundreds 1 to 6 for scenario s and
+// stage t, and the rest of the pack 0. The master writes each block into
+// the detailed result file at the chunk's week and store index (the
+// scenario), read back with the model's week reader: the reference volume,
+// production, discharge, bypass, flood and inflow (a period of 168 hours:
+// h = 1).
+TEST_F(Master, DetailedWeekBlocksAreWrittenAsUnpacked) {
+  test::Detaljfil fil(1, 40, 43, 3);
+  const float h[1] = {1.0f};
+  d.Ukeoppsett = [&](SDDPTilstand&, std::int32_t, Ukeoppsett& o) {
+    o.Lastperioder = 1;
+    o.h = h;
+    o.utdata.forste_uke = 40;
+    o.utdata.siste_uke = 43;
+    o.utdata.detaljert = true;
+    return true;
+  };
+  tr.ved_sending = [](const SkriptPakketransport::Melding& m, SkriptPakketransport& s) {
+    if (m.merke <= 0) return;
+    std::vector<double> svar;
+    const MPIOppgave o = oppgave(MPIOppgaver, m.merke);
+    if (o.Type == kOppgaveSluttsim) {
+      svar.assign(static_cast<std::size_t>(MPIOppgaver.Storrelser.Resultatlengde), 0.0);
+      for (std::size_t q = 1; q <= 6; ++q) svar[14 + q] = 100.0 * static_cast<double>(q) + 10 * o.Indeks + o.Steg;
+    }
+    s.innboks.push_back({m.prosess, m.merke, svar});
+  };
+  kjor();
+  EXPECT_FALSE(trace_has_error()) << trace_errors().text(1);
+  EXPECT_EQ(utdata, 1);
+  fil.lukk();
+  for (std::int32_t s = 1; s <= 3; ++s)
+    for (std::int32_t t = 1; t <= 4; ++t) {
+      const float x = static_cast<float>(10 * s + t);
+      EXPECT_EQ(fil.les(39 + t, s, 1), (std::array<float, 6>{100 + x, 200 + x, 300 + x, 400 + x, 500 + x, 600 + x}))
+          << "scenario " << s << " stage " << t;
+    }
 }
 
 // More tasks than the largest tag: refused at set-up with a message, no

@@ -7,9 +7,14 @@
 // the new pass state; a failed solve answers under tag 0 from then on and
 // the loop still ends at the finish message. A final-simulation solve
 // sends the week quantities of the run's week-data hook in its answer's
-// chunk, and a week with more load periods than the chunk is a failure.
+// chunk, and a week with more load periods than the chunk is a failure; a
+// week whose layout asks for detailed results sends the run's detailed
+// week block in the chunk, and a block that does not match the week's data
+// or layout is a failure.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "../loop/e2e_fixture.hpp"
@@ -237,9 +242,11 @@ class WorkerWeek : public Worker {
               fastkraft[2] = {6.0f, 1.0f}, brutto[2] = {8.0f, 1.0f}, pumpe[2] = {9.0f, 1.0f},
               elastisk[2] = {10.0f, 1.0f}, pumpet[2] = {11.0f, 1.0f};
 
-  // One final-simulation task of stage 1 whose week has `nper` load periods.
-  std::vector<int> kjor_uke(std::int32_t nper) {
-    Sluttsimdata.Ukedata = [this, nper](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& r) {
+  // One final-simulation task of stage 1 whose week has `nper` load
+  // periods (its data asking for detailed results with `detaljert`).
+  std::vector<int> kjor_uke(std::int32_t nper, bool detaljert = false) {
+    Sluttsimdata.Ukedata = [this, nper, detaljert](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& r) {
+      r.utdata.detaljert = detaljert;
       Ukemengder& u = r.mengder;
       u.nper = nper;
       u.h = h;
@@ -281,6 +288,103 @@ TEST_F(WorkerWeek, AWeekWiderThanTheChunkAnswersUnderTagZero) {
   EXPECT_TRUE(trace_has_error());
   EXPECT_EQ(felles_feil, 1);
 }
+
+// The detailed week block of a final-simulation solve (one module, one
+// load period, one state row; the week layout and the week data asking for
+// detailed results, the run's detail hook giving the block of area 3).
+struct Detaljtilfelle {
+  const char* navn;
+  bool data_detaljert = true, oppsett_detaljert = true, blokk = true;
+  std::int32_t omraade = 3, moduler = 1;
+  const char* melding = "";  // part of the error a mismatch records
+};
+
+class WorkerDetail : public WorkerWeek, public testing::WithParamInterface<Detaljtilfelle> {
+ protected:
+  const float ref[2] = {21.0f, 1.0f}, prod[2] = {22.0f, 1.0f}, tapp[2] = {23.0f, 1.0f}, forbi[2] = {24.0f, 1.0f},
+              flom[2] = {25.0f, 1.0f}, tilsig[2] = {26.0f, 1.0f};
+
+  std::vector<int> kjor_detalj(const Detaljtilfelle& c) {
+    d.Ukeoppsett = [this, c](SDDPTilstand&, std::int32_t, Ukeoppsett& o) {
+      o.Lastperioder = 1;
+      o.h = std::span<const float>(h, 1);
+      o.utdata.detaljert = c.oppsett_detaljert;
+      o.Omraade = 3;
+      return true;
+    };
+    d.Detaljdata = [this, c](SDDPTilstand&, const Stegsvar&, Detaljukedata& x) {
+      x = Detaljukedata{c.omraade, c.moduler, ref, prod, tapp, forbi, flom, tilsig};
+      return c.blokk;
+    };
+    return kjor_uke(1, c.data_detaljert);
+  }
+};
+
+// The block at the chunk's positions 16 to 21: the reference volume, the
+// period's production, discharge and bypass, the flood and the inflow;
+// then the 11 positions of the price-result record ((5 n + 4 + 2 r) P,
+// which nothing fills); item 24 at position 38 holds the week's price sum
+// 31 x h = 31, and the chunk is 4 n + 26 + (2 r + 11 + 8 n) P = 51 long:
+// the forward part starts at 52 with the binding count 1 of the stage's
+// one cut, 40 counts before the scenario's forward cost, of which the
+// task's share (probability 1/6) follows.
+TEST_F(WorkerDetail, ADetailedWeekSendsItsBlockAtTheChunksPositions) {
+  const std::vector<int> tags = kjor_detalj(Detaljtilfelle{"detailed"});
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_GT(tags[0], 0);
+  EXPECT_FALSE(trace_has_error()) << trace_errors().text(1);
+  const std::vector<double>& a = tr.sendt[0].innhold;
+  ASSERT_GE(a.size(), 92u);
+  EXPECT_EQ(std::vector<double>(a.begin() + 2, a.begin() + 15),
+            (std::vector<double>{31, 7, 0, 2, 0.5, 3, 4, 5, 6, 8, 9, 10, 11}));
+  EXPECT_EQ(std::vector<double>(a.begin() + 15, a.begin() + 21), (std::vector<double>{21, 22, 23, 24, 25, 26}));
+  EXPECT_EQ(std::vector<double>(a.begin() + 21, a.begin() + 32), std::vector<double>(11, 0.0));
+  EXPECT_EQ(a[37], 31.0);
+  EXPECT_EQ(a[51], 1.0);
+  EXPECT_NE(a[93], 0.0);
+  EXPECT_NEAR(a[94], a[93] / 6.0, 1e-9 * std::abs(a[93]));
+}
+
+// Without detailed results the chunk is n + 26 + 7 P = 34 long: the price
+// sum at position 21, the forward part from position 35.
+TEST_F(WorkerDetail, AWeekWithoutDetailSendsTheShortChunk) {
+  Detaljtilfelle c{"plain"};
+  c.data_detaljert = c.oppsett_detaljert = false;
+  const std::vector<int> tags = kjor_detalj(c);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_GT(tags[0], 0);
+  const std::vector<double>& a = tr.sendt[0].innhold;
+  ASSERT_GE(a.size(), 78u);
+  EXPECT_EQ(a[20], 31.0);
+  EXPECT_EQ(a[34], 1.0);
+  EXPECT_NE(a[76], 0.0);
+  EXPECT_NEAR(a[77], a[76] / 6.0, 1e-9 * std::abs(a[76]));
+}
+
+// A week data or detail block that the master could not write as the
+// lock-step run writes it: the answer comes under tag 0 with an error.
+TEST_P(WorkerDetail, AMismatchedDetailedWeekAnswersUnderTagZero) {
+  const std::vector<int> tags = kjor_detalj(GetParam());
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0], 0);
+  EXPECT_TRUE(trace_has_error());
+  const std::string feil = trace_errors().text(1);
+  EXPECT_NE(feil.find(GetParam().melding), std::string::npos) << feil;
+  EXPECT_EQ(felles_feil, 1);
+}
+
+Detaljtilfelle tilfelle(const char* navn, bool data, bool oppsett, bool blokk, std::int32_t omraade,
+                        std::int32_t moduler, const char* melding) {
+  return Detaljtilfelle{navn, data, oppsett, blokk, omraade, moduler, melding};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerDetail,
+                         testing::Values(tilfelle("DataWithoutLayout", true, false, true, 3, 1, "disagree"),
+                                         tilfelle("LayoutWithoutData", false, true, true, 3, 1, "disagree"),
+                                         tilfelle("NoBlock", true, true, false, 3, 1, "no detailed week block"),
+                                         tilfelle("OtherArea", true, true, true, 4, 1, "belongs to area 4"),
+                                         tilfelle("TwoModules", true, true, true, 3, 2, "holds 2 modules")),
+                         [](const testing::TestParamInfo<Detaljtilfelle>& i) { return std::string(i.param.navn); });
 
 }  // namespace
 }  // namespace vardolin
