@@ -146,6 +146,21 @@ std::span<const T> forste(const std::vector<T>& v, std::int32_t n) {
 
 }  // namespace
 
+std::function<int(const MagasinRestriksjonsdata&)> gjenoppbyggbar_trajektorie(
+    DynRestriksjon& tabell, std::function<int(const MagasinRestriksjonsdata&)> bygg) {
+  auto kopi = std::make_shared<std::vector<float>>();
+  auto tatt = std::make_shared<bool>(false);
+  return [&tabell, bygg = std::move(bygg), kopi, tatt](const MagasinRestriksjonsdata& m) {
+    if (!*tatt) {
+      *kopi = tabell.Verdier;
+      *tatt = true;
+    } else if (kopi->size() == tabell.Verdier.size()) {
+      tabell.Verdier = *kopi;
+    }
+    return bygg(m);
+  };
+}
+
 std::int64_t Radgrense(const Radgrensetall& t) {
   std::int64_t r = (t.U + t.N + t.C + t.Q) * t.P + (t.G + 2 * (t.M2 - t.M1) + 2 * t.N) * t.Ps +
                    (3 * t.Ps + 2 * t.N * t.P) * t.N + t.P + 3 * t.S * t.Ps + 2 + 2 * t.R * t.Ps;
@@ -627,13 +642,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     (void)ByggKoblinger(*d.Marked, d.Koblinger, d.Koblingslengde, kstatus, d.Markedsverdi);
     // The weekly minimum-reservoir trajectory from the start reservoirs; the
     // constraints file's start values rebuild it after step 42.
-    d.MagasinMinTrajektorie = [&d](const MagasinRestriksjonsdata& m) {
-      const std::int32_t nmod = std::max(d.arg.Styrefil.NMOD, 0);
-      if (nmod < 1 || siste_uke(d) < forste_uke(d)) return 0;
-      const UkedataByggKilder kilder{*d.Hydro, Effektgrenser{}, false, magasin_min_kilde(m)};
-      return ByggUkedata(0, nmod, d.arg.Styrefil.NPUMP, 1, nmod, 1, d.arg.Styrefil.NPUMP, forste_uke(d),
-                         siste_uke(d), forste(d.Parametre.Startfylling, nmod), *d.Modell, kilder);
-    };
+    d.MagasinMinTrajektorie =
+        gjenoppbyggbar_trajektorie(d.Modell->DynRestriksjon, [&d](const MagasinRestriksjonsdata& m) {
+          const std::int32_t nmod = std::max(d.arg.Styrefil.NMOD, 0);
+          if (nmod < 1 || siste_uke(d) < forste_uke(d)) return 0;
+          const UkedataByggKilder kilder{*d.Hydro, Effektgrenser{}, false, magasin_min_kilde(m)};
+          return ByggUkedata(0, nmod, d.arg.Styrefil.NPUMP, 1, nmod, 1, d.arg.Styrefil.NPUMP, forste_uke(d),
+                             siste_uke(d), forste(d.Parametre.Startfylling, nmod), *d.Modell, kilder);
+        });
     return d.MagasinMinTrajektorie(MagasinRestriksjonsdata{});
   });
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata&) {

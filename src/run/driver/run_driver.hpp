@@ -195,6 +195,14 @@ struct Driverdata {
   std::unique_ptr<SDDPStegdata> SDDPSteg;
 };
 
+// A minimum-reservoir trajectory that can be built again: the returned
+// routine keeps a copy of `tabell` at its first call and restores it before
+// every later call of `bygg`, so that a rebuild with other start values
+// starts from the minima as read, not from those the earlier build cut.
+// `tabell` must outlive the routine; `bygg`'s status is returned.
+std::function<int(const MagasinRestriksjonsdata&)> gjenoppbyggbar_trajektorie(
+    DynRestriksjon& tabell, std::function<int(const MagasinRestriksjonsdata&)> bygg);
+
 // The counts the stage problem's row bound is made of (see Radgrense).
 struct Radgrensetall {
   std::int64_t N = 0;   // modules

@@ -2,10 +2,10 @@
 // unreadable (the run ends with a non-zero status and a line naming the
 // file), and the reservoir-minimum rerun after the constraints file: a
 // constraints file whose ReservoirMin gives StartRes_Min moves the start of
-// the weekly minimum-reservoir trajectory; and the check that every
-// simulated year is a year of the price series, the run's total start
-// energy, the stage problem's row bound, and what the model assembly hands
-// the SDDP on the demo data set.
+// the weekly minimum-reservoir trajectory, rebuilt from the minima as read;
+// and the check that every simulated year is a year of the price series,
+// the run's total start energy, the stage problem's row bound, and what the
+// model assembly hands the SDDP on the demo data set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -219,6 +219,47 @@ TEST(RunDriver, ReservoirMinimumStartValueMovesTheTrajectoryStart) {
     EXPECT_EQ(calls, with_file ? 1 : 0);
     EXPECT_EQ(one.week1(), 20.0F);
   }
+}
+
+TEST(RunDriver, TrajectoryRebuildStartsFromTheMinimaAsRead) {
+  using namespace vardolin;
+  // StartRes_Min 19 for module 101.
+  MagasinRestriksjonsdata mr;
+  {
+    TempDir dir(true);
+    write_file("constraints.xml",
+               "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"Dam\">\n"
+               "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 19 </VALUE> <COMMENT> c </COMMENT> "
+               "</Variable>\n  </ReservoirMin>\n</ModuleData>\n");
+    const std::vector<std::int32_t> numbers{101};
+    const std::vector<std::int32_t> positions{0, 1};
+    const std::vector<float> maks{100.0F};
+    Magasinkurvesett curves;
+    ConstraintsModuler mods;
+    mods.NMOD = 1;
+    mods.Modulnummer = numbers;
+    mods.Modulposisjon = positions;
+    mods.MaksVolum = maks;
+    mods.kurver = &curves;
+    StartkostData sk;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(LesConstraintsXml(sk, mr, mods, ConstraintsDimensjoner{52, 1, 1, 1}, false, true), 0);
+    (void)testing::internal::GetCapturedStdout();
+  }
+  // The driver's routine over the same table: the first build cuts the
+  // week-1 minimum 20 to 14.999 (start 10); the rebuild from 19 reaches
+  // 23.999, so the minimum as read (20) stands again, not the earlier cut.
+  OneModule one;
+  const auto bygg = gjenoppbyggbar_trajektorie(one.m.DynRestriksjon, [&](const MagasinRestriksjonsdata& d) {
+    return one.build(d);
+  });
+  ASSERT_EQ(bygg(MagasinRestriksjonsdata{}), 0);
+  EXPECT_NEAR(one.week1(), 14.999F, 1e-4);
+  ASSERT_EQ(MagasinMinPaNytt(mr, bygg), 0);
+  EXPECT_EQ(one.week1(), 20.0F);
+  // A rebuild without start values cuts again as the first build did.
+  ASSERT_EQ(bygg(MagasinRestriksjonsdata{}), 0);
+  EXPECT_NEAR(one.week1(), 14.999F, 1e-4);
 }
 
 }  // namespace
