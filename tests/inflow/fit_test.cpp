@@ -76,13 +76,13 @@ Tilsigsserieutvalg selection(const std::vector<std::int32_t>& rows, const std::v
   return u;
 }
 
-struct Fit {
+struct FitOutcome {
   int status = -99;
   std::string out;
 };
 
-Fit fit(const Tilsigsserieutvalg& u) {
-  Fit f;
+FitOutcome fit(const Tilsigsserieutvalg& u) {
+  FitOutcome f;
   testing::internal::CaptureStdout();
   f.status = InitTilsigsmodell(false, false, kWeeks, 1, false, u);
   f.out = testing::internal::GetCapturedStdout();
@@ -107,7 +107,7 @@ TEST(InflowFit, StandardParametersOneSeasonTwoComponents) {
   test::TempDir dir(true);
   reset_files();
   const auto values = fill_catalogue({"ELV A", "ELV B"}, 3);
-  const Fit f = fit(selection({1, 2}, {true, true}, 2));
+  const FitOutcome f = fit(selection({1, 2}, {true, true}, 2));
   ASSERT_EQ(f.status, 0) << f.out;
   EXPECT_TRUE(std::filesystem::exists("Std_orvandel.CPAR"));
   EXPECT_FALSE(std::filesystem::exists("resmodsim.ut"));
@@ -163,7 +163,7 @@ TEST(InflowFit, ControlSimulationReports) {
   reset_files();
   fill_catalogue({"ELV A"}, 5);
   test::write_file("orvandel.CPAR", "1\n3\n2\n1, 26, 52\n2, 0, 1, -1\n");
-  const Fit f = fit(selection({1}, {true}, 1));
+  const FitOutcome f = fit(selection({1}, {true}, 1));
   ASSERT_EQ(f.status, 0) << f.out;
   for (const char* name : {"resmodsim.ut", "stmodsim.ut"}) {
     const std::vector<std::string> lines = lines_of_file(name);
@@ -199,7 +199,7 @@ TEST(InflowFit, RefusedSeasonListsWriteNoFiles) {
     reset_files();
     fill_catalogue({"ELV A"}, 5);
     test::write_file("orvandel.CPAR", c.parameters);
-    const Fit f = fit(selection({1}, {true}, 1));
+    const FitOutcome f = fit(selection({1}, {true}, 1));
     EXPECT_EQ(f.status, 1) << c.what;
     EXPECT_THAT(f.out, HasSubstr(c.message)) << c.what;
     EXPECT_FALSE(std::filesystem::exists("TILSIG.SDDP")) << c.what;
@@ -214,7 +214,7 @@ TEST(InflowFit, SeriesInUseByListNumber) {
   test::TempDir dir(true);
   reset_files();
   const auto values = fill_catalogue({"RAD EN", "RAD TO", "RAD TRE"}, 9);
-  const Fit f = fit(selection({3, 2, 1}, {true, false, true}, 3));
+  const FitOutcome f = fit(selection({3, 2, 1}, {true, false, true}, 3));
   ASSERT_EQ(f.status, 0) << f.out;
   const std::string text = test::read_file("TILSIG.SDDP");
   EXPECT_THAT(text, HasSubstr("      2,   52, 1991, 2002,"));
@@ -231,7 +231,7 @@ TEST(InflowFit, UnmappedSeriesInUseIsRefused) {
   test::TempDir dir(true);
   reset_files();
   fill_catalogue({"ELV A", "ELV B"}, 5);
-  const Fit f = fit(selection({1, 0}, {true, true}, 2));
+  const FitOutcome f = fit(selection({1, 0}, {true, true}, 2));
   EXPECT_EQ(f.status, 1);
   EXPECT_THAT(f.out, HasSubstr(" Tilsigsserie 2 i bruk mangler rad i serietabellen"));
   EXPECT_FALSE(std::filesystem::exists("TILSIG.SDDP"));
@@ -246,7 +246,7 @@ TEST(InflowFit, FilesThatCannotBeWrittenFailTheFit) {
     fill_catalogue({"ELV A"}, 5);
     test::write_file("residualstoy.dat", "an earlier fit\n");
     std::filesystem::create_directory(blocked);
-    const Fit f = fit(selection({1}, {true}, 1));
+    const FitOutcome f = fit(selection({1}, {true}, 1));
     EXPECT_EQ(f.status, 1) << blocked;
     EXPECT_FALSE(std::filesystem::exists("residualstoy.dat")) << blocked;
   }

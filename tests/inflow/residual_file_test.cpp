@@ -42,18 +42,18 @@ PArray<double, 3> noise(std::int32_t nstoy, std::int32_t nser, std::int32_t nuke
   return r;
 }
 
-struct Read {
+struct ResidualRead {
   int status = -99;
   PArray<double, 3> values;
   std::string out;
 };
 
-constexpr double kUntouched = -555.0;
+constexpr double kUntouchedResidual = -555.0;
 
-Read read(std::int32_t nser, std::int32_t nstoy, std::int32_t weeks, std::int32_t room_weeks = -1) {
-  Read r;
+ResidualRead read(std::int32_t nser, std::int32_t nstoy, std::int32_t weeks, std::int32_t room_weeks = -1) {
+  ResidualRead r;
   r.values.allocate_extents({nstoy, nser + 1, room_weeks < 0 ? weeks : room_weeks});
-  for (auto& v : r.values) v = kUntouched;
+  for (auto& v : r.values) v = kUntouchedResidual;
   testing::internal::CaptureStdout();
   r.status = LesResidualfil(r.values, nser, nstoy, weeks, "residualstoy.dat");
   r.out = testing::internal::GetCapturedStdout();
@@ -93,7 +93,7 @@ TEST(InflowResidualFile, EveryRecordReadBackSilently) {
   ASSERT_EQ(write(v, nser, nuke, nstoy, marks(nuke)), 0);
   const std::string text = test::read_file("residualstoy.dat");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + nuke * nstoy);
-  const Read r = read(nser, nstoy, nuke);
+  const ResidualRead r = read(nser, nstoy, nuke);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   for (std::int32_t w = 1; w <= nuke; ++w) {
@@ -110,14 +110,14 @@ TEST(InflowResidualFile, ShorterAndLongerWeekCounts) {
   const PArray<double, 3> v = noise(2, 1, 5);
   // A file of 3 weeks read by a caller of 5: weeks 4 and 5 are not touched.
   ASSERT_EQ(write(v, 1, 3, 2, marks(3)), 0);
-  const Read shorter = read(1, 2, 5);
+  const ResidualRead shorter = read(1, 2, 5);
   ASSERT_EQ(shorter.status, 0) << shorter.out;
   EXPECT_NEAR(shorter.values(2, 1, 3), v(2, 1, 3), 1e-4);
-  EXPECT_EQ(shorter.values(1, 1, 4), kUntouched);
-  EXPECT_EQ(shorter.values(2, 1, 5), kUntouched);
+  EXPECT_EQ(shorter.values(1, 1, 4), kUntouchedResidual);
+  EXPECT_EQ(shorter.values(2, 1, 5), kUntouchedResidual);
   // A file of 5 weeks read by a caller of 3: only 3 weeks are read.
   ASSERT_EQ(write(v, 1, 5, 2, marks(5)), 0);
-  const Read longer = read(1, 2, 3, 3);
+  const ResidualRead longer = read(1, 2, 3, 3);
   ASSERT_EQ(longer.status, 0) << longer.out;
   EXPECT_EQ(longer.out, "");
   EXPECT_NEAR(longer.values(1, 1, 3), v(1, 1, 3), 1e-4);
@@ -130,7 +130,7 @@ TEST(InflowResidualFile, WrongRecordNumbersAreReportedAndUsed) {
                    "           2           1\n"
                    "      1    1      1.5000\n"
                    "      7    1      2.5000\n");
-  Read r = read(1, 1, 2);
+  ResidualRead r = read(1, 1, 2);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out, " IVEKEFEIL RESIDUALFIL 7 2\n");
   EXPECT_EQ(r.values(1, 1, 2), 2.5);
@@ -166,7 +166,7 @@ TEST(InflowResidualFile, RefusedFiles) {
   for (const Case& c : cases) {
     std::filesystem::remove("residualstoy.dat");
     if (c.text != nullptr) test::write_file("residualstoy.dat", c.text);
-    const Read r = read(1, 2, 1);
+    const ResidualRead r = read(1, 2, 1);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
   }
@@ -192,7 +192,7 @@ TEST(InflowResidualFile, ValueFillingItsFieldFailsTheWrite) {
     std::string out;
     EXPECT_EQ(write(v, 2, 1, 1, marks(1), &out), c.status) << c.value;
     if (c.status == 0) {
-      const Read r = read(2, 1, 1);
+      const ResidualRead r = read(2, 1, 1);
       EXPECT_EQ(r.status, 0) << c.value;
       EXPECT_NEAR(r.values(1, 2, 1), c.value, 1e-4);
     } else {

@@ -19,20 +19,10 @@ namespace vardolin {
 namespace {
 
 using test::RawFile;
+using test::counting;
 using test::stdout_of;
 
 class H5WriteArraySlabs : public test::H5WriteTest {};
-
-// An array of the given extents holding first, first + 1, ... in storage
-// order.
-template <class T, int N>
-PArray<T, N> counting(const typename PArray<T, N>::Bounds& extents, T first = T(1)) {
-  PArray<T, N> a;
-  a.allocate_extents(extents);
-  T v = first;
-  for (auto& x : a) x = v++;
-  return a;
-}
 
 // 10 x 5 reals into a dataset of extents (10, 50, 200), twice.
 TEST_F(H5WriteArraySlabs, SlabsOfTheSeriesFillTheirBoxes) {

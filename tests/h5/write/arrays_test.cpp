@@ -20,18 +20,10 @@ namespace vardolin {
 namespace {
 
 using test::RawFile;
+using test::counting;
 using test::stdout_of;
 
 class H5WriteArrays : public test::H5WriteTest {};
-
-template <class T, int N>
-PArray<T, N> counting(const typename PArray<T, N>::Bounds& extents, T first = T(1)) {
-  PArray<T, N> a;
-  a.allocate_extents(extents);
-  T v = first;
-  for (auto& x : a) x = v++;
-  return a;
-}
 
 // Extents 2, 3, 1, 2, 1, 2, ... for rank N.
 template <int N>

@@ -1,11 +1,13 @@
 // Shared set-up of the writing-layer tests: fresh layers and a temporary
 // folder per test, the console lines of a call, a look at a written file
-// through the HDF5 library, and h5dump's view of a file.
+// through the HDF5 library, h5dump's view of a file, and arrays of counting
+// values to write.
 #pragma once
 
 #include "h5/read/h5_read_layer.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "support/temp_dir.hpp"
+#include "util/arrays/parray.hpp"
 
 #include <gtest/gtest.h>
 #include <hdf5.h>
@@ -15,6 +17,17 @@
 #include <vector>
 
 namespace vardolin::test {
+
+// An array of the given extents holding first, first + 1, ... in storage
+// order.
+template <class T, int N>
+PArray<T, N> counting(const typename PArray<T, N>::Bounds& extents, T first = T(1)) {
+  PArray<T, N> a;
+  a.allocate_extents(extents);
+  T v = first;
+  for (auto& x : a) x = v++;
+  return a;
+}
 
 class H5WriteTest : public ::testing::Test {
  protected:
