@@ -2,7 +2,8 @@
 // six-week reservoir of sddp_step_fixture.hpp, in the master/worker scheme
 // and in the lock-step scheme over all processes ("-nomaster"): every
 // process ends with status 0, and the master's cost summary prints the
-// hand-solved optimum as both bounds, as one process does.
+// hand-solved optimum as both bounds, as one process does; the same for the
+// whole step over the fixture's handed-over two-module week (lock-step).
 #include <gtest/gtest.h>
 #include <mpi.h>
 
@@ -14,7 +15,9 @@
 
 #include "../../support/temp_dir.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "config/options/model_options.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "sddp_step_fixture.hpp"
 #include "support/mpi_test.hpp"
 #include "util/files/files.hpp"
@@ -48,10 +51,10 @@ class SDDPStegMpi : public testing::TestWithParam<bool> {
 TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   const bool nomaster = GetParam();
   // One folder for the run: the master's.
-  std::unique_ptr<test::TempDir> dir;
+  std::unique_ptr<::vardolin::test::TempDir> dir;
   std::vector<char> sti(4096, '\0');
   if (test::mpi_rank() == 0) {
-    dir = std::make_unique<test::TempDir>(false);
+    dir = std::make_unique<::vardolin::test::TempDir>(false);
     const std::string s = dir->path().string();
     std::copy(s.begin(), s.end(), sti.begin());
   }
@@ -82,6 +85,65 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "LockStep" : "MasterWorker"; });
+
+class SDDPStegMpiEn : public testing::Test {
+ protected:
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_prosess();
+    reset_sluttsimdata();
+  }
+};
+
+// The whole step over the handed-over two-module week on every process, in
+// the lock-step scheme ("-nomaster"). (The master/worker scheme's final
+// simulation over the real stage needs the master's week layout, which the
+// step does not bind yet.)
+TEST_F(SDDPStegMpiEn, WholeStepOverTheHandedOverStageLockStep) {
+  const bool nomaster = true;
+  std::unique_ptr<::vardolin::test::TempDir> dir;
+  std::vector<char> sti(4096, '\0');
+  if (test::mpi_rank() == 0) {
+    dir = std::make_unique<::vardolin::test::TempDir>(false);
+    const std::string s = dir->path().string();
+    std::copy(s.begin(), s.end(), sti.begin());
+  }
+  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
+  const std::filesystem::path tidligere = std::filesystem::current_path();
+  std::filesystem::current_path(std::string(sti.data()));
+
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  Programvalg.nomaster = nomaster ? -1 : 0;
+  SDDPParametre.STAITER = 6;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+  denne_prosessen();
+  test::ToModulsSteg t;
+  t.d.Master = test::mpi_rank() == 0;
+  t.d.Parallell = true;
+  testing::internal::CaptureStdout();
+  const int status = KjorSDDPSteg(t.d);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  std::filesystem::current_path(tidligere);
+  reset_tilsigsmodell();
+  reset_forlengsdata();
+  reset_model_options();
+  if (test::mpi_rank() != 0) return;
+  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kToModulOptimum, 1e-9) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kToModulOptimum, 1e-9) << ut;
+}
 
 }  // namespace
 }  // namespace vardolin

@@ -118,38 +118,9 @@ TEST(Prisdatakilde, RefusalsWriteNothing) {
   EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
 }
 
-// The stage tests' two-module week with its one sale step made
-// price-dependent (the build's marker price 20); the source then sets it.
-struct PrisUke : test::TomodulSteg, WeekSource {
-  std::vector<float> last{0.0F, 0.0F};
-  PrisUke() {
-    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
-    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
-    u.UkeQMin = {0.0F, 0.0F};
-    u.UkeQMaks = {20.0F, 0.0F};
-    u.UkeForbiMin = {0.0F, 0.0F};
-    u.UkeForbiMaks = {0.0F, 0.0F};
-    u.Fallfaktor = {1.0F, 1.0F};
-    u.AkkEnergiekvivalent = {2.0F, 0.5F};
-    marked.antall_sett = 1;
-    marked.maks_trinn = 1;
-    marked.L = 1;
-    marked.prismerke = 20.0F;
-    marked.antall = {1};
-    marked.mengde = {-2000.0F};
-    marked.pris = {20.0F};
-    marked.prisavhengig = {1};
-  }
-  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
-    out.in = inn();
-    out.in.uke = uke;
-    out.lastperiode = last;
-    return 0;
-  }
-};
-
+// The real stage over the fixture's two-module week with the price source.
 struct PrisStegTest : test::SolverSession {
-  PrisUke uke;
+  test::PrisUke uke;
   Hydroinndata hydro;
   std::vector<std::int32_t> regulert{0, 1, 0}, uregulert{0, 0};
   Stegkontekst ctx;
@@ -459,13 +430,9 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
   reset_sluttsimdata();
 }
 
-// The whole step over a handed-over week source: the two-module week above
-// (constant price 20 at the build's marker, no price model) over weeks 5..7
-// of one inflow year, no inflow (the series and the one-series inflow model
-// with a single noise level both give 0), a flat zero end value and the
-// start reservoirs as every start trial state, so the problem is
-// deterministic: the SDDP must end with status 0 and print both bounds at
-// the hand-solved optimum.
+// The whole step over the handed-over two-module week of the shared
+// fixture must end with status 0 and print both bounds at the hand-solved
+// optimum.
 TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   test::TempDir dir(true);
   reset_files();
@@ -480,80 +447,10 @@ TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   SDDPParametre.MINITER = 2;
   SDDPParametre.FKONV = 0.0f;
 
-  reset_tilsigsmodell();
-  Tilsigsmodelldata& tm = Tilsigsmodell();
-  tm.NSER = 1;
-  tm.NSERALLE = 1;
-  tm.NINTV = 52;
-  tm.NSESONG = 1;
-  tm.NSTOY = 1;
-  tm.NTILS = 1;
-  tm.NMOD = 2;
-  tm.Sesongslutt.allocate_bounds({0}, {1});
-  tm.Sesongslutt(1) = 52;
-  tm.UkeStavv.allocate_extents({52, 1});
-  tm.UkeMiddel.allocate_extents({52, 1});
-  for (int w = 1; w <= 52; ++w) {
-    tm.UkeStavv(w, 1) = 2.0;
-    tm.UkeMiddel(w, 1) = 0.0;
-  }
-  tm.Laggkoeffisienter.allocate_extents({11, 1});
-  tm.StoySannsynlighet.allocate_extents({1, 1});
-  tm.StoySannsynlighet(1, 1) = 1.0;
-  tm.StoyAlternativ.allocate_extents({1, 1, 1});
-  tm.Tilsigstilstand.allocate_bounds({1, 1, 0}, {1, 1, 52});
-  tm.Stoyvektor.allocate_extents({1});
-  tm.Ukestoy.allocate_extents({1, 1});
-  tm.Tilsigsvekt.allocate_extents({1, 1});
-  tm.Tilsigsvekt(1, 1) = 1.0;
-
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  styrefil.NMOD = 2;
-  TranVerdierRecord overlevering{};
-  float rente = 4.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d(a);
+  test::ToModulsSteg t;
+  Driverdata& d = t.d;
   d.Master = true;
   d.Parallell = false;
-  d.Kjorekontroll = Kjorekontroll_mal();
-  const Ukeperiode uker{5, 7, 3};
-  d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(uker);
-  d.Kjorekontroll.Kuttperiode = std::make_shared<Ukeperiode>(uker);
-  d.Kjorekontroll.Simuleringsperiode = std::make_shared<Ukeperiode>(uker);
-  d.Modulnummer = {1, 2};
-  d.Modulnavn = {"Upper", "Lower"};
-  d.Energiekvivalent = {2.0F, 0.5F};
-  d.MaksVolum = {20.0F, 10.0F};
-  d.Modulrekkefolge = {1, 2};
-  d.Klasse1 = 2;
-  d.Parametre.Simuleringsaar = {1981};
-  d.Parametre.Startfylling = {6.0F, 2.0F};
-  d.Kuttkapasitet = 20;
-  // The start trial states of the assembly: every state at the start
-  // reservoirs in every week.
-  d.Starttilstander.allocate({1, 1, 1, 0}, {2, 5, 1, 4});
-  for (int q = 1; q <= 2; ++q)
-    for (int j = 1; j <= 5; ++j)
-      for (int w = 0; w <= 3; ++w) d.Starttilstander(q, j, 1, w) = q == 1 ? 6.0 : 2.0;
-  d.Regulert = {0, 1, 0};
-  d.Uregulert = {0, 0};
-  d.Modell->Avlopsmodul.allocate_extents({2, 3});
-  test::no_links(*d.Hydro, 2);
-  d.SDDPSteg = std::make_unique<SDDPStegdata>();
-  d.SDDPSteg->Uke = std::make_unique<PrisUke>();
-  d.SDDPSteg->V = 2;
-  d.SDDPSteg->c = 2;
-  d.SDDPSteg->C = 20;
-  // Water left at the end is worth nothing.
-  d.SDDPSteg->Sluttverdi.nivaaer = 1;
-  d.SDDPSteg->Sluttverdi.beregn = [](std::span<const double>, std::span<double> verdi, std::span<double> G) {
-    std::fill(verdi.begin(), verdi.end(), 0.0);
-    std::fill(G.begin(), G.end(), 0.0);
-  };
-
   testing::internal::CaptureStdout();
   const int status = KjorSDDPSteg(d);
   const std::string ut = testing::internal::GetCapturedStdout();
@@ -563,12 +460,8 @@ TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   const double bak = test::tall_etter(ut, " Bak-kost  : ");
   ASSERT_FALSE(std::isnan(fram)) << ut;
   ASSERT_FALSE(std::isnan(bak)) << ut;
-  // By hand: the 6 Mm3 of module 1 all go through the first segments at
-  // 250 x 20 x 0.5 = 2500 each (3750 at the stage tests' price 30), the
-  // lower module's one unit below its minimum costs 10 once: -14990, in
-  // hundreds -149.90 for both bounds.
-  EXPECT_NEAR(fram, -149.90, 1e-6) << ut;
-  EXPECT_NEAR(bak, -149.90, 1e-6) << ut;
+  EXPECT_NEAR(fram, test::kToModulOptimum, 1e-6) << ut;
+  EXPECT_NEAR(bak, test::kToModulOptimum, 1e-6) << ut;
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
