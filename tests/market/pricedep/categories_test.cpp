@@ -16,7 +16,7 @@ namespace {
 
 const Kategoritabell kCodes;
 
-std::unique_ptr<Trinnserie> steps(std::vector<std::pair<std::int32_t, float>> s) {
+std::unique_ptr<Trinnserie> category_steps(std::vector<std::pair<std::int32_t, float>> s) {
   auto t = std::make_unique<Trinnserie>();
   t->Antall = static_cast<std::int32_t>(s.size());
   for (auto [e, v] : s) {
@@ -31,8 +31,8 @@ Markedsobjekt object(std::int32_t katnr) {
   o.Nummer = 40 + katnr;
   o.Navn = "OBJ";
   o.KATNR = katnr;
-  o.Pris = steps({{52, 12.0F}});
-  o.Mengde = steps({{52, 10.0F}});
+  o.Pris = category_steps({{52, 12.0F}});
+  o.Mengde = category_steps({{52, 10.0F}});
   return o;
 }
 
@@ -118,7 +118,7 @@ TEST(KjorKategoriprosedyre, FixedCapacities) {
   for (const Case& c : std::vector<Case>{{40, 10000000.0F}, {20, -9999.99F}}) {
     Fixture f;
     Markedsobjekt o = object(c.katnr);
-    o.Mengde = steps({{10, 500.0F}, {52, 500.0F}});
+    o.Mengde = category_steps({{10, 500.0F}, {52, 500.0F}});
     if (c.katnr == 20) o.Mengde.reset();  // made when missing
     bool outside = false;
     ASSERT_EQ(f.run(o, 1, outside), 0) << f.out;
@@ -138,7 +138,7 @@ TEST(KjorKategoriprosedyre, PreferenceObjects) {
   a.Parametre = {2.0F, 0.5F, 10.0F};
   a.Prisrekkeindeks = 2;
   Markedsobjekt b = object(7);
-  b.Uketabell = steps({{52, 4.0F}});
+  b.Uketabell = category_steps({{52, 4.0F}});
   Markedsobjekt c = object(2);
   bool outside = false;
   ASSERT_EQ(f.run(a, 1, outside), 0) << f.out;

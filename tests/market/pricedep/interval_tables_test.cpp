@@ -15,7 +15,7 @@
 namespace vardolin::test {
 namespace {
 
-const Kategoritabell kCodes;
+const Kategoritabell kIntervalTableCodes;
 
 PArray<std::int32_t, 1> intnr(std::vector<std::int32_t> weeks) {
   PArray<std::int32_t, 1> a;
@@ -161,7 +161,7 @@ struct QuantityRun {
     in.S = S;
     in.H = H;
     ::testing::internal::CaptureStdout();
-    FordelTrinnmengde(in, npre, 52, 2, c, s, intnr(ends), kCodes, tabell(Q), tabell(owners), flag);
+    FordelTrinnmengde(in, npre, 52, 2, c, s, intnr(ends), kIntervalTableCodes, tabell(Q), tabell(owners), flag);
     out = ::testing::internal::GetCapturedStdout();
   }
 };
@@ -280,7 +280,7 @@ TEST(FordelMengdeForTrinn, OneStep) {
   std::int32_t column = 0;
   std::int32_t flag = -9;
   const PArray<std::int32_t, 1> weeks = intnr({4, 8, 52});
-  FordelMengdeForTrinn(3, 2, 5, 77, weeks, kCodes, 2, 52, hours, 168.0F, tabell(std::as_const(T)), 1, labels,
+  FordelMengdeForTrinn(3, 2, 5, 77, weeks, kIntervalTableCodes, 2, 52, hours, 168.0F, tabell(std::as_const(T)), 1, labels,
                        tabell(std::as_const(F)), M, 10.0F, 1.0F, false, column, tabell(Q), flag);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(column, 3);
@@ -289,7 +289,7 @@ TEST(FordelMengdeForTrinn, OneStep) {
   EXPECT_NEAR(Q(2, 3), 10.0F * 108.0F / 168.0F, 1e-5F);
 
   ::testing::internal::CaptureStdout();
-  FordelMengdeForTrinn(3, 2, 5, 77, weeks, kCodes, 1, 6, hours, 168.0F, tabell(std::as_const(T)), 1, labels,
+  FordelMengdeForTrinn(3, 2, 5, 77, weeks, kIntervalTableCodes, 1, 6, hours, 168.0F, tabell(std::as_const(T)), 1, labels,
                        tabell(std::as_const(F)), M, 10.0F, 1.0F, false, column, tabell(Q), flag);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(flag, -1);

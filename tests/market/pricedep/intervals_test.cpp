@@ -17,9 +17,9 @@
 namespace vardolin::test {
 namespace {
 
-const Kategoritabell kCodes;
+const Kategoritabell kIntervalCodes;
 
-std::unique_ptr<Trinnserie> steps(std::vector<std::int32_t> ends, float value = 1.0F) {
+std::unique_ptr<Trinnserie> interval_steps(std::vector<std::int32_t> ends, float value = 1.0F) {
   auto s = std::make_unique<Trinnserie>();
   s->Antall = static_cast<std::int32_t>(ends.size());
   s->Sluttuker = ends;
@@ -32,8 +32,8 @@ Markedsobjekt object(std::int32_t number, std::int32_t katnr, std::vector<std::i
   o.Nummer = number;
   o.Navn = "OBJ " + std::to_string(number) + "   ";
   o.KATNR = katnr;
-  o.Mengde = steps(std::move(quantity_ends));
-  o.Pris = steps({52}, 10.0F);
+  o.Mengde = interval_steps(std::move(quantity_ends));
+  o.Pris = interval_steps({52}, 10.0F);
   return o;
 }
 
@@ -73,7 +73,7 @@ Outcome run(const std::vector<Markedsobjekt>& objects, const std::vector<Avtale>
   Outcome r;
   PArray<std::int32_t, 1> intnr;
   ::testing::internal::CaptureStdout();
-  r.status = BeregnINTNR(area, kCodes, profiles, fuels, r.NPRE, intnr);
+  r.status = BeregnINTNR(area, kIntervalCodes, profiles, fuels, r.NPRE, intnr);
   r.out = ::testing::internal::GetCapturedStdout();
   if (intnr.has_storage())
     for (std::int32_t j = 1; j <= intnr.upper(1); ++j) r.ends.push_back(intnr(j));
@@ -111,8 +111,8 @@ TEST(BeregnINTNR, EndsFromSeries) {
   {
     std::vector<Markedsobjekt> v;
     Markedsobjekt o = object(1, 3);
-    o.Pris = steps({5, 52});
-    o.Uketabell = steps({40, 52});
+    o.Pris = interval_steps({5, 52});
+    o.Uketabell = interval_steps({40, 52});
     v.push_back(std::move(o));
     cases.push_back({"price steps and weekly table mark too", std::move(v), {5, 40, 52}});
   }
@@ -341,9 +341,9 @@ TEST(BeregnINTNR, FlexibleContractBelowFullUse) {
   a.Perioder.push_back({.Sluttuke = 52, .Volum = 10.0F, .Pris = 30.0F, .Effekt = 10.0F, .Prosent = 80.0F});
   std::vector<Avtale> contracts = list(std::move(a));
   Markedsobjekter objects;
-  ASSERT_EQ(LagUkemonsterobjekter(objects, contracts, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(objects, contracts, 900, kIntervalCodes, 52), 0);
   ASSERT_GE(objects.Antall, 1);
-  EXPECT_EQ(objects.objekt(1).KATNR, kCodes.ukemonster());
+  EXPECT_EQ(objects.objekt(1).KATNR, kIntervalCodes.ukemonster());
   const std::vector<Markedsobjekt> made(std::make_move_iterator(objects.Objekter.begin()),
                                         std::make_move_iterator(objects.Objekter.begin() + objects.Antall));
   const Outcome r = run(made, contracts);
@@ -365,7 +365,7 @@ TEST(BeregnINTNR, FuelPeriods) {
   std::vector<Markedsobjekt> v;
   v.push_back(object(1, 1));
   v[0].Brenselnavn = "KULL";
-  v[0].Pris = steps({33, 52});  // not used beside a fuel
+  v[0].Pris = interval_steps({33, 52});  // not used beside a fuel
   Outcome r = run(v, {}, {}, fuels);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.ends, (std::vector<std::int32_t>{20, 52}));

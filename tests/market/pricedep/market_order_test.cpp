@@ -13,7 +13,7 @@
 namespace vardolin::test {
 namespace {
 
-const Kategoritabell kCodes;
+const Kategoritabell kOrderCodes;
 
 struct Cell {
   float price;
@@ -30,7 +30,7 @@ Trinndata record(const std::vector<std::int32_t>& katnr, const std::vector<std::
   d.AntObjekter = n;
   d.AntAvsnitt = static_cast<std::int32_t>(columns.size());
   d.NPRE = 1;
-  d.Kategorier = &kCodes;
+  d.Kategorier = &kOrderCodes;
   d.ObjektNr.allocate_extents({n});
   d.ObjektNavn.allocate_extents({n}, kTrinnNavnLengde);
   d.KATNR.allocate_extents({n});
@@ -220,7 +220,7 @@ TEST(SorterTrinndata, PositionsOfPreferenceObjects) {
 
 TEST(FullforPrisavhengigMarked, EmptyMarketPasses) {
   Trinndata d;
-  d.Kategorier = &kCodes;
+  d.Kategorier = &kOrderCodes;
   EXPECT_EQ(FullforPrisavhengigMarked(d, "TOM"), 0);
 }
 

@@ -15,9 +15,9 @@
 namespace vardolin::test {
 namespace {
 
-const Kategoritabell kCodes;
+const Kategoritabell kReaderCodes;
 
-std::unique_ptr<Trinnserie> steps(float v) {
+std::unique_ptr<Trinnserie> reader_steps(float v) {
   auto t = std::make_unique<Trinnserie>();
   t->Antall = 1;
   t->Sluttuker = {52};
@@ -64,7 +64,7 @@ struct Market {
     std::vector<float> hourly(168, 1.0F);
     for (int h = 1; h <= 60; ++h) hourly[static_cast<std::size_t>(h - 1)] = 2.0F;
     ds.prisavsnitt = &def;
-    ds.kategorier = &kCodes;
+    ds.kategorier = &kReaderCodes;
     ds.profiler.Effekt =
         power({{"FLAT", {2, {1.0F, 1.0F}}}, {"HOURLY", {168, hourly}}, {"WEEKS", {52, std::vector<float>(52, 1.0F)}}});
     ds.profiler.Effektarkivnavn = "EFFEKTPROFIL.ARCH";
@@ -82,8 +82,8 @@ struct Market {
     o.Navn = "OBJ " + std::to_string(number);
     o.KATNR = katnr;
     o.Profilnavn = profile;
-    o.Pris = steps(price);
-    o.Mengde = steps(100.0F);
+    o.Pris = reader_steps(price);
+    o.Mengde = reader_steps(100.0F);
     return o;
   }
 

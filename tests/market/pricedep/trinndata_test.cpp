@@ -12,7 +12,7 @@
 namespace vardolin::test {
 namespace {
 
-const Kategoritabell kCodes;
+const Kategoritabell kStepDataCodes;
 
 // A record of two objects, two load periods and two intervals; object 1
 // gets `cells` (k fastest, then j) and category `katnr`, object 2 holds 9.0.
@@ -21,7 +21,7 @@ Trinndata record(std::int32_t katnr, const std::vector<float>& cells) {
   d.AntObjekter = 2;
   d.AntAvsnitt = 2;
   d.NPRE = 2;
-  d.Kategorier = &kCodes;
+  d.Kategorier = &kStepDataCodes;
   d.ObjektNr.allocate_extents({2});
   d.ObjektNr(1) = 17;
   d.ObjektNr(2) = 18;
