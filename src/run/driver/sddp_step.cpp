@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <utility>
 #include <cstdint>
 #include <cmath>
 
@@ -115,7 +116,8 @@ void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& ove
   };
 }
 
-std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::function<void(SDDPKjoring&)>& etter_kobling) {
+std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::function<void(SDDPKjoring&)>& etter_kobling,
+                            Ukeoppsettrutine oppsett) {
   if (k.Modell.Feilstatus == nullptr) k.Modell.Feilstatus = &k.Status;
   const bool parallell = is_parallel();
   k.Baklengs.komm = parallell && k.Modell.Nomaster ? static_cast<Baklengskommunikator*>(&k.Mpi) : &k.En;
@@ -129,6 +131,7 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
     k.MasterArbeider.Loop = laasesteg_rutiner(k.Laasesteg);
     koble_iterasjonsstatistikk(k.MasterArbeider.Loop, k.Koblinger);
     k.MasterArbeider.SumStartkost = &k.SumStartkost;
+    if (oppsett) koble_ukeresultater(k.MasterArbeider, std::move(oppsett), &k.Koblinger.Brudd);
     sett_master_arbeider_rutiner(k.Rutiner, k.MasterArbeider);
   }
   KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
@@ -348,7 +351,40 @@ int KjorSDDPSteg(Driverdata& d) {
   s.Ukekobling.detaljert = d.Parametre.DetaljerteResultater;
   s.Ukekobling.Modulnummer = d.Modulnummer;
   s.Ukekobling.Modulnavn = d.Modulnavn;
-  return KjorSDDPKoblet(k, *steg, [&s](SDDPKjoring& kj) { koble_realstage_ukedata(kj.Koblinger, s.Ukekobling); });
+  // The master's layout of a final-simulation week in the master/worker
+  // scheme: on a worker the stage it has just built for the week; on the
+  // master (which builds no final-simulation stage) the week source's
+  // preparation of the week, which only the next stage build reads again.
+  const Ukeperiode* total = d.Kjorekontroll.Totalperiode.get();
+  const Ukeperiode* sim = d.Kjorekontroll.Simuleringsperiode.get();
+  const bool detaljert = d.Parametre.DetaljerteResultater;
+  Ukeoppsettrutine oppsett = [&s, steg, total, sim, detaljert, M](SDDPTilstand&, std::int32_t uke,
+                                                                   Ukeoppsett& o) -> bool {
+    const Steginndata* in = nullptr;
+    WeekStageData w;
+    if (!is_master() && steg->steginndata().uke == uke) {
+      in = &steg->steginndata();
+    } else {
+      const std::vector<float> ref(z(M), 0.0F);
+      const std::int32_t nr = total ? uke - total->forste + 1 : uke;
+      if (s.Uke->prepare(nr, uke, ref, true, w) != 0) return false;
+      in = &w.in;
+    }
+    const std::int32_t P = in->P;
+    if (P < 1 || in->andel.size() < z(P)) return false;
+    s.Lastandeler.assign(in->andel.begin(), in->andel.begin() + P);
+    o.Lastperioder = P;
+    o.h = s.Lastandeler;
+    o.utdata.fw = in->diskonto;
+    if (sim) {
+      o.utdata.forste_uke = sim->forste;
+      o.utdata.siste_uke = sim->siste;
+    }
+    o.utdata.detaljert = detaljert;
+    return true;
+  };
+  return KjorSDDPKoblet(
+      k, *steg, [&s](SDDPKjoring& kj) { koble_realstage_ukedata(kj.Koblinger, s.Ukekobling); }, std::move(oppsett));
 }
 
 }  // namespace vardolin

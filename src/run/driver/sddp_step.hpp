@@ -119,9 +119,13 @@ struct SDDPKjoring {
 // process of the run must call it. Returns the SDDP's error status (0 when
 // it went well); the results it wrote stay.
 // `etter_kobling`, when given, runs right after the lock-step binding (for
-// bindings that build on it, such as the real stage's week results).
+// bindings that build on it, such as the real stage's week results);
+// `oppsett`, when given, is the master's layout of a final-simulation week
+// in the master/worker scheme (the week results then travel in the
+// answers' chunks and the master stores them; koble_ukeresultater).
 [[nodiscard]] std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg,
-                                          const std::function<void(SDDPKjoring&)>& etter_kobling = {});
+                                          const std::function<void(SDDPKjoring&)>& etter_kobling = {},
+                                          Ukeoppsettrutine oppsett = {});
 
 // Binds the forward pass's price hooks of Forlengsdata: Prispunkter(uke)
 // gives the U points of week `uke` from `punkter` (level, week) (empty for
@@ -197,6 +201,7 @@ struct SDDPStegdata {
   SDDPKjoring Kjoring;
   SDDPModellister Lister;
   RealStageUkekobling Ukekobling;
+  std::vector<float> Lastandeler;  // the master's week layout: the load periods' shares
 };
 
 // Step 54: a barrier over all processes, the master sets Starttid, then the

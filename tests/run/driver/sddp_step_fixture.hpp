@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../sddp/loop/e2e_fixture.hpp"
+#include "area/records/area_dataset.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/model/inflow_model.hpp"
@@ -162,6 +163,7 @@ struct ToModulsSteg {
     d.MaksVolum = {20.0F, 10.0F};
     d.Modulrekkefolge = {1, 2};
     d.Klasse1 = 2;
+    d.Omraade->AntallLastperioder = 2;  // the week's two load periods
     d.Parametre.Simuleringsaar = {1981};
     d.Parametre.Startfylling = {6.0F, 2.0F};
     d.Kuttkapasitet = 20;

@@ -3,7 +3,7 @@
 // and in the lock-step scheme over all processes ("-nomaster"): every
 // process ends with status 0, and the master's cost summary prints the
 // hand-solved optimum as both bounds, as one process does; the same for the
-// whole step over the fixture's handed-over two-module week (lock-step).
+// whole step over the fixture's handed-over two-module week.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
@@ -86,23 +86,11 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
 INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "LockStep" : "MasterWorker"; });
 
-class SDDPStegMpiEn : public testing::Test {
- protected:
-  void TearDown() override {
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
-    reset_mpi_prosess();
-    reset_sluttsimdata();
-  }
-};
 
 // The whole step over the handed-over two-module week on every process, in
-// the lock-step scheme ("-nomaster"). (The master/worker scheme's final
-// simulation over the real stage needs the master's week layout, which the
-// step does not bind yet.)
-TEST_F(SDDPStegMpiEn, WholeStepOverTheHandedOverStageLockStep) {
-  const bool nomaster = true;
+// both schemes.
+TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
+  const bool nomaster = GetParam();
   std::unique_ptr<::vardolin::test::TempDir> dir;
   std::vector<char> sti(4096, '\0');
   if (test::mpi_rank() == 0) {
