@@ -2,14 +2,18 @@
 // detailed result file (detsimres.h5) of one area of `n` modules in a
 // temporary working folder, one load period of 168 hours, weeks
 // first..last and `years` simulated years (the store indexes), written by
-// the run through LAGREDETUKE/SKDETUKE; and the model's legacy week reader
-// giving back one module's six values of a week and year.
+// the run through LAGREDETUKE/SKDETUKE, and a module series of the file
+// read back whole with the HDF5 library (no outside program: the MPI tests
+// do not spawn processes).
 #pragma once
 
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../../results/detsim/detsim_area_tables.hpp"
@@ -23,7 +27,6 @@
 #include "results/detsim/detsim_output.hpp"
 #include "results/detsim/detsim_readers.hpp"
 #include "results/detsim/detsim_series.hpp"
-#include "results/detsim/detsim_week_reader.hpp"
 #include "results/enmres/resseries_tables.hpp"
 #include "util/files/files.hpp"
 
@@ -47,7 +50,7 @@ inline void reset_detail_layers() {
 class Detaljfil {
  public:
   Detaljfil(std::int32_t n, std::int32_t first, std::int32_t last, std::int32_t years)
-      : n_(n), area_(1, n, 0, 1) {
+      : area_(1, n, 0, 1) {
     reset_detail_layers();
     NULLSTILLDET();
     EXPECT_FALSE(OPDETSKRIV(area_.input));
@@ -72,23 +75,28 @@ class Detaljfil {
   // Closes the file after the run (before reading it back).
   void lukk() { detsimres_close(1); }
 
-  // Module `m`'s reference volume, production, discharge, bypass, flood and
-  // inflow of week `uke`, simulated year `aar` (-1 each when the reader
-  // fails).
-  std::array<float, 6> les(std::int32_t uke, std::int32_t aar, std::int32_t m) {
-    std::array<float, 6> a{};
-    std::vector<std::vector<float>> o(6, std::vector<float>(static_cast<std::size_t>(n_), -1.0f));
-    int st = 0;
-    detsimres_convert(n_, uke, aar, 1, 1, a, {o[0], o[1], o[2], o[3], o[4], o[5]}, false, {}, "SIMT", 168, st);
-    std::array<float, 6> v{};
-    for (std::size_t q = 0; q < 6; ++q) v[q] = st == 0 ? o[q][static_cast<std::size_t>(m - 1)] : -1.0f;
+  // Every value of module series `navn` ("reservoir", "hydro_prod",
+  // "draw_down", "bypass", "spillage", "reservoir_inflow") in the file's
+  // order, read with the HDF5 library; empty when it cannot be read.
+  std::vector<double> serie(const std::string& navn) const {
+    std::vector<double> v;
+    const hid_t f = H5Fopen("detsimres.h5", H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (f < 0) return v;
+    const hid_t d = H5Dopen2(f, ("/hydro_module_results/" + navn + "/val").c_str(), H5P_DEFAULT);
+    if (d >= 0) {
+      const hid_t rom = H5Dget_space(d);
+      v.resize(static_cast<std::size_t>(std::max<hssize_t>(H5Sget_simple_extent_npoints(rom), 0)));
+      if (H5Dread(d, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()) < 0) v.clear();
+      H5Sclose(rom);
+      H5Dclose(d);
+    }
+    H5Fclose(f);
     return v;
   }
 
  private:
   TempDir dir_{true};
   ScopedEnv id_{"ID", "USED"};
-  std::int32_t n_;
   AreaTables area_;
   Prisavsnitt periods_ = periods_of({168}, {168}, {1});
   std::vector<std::int32_t> hist_;

@@ -195,9 +195,9 @@ TEST_F(Master, AWeekLayoutWiderThanTheChunksEndsTheRunWithoutOutput) {
 // period), here x = 10 s + t in the hundreds 1 to 6 for scenario s and
 // stage t, and the rest of the pack 0. The master writes each block into
 // the detailed result file at the chunk's week and store index (the
-// scenario), read back with the model's week reader: the reference volume,
-// production, discharge, bypass, flood and inflow (a period of 168 hours:
-// h = 1).
+// scenario), read back with the HDF5 library: the module series of the
+// reference volume, production, discharge, bypass, flood and inflow (one
+// value per year and week; a period of 168 hours: h = 1).
 TEST_F(Master, DetailedWeekBlocksAreWrittenAsUnpacked) {
   test::Detaljfil fil(1, 40, 43, 3);
   const float h[1] = {1.0f};
@@ -223,12 +223,15 @@ TEST_F(Master, DetailedWeekBlocksAreWrittenAsUnpacked) {
   EXPECT_FALSE(trace_has_error()) << trace_errors().text(1);
   EXPECT_EQ(utdata, 1);
   fil.lukk();
-  for (std::int32_t s = 1; s <= 3; ++s)
-    for (std::int32_t t = 1; t <= 4; ++t) {
-      const float x = static_cast<float>(10 * s + t);
-      EXPECT_EQ(fil.les(39 + t, s, 1), (std::array<float, 6>{100 + x, 200 + x, 300 + x, 400 + x, 500 + x, 600 + x}))
-          << "scenario " << s << " stage " << t;
-    }
+  const char* serier[] = {"reservoir", "hydro_prod", "draw_down", "bypass", "spillage", "reservoir_inflow"};
+  for (std::size_t q = 0; q < 6; ++q) {
+    const std::vector<double> v = fil.serie(serier[q]);
+    ASSERT_EQ(v.size(), 12u) << serier[q];
+    for (std::size_t s = 1; s <= 3; ++s)
+      for (std::size_t t = 1; t <= 4; ++t)
+        EXPECT_EQ(v[(s - 1) * 4 + t - 1], static_cast<double>(100 * (q + 1) + 10 * s + t))
+            << serier[q] << " scenario " << s << " stage " << t;
+  }
 }
 
 // More tasks than the largest tag: refused at set-up with a message, no

@@ -6,7 +6,8 @@
 // load period, week and scenario, and its breach sums), also with two
 // price scenarios as backward trial states (with room for every cut and
 // with a store that fills and reuses slots) and through a head-correction
-// pair; a stage solve that fails on one worker ends every process with exit
+// pair, and with detailed results the detailed week block of every week and
+// scenario in the detailed result file; a stage solve that fails on one worker ends every process with exit
 // status 1, and the master writes no end-of-pass output, so a cut file of
 // an earlier run stays as it was and no new one appears.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 
 #include "../../support/temp_dir.hpp"
 #include "../loop/e2e_fixture.hpp"
+#include "detail_week_fixture.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/finalsim/week_output.hpp"
@@ -114,7 +116,9 @@ void limits() {
 struct Ukekrok {
   OneReservoirData data;
   Bruddsummer brudd{};
+  bool detaljert = false;  // the weeks ask for detailed results
   float h[1] = {1.0f};
+  float ref[1] = {}, prod[1] = {}, tapp[1] = {}, forbi[1] = {}, flom[1] = {}, tilsig[1] = {};
   float pris[1] = {}, periodeflom[1] = {}, fastkraft[1] = {}, brutto[1] = {}, pumpe[1] = {0.5f}, elastisk[1] = {},
         pumpet[1] = {};
 
@@ -125,7 +129,24 @@ struct Ukekrok {
     u.fw = 1.0f + 0.01f * static_cast<float>(uke - data.forste_uke);
     u.forste_uke = data.forste_uke;
     u.siste_uke = data.forste_uke + data.uker - 1;
+    u.detaljert = detaljert;
     return u;
+  }
+
+  // The detailed week block of a solve (area 1, one module), each value a
+  // different function of the solve, its scenario and week: the end
+  // volume, the week's cost, 100 s + p (the store index shows), the week,
+  // 1e-3 x the future cost and the scenario's inflow.
+  bool detaljdata(SDDPTilstand& t, const Stegsvar& svar, Detaljukedata& x) {
+    const std::int32_t s = t.Scenario, W = data.uker;
+    ref[0] = svar.sluttvolum.empty() ? 0.0f : static_cast<float>(svar.sluttvolum[0]);
+    prod[0] = static_cast<float>(svar.umiddelbar);
+    tapp[0] = static_cast<float>(100 * s + t.Prisscenario);
+    forbi[0] = static_cast<float>(t.Uke);
+    flom[0] = static_cast<float>(1.0e-3 * svar.fremtidig);
+    tilsig[0] = static_cast<float>(data.tilsig[static_cast<std::size_t>((s - 1) * W + t.Steg - 1)]);
+    x = Detaljukedata{1, 1, ref, prod, tapp, forbi, flom, tilsig};
+    return true;
   }
 
   bool ukedata(SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& r) {
@@ -704,6 +725,97 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     expect_close(pass[i].koef, alene[i].koef, "coefficient");
     expect_close(pass[i].konst, alene[i].konst, "constant");
     expect_same_store(pass[i].lager, alene[i].lager, 1, 1, 6);
+  }
+}
+
+// The six module series of a run's detailed result file after the run.
+std::vector<std::vector<double>> detaljer(test::Detaljfil& fil) {
+  fil.lukk();
+  std::vector<std::vector<double>> v;
+  for (const char* navn : {"reservoir", "hydro_prod", "draw_down", "bypass", "spillage", "reservoir_inflow"})
+    v.push_back(fil.serie(navn));
+  return v;
+}
+
+// The run driver's one binding with detailed results: the week data, the
+// detailed week block and the layout of `uker`.
+void koble_detaljer(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, MasterArbeiderdata& d, Ukekrok& uker) {
+  uker.detaljert = true;
+  k.Ukedata = [&uker](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& u) { return uker.ukedata(t, svar, u); };
+  k.Detaljdata = [&uker](SDDPTilstand& t, const Stegsvar& svar, Detaljukedata& x) {
+    return uker.detaljdata(t, svar, x);
+  };
+  KobleMasterArbeiderkjoring(k, r, e.ld, d, uker.bind());
+}
+
+// With detailed results the master writes the detailed week block of every
+// week and scenario that the lock-step run writes (both bound by the run
+// driver's one call, each process in a folder of its own): the same values
+// of every module series (read with the HDF5 library) at the same week and
+// store index, within 1e-9 relative (single precision: equal); the
+// lock-step file holding in year s, week w its scenario's 100 s + 1, the
+// week's number and the scenario's inflow of the week.
+TEST_F(MasterWorkerMpi, DetailedWeeksGiveWhatLockStepGives) {
+  const OneReservoirData data = six_scenarios();
+  std::vector<std::vector<double>> alene;
+  {
+    reset_mpi_prosess();
+    test::Detaljfil fil(1, data.forste_uke, data.forste_uke + data.uker - 1, data.scenarier);
+    test::EndeTilEnde e(data, 25.0, 40);
+    limits();
+    e.b.komm = &e.en;
+    Ukekrok uker(e.data);
+    Kjorekoblinger k;
+    MasterArbeiderdata d;
+    SDDPRutiner r;
+    koble_detaljer(e, k, r, d, uker);
+    SDDPTilstand t;
+    testing::internal::CaptureStdout();
+    KjorSDDP(e.m, r, t);
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
+    alene = detaljer(fil);
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+  }
+  reset_enmres_module();
+
+  this_process_of_the_run();
+  test::Detaljfil fil(1, data.forste_uke, data.forste_uke + data.uker - 1, data.scenarier);
+  test::EndeTilEnde e(data, 25.0, 40);
+  limits();
+  this_process_of_the_run();
+  e.m.Nomaster = false;
+  e.b.komm = nullptr;
+  Ukekrok uker(e.data);
+  Kjorekoblinger k;
+  MasterArbeiderdata d;
+  SDDPRutiner r;
+  koble_detaljer(e, k, r, d, uker);
+  SDDPTilstand t;
+  testing::internal::CaptureStdout();
+  KjorSDDP(e.m, r, t);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  if (rank() != 0) return;
+  const std::vector<std::vector<double>> mw = detaljer(fil);
+  // The lock-step file by hand: year s (the store index) and week w hold
+  // 100 s + 1, the week's number and the scenario's inflow of the week.
+  const std::size_t W = static_cast<std::size_t>(data.uker), T = static_cast<std::size_t>(data.scenarier);
+  ASSERT_EQ(alene.size(), 6u);
+  ASSERT_EQ(alene[2].size(), T * W);
+  for (std::size_t i = 0; i < T * W; ++i) {
+    EXPECT_EQ(alene[2][i], static_cast<double>(100 * (i / W + 1) + 1)) << i;
+    EXPECT_EQ(alene[3][i], static_cast<double>(data.forste_uke) + static_cast<double>(i % W)) << i;
+    EXPECT_EQ(alene[5][i], data.tilsig[i]) << i;
+  }
+  ASSERT_EQ(mw.size(), alene.size());
+  for (std::size_t q = 0; q < 6; ++q) {
+    ASSERT_EQ(mw[q].size(), alene[q].size()) << "series " << q;
+    for (std::size_t i = 0; i < mw[q].size(); ++i)
+      EXPECT_LE(std::abs(mw[q][i] - alene[q][i]), 1e-9 * std::abs(alene[q][i])) << "series " << q << " value " << i;
   }
 }
 
