@@ -2,6 +2,8 @@
 // standard output through a pipe.
 #include "support/h5dump_run.hpp"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,11 +34,22 @@ std::string run_program(const std::vector<std::string>& words, int* exit_code) {
   std::string out;
   if (rc == 0) {
     char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    // A signal (an MPI library installs handlers) may interrupt either
+    // call before the child is done: retry instead of taking it for the end.
+    for (;;) {
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        out.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (exit_code != nullptr) *exit_code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    pid_t waited = 0;
+    do {
+      waited = waitpid(pid, &wstatus, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (exit_code != nullptr) *exit_code = waited == pid && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   }
   close(fds[0]);
   return out;
