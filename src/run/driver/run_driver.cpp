@@ -20,6 +20,7 @@
 #include "assembly/modules/module_order.hpp"
 #include "assembly/pumps/pump_tables.hpp"
 #include "assembly/starttables/start_tables.hpp"
+#include "run/driver/week_source.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
 #include "price/stages/stage_periods.hpp"
@@ -652,8 +653,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
         });
     return d.MagasinMinTrajektorie(MagasinRestriksjonsdata{});
   });
-  add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata&) {
-    return static_cast<int>(sjekk_inndatafil("VVERD_000.KIRO"));
+  add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata& d) {
+    if (const std::int32_t st = sjekk_inndatafil("VVERD_000.KIRO"); st != 0) return static_cast<int>(st);
+    return KobleVannverdier(d);
   });
 
   // Inflow model, parameters and constraints.
@@ -857,6 +859,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     int status = 0;
     LesStraffCPAR(d.Ukeposter->records(), forste, siste, n, r.NSIM, r.Val, r.NPENM, r.NSCEN, r.NSIM,
                   d.Modulnummer, d.Master, status);
+    // The stage sizes and end values go to the SDDP step.
+    if (status == 0) OverleverStegdata(d);
     return status;
   });
 

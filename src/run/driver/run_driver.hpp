@@ -38,6 +38,9 @@
 namespace vardolin {
 
 struct Omraadedata;
+namespace sluttverdi {
+struct Sluttverdidata;
+}
 struct Vassdragsmodell;
 struct DynRestriksjon;
 struct MagasinRestriksjonsdata;
@@ -175,6 +178,9 @@ struct Driverdata {
   std::unique_ptr<HydrauliskKobling> Kobling;
   // Step 31: the pump tables of the model.
   std::unique_ptr<::vardolin::Pumpetabeller> Pumpetabeller;
+  // Step 35: the end values of the run's last week from the water values
+  // (null until the water-value coupling has built them).
+  std::unique_ptr<sluttverdi::Sluttverdidata> Sluttverdier;
   // Step 33: the coupled groups written into the model: per module (at
   // m - 1) its limit, group sequence number (0 none), transfer flow (m3/s)
   // and common-module mark; the number of groups numbered.
