@@ -52,7 +52,19 @@
 #include "stage/couplings/couplings.hpp"
 #include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
+#include "market/objects/market_objects.hpp"
+#include "market/residual/residual_files.hpp"
+#include "price/periods/load_periods.hpp"
+#include "results/detsim/detsim_declare.hpp"
+#include "results/detsim/detsim_layout.hpp"
+#include "results/detsim/detsim_output.hpp"
+#include "results/detsim/detsim_road2.hpp"
+#include "results/enmres/enmres_create.hpp"
+#include "results/enmres/enmres_results.hpp"
+#include "results/enmres/enmres_state.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "util/calendar/calendar.hpp"
+#include "util/console/console_mode.hpp"
 #include "util/clock/today.hpp"
 #include "util/control/control_file.hpp"
 #include "util/currency/currency.hpp"
@@ -143,6 +155,123 @@ std::int32_t lastperioder(const Driverdata& d) {
 template <class T>
 std::span<const T> forste(const std::vector<T>& v, std::int32_t n) {
   return std::span<const T>(v.data(), std::min(v.size(), static_cast<std::size_t>(std::max(n, 0))));
+}
+
+// The run's result load-period definition: the area's definition, the
+// one-period default without one (KopierPrisavsnitt's status).
+int resultat_prisavsnitt(const Driverdata& d, Prisavsnitt& ut) {
+  static const Prisavsnitt tom{};
+  const Prisavsnitt* def = d.Omraade->Definisjon.get();
+  return KopierPrisavsnitt(lastperioder(d), def != nullptr ? *def : tom, ut);
+}
+
+// The simulation period's first and last week (the run's without one).
+std::int32_t sim_forste(const Driverdata& d) {
+  return d.Kjorekontroll.Simuleringsperiode ? d.Kjorekontroll.Simuleringsperiode->forste : forste_uke(d);
+}
+std::int32_t sim_siste(const Driverdata& d) {
+  return d.Kjorekontroll.Simuleringsperiode ? d.Kjorekontroll.Simuleringsperiode->siste : siste_uke(d);
+}
+
+// Price scenarios of the results: the price series' scenarios, at least 1.
+std::int32_t resultat_prisscenarier(const Driverdata& d) {
+  return std::max(d.Prisrekke ? d.Prisrekke->NSCEN : 1, 1);
+}
+
+// A text cut or blank-padded to n characters.
+std::string bredde(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// The modules and pumps of the detailed-result record (after
+// DeklarerDetaljserier, which allocates empty module records).
+void fyll_detaljmoduler(const Driverdata& d, Modulstruktur& r) {
+  const auto n = static_cast<std::size_t>(std::max(r.NMOD, 0));
+  if (r.modules.size() < n) r.modules.resize(n);
+  auto verdi = [](const std::vector<float>& v, std::size_t k) { return k < v.size() ? v[k] : 0.0F; };
+  const PArray<std::int32_t, 2>& avlop = d.Modell->Avlopsmodul;
+  for (std::size_t k = 0; k < n; ++k) {
+    DetsimModuleRecord& m = r.modules[k];
+    m.number = k < d.Modulnummer.size() ? d.Modulnummer[k] : static_cast<std::int32_t>(k + 1);
+    m.name = bredde(k < d.Modulnavn.size() ? d.Modulnavn[k] : std::string(), 20);
+    m.station = bredde(k < d.Modulnavn2.size() ? d.Modulnavn2[k] : std::string(), 20);
+    m.values = {verdi(d.Energiekvivalent, k), verdi(d.Modulreal1, k), verdi(d.MaksVolum, k),
+                verdi(d.Parametre.Startfylling, k), 1.0F};
+    const auto i = static_cast<std::int32_t>(k + 1);
+    for (std::int32_t c = 1; c <= 3; ++c) {
+      m.topology[static_cast<std::size_t>(c - 1)] =
+          avlop.has_storage() && i <= avlop.extent(1) && c <= avlop.extent(2) ? avlop(i, c) : 0;
+    }
+  }
+  const PArray<std::int32_t, 2>& pumper = d.Modell->Pumpedata.PumpeModuler;
+  r.pumps.assign(static_cast<std::size_t>(std::max(r.pump_count, 0)), std::array<std::int32_t, 3>{});
+  for (std::int32_t p = 1; p <= r.pump_count; ++p) {
+    for (std::int32_t c = 1; c <= 3; ++c) {
+      r.pumps[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(c - 1)] =
+          pumper.has_storage() && c <= pumper.extent(1) && p <= pumper.extent(2) ? pumper(c, p) : 0;
+    }
+  }
+}
+
+// The week-block road's set-up of the detailed output: the watercourse as
+// one area, the file header of kind "SIMT" and the reservoir curves.
+// False when every part succeeded.
+bool ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods, std::span<const Magasinkurve> kurver) {
+  NULLSTILLDET();
+  const auto n = static_cast<std::size_t>(std::max(r.NMOD, 0));
+  std::vector<std::int32_t> numbers(n), topology(3 * n), pump_ids;
+  std::vector<std::string> names(n), stations(n);
+  std::vector<float> energy(n), pmax(n), volume(n), start(n), share(n);
+  for (std::size_t k = 0; k < n && k < r.modules.size(); ++k) {
+    const DetsimModuleRecord& m = r.modules[k];
+    numbers[k] = m.number;
+    names[k] = m.name;
+    stations[k] = m.station;
+    energy[k] = m.values[0];
+    pmax[k] = m.values[1];
+    volume[k] = m.values[2];
+    start[k] = m.values[3];
+    share[k] = m.values[4];
+    for (std::size_t c = 0; c < 3; ++c) topology[c * n + k] = m.topology[c];
+  }
+  for (const auto& p : r.pumps) pump_ids.insert(pump_ids.end(), p.begin(), p.end());
+  DetsimresAreaInput area;
+  area.IV = 1;
+  area.NVERK = 1;
+  area.name = std::string_view(r.area_name).substr(0, 40);
+  area.NMOD = r.NMOD;
+  area.detailed = true;
+  area.module_numbers = numbers;
+  area.module_names = names;
+  area.station_names = stations;
+  area.Magma = volume;
+  area.PMAX = pmax;
+  area.NPUMP = r.pump_count;
+  area.Energiekv = energy;
+  area.Eierandel = share;
+  area.topology = topology;
+  area.pump_ids = pump_ids;
+  area.module_dimension = r.NMOD;
+  area.Startmag = start;
+  area.NPENM = r.NPENM;
+  if (OPDETSKRIV(area)) return true;
+  std::vector<std::int32_t> hours;
+  for (std::int32_t p = 1; p <= r.NPENM; ++p) hours.push_back(periods.period_hours(p));
+  DetsimresHeaderInput header;
+  header.first_week = r.JSTART;
+  header.last_week = r.JSLUTT;
+  header.NSIM = r.NSIM;
+  header.HIST = r.HIST;
+  header.NPENM = r.NPENM;
+  header.NTIMEN = hours;
+  header.kind = "SIMT";
+  header.own_share = r.own_share;
+  header.series_simulation = r.series_simulation;
+  header.periods = &periods;
+  header.startday = r.start_day;
+  if (SKDETHODE(header)) return true;
+  return SKDETMAKURV(1, 1, r.NMOD, true, kurver, "SIMT");
 }
 
 }  // namespace
@@ -250,6 +379,30 @@ int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
                      const std::function<int(const MagasinRestriksjonsdata&)>& bygg) {
   if (!magasin.BrukMagasinMin || !bygg) return 0;
   return bygg(magasin);
+}
+
+int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
+  const int status = enmres_create(fil, oppsett);
+  if (status == 0) return 0;
+  console_write_line(" Unable to write results correctly to file: " + std::string(fil));
+  console_write_line(" Error code: " + std::to_string(status));
+  PAUSE_LINES(1);
+  return 1;
+}
+
+int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster, std::int32_t perioder_per_uke,
+                     std::int32_t JSTART, std::int32_t JSLUTT, std::int32_t scenarier, bool sddp_feilet) {
+  int status = 0;
+  // A residual-volume file that was not written is a failed result file too.
+  if (SkrivRestvolum(fil, dellaster) != 0) status = 1;
+  const bool tomt_lager = !enmres_state().enmres_period_values.has_storage();
+  if (!(tomt_lager && sddp_feilet)) {
+    int feil = 0;
+    const int s = enmres_write_results(fil, perioder_per_uke, JSTART, JSLUTT, scenarier, 1, feil);
+    if (s != 0) status = s;
+  }
+  enmres_close(fil);
+  return status;
 }
 
 void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn) {
@@ -821,9 +974,102 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
 
   // Result set-up.
-  add(46, "Detailed-result set-up", S::Ingen, false, uten_virkning());
-  add(47, "detsimres_setup", S::Ingen, true, uten_virkning());
-  add(48, "enmres_create", S::Stopp, true, uten_virkning());
+  add(46, "Detailed-result set-up", S::Ingen, false, [](Driverdata& d) {
+    TODAY(d.Kjoretid);
+    TODAY(d.Resultattid);
+    auto r = std::make_unique<Modulstruktur>();
+    Prisavsnitt def;
+    (void)resultat_prisavsnitt(d, def);
+    r->NMOD = std::max(d.arg.Styrefil.NMOD, 0);
+    r->pump_count = std::max(d.arg.Styrefil.NPUMP, 0);
+    r->year_count = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
+    r->series_per_year = resultat_prisscenarier(d);
+    r->NSIM = r->year_count * r->series_per_year;
+    r->HIST = d.Parametre.Simuleringsaar;  // the first simulated year first
+    r->NPENM = def.NPENM;
+    r->steps_per_week = def.NPENM_U;
+    r->JSTART = sim_forste(d);
+    r->JSLUTT = sim_siste(d);
+    r->NSTEP = std::max(r->JSLUTT - r->JSTART + 1, 0) * r->steps_per_week;
+    r->start_day = d.Parametre.StartDogn;
+    r->area_name = bredde(d.arg.Vassdragsnavn, 40);
+    r->master = d.Master;
+    r->road = SDDPParametre.SUPRESS_SEQ_RES != 0;
+    r->series_simulation = d.Kjorekontroll.SerieSimulering != 0;
+    r->detailed = d.Parametre.DetaljerteResultater;
+    fyll_detaljmoduler(d, *r);
+    d.Detaljoppsett = std::move(r);
+    d.Resultatkontroll = d.Kjorekontroll;
+    return 0;
+  });
+  add(47, "detsimres_setup", S::Ingen, true, [](Driverdata& d) {
+    Modulstruktur& r = *d.Detaljoppsett;
+    Prisavsnitt def;
+    (void)resultat_prisavsnitt(d, def);
+    const std::vector<Magasinkurve>& kurver = d.Modell->Magasinkurvesett.Magasinkurver;
+    if (!r.road) {
+      DeklarerDetaljserier(r);
+      fyll_detaljmoduler(d, r);
+      // The set-up prints its own failure lines; the run goes on without
+      // detailed results.
+      (void)detsimres_setup(r, kurver, def, d.Parametre.DetaljerteResultater);
+      return 0;
+    }
+    if (!d.Parametre.DetaljerteResultater) return 0;
+    if (ukeblokk_oppsett(r, def, kurver)) {
+      console_write_line("");
+      console_write_line(" Feil ved fors|k p} lagring av detaljerte vannkraftresultater!");
+      console_write_line(" Optimalisering og simulering kan utf|res, men detaljerte resultat");
+      console_write_line(" kan ikke hentes ut for vannkraftsystemet.");
+      PAUSE_LINES(1);
+      d.Parametre.DetaljerteResultater = false;
+      r.detailed = false;
+    }
+    return 0;
+  });
+  add(48, "KopierPrisavsnitt", S::Kjore, true, [](Driverdata& d) {
+    d.Resultatprisavsnitt = std::make_unique<Prisavsnitt>();
+    return resultat_prisavsnitt(d, *d.Resultatprisavsnitt);
+  });
+  add(48, "enmres_create", S::Stopp, true, [](Driverdata& d) {
+    resseries_alloc(*d.Resultatprisavsnitt, 1);
+    const Prisavsnitt& def = *d.Resultatprisavsnitt;
+    auto in = std::make_unique<EnmresCreateInput>();
+    const auto T = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
+    const std::int32_t S = resultat_prisscenarier(d);
+    in->NSIM = T;
+    in->NSCEN = S;
+    in->NSIMSCEN = T * S;
+    in->NVERK = 1;
+    in->NUKE = std::max(siste_uke(d) - forste_uke(d) + 1, 0);
+    in->JSTART = sim_forste(d);
+    in->JSLUTT = sim_siste(d);
+    in->NPENM = def.NPENM;
+    in->NPENM_A = def.NPENM;
+    in->NPENM_U = def.NPENM_U;
+    in->NTRINNSUM = 0;
+    in->NTRINN = {0};
+    in->HIST = d.Parametre.Simuleringsaar;
+    for (const std::int32_t y : d.Parametre.Simuleringsaar) in->HISTSIM.insert(in->HISTSIM.end(), S, y);
+    in->NAAR = T;
+    in->STAAR = T > 0 ? d.Parametre.Simuleringsaar.front() : 0;
+    in->RUNTID = d.Kjoretid;
+    in->SAMTID = d.Resultattid;
+    for (std::int32_t p = 1; p <= def.NPENM; ++p) in->NTIMEN_A.push_back(def.period_hours(p));
+    for (std::int32_t u = 1; u <= def.NPENM_U; ++u) in->NTIMEN_U.push_back(def.NTIMEN_U(u));
+    in->NFOR = 1;
+    in->REALRENTE = d.arg.Rente;
+    in->RUNKODE = enmres_runkode(false);
+    in->SERIE = d.Kjorekontroll.SerieSimulering != 0;
+    in->JSLUTT_ST = in->JSLUTT;
+    in->area_name = d.arg.Vassdragsnavn;
+    in->area_file = d.arg.Styrefil.EnmagFil;
+    in->inflow_prognosis = !d.Parametre.Tilsigsprognose.empty() && d.Parametre.Tilsigsprognose.front();
+    in->start_mag_gwh = static_cast<float>(d.Startenergi);
+    in->start_year_datper = d.Omraade->Startaar;
+    d.Resultatoppsett = std::move(in);
+    return OpprettResultatfil(kResultatfil, *d.Resultatoppsett);
+  });
   add(49, "SDDPSummer", S::Ingen, false, [](Driverdata& d) {
     d.SDDPSummer.fill(0.0);
     return 0;
@@ -868,7 +1114,23 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(54, "KjorSDDP", S::SDDP, false, [](Driverdata& d) {
     return KjorSDDPSteg(d);
   });
-  add(55, "enmres_write_results", S::Kjore, true, uten_virkning());
+  add(55, "enmres_write_results", S::Kjore, true, [](Driverdata& d) {
+    std::span<const Avtale> dellaster;
+    if (!d.Omraade->Omraader.empty()) {
+      const Omraade& o = d.Omraade->Omraader.front();
+      dellaster = forste(o.Dellaster, o.AntallDellaster);
+    }
+    const std::int32_t perioder = d.Resultatprisavsnitt ? std::max(d.Resultatprisavsnitt->NPENM, 1) : 1;
+    const std::int32_t scenarier = d.Resultatoppsett ? d.Resultatoppsett->NSIMSCEN : 0;
+    const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
+                                        d.SDDPStatus != 0);
+    if (d.Detaljoppsett && !d.Detaljoppsett->road) {
+      console_write_line("Writing sequential results to detsimres.h5.");
+      (void)detsimres_write_module_results(*d.Detaljoppsett);
+    }
+    detsimres_close(1);
+    return status;
+  });
   add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t f = forste_uke(d);
     SkrivStartkostnader(*d.Startkost, MPIProsess.ProsessNr == 0, f, siste_uke(d),

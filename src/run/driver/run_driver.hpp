@@ -59,6 +59,10 @@ struct StartmagasinKontekst;
 struct HydrauliskKobling;
 struct Pumpetabeller;
 struct SDDPStegdata;
+struct Modulstruktur;
+struct EnmresCreateInput;
+struct Prisavsnitt;
+struct Avtale;
 
 // How a failing step reports (see the file comment).
 enum class Statusart { Kjore, Stopp, Fortsett, Ingen, SDDP };
@@ -199,7 +203,41 @@ struct Driverdata {
   // Step 54: what the SDDP step keeps for the whole SDDP (null until the
   // model assembly hands over the stage input).
   std::unique_ptr<SDDPStegdata> SDDPSteg;
+  // Step 46: the detailed-result set-up record, the run-control record as
+  // the result files were set up, and the two dates of the result set-up
+  // (0, seconds, minutes, hours, day, month, year).
+  std::unique_ptr<Modulstruktur> Detaljoppsett;
+  KjorekontrollRecord Resultatkontroll;
+  std::array<std::int32_t, 7> Kjoretid{}, Resultattid{};
+  // Step 48 (master): the aggregate result file's copy of the load-period
+  // definition and the set-up it was created from. The final simulation's
+  // aggregate store itself is the results module's process state.
+  std::unique_ptr<Prisavsnitt> Resultatprisavsnitt;
+  std::unique_ptr<EnmresCreateInput> Resultatoppsett;
 };
+
+// The aggregate result file of a run.
+inline constexpr std::string_view kResultatfil = "ENMRES.h5";
+
+// Creates the aggregate result file `fil` from `oppsett` (enmres_create;
+// the load-period tables must be built). Returns 0, or 1 after a failure:
+// then " Unable to write results correctly to file: " with the file name
+// and " Error code: " with the creation's status are printed and the run
+// pauses.
+[[nodiscard]] int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett);
+
+// The master's result writing after the SDDP: the residual volumes of the
+// partial loads `dellaster` (SkrivRestvolum), the aggregate series of
+// scenarios 1..`scenarier` over weeks JSTART..JSLUTT with
+// `perioder_per_uke` load periods (enmres_write_results), then the file is
+// closed in any case. When the final simulation stored nothing and
+// `sddp_feilet` is set (the SDDP's own failure ends the run), the series
+// are not written. Returns 0, the series writing's status (300), or 1
+// when only the residual volumes could not be written (the writing layer
+// prints its own lines).
+[[nodiscard]] int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster,
+                                   std::int32_t perioder_per_uke, std::int32_t JSTART, std::int32_t JSLUTT,
+                                   std::int32_t scenarier, bool sddp_feilet);
 
 // A minimum-reservoir trajectory that can be built again: the returned
 // routine keeps a copy of `tabell` at its first call and restores it before

@@ -5,11 +5,15 @@
 // the dialog with "^" instead of returning a status) or "throw" (it throws).
 // Stand-ins: step 12 changes the interest rate (so a rewritten control
 // record shows), step 54 starts the clock and leaves "sddp.<process>",
-// step 55 leaves "results"; the failing step returns 5.
+// step 55 leaves "results"; the failing step returns 5. With "real" the
+// failing step keeps its standard routine (the other steps stay stand-ins).
 // With VARDOLIN_DRIVER_RECORD set in the environment the standard steps run
 // unchanged (the arguments are the program's options) up to
 // the SDDP, whose step writes what the model assembly left for it into
-// "driverdata.txt" (one "key value..." line each) and returns 0.
+// "driverdata.txt" (one "key value..." line each), fills the final
+// simulation's aggregate store with value id + week / 100 for every result
+// id, load period, week and scenario, and returns 0; the result steps run
+// unchanged.
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -20,6 +24,9 @@
 #include "assembly/pumps/pump_tables.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "results/detsim/detsim_road2.hpp"
+#include "results/enmres/enmres_create.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/main/main_program.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -105,6 +112,39 @@ int record(vardolin::Driverdata& d) {
   double sum = 0.0;
   for (const double x : d.SDDPSummer) sum += x == 0.0 ? 0.0 : 1.0;
   f << "SDDPSummer " << d.SDDPSummer.size() << ' ' << sum << '\n';
+  // The detailed-result set-up record and the aggregate result set-up.
+  if (d.Detaljoppsett) {
+    const vardolin::Modulstruktur& r = *d.Detaljoppsett;
+    f << "Detaljoppsett " << r.NMOD << ' ' << r.pump_count << ' ' << r.year_count << ' ' << r.series_per_year
+      << ' ' << r.NSIM << ' ' << r.NPENM << ' ' << r.steps_per_week << ' ' << r.JSTART << ' ' << r.JSLUTT << ' '
+      << r.NSTEP << ' ' << r.master << ' ' << r.road << '\n';
+    zeile(f, "DetaljHIST", r.HIST);
+    f << "Detaljomraade [" << r.area_name << "]\n";
+    std::vector<double> moduler;
+    for (const auto& m : r.modules) {
+      moduler.push_back(m.number);
+      moduler.push_back(m.values[2]);
+      moduler.push_back(m.values[3]);
+    }
+    zeile(f, "Detaljmoduler", moduler);
+  }
+  f << "Resultatkontroll " << (d.Resultatkontroll.Simuleringsperiode ? d.Resultatkontroll.Simuleringsperiode->forste : -1)
+    << ' ' << (d.Resultatkontroll.Simuleringsperiode ? d.Resultatkontroll.Simuleringsperiode->siste : -1) << '\n';
+  f << "Datoer " << d.Kjoretid[6] << ' ' << d.Resultattid[6] << '\n';
+  if (d.Resultatoppsett) {
+    const vardolin::EnmresCreateInput& e = *d.Resultatoppsett;
+    f << "Resultatoppsett " << e.NSIM << ' ' << e.NSCEN << ' ' << e.NSIMSCEN << ' ' << e.JSTART << ' ' << e.JSLUTT
+      << ' ' << e.NPENM << ' ' << e.NPENM_U << '\n';
+    // The store the final simulation fills: every cell of the run.
+    const std::int32_t uker = e.JSLUTT - e.JSTART + 1;
+    for (std::int32_t s = 1; s <= e.NSIMSCEN; ++s)
+      for (std::int32_t w = 1; w <= uker; ++w)
+        for (std::int32_t p = 1; p <= e.NPENM; ++p) {
+          std::vector<float> v;
+          for (int id = 1; id <= 12; ++id) v.push_back(static_cast<float>(id) + static_cast<float>(w) / 100.0F);
+          if (vardolin::enmres_store_period(e.NPENM, uker, e.NSIMSCEN, p, w, s, v) != 0) return 1;
+        }
+  }
   return f ? 0 : 1;
 }
 
@@ -125,6 +165,7 @@ int main(int argc, char** argv) {
   const int on = argc > 2 ? std::atoi(argv[2]) : -1;
   const bool exit_mode = argc > 3 && std::string(argv[3]) == "exit";
   const bool throw_mode = argc > 3 && std::string(argv[3]) == "throw";
+  const bool real_mode = argc > 3 && std::string(argv[3]) == "real";
   // A process that fails alone is not met by the others at the ending: the
   // run is aborted after this wait instead of the standard half minute.
   vardolin::set_collective_stop_wait(2.0);
@@ -132,6 +173,7 @@ int main(int argc, char** argv) {
     std::vector<vardolin::Drivertrinn> steps = vardolin::standard_drivertrinn();
     for (vardolin::Drivertrinn& s : steps) {
       const int nr = s.nr;
+      if (real_mode && nr == fail) continue;
       s.kjor = [=](vardolin::Driverdata& d) {
         const int own = vardolin::MPIProsess.ProsessNr;
         if (nr == fail && (on < 0 || on == own)) {

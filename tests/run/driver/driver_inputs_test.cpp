@@ -458,6 +458,29 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   for (int y = 1994; y <= 2005; ++y) years.push_back(y);
   EXPECT_EQ(r["Resultataar"], years);
   EXPECT_EQ(r["SDDPSummer"], (std::vector<double>{13, 0}));
+  // The detailed-result set-up record: 4 modules, 1 pump, 12 years of one
+  // price scenario, 3 load periods of 17 sequential pieces (each weekday
+  // NATT 1-6, DAG, NATT 23-24; Saturday, Sunday), weeks 1-52 (52 x 17 = 884
+  // steps), the master, the week-block road (SUPRESS_SEQ_RES by default).
+  EXPECT_EQ(r["Detaljoppsett"], (std::vector<double>{4, 1, 12, 1, 12, 3, 17, 1, 52, 884, 1, 1}));
+  EXPECT_EQ(r["DetaljHIST"], years);
+  // Module number, maximum volume and start reservoir (65 per cent).
+  const std::vector<double> moduler = r["Detaljmoduler"];
+  ASSERT_EQ(moduler.size(), 12U);
+  for (int m = 0; m < 4; ++m) {
+    EXPECT_EQ(moduler[3 * m], 101 + m) << m;
+    EXPECT_NEAR(moduler[3 * m + 1], vmax[m], 1e-4) << m;
+    EXPECT_NEAR(moduler[3 * m + 2], 0.65 * vmax[m], 1e-4) << m;
+  }
+  EXPECT_NE(read_file((data / "driverdata.txt").string()).find("Detaljomraade [DEMO" + std::string(36, ' ') + "]"),
+            std::string::npos);
+  EXPECT_EQ(r["Resultatkontroll"], (std::vector<double>{1, 52}));
+  // The aggregate set-up: NSIM, NSCEN, NSIMSCEN, weeks, NPENM, NPENM_U.
+  EXPECT_EQ(r["Resultatoppsett"], (std::vector<double>{12, 1, 12, 1, 52, 3, 17}));
+  // The result steps wrote the aggregate file (over the store the record
+  // step filled) and, with detailed results chosen, the detailed file.
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "ENMRES.h5"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "detsimres.h5"));
 }
 
 }  // namespace

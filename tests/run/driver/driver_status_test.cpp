@@ -70,7 +70,8 @@ int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
 struct Row {
   const char* name;
   const char* step;        // the failing step, "0" for none
-  const char* mode;        // "exit": the step leaves the dialog; "throw": it throws; "": it fails
+  const char* mode;        // "exit": the step leaves the dialog; "throw": it throws; "real": its
+                           // own routine runs (the others are stand-ins); "": it fails
   int exit_code;
   bool rewritten;          // the control record holds the rate 6.5 afterwards
   const char* return_line; // second line of the return file; "" = the start file stays
@@ -111,8 +112,11 @@ const Row kTable[] = {
      ""},
     {"detailed output", "47", "", 0, true, "   0,'0=Ok, 1=Programmet feiler'", true, true,
      ""},
-    {"aggregate result file", "48", "", 1, false, "", false, false,
+    {"load-period copy of the results", "48", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
      ""},
+    // The step's own routine, the result file blocked by a folder of its name.
+    {"aggregate result file", "48", "real", 1, false, "", false, false,
+     " Unable to write results correctly to file: ENMRES.h5"},
     {"penalty file", "53", "", 1, false, "", false, false,
      ""},
     {"level ranges throwing", "9", "throw", 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, false,
@@ -122,6 +126,10 @@ const Row kTable[] = {
     {"SDDP", "54", "", 1, false, "   1,'0=Ok, 1=Programmet feiler'", false, true,
      ""},
     {"result writing", "55", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", true, false,
+     ""},
+    // The step's own routine with nothing stored although the SDDP ended
+    // normally: the aggregate series cannot be written.
+    {"result writing without results", "55", "real", 1, false, " 300,'0=Ok, 1=Programmet feiler'", true, false,
      ""},
 };
 
@@ -133,6 +141,8 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
     TempDir dir;
     write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
     write_file(dir.file("PARAMETER.TRAN"), kStartFile);
+    const bool real48 = std::string(r.mode) == "real" && std::string(r.step) == "48";
+    if (real48) std::filesystem::create_directory(dir.file("ENMRES.h5"));
     std::vector<std::string> args{VARDOLIN_TEST_HELPER, r.step, "-1"};
     if (*r.mode != '\0') args.emplace_back(r.mode);
     std::string out;
@@ -157,6 +167,9 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
     EXPECT_EQ(std::filesystem::exists(dir.file("results")), r.results) << out;
     if (*r.line != '\0') {
       EXPECT_NE(out.find(std::string(r.line) + "\n"), std::string::npos) << out;
+    }
+    if (real48) {
+      EXPECT_NE(out.find(" Error code: 300\n"), std::string::npos) << out;
     }
     // The SDDP's failure is in the trace list; the error ending writes it.
     if (std::string(r.step) == "54" && *r.mode == '\0') {
