@@ -121,6 +121,8 @@ TEST(UkekildeSluttverdi, EnTilstandGirHaandregnedeVerdier) {
   ASSERT_TRUE(s.beregn);
   EXPECT_EQ(f.d.SDDPSteg->C, 50);
   EXPECT_FALSE(f.d.SDDPSteg->Uke);
+  // Without a week source the SDDP step still refuses the run.
+  EXPECT_EQ(KjorSDDPSteg(f.d), kDriverIkkeTilgjengelig);
   struct Punkt {
     double x, verdi, helning;
   };
