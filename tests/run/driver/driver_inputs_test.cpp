@@ -481,6 +481,17 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // step filled) and, with detailed results chosen, the detailed file.
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "ENMRES.h5"));
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "detsimres.h5"));
+  // Read with h5py: the reservoir series holds 17 steps a week for the 12
+  // scenarios, each step of week w the level 3 + w / 100 stored for it.
+  const std::string script =
+      "import sys, h5py\n"
+      "f = h5py.File(sys.argv[1], 'r')\n"
+      "v = f['hydro_results/reservoir/val'][()]\n"
+      "print(list(v.shape), round(float(v[0, 0, 0]), 4), round(float(v[0, 11, 17]), 4), "
+      "round(float(v[0, 5, 883]), 4))\n";
+  if (::run(data, {"/usr/bin/python3", "-c", "import h5py"}, "", out) != 0) GTEST_SKIP() << "no h5py";
+  ASSERT_EQ(::run(data, {"/usr/bin/python3", "-c", script, "ENMRES.h5"}, "", out), 0) << out;
+  EXPECT_EQ(out, "[1, 12, 884] 3.01 3.02 3.52\n");
 }
 
 }  // namespace
