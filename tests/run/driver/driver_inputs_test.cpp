@@ -6,11 +6,7 @@
 // and the check that every simulated year is a year of the price series,
 // the run's total start energy, the stage problem's row bound, and what the
 // model assembly hands the SDDP on the demo data set.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -19,19 +15,19 @@
 #include <sstream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "price/series/price_series.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/driver/run_driver.hpp"
+#include "run/program_run.hpp"
 #include "series/catalog/tidsserie.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -51,23 +47,7 @@ int run(const std::filesystem::path& dir, std::vector<std::string> args, const s
   ::unsetenv("VARDOPTS");
   const std::string output = (dir / "run.out").string();
   const std::string in = input.empty() ? std::string("/dev/null") : input;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  int wstatus = 0;
-  if (spawned == 0) {
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  }
+  const int wstatus = vardolin::test::spawn_and_wait(std::move(args), dir.c_str(), in.c_str(), output);
   out = read_file(output);
   return wstatus;
 }

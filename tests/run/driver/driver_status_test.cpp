@@ -3,11 +3,7 @@
 // return file's status, whether the SDDP and the result step ran and the
 // line the driver prints; and a step failing on one process of three ends
 // every process with a non-zero status instead of leaving one waiting.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,9 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "run/program_run.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -25,47 +20,9 @@ using vardolin::test::read_file;
 using vardolin::test::TempDir;
 using vardolin::test::write_file;
 
-// A control file of two records: NMOD 12, watercourse "ELVA", rate 5.0.
-std::string control_file() {
-  std::string b(4096, '\0');
-  b[0] = 12;
-  b.replace(140, 20, "ELVA                ");
-  b[190] = static_cast<char>(0xA0);  // 5.0f = 0x40A00000
-  b[191] = 0x40;
-  return b;
-}
-
-const char* kStartFile = "1,2024,3,5,9,7,3,'Start tindrel'\n30\n80\n70\n40\n1\n1.0\n2.0\n";
-
-// Runs `args` in `dir` (standard input /dev/null, output into "run.out");
-// returns the wait status.
-int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-  ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  ::unsetenv("TRAN");
-  const std::string output = dir.file("run.out");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  int wstatus = 0;
-  if (spawned == 0) {
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  }
-  out = read_file(output);
-  return wstatus;
-}
+using vardolin::test::kDriverStartFile;
+using vardolin::test::run_in_folder;
+using vardolin::test::two_record_control_file;
 
 struct Row {
   const char* name;
@@ -139,14 +96,14 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
   {
     const Row& r = GetParam();
     TempDir dir;
-    write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
-    write_file(dir.file("PARAMETER.TRAN"), kStartFile);
+    write_file(dir.file("STYREFIL-PB027.YRK"), two_record_control_file());
+    write_file(dir.file("PARAMETER.TRAN"), kDriverStartFile);
     const bool real48 = std::string(r.mode) == "real" && std::string(r.step) == "48";
     if (real48) std::filesystem::create_directory(dir.file("ENMRES.h5"));
     std::vector<std::string> args{VARDOLIN_TEST_HELPER, r.step, "-1"};
     if (*r.mode != '\0') args.emplace_back(r.mode);
     std::string out;
-    const int wstatus = run(dir, args, out);
+    const int wstatus = run_in_folder(dir, args, out);
     ASSERT_TRUE(WIFEXITED(wstatus)) << out;
     EXPECT_EQ(WEXITSTATUS(wstatus), r.exit_code) << out;
 
@@ -155,11 +112,11 @@ TEST_P(RunDriverStatus, EndingOfAFailingStep) {
     if (r.rewritten) {
       EXPECT_EQ(static_cast<unsigned char>(after[190]), 0xD0);  // 6.5f = 0x40D00000
     } else {
-      EXPECT_EQ(after, control_file());
+      EXPECT_EQ(after, two_record_control_file());
     }
     const std::string tran = read_file(dir.file("PARAMETER.TRAN"));
     if (*r.return_line == '\0') {
-      EXPECT_EQ(tran, kStartFile);
+      EXPECT_EQ(tran, kDriverStartFile);
     } else {
       EXPECT_NE(tran.find(std::string("\n") + r.return_line + "\n"), std::string::npos) << tran;
     }
@@ -192,10 +149,10 @@ TEST(RunDriver, AStepFailingOnOneProcessEndsEveryProcess) {
   for (const char* step : {"7", "54"}) {
     SCOPED_TRACE(step);
     TempDir dir;
-    write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+    write_file(dir.file("STYREFIL-PB027.YRK"), two_record_control_file());
     const std::string on = std::string(step) == "7" ? "2" : "1";
     std::string out;
-    const int wstatus = run(dir,
+    const int wstatus = run_in_folder(dir,
                             {VARDOLIN_TEST_MPIEXEC, "-np", "3", "--oversubscribe", "--wdir", dir.path().string(),
                              VARDOLIN_TEST_HELPER, step, on},
                             out);

@@ -2,20 +2,15 @@
 // whether the control record is rewritten, the return file and its status,
 // the elapsed-time line, the trace files and the exit status; and the start
 // line of a parallel run on four processes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "run/program_run.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -23,48 +18,9 @@ using vardolin::test::read_file;
 using vardolin::test::TempDir;
 using vardolin::test::write_file;
 
-// A control file of two records: NMOD 12 at offset 0, rate 5.0 at 188,
-// watercourse "ELVA" at 140.
-std::string control_file() {
-  std::string b(4096, '\0');
-  b[0] = 12;
-  b.replace(140, 20, "ELVA                ");
-  b[190] = static_cast<char>(0xA0);  // 5.0f = 0x40A00000
-  b[191] = 0x40;
-  return b;
-}
-
-const char* kStartFile = "1,2024,3,5,9,7,3,'Start tindrel'\n30\n80\n70\n40\n1\n1.0\n2.0\n";
-
-// Runs `argv` with its working folder `dir`, standard input from /dev/null
-// and standard output and error into "run.out"; returns the wait status.
-int run(const TempDir& dir, std::vector<std::string> args, std::string& out) {
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-  ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  ::unsetenv("TRAN");
-  const std::string output = dir.file("run.out");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  int wstatus = 0;
-  if (spawned == 0) {
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  }
-  out = read_file(output);
-  return wstatus;
-}
+using vardolin::test::kDriverStartFile;
+using vardolin::test::run_in_folder;
+using vardolin::test::two_record_control_file;
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
   std::size_t n = 0;
@@ -95,10 +51,10 @@ TEST(MainProgram, EndingsTable) {
   for (const Ending& e : kEndings) {
     SCOPED_TRACE(e.name);
     TempDir dir;
-    if (e.control_file) write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
-    write_file(dir.file("PARAMETER.TRAN"), kStartFile);
+    if (e.control_file) write_file(dir.file("STYREFIL-PB027.YRK"), two_record_control_file());
+    write_file(dir.file("PARAMETER.TRAN"), kDriverStartFile);
     std::string out;
-    const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, e.mode}, out);
+    const int wstatus = run_in_folder(dir, {VARDOLIN_TEST_HELPER, e.mode}, out);
     ASSERT_TRUE(WIFEXITED(wstatus)) << out;
     EXPECT_EQ(WEXITSTATUS(wstatus), e.exit_code) << out;
 
@@ -118,13 +74,13 @@ TEST(MainProgram, EndingsTable) {
         EXPECT_EQ(static_cast<unsigned char>(after[190]), 0x90);  // 4.5f = 0x40900000
         EXPECT_EQ(after.substr(140, 20), "ELVA                ");  // the copy's change is not kept
       } else {
-        EXPECT_EQ(after, control_file());
+        EXPECT_EQ(after, two_record_control_file());
       }
     }
 
     const std::string tran = read_file(dir.file("PARAMETER.TRAN"));
     if (*e.return_line == '\0') {
-      EXPECT_EQ(tran, kStartFile);
+      EXPECT_EQ(tran, kDriverStartFile);
     } else {
       EXPECT_NE(tran.find("'Ret Tindrel'\n"), std::string::npos) << tran;
       EXPECT_NE(tran.find(std::string("\n") + e.return_line + "\n"), std::string::npos) << tran;
@@ -140,7 +96,7 @@ TEST(MainProgram, EndingsTable) {
 TEST(MainProgram, MissingControlFileIsError200NamingTheFile) {
   TempDir dir;
   std::string out;
-  const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, "normal"}, out);
+  const int wstatus = run_in_folder(dir, {VARDOLIN_TEST_HELPER, "normal"}, out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   EXPECT_EQ(WEXITSTATUS(wstatus), 2);
   const std::string err = read_file(dir.file("kwo_trace0.err"));
@@ -152,7 +108,7 @@ TEST(MainProgram, EmptyControlFileIsReportedAndTheRunGoesOn) {
   TempDir dir;
   write_file(dir.file("STYREFIL-PB027.YRK"), "");
   std::string out;
-  const int wstatus = run(dir, {VARDOLIN_TEST_HELPER, "kjorestatus3"}, out);
+  const int wstatus = run_in_folder(dir, {VARDOLIN_TEST_HELPER, "kjorestatus3"}, out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   EXPECT_EQ(WEXITSTATUS(wstatus), 1);
   EXPECT_EQ(count_of(out, " feil ved lesing av styrefil"), 1u) << out;
@@ -162,9 +118,9 @@ TEST(MainProgram, EmptyControlFileIsReportedAndTheRunGoesOn) {
 
 TEST(MainProgram, FourProcessesPrintTheStartLineOnceAndEndTogether) {
   TempDir dir;
-  write_file(dir.file("STYREFIL-PB027.YRK"), control_file());
+  write_file(dir.file("STYREFIL-PB027.YRK"), two_record_control_file());
   std::string out;
-  const int wstatus = run(dir,
+  const int wstatus = run_in_folder(dir,
                           {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
                            VARDOLIN_TEST_HELPER, "normal"},
                           out);
@@ -186,7 +142,7 @@ TEST(MainProgram, FourProcessesWithAnEmptyControlFileAndARunStatus) {
   TempDir dir;
   write_file(dir.file("STYREFIL-PB027.YRK"), "");
   std::string out;
-  const int wstatus = run(dir,
+  const int wstatus = run_in_folder(dir,
                           {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
                            VARDOLIN_TEST_HELPER, "kjorestatus3"},
                           out);

@@ -3,48 +3,26 @@
 // it has written them. When only some processes meet the error, the run is
 // aborted instead of hanging.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "run/program_run.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
 // Runs the helper on 3 processes in `dir` with `extra` arguments; returns
 // the wait status and puts the joined output in `out`.
 int run_helper(const vardolin::test::TempDir& dir, const std::vector<std::string>& extra, std::string& out) {
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
-  ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
-  ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  vardolin::test::set_mpirun_environment();
   const std::string output = dir.file("mpirun.out");
   std::vector<std::string> args{VARDOLIN_TEST_MPIEXEC, "-np", "3", "--oversubscribe", "--wdir",
                                 dir.path().string(), VARDOLIN_TEST_HELPER};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  int wstatus = 0;
-  if (spawned == 0) {
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-  }
+  const int wstatus = vardolin::test::spawn_and_wait(std::move(args), nullptr, nullptr, output);
   out = vardolin::test::read_file(output);
   return wstatus;
 }
