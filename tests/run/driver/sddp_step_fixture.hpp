@@ -32,20 +32,6 @@ namespace vardolin::test {
 
 inline constexpr double kSeksUkerOptimum = -28.25;
 
-inline OneReservoirData seks_uker() {
-  OneReservoirData d;
-  d.uker = 6;
-  d.forste_uke = 10;
-  d.vmax = 60.0;
-  d.qmax = 25.0;
-  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  d.pris = d.nivaapris;
-  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  d.stoytilsig = d.tilsig;
-  d.stoyvekt = {1.0};
-  return d;
-}
-
 // The fixture's model and limits in the step's record, with the reports'
 // module data (capacities per module number).
 struct SeksUkersKjoring {

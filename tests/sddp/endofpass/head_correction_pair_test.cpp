@@ -24,21 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Six deterministic weeks from week 10 (prices and inflows by hand).
-OneReservoirData six_weeks() {
-  OneReservoirData d;
-  d.uker = 6;
-  d.forste_uke = 10;
-  d.vmax = 60.0;
-  d.qmax = 25.0;
-  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  d.pris = d.nivaapris;
-  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  d.stoytilsig = d.tilsig;
-  d.stoyvekt = {1.0};
-  return d;
-}
-
 // What one pass found and left.
 struct PassSeen {
   bool first_of_pair = false;
@@ -49,7 +34,7 @@ struct PassSeen {
 
 TEST(HeadCorrectionPair, SecondPassReadsTheFirstsFileAndAloneSavesTheCuts) {
   test::TempDir dir(true);
-  test::EndeTilEnde e(six_weeks(), 30.0, 40);
+  test::EndeTilEnde e(test::seks_uker(), 30.0, 40);
   SDDPParametre.STAITER = 6;
   SDDPParametre.MINITER = 2;
   SDDPParametre.STAITER1 = 3;
@@ -104,7 +89,7 @@ TEST(RunHooksEndToEnd, RealRunEndsWithItsReportsAndFiles) {
   test::TempDir dir(true);
   reset_files();
   reset_sluttsimdata();
-  OneReservoirData d = six_weeks();
+  OneReservoirData d = test::seks_uker();
   d.scenarier = 2;  // the same weeks twice
   d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
   d.tilsig.insert(d.tilsig.end(), d.stoytilsig.begin(), d.stoytilsig.end());

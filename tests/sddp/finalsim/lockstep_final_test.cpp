@@ -18,18 +18,7 @@ TEST(LockstepFinalSimulation, CostOfTheDeterministicCaseIsTheFullHorizonOptimum)
   reset_solver_bridge();
   reset_mpi_prosess();
   reset_sluttsimdata();
-  OneReservoirData d;
-  d.uker = 6;
-  d.forste_uke = 10;
-  d.vmin = 0.0;
-  d.vmax = 60.0;
-  d.qmax = 25.0;
-  d.straff = 1000.0;
-  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  d.pris = d.nivaapris;
-  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  d.stoytilsig = d.tilsig;
-  d.stoyvekt = {1.0};
+  const OneReservoirData d = test::seks_uker();
 
   ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   int status = -1;

@@ -25,6 +25,24 @@
 
 namespace vardolin::test {
 
+// Six deterministic weeks of one reservoir from week 10: capacity 60 from
+// empty (the default minimum 0 and penalty 1000), release at most 25 a
+// week, known prices 10, 30, 15, 40, 20, 35 and inflows 20, 5, 10, 0, 15,
+// 5 with one scenario and one noise level.
+inline OneReservoirData seks_uker() {
+  OneReservoirData d;
+  d.uker = 6;
+  d.forste_uke = 10;
+  d.vmax = 60.0;
+  d.qmax = 25.0;
+  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
+  d.pris = d.nivaapris;
+  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
+  d.stoytilsig = d.tilsig;
+  d.stoyvekt = {1.0};
+  return d;
+}
+
 // The one-reservoir stage, with solves that fail while `feil` is set.
 class FeilbarStage final : public Stegmodell {
  public:

@@ -37,22 +37,6 @@ class EndToEnd : public testing::Test {
   }
 };
 
-OneReservoirData deterministic_six_weeks() {
-  OneReservoirData d;
-  d.uker = 6;
-  d.forste_uke = 10;
-  d.vmin = 0.0;
-  d.vmax = 60.0;
-  d.qmax = 25.0;
-  d.straff = 1000.0;
-  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  d.pris = d.nivaapris;
-  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  d.stoytilsig = d.tilsig;
-  d.stoyvekt = {1.0};
-  return d;
-}
-
 OneReservoirData independent_three_weeks() {
   OneReservoirData d;
   d.uker = 3;
@@ -92,7 +76,7 @@ TEST(ScenarioTreeLp, OneWeekByHand) {
 }
 
 TEST_F(EndToEnd, DeterministicReservoirMeetsTheFullHorizonLp) {
-  const OneReservoirData d = deterministic_six_weeks();
+  const OneReservoirData d = test::seks_uker();
   const double z = optimum(d, 30.0);
   test::EndeTilEnde e(d, 30.0, 40);
   SDDPParametre.STAITER = 25;

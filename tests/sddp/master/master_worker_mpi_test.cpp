@@ -578,23 +578,6 @@ TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
   }
 }
 
-// Six deterministic weeks from week 10 with one scenario (the lock-step
-// head-correction case): with several workers most of them stay idle in
-// the forward passes.
-OneReservoirData six_weeks() {
-  OneReservoirData d;
-  d.uker = 6;
-  d.forste_uke = 10;
-  d.vmax = 60.0;
-  d.qmax = 25.0;
-  d.nivaapris = {10.0, 30.0, 15.0, 40.0, 20.0, 35.0};
-  d.pris = d.nivaapris;
-  d.tilsig = {20.0, 5.0, 10.0, 0.0, 15.0, 5.0};
-  d.stoytilsig = d.tilsig;
-  d.stoyvekt = {1.0};
-  return d;
-}
-
 // What the end of one pass held.
 struct Passbilde {
   bool forste_i_paret = false;
@@ -658,12 +641,14 @@ void koble_kjoring(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, Mast
 // (every process in the master's folder) runs the two passes of the
 // lock-step scheme with the same cuts and final-simulation store, and each worker,
 // told of the rerun once, stays in its loop until the one finish message.
+// The six deterministic weeks have one scenario: with several workers most
+// of them stay idle in the forward passes.
 TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   std::vector<Passbilde> alene;
   {
     test::TempDir dir(true);
     reset_mpi_prosess();
-    test::EndeTilEnde e(six_weeks(), 30.0, 40);
+    test::EndeTilEnde e(test::seks_uker(), 30.0, 40);
     par_oppsett(e);
     e.b.komm = &e.en;
     Ukekrok uker(e.data);
@@ -696,7 +681,7 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   std::filesystem::current_path(std::string(sti.data()));
 
   this_process_of_the_run();
-  test::EndeTilEnde e(six_weeks(), 30.0, 40);
+  test::EndeTilEnde e(test::seks_uker(), 30.0, 40);
   par_oppsett(e);
   this_process_of_the_run();
   e.m.Nomaster = false;
