@@ -1,12 +1,19 @@
 // The model assembly's hand-over to the SDDP step: the water-value
-// coupling's arguments from the driver's records, step 35 and the SDDP
-// step's record with sizes and end values.
+// coupling's arguments from the driver's records, step 35, the real
+// stage's week source over the driver's records and the SDDP step's record
+// with sizes, end values and the week source.
 #include "run/driver/week_source.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "area/records/area_dataset.hpp"
+#include "assembly/period/week_penalties.hpp"
+#include "assembly/pumps/pump_tables.hpp"
+#include "config/parameters/sddp_parameters.hpp"
+#include "config/penalty/penalty_file.hpp"
+#include "market/pricedep/trinndata.hpp"
 #include "assembly/startres/start_reservoir.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
@@ -40,6 +47,165 @@ VannverdikoblingValg vannverdivalg(const Driverdata& d) {
   v.prosess = d.Master ? 0 : 1;
   v.master = 0;
   return v;
+}
+
+namespace {
+
+std::size_t z(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// The penalties of one kind in a week record into `ut` (module m at m - 1;
+// 0 where the list holds no entry).
+void kopier_straff(const Straffliste& l, std::vector<Straffpost>& ut) {
+  const auto n = static_cast<std::int32_t>(ut.size());
+  for (std::int32_t m = 1; m <= n; ++m) ut[z(m - 1)] = m <= l.size() ? l(m) : Straffpost{};
+}
+
+}  // namespace
+
+Driveruke::Driveruke(Driverdata& d) : d_(d) {
+  const std::int32_t N = d.arg.Styrefil.NMOD;
+  const std::int32_t P = d.Lastperioder;
+  if (!d.Modell || !d.Hydro || N < 1 || d.Modell->AntModuler != N || d.Modulrekkefolge.size() < z(N) ||
+      d.MaksVolum.size() < z(N) || P < 1 || d.Periodeandel.size() < z(P) || d.Periodeenergifaktor.size() < z(P) ||
+      d.Periodevolumfaktor.size() < z(P) || !d.Modell->Avlopsmodul.has_storage() || d.Klasse1 < 0 ||
+      d.Klasse1 > N) {
+    status_ = kDriverukeMangler;
+    return;
+  }
+  Vassdragsmodell& m = *d.Modell;
+  const std::int32_t K = std::max(m.AntPumper, 0);
+  const PArray<std::int32_t, 2>& a = m.Avlopsmodul;
+  topo_.allocate_extents({N, 3});
+  for (std::int32_t i = 1; i <= N; ++i)
+    for (std::int32_t j = 1; j <= 3; ++j)
+      topo_(i, j) = i >= a.lower(1) && i <= a.upper(1) && j >= a.lower(2) && j <= a.upper(2) ? a(i, j) : 0;
+  const PArray<float, 2>& kote = d.Kotegrenser;
+  if (kote.has_storage() && kote.lower(1) <= 1 && kote.upper(1) >= N && kote.lower(2) <= 1 && kote.upper(2) >= 2) {
+    L1_.resize(z(N));
+    L2_.resize(z(N));
+    for (std::int32_t i = 1; i <= N; ++i) {
+      L1_[z(i - 1)] = kote(i, 1);
+      L2_[z(i - 1)] = kote(i, 2);
+    }
+  }
+  flom_.assign(z(N), 1.0e20F);
+  magasin_.assign(d.MaksVolum.begin(), d.MaksVolum.begin() + N);
+  const PArray<std::int32_t, 2>& pm = m.Pumpedata.PumpeModuler;
+  const PArray<float, 2>& pk = m.Pumpedata.PumpeKapasitet;
+  if (K > 0 && (!pm.has_storage() || pm.upper(1) < 3 || pm.upper(2) < K || !pk.has_storage() || pk.upper(1) < 3 ||
+                pk.upper(2) < K)) {
+    status_ = kDriverukeMangler;
+    return;
+  }
+  for (std::int32_t j = 1; j <= K; ++j) {
+    povre_.push_back(pm(2, j));
+    pnedre_.push_back(pm(3, j));
+    peffekt_.push_back(pk(3, j));
+  }
+  for (std::int32_t p = 1; p <= P; ++p) {
+    timer_.push_back(static_cast<std::int32_t>(std::lround(d.Periodeandel[z(p - 1)] * 168.0F)));
+    sett_.push_back(p);
+  }
+  skala_.assign(z(P), 1.0F);
+  fastledd_.assign(z(P), 0.0F);
+  last_.assign(z(P), 0.0F);
+  for (auto* l : {&cqmin_, &cqfomin_, &cmamax_, &cmamin_, &cstyrbuf_, &cflom_, &cforbi_}) l->assign(z(N), Straffpost{});
+
+  Steginndata& in = fast_;
+  in.N = N;
+  in.M = N;
+  in.R = d.Klasse1;
+  in.X = d.Klasse1;
+  in.K = K;
+  in.A = 1;
+  in.P = P;
+  in.S = 1;
+  in.volumfaktor = std::span<const float>(d.Periodevolumfaktor.data(), z(P));
+  in.energifaktor = std::span<const float>(d.Periodeenergifaktor.data(), z(P));
+  in.andel = std::span<const float>(d.Periodeandel.data(), z(P));
+  in.timer = timer_;
+  in.mengdeskala = skala_;
+  in.fast_ledd = fastledd_;
+  in.ukevolumfaktor = d.Ukevolumfaktor > 0.0F ? d.Ukevolumfaktor : m.Ukefaktor;
+  in.Tilstandsrekkefolge = std::span<const std::int32_t>(d.Modulrekkefolge.data(), z(N));
+  in.topologi = &topo_;
+  in.kanal_L1 = L1_;
+  in.kanal_L2 = L2_;
+  in.flomkapasitet = flom_;
+  in.magasinkapasitet = magasin_;
+  in.pumpe_ovre = povre_;
+  in.pumpe_nedre = pnedre_;
+  in.pumpeeffekt = peffekt_;
+  in.straff.CQMIN = cqmin_;
+  in.straff.CQFOMIN = cqfomin_;
+  in.straff.CMAMAX = cmamax_;
+  in.straff.CMAMIN = cmamin_;
+  in.straff.CSTYRBUF = cstyrbuf_;
+  in.straff.flom = cflom_;
+  in.straff.forbi = cforbi_;
+  in.straff.CTANK = SDDPParametre.CTANK;
+  in.prisskala = 1;
+  if (d.Marked) {
+    in.marked = &marked_;
+    in.trinnsett = sett_;
+  }
+
+  UkedataValg valg;
+  valg.KonveksModell = true;
+  valg.R = d.Klasse1;
+  valg.X = d.Klasse1;
+  kilder_ = std::make_unique<UkedataKilder>(UkedataKilder{
+      m, *d.Hydro, d.Pumpetabeller ? &d.Pumpetabeller->Uketabell : nullptr, Effektgrenser{{}, 1.0e20F},
+      std::span<const real4>(d.MaksVolum.data(), z(N)), in.Tilstandsrekkefolge, {}});
+  kilde_ = std::make_unique<UkedataKilde>(*kilder_, valg, fast_, last_);
+  kilde_->layout = [this](std::int32_t, std::int32_t uke, WeekStageData& out) { return uke_del(uke, out); };
+}
+
+int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
+  Steginndata& in = out.in;
+  if (uke < 0 || z(uke) >= d_.Diskontering.size()) return kDriverukeUtenfor;
+  in.diskonto = d_.Diskontering[z(uke)];
+  if (d_.Ukeposter) {
+    const Ukeliste& l = *d_.Ukeposter;
+    if (uke < l.forste || z(uke - l.forste) >= l.uker.size()) return kDriverukeUtenfor;
+    const Ukestraff& u = l(uke);
+    kopier_straff(u[Straffart::CQMIN], cqmin_);
+    kopier_straff(u[Straffart::CQFOMIN], cqfomin_);
+    kopier_straff(u[Straffart::CMAMAX], cmamax_);
+    kopier_straff(u[Straffart::CMAMIN], cmamin_);
+    kopier_straff(u[Straffart::CSTYRBUF], cstyrbuf_);
+    kopier_straff(u[Straffart::CFLOMFRAM], cflom_);
+    kopier_straff(u[Straffart::CFORBFRAM], cforbi_);
+  }
+  if (d_.Marked) {
+    const Trinndata& t = *d_.Marked;
+    // The interval holding the week of the year: the first whose last week
+    // is not before it (the last interval for weeks past the table).
+    const std::int32_t aaruke = uke >= 1 ? ((uke - 1) % 52) + 1 : 1;
+    std::int32_t intervall = 0;
+    if (t.INTNR.has_storage()) {
+      intervall = t.INTNR.upper(1);
+      for (std::int32_t i = t.INTNR.lower(1); i <= t.INTNR.upper(1); ++i)
+        if (t.INTNR(i) >= aaruke) {
+          intervall = i;
+          break;
+        }
+    }
+    if (LesMarkedstrinn(t, intervall, d_.Markedsverdi, marked_) != 0) return 1;
+  }
+  return 0;
+}
+
+int Driveruke::prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                       bool ingen_referanse, WeekStageData& out) {
+  if (status_ != 0 || !kilde_) return status_ != 0 ? status_ : kDriverukeMangler;
+  return kilde_->prepare(steg, uke, referansevolum, ingen_referanse, out);
+}
+
+std::unique_ptr<WeekSource> LagUkekilde(Driverdata& d) {
+  auto u = std::make_unique<Driveruke>(d);
+  if (u->status() != 0) return nullptr;
+  return u;
 }
 
 int KobleVannverdier(Driverdata& d) {

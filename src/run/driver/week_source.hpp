@@ -4,13 +4,18 @@
 // the SDDP step's record with the stage sizes and the end-value view over
 // them (Driverdata::SDDPSteg).
 //
-// The week source of the real stage (SDDPStegdata::Uke) is not built here
-// yet: without it the SDDP step still refuses the run.
+// The week source of the real stage (Driveruke, handed over as
+// SDDPStegdata::Uke): the fixed part of the stage input from the driver's
+// model records and, per week, the week data, discount factor, penalties
+// and market steps.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "assembly/endvalues/end_values.hpp"
+#include "sddp/realstage/real_stage.hpp"
 
 namespace vardolin {
 
@@ -44,5 +49,62 @@ struct Driverdata;
 // values of d.Sluttverdier (sluttverdi_fra_enheter) when step 35 built
 // them. The week source is left to the stage assembly. Never fails.
 void OverleverStegdata(Driverdata& d);
+
+// Statuses of the driver's week source besides UkedataKilde's.
+inline constexpr int kDriverukeMangler = 61;  // a model record the stage input needs is missing
+inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week records or discount table
+
+// The real stage's week source over the driver's records. Fixed for the
+// run: N = M = NMOD (no coupled-group nodes of their own: coupled modules
+// keep their group number in Gruppenummer but share no balance node here),
+// R = X = Klasse1 (the first-class modules are the cut reservoirs), the
+// state order Modulrekkefolge, the topology of DYNMODELL, the channel level
+// pair from Kotegrenser (no channel partners), the reservoir capacities
+// MaksVolum, unlimited spill (STOR), the pumps of DYNMODELL (upper module =
+// the module pumped to, lower = the module pumped from, power = the
+// third of the pump's capacity values, its power) and the load periods of step 26 (hours = share x 168, market
+// set p for period p, quantity scale 1, no fixed term, no firm load). Per
+// week (the layout hook): the discount factor Diskontering[week], the
+// penalties of the week record (the forward pass's spill and bypass lists),
+// CTANK, and the market steps of the interval holding the week. `d` and its
+// records must outlive the source; nothing is allocated per week after the
+// first.
+class Driveruke final : public WeekSource {
+ public:
+  explicit Driveruke(Driverdata& d);
+
+  // 0 when the records were there to build the fixed part, else
+  // kDriverukeMangler (prepare then fails with it).
+  int status() const { return status_; }
+
+  // UkedataKilde's preparation followed by the week's part. Returns 0, the
+  // constructor's status, UkedataKilde's status, kDriverukeUtenfor when the
+  // week has no week record or discount factor, or 1 when the market steps
+  // cannot be read for the week's interval.
+  [[nodiscard]] int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
+                            bool ingen_referanse, WeekStageData& out) override;
+
+  // The fixed part of the stage input.
+  const Steginndata& fast() const { return fast_; }
+
+ private:
+  int uke_del(std::int32_t uke, WeekStageData& out);
+
+  Driverdata& d_;
+  int status_ = 0;
+  Steginndata fast_;
+  PArray<std::int32_t, 2> topo_;
+  std::vector<float> L1_, L2_, flom_, magasin_, peffekt_, last_, skala_, fastledd_;
+  std::vector<std::int32_t> timer_, sett_, povre_, pnedre_;
+  std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
+  Stegmarkedstrinn marked_;
+  std::unique_ptr<UkedataKilder> kilder_;
+  std::unique_ptr<UkedataKilde> kilde_;
+};
+
+// Builds the week source of the run (Driveruke over `d`); null when the
+// records for the fixed part are missing (the SDDP step then keeps refusing
+// the run). Never fails otherwise.
+std::unique_ptr<WeekSource> LagUkekilde(Driverdata& d);
 
 }  // namespace vardolin

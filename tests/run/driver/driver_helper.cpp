@@ -28,6 +28,7 @@
 #include "results/enmres/enmres_create.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "run/driver/run_driver.hpp"
+#include "run/driver/week_source.hpp"
 #include "run/main/main_program.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -109,6 +110,52 @@ int record(vardolin::Driverdata& d) {
     zeile(f, w == 1 ? "Ukekart1" : "UkekartN", kart);
   }
   zeile(f, "Resultataar", d.Resultataar);
+  // The week source's stage input of the run's first two weeks.
+  {
+    vardolin::Driveruke kilde(d);
+    f << "Ukekilde " << kilde.status() << '\n';
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    for (std::int32_t w = 0; w < 2 && kilde.status() == 0; ++w) {
+      vardolin::WeekStageData u;
+      const std::vector<float> ref;
+      const int st = kilde.prepare(w + 1, forste + w, ref, true, u);
+      const std::string n = "Steg" + std::to_string(w + 1);
+      f << n << "status " << st << '\n';
+      if (st != 0) break;
+      const vardolin::Steginndata& in = u.in;
+      f << n << "tall " << in.N << ' ' << in.M << ' ' << in.R << ' ' << in.X << ' ' << in.K << ' ' << in.P << ' '
+        << in.S << ' ' << in.uke << '\n';
+      f << n << "diskonto " << in.diskonto << '\n';
+      zeile(f, (n + "timer").c_str(), in.timer);
+      zeile(f, (n + "andel").c_str(), in.andel);
+      std::vector<std::int32_t> topo;
+      for (std::int32_t m = 1; m <= in.N; ++m)
+        for (std::int32_t j = 1; j <= 3; ++j) topo.push_back((*in.topologi)(m, j));
+      zeile(f, (n + "topologi").c_str(), topo);
+      zeile(f, (n + "magasin").c_str(), in.magasinkapasitet);
+      zeile(f, (n + "pumpeovre").c_str(), in.pumpe_ovre);
+      zeile(f, (n + "pumpenedre").c_str(), in.pumpe_nedre);
+      zeile(f, (n + "pumpeeffekt").c_str(), in.pumpeeffekt);
+      std::vector<float> flom, forbi;
+      for (std::int32_t m = 1; m <= in.N; ++m) {
+        flom.push_back(in.straff.flom[static_cast<std::size_t>(m - 1)].verdi);
+        forbi.push_back(in.straff.forbi[static_cast<std::size_t>(m - 1)].verdi);
+      }
+      zeile(f, (n + "flomstraff").c_str(), flom);
+      zeile(f, (n + "forbistraff").c_str(), forbi);
+      zeile(f, (n + "QMaks").c_str(), in.uke_data->UkeQMaks);
+      zeile(f, (n + "VolMaksSlutt").c_str(), in.VolMaksSlutt);
+      std::vector<float> pq;
+      for (const auto& c : in.uke_data->UkePQ) pq.push_back(c.QMax);
+      zeile(f, (n + "PQmaks").c_str(), pq);
+      f << n << "marked " << (in.marked ? in.marked->antall_sett : -1) << ' '
+        << (in.marked ? in.marked->maks_trinn : -1) << '\n';
+      if (in.marked) {
+        zeile(f, (n + "markedmengde").c_str(), in.marked->mengde);
+        zeile(f, (n + "markedpris").c_str(), in.marked->pris);
+      }
+    }
+  }
   double sum = 0.0;
   for (const double x : d.SDDPSummer) sum += x == 0.0 ? 0.0 : 1.0;
   f << "SDDPSummer " << d.SDDPSummer.size() << ' ' << sum << '\n';

@@ -1,0 +1,137 @@
+// The run's week source on the demo data set: the standard driver steps
+// run in record mode (the SDDP step replaced by a writer) and the stage
+// input the week source prepares for the run's first two weeks is checked
+// by hand against the demo's specification (demo/demo.spec): four modules
+// HOGVATN, SIDEVATN -> NEDREVATN -> ELVEKRAFT, one pump from NEDREVATN up
+// to HOGVATN of capacity 12 and power 85, three load periods of 40, 80 and
+// 48 hours, interest 4 per cent, spill penalty 0.5 and bypass penalty 0.2
+// in the forward pass.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace {
+
+using vardolin::test::read_file;
+using vardolin::test::TempDir;
+
+// Runs `args` in `dir` with standard input from `input` (/dev/null when
+// empty), output into "ukekilde.out" of the folder; returns the wait status.
+int kjor_ukekildeprogram(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& input,
+                         std::string& out) {
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  ::setenv("KWO_TEST", "1", 1);
+  ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
+  ::unsetenv("TRAN");
+  ::unsetenv("VARDOPTS");
+  const std::string output = (dir / "ukekilde.out").string();
+  const std::string in = input.empty() ? std::string("/dev/null") : input;
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t act;
+  posix_spawn_file_actions_init(&act);
+  posix_spawn_file_actions_addchdir_np(&act, dir.c_str());
+  posix_spawn_file_actions_addopen(&act, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&act, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&act, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &act, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&act);
+  EXPECT_EQ(spawned, 0);
+  int wstatus = 0;
+  while (spawned == 0 && waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  out = read_file(output);
+  return wstatus;
+}
+
+// The "key v1 v2 ..." lines of the record file.
+std::map<std::string, std::vector<double>> ukekildeposter(const std::string& text) {
+  std::map<std::string, std::vector<double>> m;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string key;
+    l >> key;
+    double v = 0.0;
+    while (l >> v) m[key].push_back(v);
+  }
+  return m;
+}
+
+TEST(Ukekilde, DemoUkeneHarStegdataSomIDatasettet) {
+  TempDir dir(false);
+  const std::filesystem::path data = dir.path() / "demo";
+  std::string out;
+  ASSERT_EQ(kjor_ukekildeprogram(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out),
+            0)
+      << out;
+  ::setenv("VARDOLIN_DRIVER_RECORD", "1", 1);
+  const int wstatus =
+      kjor_ukekildeprogram(data, {VARDOLIN_TEST_HELPER, "-nohead"}, (data / "answers.txt").string(), out);
+  ::unsetenv("VARDOLIN_DRIVER_RECORD");
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  ASSERT_EQ(WEXITSTATUS(wstatus), 0) << out;
+  auto r = ukekildeposter(read_file((data / "driverdata.txt").string()));
+  ASSERT_EQ(r["Ukekilde"], (std::vector<double>{0}));
+  for (const int w : {1, 2}) {
+    SCOPED_TRACE(w);
+    const std::string n = "Steg" + std::to_string(w);
+    ASSERT_EQ(r[n + "status"], (std::vector<double>{0}));
+    // N = M = 4 modules, R = X = 3 first-class reservoirs (ELVEKRAFT is
+    // run-of-river), one pump, three load periods, one balance step, week w.
+    EXPECT_EQ(r[n + "tall"], (std::vector<double>{4, 4, 3, 3, 1, 3, 1, static_cast<double>(w)}));
+    // Discounted by 1.04 a year over w of 52 weeks.
+    ASSERT_EQ(r[n + "diskonto"].size(), 1U);
+    EXPECT_NEAR(r[n + "diskonto"][0], std::pow(1.04, -w / 52.0), 1e-6);
+    // Weekday nights 5 x 8 h, weekdays 5 x 16 h, the weekend 48 h.
+    EXPECT_EQ(r[n + "timer"], (std::vector<double>{40, 80, 48}));
+    ASSERT_EQ(r[n + "andel"].size(), 3U);
+    EXPECT_NEAR(r[n + "andel"][0], 40.0 / 168.0, 1e-6);
+    EXPECT_NEAR(r[n + "andel"][1], 80.0 / 168.0, 1e-6);
+    EXPECT_NEAR(r[n + "andel"][2], 48.0 / 168.0, 1e-6);
+    // Discharge, bypass and spill receivers: HOGVATN and SIDEVATN into
+    // NEDREVATN (3), NEDREVATN into ELVEKRAFT (4), ELVEKRAFT out of the
+    // watercourse; the bypass goes nowhere.
+    EXPECT_EQ(r[n + "topologi"], (std::vector<double>{3, 0, 3, 3, 0, 3, 4, 0, 4, 0, 0, 0}));
+    EXPECT_EQ(r[n + "magasin"], (std::vector<double>{420, 110, 60, 1.5}));
+    EXPECT_EQ(r[n + "VolMaksSlutt"], (std::vector<double>{420, 110, 60, 1.5}));
+    // The pump lifts from NEDREVATN into HOGVATN at power 85.
+    EXPECT_EQ(r[n + "pumpeovre"], (std::vector<double>{1}));
+    EXPECT_EQ(r[n + "pumpenedre"], (std::vector<double>{3}));
+    EXPECT_EQ(r[n + "pumpeeffekt"], (std::vector<double>{85}));
+    // Forward-pass penalties of the demo's penalty section.
+    const std::vector<double> flom = r[n + "flomstraff"];
+    const std::vector<double> forbi = r[n + "forbistraff"];
+    ASSERT_EQ(flom.size(), 4U);
+    ASSERT_EQ(forbi.size(), 4U);
+    for (int m = 0; m < 4; ++m) {
+      EXPECT_NEAR(flom[m], 0.5, 1e-6) << m;
+      EXPECT_NEAR(forbi[m], 0.2, 1e-6) << m;
+    }
+    // The week's production curves reach the modules' qmax.
+    EXPECT_EQ(r[n + "PQmaks"], (std::vector<double>{30, 15, 55, 70}));
+    // The spot object's two steps in each of the three load periods, sold.
+    ASSERT_EQ(r[n + "marked"], (std::vector<double>{3, 2}));
+    for (const double q : r[n + "markedmengde"]) EXPECT_LT(q, 0.0);
+  }
+}
+
+}  // namespace
