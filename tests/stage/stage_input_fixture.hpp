@@ -4,12 +4,14 @@
 // arrays carry the defaults most tests share; a test changes the values it
 // needs and takes the input, a set of views of these arrays, with inn().
 // The real-stage benchmark builds its longer chain on the same storage.
+// en_produsent() fills in the one-producer week most stage-solve tests use.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "stage/lpbuild/stage_lp.hpp"
+#include "stage/stage_fixture.hpp"
 #include "util/arrays/parray.hpp"
 
 namespace vardolin::test {
@@ -42,6 +44,29 @@ struct TomodulSteg {
       : N(modules), S(s), K(pumps) {
     AllokerUkeinndata(N, K, u);
     topo.allocate_extents({N, 3});
+  }
+
+  // The one-producer week: module 1 produces through two segments (10 Mm3
+  // at 10, 10 more at 18), up to 20 Mm3, with energy equivalent 2; module
+  // 2 (0.5) stays idle; one market-step set of one sale step of 2000 at 30
+  // (the build's marker price 20) in every load period. Only for the
+  // default two modules; changes nothing else.
+  void en_produsent() {
+    u.UkePQ[0] = curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
+    u.UkePQ[1] = curve({{10.0F, 0.0F}}, 1);
+    u.UkeQMin = {0.0F, 0.0F};
+    u.UkeQMaks = {20.0F, 0.0F};
+    u.UkeForbiMin = {0.0F, 0.0F};
+    u.UkeForbiMaks = {0.0F, 0.0F};
+    u.Fallfaktor = {1.0F, 1.0F};
+    u.AkkEnergiekvivalent = {2.0F, 0.5F};
+    marked.antall_sett = 1;
+    marked.maks_trinn = 1;
+    marked.L = 0;
+    marked.prismerke = 20.0F;
+    marked.antall = {1};
+    marked.mengde = {-2000.0F};
+    marked.pris = {30.0F};
   }
 
   // The stage input over this storage (week 1, one interval, volume factor

@@ -65,20 +65,8 @@ struct SeksUkersKjoring {
 struct PrisUke : test::TomodulSteg, WeekSource {
   std::vector<float> last{0.0F, 0.0F};
   PrisUke() {
-    u.UkePQ[0] = test::curve({{10.0F, 10.0F}, {20.0F, 18.0F}}, 1);
-    u.UkePQ[1] = test::curve({{10.0F, 0.0F}}, 1);
-    u.UkeQMin = {0.0F, 0.0F};
-    u.UkeQMaks = {20.0F, 0.0F};
-    u.UkeForbiMin = {0.0F, 0.0F};
-    u.UkeForbiMaks = {0.0F, 0.0F};
-    u.Fallfaktor = {1.0F, 1.0F};
-    u.AkkEnergiekvivalent = {2.0F, 0.5F};
-    marked.antall_sett = 1;
-    marked.maks_trinn = 1;
+    en_produsent();
     marked.L = 1;
-    marked.prismerke = 20.0F;
-    marked.antall = {1};
-    marked.mengde = {-2000.0F};
     marked.pris = {20.0F};
     marked.prisavhengig = {1};
   }
