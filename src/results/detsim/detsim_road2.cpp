@@ -123,24 +123,14 @@ void detsimres_alloc_week_buffers(Modulstruktur& rec, std::int32_t periods) {
   rec.reservoir.allocate_extents({n, p});
 }
 
-int detsimres_setup(Modulstruktur& rec, std::span<const Magasinkurve> curves, const Prisavsnitt& periods,
-                    bool detailed_answer) {
-  if (!detailed_answer) {
-    // Detailed results declined: no file, nothing written later.
-    rec.detailed = false;
-    return 0;
-  }
-  NULLSTILLDET();
+DetsimAreaLists::DetsimAreaLists(const Modulstruktur& rec) {
   const auto n = static_cast<std::size_t>(at_least_0(rec.NMOD));
-  if (rec.modules.size() < n || rec.pumps.size() < static_cast<std::size_t>(at_least_0(rec.pump_count))) {
-    rec.detailed = false;
-    rec.setup_status = true;
-    return 1;
-  }
-  std::vector<std::int32_t> numbers(n), topology(3 * n), pump_ids;
-  std::vector<std::string> names(n), stations(n);
-  std::vector<float> energy(n), pmax(n), volume(n), start(n), share(n);
-  for (std::size_t k = 0; k < n; ++k) {
+  numbers.assign(n, 0);
+  topology.assign(3 * n, 0);
+  names.assign(n, std::string());
+  stations.assign(n, std::string());
+  for (std::vector<float>* v : {&energy, &pmax, &volume, &start, &share}) v->assign(n, 0.0F);
+  for (std::size_t k = 0; k < n && k < rec.modules.size(); ++k) {
     const DetsimModuleRecord& m = rec.modules[k];
     numbers[k] = m.number;
     names[k] = m.name;
@@ -153,8 +143,6 @@ int detsimres_setup(Modulstruktur& rec, std::span<const Magasinkurve> curves, co
     for (std::size_t c = 0; c < 3; ++c) topology[c * n + k] = m.topology[c];
   }
   for (const auto& p : rec.pumps) pump_ids.insert(pump_ids.end(), p.begin(), p.end());
-
-  DetsimresAreaInput area;
   area.IV = rec.IV;
   area.NVERK = rec.NVERK;
   area.name = std::string_view(rec.area_name).substr(0, 40);
@@ -173,7 +161,24 @@ int detsimres_setup(Modulstruktur& rec, std::span<const Magasinkurve> curves, co
   area.module_dimension = rec.NMOD;
   area.Startmag = start;
   area.NPENM = rec.NPENM;
-  rec.setup_status = OPDETSKRIV(area);
+}
+
+int detsimres_setup(Modulstruktur& rec, std::span<const Magasinkurve> curves, const Prisavsnitt& periods,
+                    bool detailed_answer) {
+  if (!detailed_answer) {
+    // Detailed results declined: no file, nothing written later.
+    rec.detailed = false;
+    return 0;
+  }
+  NULLSTILLDET();
+  const auto n = static_cast<std::size_t>(at_least_0(rec.NMOD));
+  if (rec.modules.size() < n || rec.pumps.size() < static_cast<std::size_t>(at_least_0(rec.pump_count))) {
+    rec.detailed = false;
+    rec.setup_status = true;
+    return 1;
+  }
+  DetsimAreaLists lists(rec);
+  rec.setup_status = OPDETSKRIV(lists.area);
   if (rec.setup_status) {
     // OPDETSKRIV has reported; no file is made.
     rec.detailed = false;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "restrictions/curves/model_curves.hpp"
+#include "results/detsim/detsim_output.hpp"
 #include "results/enmres/result_group.hpp"
 #include "series/periods/prisavsnitt.hpp"
 #include "util/arrays/parray.hpp"
@@ -103,6 +104,23 @@ struct Modulstruktur {
   std::int32_t JSLUTT = 0;
   std::int32_t write_failures = 0;  // failed writes of the end-of-run pass, summed
   bool setup_status = false;        // set when a set-up step failed
+};
+
+// The watercourse of a Modulstruktur as one area for OPDETSKRIV: the
+// module lists laid out column by column (topology as three columns of
+// NMOD, pumps three numbers each) and `area` viewing them, with the
+// record's IV, NVERK, detailed flag, NMOD (also as the module dimension),
+// pump count and NPENM. Modules missing from the record's list stay zero;
+// never fails. Not copyable or movable: `area` points into the lists.
+struct DetsimAreaLists {
+  std::vector<std::int32_t> numbers, topology, pump_ids;
+  std::vector<std::string> names, stations;
+  std::vector<float> energy, pmax, volume, start, share;
+  DetsimresAreaInput area;
+
+  explicit DetsimAreaLists(const Modulstruktur& rec);
+  DetsimAreaLists(const DetsimAreaLists&) = delete;
+  DetsimAreaLists& operator=(const DetsimAreaLists&) = delete;
 };
 
 // The current week's load-period layout as the stage load-period set gives

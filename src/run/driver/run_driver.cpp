@@ -219,43 +219,12 @@ void fyll_detaljmoduler(const Driverdata& d, Modulstruktur& r) {
 // False when every part succeeded.
 bool ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods, std::span<const Magasinkurve> kurver) {
   NULLSTILLDET();
-  const auto n = static_cast<std::size_t>(std::max(r.NMOD, 0));
-  std::vector<std::int32_t> numbers(n), topology(3 * n), pump_ids;
-  std::vector<std::string> names(n), stations(n);
-  std::vector<float> energy(n), pmax(n), volume(n), start(n), share(n);
-  for (std::size_t k = 0; k < n && k < r.modules.size(); ++k) {
-    const DetsimModuleRecord& m = r.modules[k];
-    numbers[k] = m.number;
-    names[k] = m.name;
-    stations[k] = m.station;
-    energy[k] = m.values[0];
-    pmax[k] = m.values[1];
-    volume[k] = m.values[2];
-    start[k] = m.values[3];
-    share[k] = m.values[4];
-    for (std::size_t c = 0; c < 3; ++c) topology[c * n + k] = m.topology[c];
-  }
-  for (const auto& p : r.pumps) pump_ids.insert(pump_ids.end(), p.begin(), p.end());
-  DetsimresAreaInput area;
-  area.IV = 1;
-  area.NVERK = 1;
-  area.name = std::string_view(r.area_name).substr(0, 40);
-  area.NMOD = r.NMOD;
-  area.detailed = true;
-  area.module_numbers = numbers;
-  area.module_names = names;
-  area.station_names = stations;
-  area.Magma = volume;
-  area.PMAX = pmax;
-  area.NPUMP = r.pump_count;
-  area.Energiekv = energy;
-  area.Eierandel = share;
-  area.topology = topology;
-  area.pump_ids = pump_ids;
-  area.module_dimension = r.NMOD;
-  area.Startmag = start;
-  area.NPENM = r.NPENM;
-  if (OPDETSKRIV(area)) return true;
+  // The driver writes its watercourse as the one detailed area.
+  DetsimAreaLists lists(r);
+  lists.area.IV = 1;
+  lists.area.NVERK = 1;
+  lists.area.detailed = true;
+  if (OPDETSKRIV(lists.area)) return true;
   std::vector<std::int32_t> hours;
   for (std::int32_t p = 1; p <= r.NPENM; ++p) hours.push_back(periods.period_hours(p));
   DetsimresHeaderInput header;
