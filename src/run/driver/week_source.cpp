@@ -145,7 +145,8 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.straff.forbi = cforbi_;
   in.straff.CTANK = SDDPParametre.CTANK;
   in.prisskala = 1;
-  if (d.Marked) {
+  marked_i_bruk_ = d.Marked && d.Marked->AntObjekter > 0;
+  if (marked_i_bruk_) {
     in.marked = &marked_;
     in.trinnsett = sett_;
   }
@@ -177,7 +178,7 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     kopier_straff(u[Straffart::CFLOMFRAM], cflom_);
     kopier_straff(u[Straffart::CFORBFRAM], cforbi_);
   }
-  if (d_.Marked) {
+  if (marked_i_bruk_) {
     const Trinndata& t = *d_.Marked;
     // The interval holding the week of the year: the first whose last week
     // is not before it (the last interval for weeks past the table).

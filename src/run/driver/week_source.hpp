@@ -66,7 +66,8 @@ inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week 
 // set p for period p, quantity scale 1, no fixed term, no firm load). Per
 // week (the layout hook): the discount factor Diskontering[week], the
 // penalties of the week record (the forward pass's spill and bypass lists),
-// CTANK, and the market steps of the interval holding the week. `d` and its
+// CTANK, and the market steps of the interval holding the week (none when
+// the area has no market objects). `d` and its
 // records must outlive the source; nothing is allocated per week after the
 // first.
 class Driveruke final : public WeekSource {
@@ -98,6 +99,7 @@ class Driveruke final : public WeekSource {
   std::vector<std::int32_t> timer_, sett_, povre_, pnedre_;
   std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
   Stegmarkedstrinn marked_;
+  bool marked_i_bruk_ = false;  // the area has market objects
   std::unique_ptr<UkedataKilder> kilder_;
   std::unique_ptr<UkedataKilde> kilde_;
 };

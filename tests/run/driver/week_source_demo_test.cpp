@@ -5,7 +5,8 @@
 // HOGVATN, SIDEVATN -> NEDREVATN -> ELVEKRAFT, one pump from NEDREVATN up
 // to HOGVATN of capacity 12 and power 85, three load periods of 40, 80 and
 // 48 hours, interest 4 per cent, spill penalty 0.5 and bypass penalty 0.2
-// in the forward pass.
+// in the forward pass. Also the source's refusal when the driver's records
+// for the fixed part are missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "run/driver/run_driver.hpp"
+#include "run/driver/week_source.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -131,6 +134,67 @@ TEST(Ukekilde, DemoUkeneHarStegdataSomIDatasettet) {
     // The spot object's two steps in each of the three load periods, sold.
     ASSERT_EQ(r[n + "marked"], (std::vector<double>{3, 2}));
     for (const double q : r[n + "markedmengde"]) EXPECT_LT(q, 0.0);
+  }
+}
+
+// A two-module driver record with everything the fixed part reads except
+// what each case takes away: no week source is built and a preparation
+// fails with the same status, reading nothing.
+TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
+  struct Tilfelle {
+    const char* navn;
+    void (*fjern)(vardolin::Driverdata&);
+  };
+  const Tilfelle tilfeller[] = {
+      {"complete", [](vardolin::Driverdata&) {}},
+      {"no modules", [](vardolin::Driverdata& d) { d.arg.Styrefil.NMOD = 0; }},
+      {"short module order", [](vardolin::Driverdata& d) { d.Modulrekkefolge.resize(1); }},
+      {"no load periods", [](vardolin::Driverdata& d) { d.Lastperioder = 0; }},
+      {"load periods beyond the shares", [](vardolin::Driverdata& d) { d.Lastperioder = 3; }},
+      {"model record of other size", [](vardolin::Driverdata& d) { d.Modell->AntModuler = 3; }},
+      {"no hydro set", [](vardolin::Driverdata& d) { d.Hydro.reset(); }},
+      {"more first-class modules than modules", [](vardolin::Driverdata& d) { d.Klasse1 = 3; }},
+  };
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(c.navn);
+    std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+    std::string navn = "DEMO";
+    vardolin::Styrefilpost styrefil{};
+    vardolin::TranVerdierRecord overlevering{};
+    float rente = 4.0F;
+    double starttid = 0.0;
+    vardolin::KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+    vardolin::Driverdata d{a};
+    styrefil.NMOD = 2;
+    d.Modell->AntModuler = 2;
+    d.Modell->Avlopsmodul.allocate_extents({2, 3});
+    d.Modell->Avlopsmodul(1, 1) = 2;
+    d.Modulrekkefolge = {1, 2};
+    d.MaksVolum = {10.0F, 5.0F};
+    d.Klasse1 = 2;
+    d.Lastperioder = 2;
+    d.Periodeandel = {0.5F, 0.5F};
+    d.Periodeenergifaktor = {0.084F, 0.084F};
+    d.Periodevolumfaktor = {0.3024F, 0.3024F};
+    c.fjern(d);
+    vardolin::Driveruke kilde(d);
+    const bool hel = std::string(c.navn) == "complete";
+    EXPECT_EQ(kilde.status(), hel ? 0 : vardolin::kDriverukeMangler);
+    EXPECT_EQ(vardolin::LagUkekilde(d) != nullptr, hel);
+    if (hel) {
+      // The fixed part as handed in: hours from the shares, no market.
+      const vardolin::Steginndata& in = kilde.fast();
+      EXPECT_EQ(in.N, 2);
+      EXPECT_EQ(in.R, 2);
+      EXPECT_EQ(in.P, 2);
+      EXPECT_EQ(std::vector<std::int32_t>(in.timer.begin(), in.timer.end()), (std::vector<std::int32_t>{84, 84}));
+      EXPECT_EQ((*in.topologi)(1, 1), 2);
+      EXPECT_EQ(in.marked, nullptr);
+      continue;
+    }
+    vardolin::WeekStageData u;
+    const std::vector<float> ref{1.0F, 1.0F};
+    EXPECT_EQ(kilde.prepare(1, 1, ref, false, u), vardolin::kDriverukeMangler);
   }
 }
 
