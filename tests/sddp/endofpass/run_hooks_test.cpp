@@ -27,6 +27,7 @@
 #include "../../results/detsim/detsim_area_tables.hpp"
 #include "../../results/detsim/detsim_fixture.hpp"
 #include "../../support/temp_dir.hpp"
+#include "../finalsim/week_quantities_fixture.hpp"
 #include "pass_fixture.hpp"
 #include "results/detsim/detsim_layout.hpp"
 #include "results/detsim/detsim_output.hpp"
@@ -374,32 +375,12 @@ TEST(RunHooks, RestrictionGroupsReleasedAndBuiltAgainByTheNextSetUp) {
   reset_sluttsimdata();
 }
 
-// A week of two load periods (h = 0.25, 0.75) of an area of two modules;
-// every product below is exact in single precision.
-struct Detaljuke {
-  std::vector<float> h{0.25f, 0.75f}, pris{30.0f, 20.0f}, periodeflom{1.0f, 3.0f}, fast{5.0f, 6.0f},
-      brutto{50.0f, 70.0f}, pumpe{2.0f, 4.0f}, pe{7.0f, 9.0f}, pumpet{1.5f, 3.5f};
+// The shared week of two load periods (h = 0.25, 0.75) with the module
+// quantities of an area of two modules; every product below is exact in
+// single precision.
+struct Detaljuke : test::Uke2 {
   std::vector<float> ref{10.0f, 20.0f}, prod{11.0f, 12.0f, 21.0f, 22.0f}, tapp{1.0f, 2.0f, 3.0f, 4.0f},
       forbi{5.0f, 6.0f, 7.0f, 8.0f}, flom{4.0f, 8.0f}, tilsig{40.0f, 80.0f};
-  Ukemengder u() const {
-    Ukemengder m;
-    m.nper = 2;
-    m.h = h;
-    m.pris = pris;
-    m.vannverdi = 12.0f;
-    m.magasin = 500.0f;
-    m.flom = 8.0f;
-    m.tapping = 40.0f;
-    m.regulerbart = 100.0f;
-    m.uregulerbart = 20.0f;
-    m.periodeflom = periodeflom;
-    m.fastkraft = fast;
-    m.brutto = brutto;
-    m.pumpeforbruk = pumpe;
-    m.priselastisk = pe;
-    m.pumpet = pumpet;
-    return m;
-  }
   Detaljukedata d(std::int32_t omraade) const {
     return Detaljukedata{omraade, 2, ref, prod, tapp, forbi, flom, tilsig};
   }

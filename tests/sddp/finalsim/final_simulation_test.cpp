@@ -13,35 +13,12 @@
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "util/trace/trace.hpp"
+#include "week_quantities_fixture.hpp"
 
 namespace vardolin {
 namespace {
 
-// Week quantities of a week with two load periods; every product and
-// quotient below is exact in single precision.
-struct Uke2 {
-  std::vector<float> h{0.25f, 0.75f}, pris{30.0f, 20.0f}, periodeflom{1.0f, 3.0f}, fast{5.0f, 6.0f},
-      brutto{50.0f, 70.0f}, pumpe{2.0f, 4.0f}, pe{7.0f, 9.0f}, pumpet{1.5f, 3.5f};
-  Ukemengder u() const {
-    Ukemengder m;
-    m.nper = 2;
-    m.h = h;
-    m.pris = pris;
-    m.vannverdi = 12.0f;
-    m.magasin = 500.0f;
-    m.flom = 8.0f;
-    m.tapping = 40.0f;
-    m.regulerbart = 100.0f;
-    m.uregulerbart = 20.0f;
-    m.periodeflom = periodeflom;
-    m.fastkraft = fast;
-    m.brutto = brutto;
-    m.pumpeforbruk = pumpe;
-    m.priselastisk = pe;
-    m.pumpet = pumpet;
-    return m;
-  }
-};
+using test::Uke2;
 
 // Worked by hand with f_w = 0.5: price and water value doubled, week totals
 // times h_k, FLOM = 8 h_k + period spillage, PEG = gross - pumping.
