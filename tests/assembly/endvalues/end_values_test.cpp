@@ -18,6 +18,7 @@
 
 #include "assembly/couplingfiles/coupling_files.hpp"
 #include "support/temp_dir.hpp"
+#include "vverd_fixture.hpp"
 
 namespace vardolin {
 namespace {
@@ -25,24 +26,7 @@ namespace {
 using test::TempDir;
 using test::write_file;
 
-// A water-value exchange file of weeks 1..52, every week holding the same
-// values: per state the points from full (first) to empty (last).
-std::string vverd_file(const std::vector<std::vector<float>>& states) {
-  const std::int32_t n = static_cast<std::int32_t>(states.front().size());
-  const std::int32_t S = static_cast<std::int32_t>(states.size());
-  const std::size_t L = static_cast<std::size_t>(std::max(32, 4 * n * S));
-  std::string bytes((52 + 2) * L, '\0');
-  const std::int32_t head[7] = {static_cast<std::int32_t>(L), n, S, 1, 1, 1, 52};
-  std::memcpy(bytes.data(), head, sizeof head);
-  for (std::size_t w = 1; w <= 52; ++w) {
-    std::size_t at = (w + 1) * L;
-    for (const auto& s : states) {
-      std::memcpy(bytes.data() + at, s.data(), s.size() * 4);
-      at += s.size() * 4;
-    }
-  }
-  return bytes;
-}
+using test::vverd_file;
 
 // Three states over five points; the file stores them undiscounted, the
 // run's discount factor 0.5 halves them. Point by point from empty to full

@@ -22,6 +22,7 @@
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
 #include "support/temp_dir.hpp"
+#include "../../assembly/endvalues/vverd_fixture.hpp"
 
 namespace vardolin {
 namespace {
@@ -29,24 +30,7 @@ namespace {
 using test::TempDir;
 using test::write_file;
 
-// A water-value exchange file of weeks 1..52, every week the same values:
-// per state the points from full (first) to empty (last).
-std::string ukekilde_vverd(const std::vector<std::vector<float>>& states) {
-  const std::int32_t n = static_cast<std::int32_t>(states.front().size());
-  const std::int32_t S = static_cast<std::int32_t>(states.size());
-  const std::size_t L = static_cast<std::size_t>(std::max(32, 4 * n * S));
-  std::string bytes((52 + 2) * L, '\0');
-  const std::int32_t head[7] = {static_cast<std::int32_t>(L), n, S, 1, 1, 1, 52};
-  std::memcpy(bytes.data(), head, sizeof head);
-  for (std::size_t w = 1; w <= 52; ++w) {
-    std::size_t at = (w + 1) * L;
-    for (const auto& s : states) {
-      std::memcpy(bytes.data() + at, s.data(), s.size() * 4);
-      at += s.size() * 4;
-    }
-  }
-  return bytes;
-}
+using test::vverd_file;
 
 // One regulated module (number 7): 100 Mm3, limits 0..100, energy
 // equivalent 1 GWh/Mm3, the run's weeks 1..30 (week 30 lies in the filling
@@ -107,7 +91,7 @@ double haandverdi(double tom, double full, double x) { return 0.8 * (tom * x - (
 // on a segment the slope of the trapezoid sum.
 TEST(UkekildeSluttverdi, EnTilstandGirHaandregnedeVerdier) {
   TempDir dir(true);
-  write_file(dir.file("VVERD_000.KIRO"), ukekilde_vverd({{10, 20, 30, 40, 50}}));
+  write_file(dir.file("VVERD_000.KIRO"), vverd_file({{10, 20, 30, 40, 50}}));
   Enmodulsdriver f;
   ASSERT_EQ(KobleVannverdier(f.d), 0);
   ASSERT_TRUE(f.d.Sluttverdier);
@@ -147,7 +131,7 @@ TEST(UkekildeSluttverdi, EnTilstandGirHaandregnedeVerdier) {
 TEST(UkekildeSluttverdi, PrispunkterGirNivaaer) {
   TempDir dir(true);
   write_file(dir.file("VVERD_000.KIRO"),
-             ukekilde_vverd({{10, 20, 30, 40, 50}, {15, 30, 45, 60, 75}, {20, 40, 60, 80, 100}}));
+             vverd_file({{10, 20, 30, 40, 50}, {15, 30, 45, 60, 75}, {20, 40, 60, 80, 100}}));
   Enmodulsdriver f;
   f.d.Prisrekke->NSIM = 1;
   f.d.Prismodell->NPUNKT = 3;
@@ -175,7 +159,7 @@ TEST(UkekildeSluttverdi, FeilFilGirIngenSluttverdier) {
   const Tilfelle tilfeller[] = {{"missing", false, {}}, {"two states, one expected", true, {{1, 2}, {3, 4}}}};
   for (const Tilfelle& c : tilfeller) {
     TempDir dir(true);
-    if (c.skriv) write_file(dir.file("VVERD_000.KIRO"), ukekilde_vverd(c.states));
+    if (c.skriv) write_file(dir.file("VVERD_000.KIRO"), vverd_file(c.states));
     Enmodulsdriver f;
     EXPECT_NE(KobleVannverdier(f.d), 0) << c.navn;
     EXPECT_FALSE(f.d.Sluttverdier) << c.navn;
