@@ -407,9 +407,13 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   const Ukeinndata* u = in.uke_data;
   const std::int32_t N = in.N, P = in.P, S = in.S, M = in.M;
   const std::int32_t ncol = r_.bygg.antkol;
-  if (u == nullptr || in.K > 0 || in.topologi == nullptr || N < 0 || P < 1 || r_.lp.x.size() < ncol ||
+  const std::int32_t K = std::max(in.K, 0);
+  if (u == nullptr || in.topologi == nullptr || N < 0 || P < 1 || r_.lp.x.size() < ncol ||
       r_.lp.row_dual.size() < P + S * M || in.Tilstandsrekkefolge.size() < z(N) || u->UkePQ.size() < z(N) ||
       in.andel.size() < z(P) || in.trinnsett.size() < z(P) || in.marked == nullptr)
+    return kRealStageSizes;
+  if (K > 0 && (in.pumpe_ovre.size() < z(K) || in.pumpe_nedre.size() < z(K) || in.pumpeeffekt.size() < z(K) ||
+                u->Pumpekapasitet.size() < z(K) || r_.bygg.KolPumpe.rader < K))
     return kRealStageSizes;
 
   // Column values, those with a reference amount turned into the delivered amount.
@@ -459,9 +463,30 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
     }
   }
 
+  // Pumps: the stage input names only the upper and lower module, so the
+  // pump's own module is taken as the lower one (the reservoir it draws
+  // from, whose discharge and production the pumping is charged to). The
+  // stage build prices a pumping column at the pump's fixed power over its
+  // capacity, with no head-dependent term, so the head coefficient is 0
+  // (it only enters the head terms, which these results leave out).
+  if (K > 0) {
+    if (!pumpekobling_.has_storage() || pumpekobling_.extent(1) != 3 || pumpekobling_.extent(2) != K)
+      pumpekobling_.allocate_extents({3, K});
+    for (std::int32_t j = 1; j <= K; ++j) {
+      pumpekobling_(1, j) = in.pumpe_nedre[z(j - 1)];
+      pumpekobling_(2, j) = in.pumpe_ovre[z(j - 1)];
+      pumpekobling_(3, j) = in.pumpe_nedre[z(j - 1)];
+    }
+    pumpekoeff_.assign(z(K), 0.0F);
+  }
+
   Periodeinndata d;
   d.nmod = N;
-  d.npump = 0;
+  d.npump = K;
+  d.pumpe.Pumpekobling = K > 0 ? &pumpekobling_ : nullptr;
+  d.pumpe.Pumpekapasitet = u->Pumpekapasitet;
+  d.pumpe.Hodekoeffisient = pumpekoeff_;
+  d.pumpe.Pumpeeffekt = in.pumpeeffekt;
   d.np = P;
   d.S = S;
   d.flomantall = 1;

@@ -199,12 +199,15 @@ class RealStage final : public Stegmodell {
   // curves, head factors, energy equivalents, bypass limits, topology,
   // volume factors (a discharge column over its factor is the flow the PQ
   // curve reads), energy factors, shares and market steps. Discharge and
-  // bypass come out as the columns' volumes of each period. Without PQ choice and
+  // bypass come out as the columns' volumes of each period. A pump is
+  // charged to its lower module (the one it draws from), as the stage
+  // input carries no own module; its pumped flow is taken off that
+  // module's discharge and its power off its production. Without PQ choice and
   // head terms. `lagret` and `ubalanse` are the scenario's stored energy
   // and imbalance: in the previous week's, out this week's. Returns 0;
   // kRealStageNotBuilt when the stage holds no solved problem (none yet, a
   // new build, or the last solve failed); kRealStageSizes for a stage with
-  // pumps or a sequential layout (not covered); or BeregnUkeresultat's
+  // pump lists shorter than the pump count; or BeregnUkeresultat's
   // status (r then undefined).
   int Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse);
 
@@ -259,7 +262,8 @@ class RealStage final : public Stegmodell {
   bool lost_ = false;  // the LP record holds the last task's solution
   std::vector<double> xverdi_, vannverdi_, prisverdi_, mpris_;
   std::vector<std::int32_t> tilstandsindeks_, lastkart_, mantall_;
-  std::vector<float> mtimer_, mmengde_;
+  std::vector<float> mtimer_, mmengde_, pumpekoeff_;
+  PArray<std::int32_t, 2> pumpekobling_;  // (3, pumps): own, upper, lower module
   Periodearbeid periodearbeid_;
 };
 

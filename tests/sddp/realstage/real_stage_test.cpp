@@ -8,7 +8,8 @@
 // bracketing cut sets against the cut values evaluated at its end state,
 // the week preparation over HentUkedata with the reference volumes, and
 // the week results of the hand-solved stage, also as the final
-// simulation's week quantities through the bound hooks.
+// simulation's week quantities through the bound hooks, and the week
+// results of a stage with a pump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -315,6 +316,106 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
   steg.Los(o, feil);
   ASSERT_NE(feil.status, 0);
   EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt);
+}
+
+// The week results of a stage with one pump from module 2 (the lower
+// module, which it is charged to) up to module 1, power 1 MW, with the
+// periods priced apart (sale and purchase at 30 in period 1 and at 40 in
+// period 2, discount 0.5: 15 and 20) and no value of water at the end of
+// the week (one cut of 0). Solved by hand: per Mm3, module 1 earns 5000
+// through period 2's first segment (4 Mm3), 4000 through its second, 3750
+// through period 1's first; a pumped Mm3 costs 100 MWh (1 MW over 2.5 m3/s
+// capacity for the period's hours), 1500 in period 1 and 2000 in period 2,
+// so the pump runs at capacity (0.5 and 1 Mm3) and its power in period 1
+// is bought. Module 1's 6 + 1.5 Mm3 all go in period 2 (4 + 3.5 Mm3, 18.75
+// m3/s: 10 + 8.75 x 0.8 = 17 MW, 1700 MWh); module 2 gets minus the pumped
+// volumes and minus 1 MW; pumped energy = volume x (level value 2 of module
+// 1 - 0 of module 2, whose outlets take nothing); net market 50 - 0 and 100
+// - 1700. End volumes 0 and 0.5 (stored 0.25); inflow energy = 1700 + 0.25
+// - 13 - 150 pumping. With a capacity below the flow tolerance the build
+// makes no pumping column and the pump counts for nothing: 6 Mm3 in period
+// 2 (15 m3/s, 14 MW).
+TEST_F(RealStageTest, WeekResultsOfAStageWithAPump) {
+  struct Pumpeuke : test::TomodulSteg, WeekSource {
+    std::vector<float> last{0.0F, 0.0F};
+    explicit Pumpeuke(float kapasitet) : test::TomodulSteg(1, 1) {
+      en_produsent();
+      u.Pumpekapasitet[0] = kapasitet;
+      povre = {1};
+      pnedre = {2};
+      peffekt = {1.0F};
+      sett = {1, 2};
+      marked.antall_sett = 2;
+      marked.maks_trinn = 2;
+      marked.antall = {2, 2};
+      marked.mengde = {-2000.0F, 2000.0F, -2000.0F, 2000.0F};
+      marked.pris = {30.0F, 30.0F, 40.0F, 40.0F};
+    }
+    int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+      out.in = inn();
+      out.in.uke = uke;
+      out.lastperiode = last;
+      return 0;
+    }
+  };
+  struct Tilfelle {
+    float kapasitet;
+    std::vector<double> Q, P, Vend, U, Ep, Es;
+    double lagret, produksjon, tilsig;
+  };
+  const std::vector<Tilfelle> tilfeller = {
+      {2.5F, {0.0, -0.5, 7.5, -1.0}, {0.0, -1.0, 17.0, -1.0}, {0.0, 0.5}, {50.0, -1600.0}, {50.0, 100.0},
+       {1.0, 2.0}, 0.25, 1700.0, 1537.25},
+      {0.0F, {0.0, 0.0, 6.0, 0.0}, {0.0, 0.0, 14.0, 0.0}, {0.0, 2.0}, {0.0, -1400.0}, {0.0, 0.0}, {0.0, 0.0}, 1.0,
+       1400.0, 1388.0},
+  };
+  const auto near = [](const std::vector<real4>& v, const std::vector<double>& want, const char* hva) {
+    EXPECT_EQ(v.size(), want.size()) << hva;
+    for (std::size_t i = 0; i < std::min(v.size(), want.size()); ++i) EXPECT_NEAR(v[i], want[i], 1e-3) << hva << i;
+  };
+  for (const Tilfelle& t : tilfeller) {
+    SCOPED_TRACE(t.kapasitet);
+    Pumpeuke uke(t.kapasitet);
+    RealStageSources k = sources(0);
+    k.uke = &uke;
+    RealStage steg(records(), k);
+    const std::vector<float> ref{5.0F, 2.0F};
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    const std::vector<double> kk{0.0, 0.0};
+    const std::vector<double> h{0.0};
+    std::vector<std::int32_t> aktivitet{10};
+    const std::vector<double> start{6.0, 2.0};
+    std::vector<double> slutt(2), mag(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, 2, kk, h};
+    o.kuttbruk = aktivitet;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    s.magasindual = mag;
+    steg.Los(o, s);
+    ASSERT_EQ(s.status, 0);
+    RealStageUkeresultat r;
+    real4 lagret = 13.0F, ubalanse = 0.0F;
+    ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+    near(r.Q, t.Q, "Q");
+    near(r.P, t.P, "P");
+    near(r.B, {0.0, 0.0, 0.0, 0.0}, "B");
+    near(r.Sp, {0.0, 0.0}, "Sp");
+    near(r.Vend, t.Vend, "Vend");
+    near(r.pris, {15.0, 20.0}, "pris");
+    near(r.Eprod, {0.0, t.produksjon}, "Eprod");
+    near(r.U, t.U, "U");
+    near(r.Ep, t.Ep, "Ep");
+    near(r.Es, t.Es, "Es");
+    near(r.Eb, {0.0, 0.0}, "Eb");
+    EXPECT_NEAR(lagret, t.lagret, 1e-5);
+    EXPECT_EQ(ubalanse, 0.0F);
+    EXPECT_NEAR(r.ut.produksjonsenergi, t.produksjon, 1e-3);
+    EXPECT_NEAR(r.ut.flomenergi, 0.0, 1e-6);
+    EXPECT_NEAR(r.ut.tilsigsenergi, t.tilsig, 1e-3);
+    EXPECT_NEAR(r.ut.midlere_vannverdi, 0.0, 1e-6);
+  }
 }
 
 // The final simulation's week quantities bound to the real stage: the
