@@ -152,32 +152,44 @@ struct OneModule {
   float week1() { return vardolin::test::slot(m.DynRestriksjon, 1, 1, 2); }
 };
 
+// A constraints file giving module 101 ("Dam") the StartRes_Min 19.
+const char* const kStartResMin19 =
+    "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"Dam\">\n"
+    "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 19 </VALUE> <COMMENT> c </COMMENT> "
+    "</Variable>\n  </ReservoirMin>\n</ModuleData>\n";
+
+// Reads "constraints.xml" of the current folder for the one module 101
+// (capacity 100) into `mr`, its console lines dropped; returns the
+// reader's status.
+int les_constraints_101(vardolin::MagasinRestriksjonsdata& mr) {
+  using namespace vardolin;
+  const std::vector<std::int32_t> numbers{101};
+  const std::vector<std::int32_t> positions{0, 1};
+  const std::vector<float> maks{100.0F};
+  Magasinkurvesett curves;
+  ConstraintsModuler mods;
+  mods.NMOD = 1;
+  mods.Modulnummer = numbers;
+  mods.Modulposisjon = positions;
+  mods.MaksVolum = maks;
+  mods.kurver = &curves;
+  StartkostData sk;
+  testing::internal::CaptureStdout();
+  const int status = LesConstraintsXml(sk, mr, mods, ConstraintsDimensjoner{52, 1, 1, 1}, false, true);
+  (void)testing::internal::GetCapturedStdout();
+  return status;
+}
+
 TEST(RunDriver, ReservoirMinimumStartValueMovesTheTrajectoryStart) {
   using namespace vardolin;
   for (const bool with_file : {true, false}) {
     SCOPED_TRACE(with_file);
     TempDir dir(true);
     if (with_file) {
-      write_file("constraints.xml",
-                 "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"Dam\">\n"
-                 "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 19 </VALUE> <COMMENT> c </COMMENT> "
-                 "</Variable>\n  </ReservoirMin>\n</ModuleData>\n");
+      write_file("constraints.xml", kStartResMin19);
     }
-    const std::vector<std::int32_t> numbers{101};
-    const std::vector<std::int32_t> positions{0, 1};
-    const std::vector<float> maks{100.0F};
-    Magasinkurvesett curves;
-    ConstraintsModuler mods;
-    mods.NMOD = 1;
-    mods.Modulnummer = numbers;
-    mods.Modulposisjon = positions;
-    mods.MaksVolum = maks;
-    mods.kurver = &curves;
-    StartkostData sk;
     MagasinRestriksjonsdata mr;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(LesConstraintsXml(sk, mr, mods, ConstraintsDimensjoner{52, 1, 1, 1}, false, true), 0);
-    (void)testing::internal::GetCapturedStdout();
+    ASSERT_EQ(les_constraints_101(mr), 0);
 
     // The assembly's first trajectory: from the start volume 10 the week-1
     // minimum 20 is cut to 10 - 0.001 + 5.
@@ -207,24 +219,8 @@ TEST(RunDriver, TrajectoryRebuildStartsFromTheMinimaAsRead) {
   MagasinRestriksjonsdata mr;
   {
     TempDir dir(true);
-    write_file("constraints.xml",
-               "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"Dam\">\n"
-               "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 19 </VALUE> <COMMENT> c </COMMENT> "
-               "</Variable>\n  </ReservoirMin>\n</ModuleData>\n");
-    const std::vector<std::int32_t> numbers{101};
-    const std::vector<std::int32_t> positions{0, 1};
-    const std::vector<float> maks{100.0F};
-    Magasinkurvesett curves;
-    ConstraintsModuler mods;
-    mods.NMOD = 1;
-    mods.Modulnummer = numbers;
-    mods.Modulposisjon = positions;
-    mods.MaksVolum = maks;
-    mods.kurver = &curves;
-    StartkostData sk;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(LesConstraintsXml(sk, mr, mods, ConstraintsDimensjoner{52, 1, 1, 1}, false, true), 0);
-    (void)testing::internal::GetCapturedStdout();
+    write_file("constraints.xml", kStartResMin19);
+    ASSERT_EQ(les_constraints_101(mr), 0);
   }
   // The driver's routine over the same table: the first build cuts the
   // week-1 minimum 20 to 14.999 (start 10); the rebuild from 19 reaches
