@@ -30,7 +30,7 @@ status=$?
 
 echo "demo: $np process(es), exit status $status, log $run/vardolin.log"
 echo "demo: iterations: $(grep -c 'Iter:' vardolin.log)"
-grep -E '^ (Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
+grep -E '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
 echo "demo: files written:"
 for f in ENMRES.h5 detsimres.h5 KUTT.SDDP indvan.vln NY_MAGVOL.SDDP; do
   [ -f "$f" ] && echo "demo:   $f $(stat -c %s "$f") bytes"
@@ -39,7 +39,7 @@ cd "$here" || exit 1
 
 ok=1
 [ "$status" -eq 0 ] || { echo "demo: FAILED: the run did not end normally (exit status $status)"; ok=0; }
-grep -q '^ Framkost  :' "$run/vardolin.log" && grep -q '^ Bak-kost  :' "$run/vardolin.log" ||
+grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run/vardolin.log" ||
   { echo "demo: FAILED: no cost summary in the log"; ok=0; }
 [ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
 [ "$ok" -eq 1 ] || { tail -n 20 "$run/vardolin.log"; exit 1; }

@@ -350,11 +350,20 @@ int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
   return bygg(magasin);
 }
 
+namespace {
+
+// The two lines that name a result file that could not be written.
+void meld_resultatfeil(std::string_view fil, int status) {
+  console_write_line(" Unable to write results correctly to file: " + std::string(fil));
+  console_write_line(" Error code: " + std::to_string(status));
+}
+
+}  // namespace
+
 int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
   const int status = enmres_create(fil, oppsett);
   if (status == 0) return 0;
-  console_write_line(" Unable to write results correctly to file: " + std::string(fil));
-  console_write_line(" Error code: " + std::to_string(status));
+  meld_resultatfeil(fil, status);
   PAUSE_LINES(1);
   return 1;
 }
@@ -371,6 +380,9 @@ int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster, st
     if (s != 0) status = s;
   }
   enmres_close(fil);
+  // A failure must not end the run silently: the same lines as a result
+  // file that could not be created.
+  if (status != 0) meld_resultatfeil(fil, status);
   return status;
 }
 

@@ -233,8 +233,9 @@ inline constexpr std::string_view kResultatfil = "ENMRES.h5";
 // closed in any case. When the final simulation stored nothing and
 // `sddp_feilet` is set (the SDDP's own failure ends the run), the series
 // are not written. Returns 0, the series writing's status (300), or 1
-// when only the residual volumes could not be written (the writing layer
-// prints its own lines).
+// when only the residual volumes could not be written; a failure prints
+// " Unable to write results correctly to file: " with the file and
+// " Error code: " with the status.
 [[nodiscard]] int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster,
                                    std::int32_t perioder_per_uke, std::int32_t JSTART, std::int32_t JSLUTT,
                                    std::int32_t scenarier, bool sddp_feilet);

@@ -174,8 +174,14 @@ TEST_F(DriverResults, EmptyStoreAfterAFailedSDDPWritesTheResidualVolumesOnly) {
   EXPECT_FLOAT_EQ(lest[1].Restvolum, 2.5F);
 }
 
+// The failure is reported, not only returned: a run that ends on it must
+// not end without a word.
 TEST_F(DriverResults, EmptyStoreAfterANormalSDDPFailsTheSeriesWriting) {
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(SkrivResultatfil(kResultatfil, dellaster_, 1, 1, kWeeks, kYears, false), kEnmresWriteError);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" Unable to write results correctly to file: ENMRES.h5"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Error code: 300"), std::string::npos) << out;
 }
 
 TEST_F(DriverResults, ResultFileThatCannotBeMadeReturnsOne) {
