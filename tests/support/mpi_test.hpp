@@ -1,12 +1,16 @@
 // Shared pieces of the multi-process tests: the process rank, a text sent
-// from process 0 to all, and a test main that runs GoogleTest under MPI.
+// from process 0 to all, one working folder for every process, and a test
+// main that runs GoogleTest under MPI.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <mpi.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include "support/temp_dir.hpp"
 
 namespace vardolin::test {
 
@@ -25,6 +29,29 @@ inline std::string broadcast_text(std::string text) {
   MPI_Bcast(text.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
   return text;
 }
+
+// The master's folder as every process's working folder: process 0 makes
+// a temporary folder (removed when this object ends) and sends its path;
+// every process enters it. leave() returns to the folder each process came
+// from. Every process must construct it (it broadcasts).
+class MastersFolder {
+ public:
+  MastersFolder() {
+    std::string path;
+    if (mpi_rank() == 0) {
+      dir_ = std::make_unique<TempDir>(false);
+      path = dir_->path().string();
+    }
+    path = broadcast_text(path);
+    before_ = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+  void leave() const { std::filesystem::current_path(before_); }
+
+ private:
+  std::unique_ptr<TempDir> dir_;
+  std::filesystem::path before_;
+};
 
 // Runs all tests under MPI with only process 0 printing results; returns 1
 // when any test failed on any process, else 0.

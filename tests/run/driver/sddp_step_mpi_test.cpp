@@ -51,16 +51,7 @@ class SDDPStegMpi : public testing::TestWithParam<bool> {
 TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   const bool nomaster = GetParam();
   // One folder for the run: the master's.
-  std::unique_ptr<::vardolin::test::TempDir> dir;
-  std::vector<char> sti(4096, '\0');
-  if (test::mpi_rank() == 0) {
-    dir = std::make_unique<::vardolin::test::TempDir>(false);
-    const std::string s = dir->path().string();
-    std::copy(s.begin(), s.end(), sti.begin());
-  }
-  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
-  const std::filesystem::path tidligere = std::filesystem::current_path();
-  std::filesystem::current_path(std::string(sti.data()));
+  const test::MastersFolder mappe;
 
   reset_files();
   reset_sluttsimdata();
@@ -74,7 +65,7 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
   EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
-  std::filesystem::current_path(tidligere);
+  mappe.leave();
   if (test::mpi_rank() != 0) return;
   const double fram = test::tall_etter(ut, " Framkost  : ");
   const double bak = test::tall_etter(ut, " Bak-kost  : ");
@@ -91,16 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
 // both schemes.
 TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
   const bool nomaster = GetParam();
-  std::unique_ptr<::vardolin::test::TempDir> dir;
-  std::vector<char> sti(4096, '\0');
-  if (test::mpi_rank() == 0) {
-    dir = std::make_unique<::vardolin::test::TempDir>(false);
-    const std::string s = dir->path().string();
-    std::copy(s.begin(), s.end(), sti.begin());
-  }
-  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
-  const std::filesystem::path tidligere = std::filesystem::current_path();
-  std::filesystem::current_path(std::string(sti.data()));
+  // One folder for the run: the master's.
+  const test::MastersFolder mappe;
 
   reset_files();
   reset_sluttsimdata();
@@ -124,7 +107,7 @@ TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
   EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
   EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
-  std::filesystem::current_path(tidligere);
+  mappe.leave();
   reset_tilsigsmodell();
   reset_forlengsdata();
   reset_model_options();
