@@ -262,22 +262,26 @@ TEST_F(DemoSet, RestrictionFileReadsBack) {
   ASSERT_EQ(LesDynModell(1, 0, "DEMO", unit, nmod, npump, nuker, model, lists, eflagg), 0);
   EXPECT_EQ(nuker, 104);
   EXPECT_FALSE(eflagg);
+  // qmax: the static discharge cap each module carries (0 would forbid
+  // every discharge of the week).
   struct Row {
     std::int32_t nr;
     const char* name;
-    float vmax, e;
+    float vmax, e, qmax;
     std::int32_t to, reg;
   };
-  const Row rows[] = {{101, "HOGVATN", 420.0F, 160.0F / 108.0F, 3, 1},
-                      {102, "SIDEVATN", 110.0F, 40.0F / 54.0F, 3, 1},
-                      {103, "NEDREVATN", 60.0F, 90.0F / 198.0F, 4, 1},
-                      {104, "ELVEKRAFT", 1.5F, 40.0F / 252.0F, 0, 0}};
+  const Row rows[] = {{101, "HOGVATN", 420.0F, 160.0F / 108.0F, 30.0F, 3, 1},
+                      {102, "SIDEVATN", 110.0F, 40.0F / 54.0F, 15.0F, 3, 1},
+                      {103, "NEDREVATN", 60.0F, 90.0F / 198.0F, 55.0F, 4, 1},
+                      {104, "ELVEKRAFT", 1.5F, 40.0F / 252.0F, 70.0F, 0, 0}};
   for (int m = 1; m <= 4; ++m) {
     SCOPED_TRACE(m);
     const Row& r = rows[m - 1];
     EXPECT_EQ(numbers[static_cast<std::size_t>(m - 1)], r.nr);
     EXPECT_EQ(names[static_cast<std::size_t>(m - 1)], r.name);
     EXPECT_EQ(vol[static_cast<std::size_t>(m - 1)], r.vmax);
+    ASSERT_TRUE(model.Grenseverdi.has_storage());
+    EXPECT_EQ(model.Grenseverdi(m), r.qmax);
     EXPECT_FLOAT_EQ(energy[static_cast<std::size_t>(m - 1)], r.e);
     EXPECT_EQ(model.Avlopsmodul(m, 1), r.to);
     EXPECT_EQ(model.Avlopsmodul(m, 2), 0);

@@ -379,7 +379,11 @@ void write_dynmodell(const Spec& spec) {
   for (std::size_t m = 0; m < un; ++m) r4(0.0);
   for (const ModuleSpec& s : spec.modules) r4(s.hnom);
   for (const ModuleSpec& s : spec.modules) r4(s.vmax);
-  for (std::size_t m = 0; m < 3 * un; ++m) r4(0.0);
+  for (std::size_t m = 0; m < 2 * un; ++m) r4(0.0);
+  // The static discharge cap of each module: its maximum discharge, so the
+  // week's discharge limit is the PQ curve's and the weekly record's (0
+  // here would forbid every discharge).
+  for (const ModuleSpec& s : spec.modules) r4(s.qmax);
   flush(base + 4);
   for (std::size_t m = 0; m < un; ++m) i4(0);
   for (const ModuleSpec& s : spec.modules) r4(energy_equivalent(s));
