@@ -43,6 +43,26 @@ inline OneReservoirData seks_uker() {
   return d;
 }
 
+// Six forward scenarios (two per process on three), two noise levels, four
+// weeks from week 40 (the lock-step end-to-end case of the MPI tests).
+inline OneReservoirData seks_scenarier() {
+  OneReservoirData d;
+  d.uker = 4;
+  d.forste_uke = 40;
+  d.scenarier = 6;
+  d.stoynivaa = 2;
+  d.vmin = 0.0;
+  d.vmax = 100.0;
+  d.qmax = 40.0;  // room to sell every inflow: no week spills, no water is worth 0
+  d.straff = 200.0;
+  d.nivaapris = {12.0, 25.0, 18.0, 30.0};
+  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
+  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8, 1, 15, 6, 20, 11, 2, 17, 5, 6, 9, 3, 14};
+  d.stoytilsig = {2.0, 6.0, 4.0, 5.0, 14.0, 20.0, 16.0, 13.0};
+  d.stoyvekt = {0.3, 0.7};
+  return d;
+}
+
 // The one-reservoir stage, with solves that fail while `feil` is set.
 class FeilbarStage final : public Stegmodell {
  public:

@@ -35,25 +35,6 @@ void this_process_of_the_run() {
   MPIProsess.Master = rank() == 0 ? -1 : 0;
 }
 
-// Six forward scenarios (two per process), two noise levels, four weeks.
-OneReservoirData six_scenarios() {
-  OneReservoirData d;
-  d.uker = 4;
-  d.forste_uke = 40;
-  d.scenarier = 6;
-  d.stoynivaa = 2;
-  d.vmin = 0.0;
-  d.vmax = 100.0;
-  d.qmax = 40.0;  // room to sell every inflow: no week spills, no water is worth 0
-  d.straff = 200.0;
-  d.nivaapris = {12.0, 25.0, 18.0, 30.0};
-  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
-  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8, 1, 15, 6, 20, 11, 2, 17, 5, 6, 9, 3, 14};
-  d.stoytilsig = {2.0, 6.0, 4.0, 5.0, 14.0, 20.0, 16.0, 13.0};
-  d.stoyvekt = {0.3, 0.7};
-  return d;
-}
-
 class E2EMpi : public testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +64,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
     SDDPParametre.FKONV = 0.0f;
   };
   lone_process();
-  test::EndeTilEnde alone(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde alone(test::seks_scenarier(), 25.0, 40);
   limits();
   testing::internal::CaptureStdout();
   alone.kjor(false);
@@ -93,7 +74,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
   reset_solver_bridge();
 
   this_process_of_the_run();
-  test::EndeTilEnde run(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde run(test::seks_scenarier(), 25.0, 40);
   limits();
   this_process_of_the_run();
   testing::internal::CaptureStdout();
@@ -115,7 +96,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
 TEST_F(E2EMpi, StageFailureOnOneProcessEndsEveryProcess) {
   test::TempDir dir(true);
   this_process_of_the_run();
-  test::EndeTilEnde run(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde run(test::seks_scenarier(), 25.0, 40);
   SDDPParametre.STAITER = 10;
   SDDPParametre.MINITER = 2;
   this_process_of_the_run();

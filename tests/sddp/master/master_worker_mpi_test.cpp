@@ -78,26 +78,6 @@ class TellendeStage final : public Stegmodell {
   Stegmodell& s_;
 };
 
-// Six forward scenarios, two noise levels, four weeks (the lock-step
-// end-to-end case).
-OneReservoirData six_scenarios() {
-  OneReservoirData d;
-  d.uker = 4;
-  d.forste_uke = 40;
-  d.scenarier = 6;
-  d.stoynivaa = 2;
-  d.vmin = 0.0;
-  d.vmax = 100.0;
-  d.qmax = 40.0;
-  d.straff = 200.0;
-  d.nivaapris = {12.0, 25.0, 18.0, 30.0};
-  for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), d.nivaapris.begin(), d.nivaapris.end());
-  d.tilsig = {4, 18, 9, 7, 16, 3, 12, 10, 8, 8, 8, 8, 1, 15, 6, 20, 11, 2, 17, 5, 6, 9, 3, 14};
-  d.stoytilsig = {2.0, 6.0, 4.0, 5.0, 14.0, 20.0, 16.0, 13.0};
-  d.stoyvekt = {0.3, 0.7};
-  return d;
-}
-
 void limits() {
   SDDPParametre.STAITER = 10;
   SDDPParametre.MINITER = 2;
@@ -329,7 +309,7 @@ void expect_close(const std::vector<double>& a, const std::vector<double>& b, co
 
 TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   reset_mpi_prosess();
-  test::EndeTilEnde alone(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde alone(test::seks_scenarier(), 25.0, 40);
   limits();
   Ukekrok uker(alone.data);
   (void)uker.bind();
@@ -346,7 +326,7 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   reset_solver_bridge();
 
   this_process_of_the_run();
-  test::EndeTilEnde e(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde e(test::seks_scenarier(), 25.0, 40);
   limits();
   this_process_of_the_run();
   MasterArbeiderKjoring run(e);
@@ -377,7 +357,7 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   if (rank() == 0) std::ofstream("KUTT.SDDP", std::ios::binary) << "cuts of an earlier run";
   MPI_Barrier(MPI_COMM_WORLD);
   this_process_of_the_run();
-  test::EndeTilEnde e(six_scenarios(), 25.0, 40);
+  test::EndeTilEnde e(test::seks_scenarier(), 25.0, 40);
   limits();
   this_process_of_the_run();
   MasterArbeiderKjoring run(e);
@@ -412,7 +392,7 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
 // trial states (E = 2): the second price series is dearer in the first
 // weeks and cheaper later.
 OneReservoirData to_prisscenarier() {
-  OneReservoirData d = six_scenarios();
+  OneReservoirData d = test::seks_scenarier();
   d.prisscenarier = 2;
   const std::vector<double> andre = {20.0, 28.0, 11.0, 16.0};
   for (int j = 0; j < 6; ++j) d.pris.insert(d.pris.end(), andre.begin(), andre.end());
@@ -528,7 +508,7 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
 TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
   for (const bool en_scenario : {false, true}) {
     this_process_of_the_run();
-    OneReservoirData data = six_scenarios();
+    OneReservoirData data = test::seks_scenarier();
     if (en_scenario) {
       data.scenarier = 1;
       data.pris.resize(4);
@@ -741,7 +721,7 @@ void koble_detaljer(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, Mas
 // lock-step file holding in year s, week w its scenario's 100 s + 1, the
 // week's number and the scenario's inflow of the week.
 TEST_F(MasterWorkerMpi, DetailedWeeksGiveWhatLockStepGives) {
-  const OneReservoirData data = six_scenarios();
+  const OneReservoirData data = test::seks_scenarier();
   std::vector<std::vector<double>> alene;
   {
     reset_mpi_prosess();
