@@ -10,8 +10,11 @@
 // the multi-process and the second-LP-layer tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -27,6 +30,7 @@
 #include "run/driver/sddp_step.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin::test {
 
@@ -173,6 +177,26 @@ inline double tall_etter(const std::string& tekst, const std::string& merke) {
   double x = std::nan("");
   in >> x;
   return x;
+}
+
+// Runs the six-week reservoir through KjorSDDPKoblet in the current folder
+// with the LP layer the caller opened, and checks: status 0, no trace
+// error, both printed bounds at the hand-solved optimum (within 1e-6), the
+// lower bound not above the upper one by more than `slakk`, and the
+// water-value file "indvan.vln" written.
+inline void sjekk_seks_uker_koblet(double slakk) {
+  SeksUkersKjoring r;
+  testing::internal::CaptureStdout();
+  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(trace_has_error());
+  const double fram = tall_etter(ut, " Framkost  : ");
+  const double bak = tall_etter(ut, " Bak-kost  : ");
+  EXPECT_NEAR(fram, kSeksUkerOptimum, 1e-6) << ut;
+  EXPECT_NEAR(bak, kSeksUkerOptimum, 1e-6) << ut;
+  EXPECT_LE(bak, fram + slakk);
+  EXPECT_TRUE(std::filesystem::exists("indvan.vln"));
 }
 
 }  // namespace vardolin::test

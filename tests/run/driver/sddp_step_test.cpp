@@ -412,18 +412,7 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
   test::TempDir dir(true);
   reset_files();
   reset_sluttsimdata();
-  test::SeksUkersKjoring r;
-  testing::internal::CaptureStdout();
-  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0);
-  EXPECT_FALSE(trace_has_error());
-  const double fram = test::tall_etter(ut, " Framkost  : ");
-  const double bak = test::tall_etter(ut, " Bak-kost  : ");
-  EXPECT_NEAR(fram, test::kSeksUkerOptimum, 1e-6) << ut;
-  EXPECT_NEAR(bak, test::kSeksUkerOptimum, 1e-6) << ut;
-  EXPECT_LE(bak, fram + 1e-9);  // the lower bound never passes the upper
-  EXPECT_TRUE(std::filesystem::exists("indvan.vln"));
+  test::sjekk_seks_uker_koblet(1e-9);  // the lower bound never passes the upper
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
