@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../../inflow/one_series_fixture.hpp"
 #include "../../sddp/loop/e2e_fixture.hpp"
 #include "area/records/area_dataset.hpp"
 #include "config/parameters/sddp_parameters.hpp"
@@ -102,32 +103,8 @@ struct ToModulsSteg {
   KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
   Driverdata d{a};
   ToModulsSteg() {
-    reset_tilsigsmodell();
-    Tilsigsmodelldata& tm = Tilsigsmodell();
-    tm.NSER = 1;
-    tm.NSERALLE = 1;
-    tm.NINTV = 52;
-    tm.NSESONG = 1;
-    tm.NSTOY = 1;
-    tm.NTILS = 1;
-    tm.NMOD = 2;
-    tm.Sesongslutt.allocate_bounds({0}, {1});
-    tm.Sesongslutt(1) = 52;
-    tm.UkeStavv.allocate_extents({52, 1});
-    tm.UkeMiddel.allocate_extents({52, 1});
-    for (int w = 1; w <= 52; ++w) {
-      tm.UkeStavv(w, 1) = 2.0;
-      tm.UkeMiddel(w, 1) = 0.0;
-    }
-    tm.Laggkoeffisienter.allocate_extents({11, 1});
-    tm.StoySannsynlighet.allocate_extents({1, 1});
+    Tilsigsmodelldata& tm = en_serie_tilsigsmodell(1, 0.0, 1, 2);
     tm.StoySannsynlighet(1, 1) = 1.0;
-    tm.StoyAlternativ.allocate_extents({1, 1, 1});
-    tm.Tilsigstilstand.allocate_bounds({1, 1, 0}, {1, 1, 52});
-    tm.Stoyvektor.allocate_extents({1});
-    tm.Ukestoy.allocate_extents({1, 1});
-    tm.Tilsigsvekt.allocate_extents({1, 1});
-    tm.Tilsigsvekt(1, 1) = 1.0;
 
     styrefil.NMOD = 2;
     d.Kjorekontroll = Kjorekontroll_mal();

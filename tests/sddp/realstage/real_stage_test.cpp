@@ -27,6 +27,7 @@
 #include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
+#include "../../inflow/one_series_fixture.hpp"
 
 namespace vardolin {
 namespace {
@@ -56,38 +57,14 @@ constexpr std::array<double, 3> kVekt{0.2, 0.5, 0.3};
 constexpr double kLag = 0.6;
 
 void lag_tilsigsmodell(double historie) {
-  reset_tilsigsmodell();
-  Tilsigsmodelldata& m = Tilsigsmodell();
-  m.NSER = 1;
-  m.NSERALLE = 1;
-  m.NINTV = 52;
-  m.NSESONG = 1;
-  m.NSTOY = 3;
-  m.NTILS = 1;
-  m.NMOD = 2;
-  m.Sesongslutt.allocate_bounds({0}, {1});
-  m.Sesongslutt(1) = 52;
-  m.UkeStavv.allocate_extents({52, 1});
-  m.UkeMiddel.allocate_extents({52, 1});
-  for (int w = 1; w <= 52; ++w) {
-    m.UkeStavv(w, 1) = 2.0;
-    m.UkeMiddel(w, 1) = 5.0;
-  }
-  m.Laggkoeffisienter.allocate_extents({11, 1});
+  Tilsigsmodelldata& m = test::en_serie_tilsigsmodell(3, 5.0, 2, 2);
   m.Laggkoeffisienter(1, 1) = kLag;
-  m.StoySannsynlighet.allocate_extents({3, 1});
-  m.StoyAlternativ.allocate_extents({3, 1, 1});
   for (int a = 1; a <= 3; ++a) {
     m.StoySannsynlighet(a, 1) = kVekt[static_cast<std::size_t>(a - 1)];
     m.StoyAlternativ(a, 1, 1) = kStoy[static_cast<std::size_t>(a - 1)];
   }
-  m.Tilsigstilstand.allocate_bounds({1, 1, 0}, {1, 2, 52});
   m.Tilsigstilstand(1, 1, 4) = historie;
   m.Tilsigstilstand(1, 1, 5) = 0.8;  // the scenario's own state of week 5 (forward)
-  m.Stoyvektor.allocate_extents({1});
-  m.Ukestoy.allocate_extents({3, 1});
-  m.Tilsigsvekt.allocate_extents({1, 1});
-  m.Tilsigsvekt(1, 1) = 1.0;
 }
 
 // Cuts on (end content of node 1, of node 2, inflow state at the end of the
