@@ -231,6 +231,7 @@ void OverleverStegdata(Driverdata& d) {
   s.e = 0;
   s.C = d.Kuttkapasitet;
   if (d.Sluttverdier) s.Sluttverdi = sluttverdi_fra_enheter(*d.Sluttverdier);
+  if (!s.Uke) s.Uke = LagUkekilde(d);
 }
 
 }  // namespace vardolin

@@ -47,7 +47,8 @@ struct Driverdata;
 // cut reservoirs), no inflow-state and start-up terms, C = the cut
 // capacity, and the end
 // values of d.Sluttverdier (sluttverdi_fra_enheter) when step 35 built
-// them. The week source is left to the stage assembly. Never fails.
+// them, and the run's week source (LagUkekilde) unless one is set already
+// (none when the records for its fixed part are missing). Never fails.
 void OverleverStegdata(Driverdata& d);
 
 // Statuses of the driver's week source besides UkedataKilde's.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "run/driver/run_driver.hpp"
+#include "run/driver/sddp_step.hpp"
 #include "run/driver/week_source.hpp"
 #include "support/temp_dir.hpp"
 
@@ -138,8 +139,9 @@ TEST(Ukekilde, DemoUkeneHarStegdataSomIDatasettet) {
 }
 
 // A two-module driver record with everything the fixed part reads except
-// what each case takes away: no week source is built and a preparation
-// fails with the same status, reading nothing.
+// what each case takes away: no week source is built (nor handed over to
+// the SDDP step) and a preparation fails with the same status, reading
+// nothing.
 TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
   struct Tilfelle {
     const char* navn;
@@ -181,6 +183,14 @@ TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
     const bool hel = std::string(c.navn) == "complete";
     EXPECT_EQ(kilde.status(), hel ? 0 : vardolin::kDriverukeMangler);
     EXPECT_EQ(vardolin::LagUkekilde(d) != nullptr, hel);
+    // The hand-over to the SDDP step carries the week source exactly when
+    // it can be built, and keeps one it already carries.
+    vardolin::OverleverStegdata(d);
+    ASSERT_TRUE(d.SDDPSteg);
+    EXPECT_EQ(d.SDDPSteg->Uke != nullptr, hel);
+    const vardolin::WeekSource* forste = d.SDDPSteg->Uke.get();
+    vardolin::OverleverStegdata(d);
+    EXPECT_EQ(d.SDDPSteg->Uke.get(), forste);
     if (hel) {
       // The fixed part as handed in: hours from the shares, no market.
       const vardolin::Steginndata& in = kilde.fast();

@@ -104,8 +104,10 @@ TEST(UkekildeSluttverdi, EnTilstandGirHaandregnedeVerdier) {
   ASSERT_EQ(s.nivaaer, 1);
   ASSERT_TRUE(s.beregn);
   EXPECT_EQ(f.d.SDDPSteg->C, 50);
+  // The one-module record lacks what the week source's fixed part reads
+  // (load periods, hydro topology): none is handed over, and without one
+  // the SDDP step refuses the run.
   EXPECT_FALSE(f.d.SDDPSteg->Uke);
-  // Without a week source the SDDP step still refuses the run.
   EXPECT_EQ(KjorSDDPSteg(f.d), kDriverIkkeTilgjengelig);
   struct Punkt {
     double x, verdi, helning;
