@@ -83,6 +83,20 @@ struct PrisUke : test::TomodulSteg, WeekSource {
   }
 };
 
+// A run driver's record over its own arguments: flags and statuses 0, the
+// watercourse "DEMO", an empty control-file record and hand-over record,
+// the rate 4 and the start time 0.
+struct Driverpost {
+  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+  std::string navn = "DEMO";
+  Styrefilpost styrefil{};
+  TranVerdierRecord overlevering{};
+  float rente = 4.0F;
+  double starttid = 0.0;
+  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+  Driverdata d{a};
+};
+
 // The whole step's run over a handed-over week source: the two-module week
 // above (constant price 20 at the build's marker, no price model) over
 // weeks 5..7 of one inflow year, no inflow (the series and the one-series
@@ -93,15 +107,7 @@ struct PrisUke : test::TomodulSteg, WeekSource {
 // price 30), the lower module's one unit below its minimum costs 10 once:
 // -14990, in hundreds -149.90 for both bounds.
 inline constexpr double kToModulOptimum = -149.90;
-struct ToModulsSteg {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 4.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
+struct ToModulsSteg : Driverpost {
   ToModulsSteg() {
     Tilsigsmodelldata& tm = en_serie_tilsigsmodell(1, 0.0, 1, 2);
     tm.StoySannsynlighet(1, 1) = 1.0;

@@ -298,15 +298,7 @@ TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
 
 // The driver's records of three modules (numbers 11, 12, 13) ordered 3, 1,
 // 2 with two first-class modules, two simulated years, weeks 10..15.
-struct Treemodulsdriver {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 4.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
+struct Treemodulsdriver : test::Driverpost {
   Treemodulsdriver() {
     styrefil.NMOD = 3;
     d.Modulnummer = {11, 12, 13};
@@ -390,18 +382,12 @@ TEST(FyllSDDPModell, RefusesRecordsThatCannotHoldTheCounts) {
 // master has set the start time.
 TEST(KjorSDDPSteg, RefusesWithoutTheAssembledStageInput) {
   trace_init();
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 4.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d(a);
+  test::Driverpost p;
+  Driverdata& d = p.d;
   d.Master = true;
   d.Parallell = false;
   EXPECT_EQ(KjorSDDPSteg(d), kDriverIkkeTilgjengelig);
-  EXPECT_GT(starttid, 0.0);
+  EXPECT_GT(p.starttid, 0.0);
   EXPECT_TRUE(trace_has_error());
   trace_init();
 }
