@@ -240,6 +240,10 @@ bool ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods, std::s
   header.periods = &periods;
   header.startday = r.start_day;
   if (SKDETHODE(header)) return true;
+  // The final simulation writes week by week over all simulated years, so
+  // every week block goes to the file at once rather than being buffered
+  // per year (a buffer of 52 weeks holds one year and refuses the next).
+  detsimres_week_count() = 1;
   return SKDETMAKURV(1, 1, r.NMOD, true, kurver, "SIMT");
 }
 

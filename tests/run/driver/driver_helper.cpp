@@ -24,6 +24,7 @@
 #include "assembly/pumps/pump_tables.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "results/detsim/detsim_layout.hpp"
 #include "results/detsim/detsim_road2.hpp"
 #include "results/enmres/enmres_create.hpp"
 #include "results/enmres/enmres_state.hpp"
@@ -174,6 +175,7 @@ int record(vardolin::Driverdata& d) {
       moduler.push_back(m.values[3]);
     }
     zeile(f, "Detaljmoduler", moduler);
+    f << "Detaljuker " << vardolin::detsimres_week_count() << '\n';
   }
   f << "Resultatkontroll " << (d.Resultatkontroll.Simuleringsperiode ? d.Resultatkontroll.Simuleringsperiode->forste : -1)
     << ' ' << (d.Resultatkontroll.Simuleringsperiode ? d.Resultatkontroll.Simuleringsperiode->siste : -1) << '\n';

@@ -439,6 +439,9 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // NATT 1-6, DAG, NATT 23-24; Saturday, Sunday), weeks 1-52 (52 x 17 = 884
   // steps), the master, the week-block road (SUPRESS_SEQ_RES by default).
   EXPECT_EQ(r["Detaljoppsett"], (std::vector<double>{4, 1, 12, 1, 12, 3, 17, 1, 52, 884, 1, 1}));
+  // The detailed file takes each week block at once: the final simulation
+  // writes week by week over all years, which a year-long buffer refuses.
+  EXPECT_EQ(r["Detaljuker"], (std::vector<double>{1}));
   EXPECT_EQ(r["DetaljHIST"], years);
   // Module number, maximum volume and start reservoir (65 per cent).
   const std::vector<double> moduler = r["Detaljmoduler"];
