@@ -5,13 +5,20 @@
 # result files exist (an answer file that runs dry ends with status 0 and
 # no results, so the exit status alone proves nothing).
 #
-#   tools/run-demo.sh <build folder> <run folder> [process count]
+#   tools/run-demo.sh <build folder> <run folder> [process count] [program]
+#                     [forward cost] [backward cost]
+#
+# With the two costs given (the reference values of that build), the run
+# also fails unless its cost summary holds both within 1e-6 relative.
 set -u
 build=${1:?build folder}
 run=${2:?run folder}
 np=${3:-1}
+program=${4:-vardolin}
+want_f=${5:-}
+want_b=${6:-}
 gen="$build/tools/mkdata/vardolin-mkdata"
-prog="$build/src/run/program/vardolin"
+prog="$build/src/run/program/$program"
 here=$(pwd)
 
 rm -rf "$run"
@@ -42,5 +49,22 @@ ok=1
 grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run/vardolin.log" ||
   { echo "demo: FAILED: no cost summary in the log"; ok=0; }
 [ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
+# The reference bounds, when given.
+near() {  # near <label> <wanted> : the cost summary's value of <label> within 1e-6 relative
+  awk -v want="$2" -v label="$1" '
+    $0 ~ "^ +" label "  :" { got = $NF; found = 1 }
+    END {
+      if (!found) exit 1
+      d = got - want; if (d < 0) d = -d
+      s = want < 0 ? -want : want
+      exit !(d <= 1e-6 * (s > 1 ? s : 1))
+    }' "$run/vardolin.log"
+}
+if [ -n "$want_f" ]; then
+  near Framkost "$want_f" || { echo "demo: FAILED: forward cost is not $want_f"; ok=0; }
+fi
+if [ -n "$want_b" ]; then
+  near Bak-kost "$want_b" || { echo "demo: FAILED: backward cost is not $want_b"; ok=0; }
+fi
 [ "$ok" -eq 1 ] || { tail -n 20 "$run/vardolin.log"; exit 1; }
 echo "demo: OK"

@@ -124,16 +124,17 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
   k.Laasesteg.Baklengs = &k.Baklengs;
   k.Laasesteg.Stegseam = &steg;
   k.Rutiner = SDDPRutiner{};
-  KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, &k.SumStartkost);
-  if (etter_kobling) etter_kobling(k);
+  // Several processes: the master/worker binding, which also carries the
+  // week results and the detailed week blocks from the workers to the
+  // master. The hooks it wraps read the run's bindings at each call, so
+  // the caller's own bindings may follow it.
   if (parallell) {
-    k.MasterArbeider.Laasesteg = &k.Laasesteg;
-    k.MasterArbeider.Loop = laasesteg_rutiner(k.Laasesteg);
-    koble_iterasjonsstatistikk(k.MasterArbeider.Loop, k.Koblinger);
-    k.MasterArbeider.SumStartkost = &k.SumStartkost;
-    if (oppsett) koble_ukeresultater(k.MasterArbeider, std::move(oppsett), &k.Koblinger.Brudd);
-    sett_master_arbeider_rutiner(k.Rutiner, k.MasterArbeider);
+    KobleMasterArbeiderkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, k.MasterArbeider, std::move(oppsett),
+                               &k.SumStartkost);
+  } else {
+    KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, &k.SumStartkost);
   }
+  if (etter_kobling) etter_kobling(k);
   KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
   return *k.Modell.Feilstatus;
 }
