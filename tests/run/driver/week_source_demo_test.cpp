@@ -1,7 +1,7 @@
 // The run's week source on the demo data set: the standard driver steps
 // run in record mode (the SDDP step replaced by a writer) and the stage
 // input the week source prepares for the run's first two weeks is checked
-// by hand against the demo's specification (demo/demo.spec): four modules
+// by hand against the demo's description (demo/demo.spec): four modules
 // HOGVATN, SIDEVATN -> NEDREVATN -> ELVEKRAFT, one pump from NEDREVATN up
 // to HOGVATN of capacity 12 and power 85, three load periods of 40, 80 and
 // 48 hours, interest 4 per cent, spill penalty 0.5 and bypass penalty 0.2
