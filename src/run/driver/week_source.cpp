@@ -18,6 +18,7 @@
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "run/driver/firm_power.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
 
@@ -178,6 +179,7 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     kopier_straff(u[Straffart::CFLOMFRAM], cflom_);
     kopier_straff(u[Straffart::CFORBFRAM], cforbi_);
   }
+  if (const int s = UkeFastkraft(d_, uke, last_); s != 0) return s;
   if (marked_i_bruk_) {
     const Trinndata& t = *d_.Marked;
     // The interval holding the week of the year: the first whose last week
