@@ -20,6 +20,10 @@
 #include "assembly/modules/module_order.hpp"
 #include "assembly/pumps/pump_tables.hpp"
 #include "assembly/starttables/start_tables.hpp"
+#include "run/driver/coupled_step.hpp"
+#include "run/driver/data_steps.hpp"
+#include "assembly/startres/dialog_tables.hpp"
+#include "series/area/area_series.hpp"
 #include "run/driver/week_source.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
@@ -641,8 +645,20 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
     return LesMarkedsdata(*d.Omraade, *d.Marked, forste, siste, std::max(d.Omraade->GjeldendeOmraade, 1));
   });
-  add(22, "Release market arrays", S::Ingen, false, uten_virkning());
-  add(23, "SjekkAvtalenummer", S::Stopp, false, uten_virkning());
+  add(22, "Release market arrays", S::Ingen, false, [](Driverdata& d) {
+    FrigiMarkedstabeller(*d.Marked);
+    return 0;
+  });
+  add(23, "SjekkAvtalenummer", S::Stopp, false, [](Driverdata& d) {
+    if (d.arg.Overleveringsflagg <= 0) return 0;
+    const std::int32_t a = d.Omraade->GjeldendeOmraade;
+    if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return 0;
+    if (!d.Kontrakttabell) d.Kontrakttabell = std::make_unique<Detaljkontrakter>();
+    Omraade& omr = d.Omraade->omraade(a);
+    const auto n = std::min(static_cast<std::size_t>(std::max(omr.AntallDellaster, 0)), omr.Dellaster.size());
+    return SjekkOmraadeavtaler(std::span<Avtale>(omr.Dellaster.data(), n), *d.Kontrakttabell,
+                               d.KontrakterUtenfor, forste_uke(d), d.Kontraktrestvolum);
+  });
   add(24, "Load-period and price-series counts", S::Ingen, false, [](Driverdata& d) {
     d.Lastperioder = lastperioder(d);
     d.AntPrisserier = std::max(d.Prisrekke->NSIM, 0);
@@ -760,8 +776,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // which cover the weeks the curves must cover.
     const std::int32_t w1 = forste_uke(d);
     const std::int32_t w2 = std::min(siste_uke(d), d.Modell->PQKurvesett.AntUker);
-    return ForberedKobledeMagasin(1, n, 100000.0F, n, w1, w2, 0.6048F, *d.Kobling, lister, d.AntNummerertGrupper,
-                                  *d.Modell);
+    if (const int st = ForberedKobledeMagasin(1, n, 100000.0F, n, w1, w2, 0.6048F, *d.Kobling, lister,
+                                              d.AntNummerertGrupper, *d.Modell);
+        st != 0)
+      return st;
+    return KobleGrupperTilSteg(d);
   });
   add(34, "SorterModuler/ByggKoblinger/ByggUkedata", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t n = std::max(d.arg.Styrefil.NMOD, 0);
@@ -940,6 +959,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     t.P = lastperioder(d);
     t.Ps = 1;
     t.C = d.Koblingslengde;
+    t.G = d.Koblingsrader;
+    // U stays 0: the revision records read in step 29 carry outages and
+    // curves per module, not the number of units each module has per week.
     t.M1 = d.Klasse1;
     t.M2 = d.Klasse12;
     t.S = d.Startkost->BrukStartkost ? d.Startkost->AntEnheter : 0;
@@ -1078,7 +1100,22 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     }
     return 0;
   });
-  add(52, "LesTilsigsserier", S::Ingen, false, uten_virkning());
+  // A series file that cannot be read ends the run like the other data
+  // steps (a run on inflow tables never filled would report success).
+  add(52, "LesTilsigsserier", S::Kjore, false, [](Driverdata& d) {
+    const std::int32_t a = d.Omraade->GjeldendeOmraade;
+    if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return 0;
+    const Omraade& omr = d.Omraade->omraade(a);
+    if (!tilsig_fra_seriefil(omr)) return 0;
+    Tilsigslesing les;
+    les.simulerte_aar = d.arg.Styrefil.AntSimAar;
+    les.forste_aar = d.arg.Styrefil.ForsteSimAar;
+    les.kalenderuker = CAL_WEEKS();
+    les.forste_uke = forste_uke(d);
+    les.siste_uke = siste_uke(d);
+    if (!d.Tilsigsserier) d.Tilsigsserier = std::make_unique<Omraadeserier>();
+    return LesOmraadetilsig(omr, les, *d.Tilsigsserier);
+  });
   add(53, "LesStraffCPAR", S::Stopp, false, [](Driverdata& d) {
     const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
     const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;

@@ -63,6 +63,8 @@ struct Modulstruktur;
 struct EnmresCreateInput;
 struct Prisavsnitt;
 struct Avtale;
+struct Detaljkontrakter;
+struct Omraadeserier;
 
 // How a failing step reports (see the file comment).
 enum class Statusart { Kjore, Stopp, Fortsett, Ingen, SDDP };
@@ -116,6 +118,14 @@ struct Driverdata {
   std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
   int DynEnhet = 0;
   std::unique_ptr<Trinndata> Marked;  // the price-dependent market of the area (step 21)
+  // Step 23 (hand-over runs): the detailed model's contract table, the count
+  // of its contracts not checked against the area (subtracted from its
+  // number), and the residual volume of every position of the table. No
+  // reader fills the table yet: empty, it agrees with an area without
+  // flexible contracts only. Created by the step when null.
+  std::unique_ptr<Detaljkontrakter> Kontrakttabell;
+  std::int32_t KontrakterUtenfor = 0;
+  std::vector<float> Kontraktrestvolum;
   // The inflow variables' module, the regulated and unregulated variable
   // of each module and each scenario's historical year (step 39).
   std::vector<std::int32_t> Variabelmodul, Regulert, Uregulert, Historisk;
@@ -198,6 +208,10 @@ struct Driverdata {
   // h x 0.001 (GWh per MW), share of the week h / 168 and volume factor
   // h x 0.0036 (Mm3 per m3/s).
   std::vector<float> Periodeenergifaktor, Periodeandel, Periodevolumfaktor;
+  // Step 52: the area's series set with its inflow tables read from the
+  // binary inflow-series files, the mean year after the simulated years
+  // (null when the area's series do not come from such files).
+  std::unique_ptr<Omraadeserier> Tilsigsserier;
   // Step 49: the SDDP's thirteen accumulators.
   std::array<double, 13> SDDPSummer{};
   // Step 54: what the SDDP step keeps for the whole SDDP (null until the
@@ -214,6 +228,15 @@ struct Driverdata {
   // aggregate store itself is the results module's process state.
   std::unique_ptr<Prisavsnitt> Resultatprisavsnitt;
   std::unique_ptr<EnmresCreateInput> Resultatoppsett;
+  // Step 33, after the groups are written into the model: per module (at
+  // m - 1) its channel partner (0 none) and channel capacity (m3/s) when it
+  // is one of a coupled pair, and the balance node of its larger coupled
+  // group (NMOD + k for the k-th such group, 0 none); the number of group
+  // nodes and the coupled-reservoir count of the row bound (step 43).
+  std::vector<std::int32_t> Kanalpartner, Gruppenode;
+  std::vector<float> Kanalkapasitet;
+  std::int32_t AntGruppenoder = 0;
+  std::int64_t Koblingsrader = 0;
 };
 
 // The aggregate result file of a run.
