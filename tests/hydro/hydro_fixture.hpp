@@ -8,6 +8,7 @@
 #include "archive_fixture.hpp"
 #include "config/environment/environment.hpp"
 #include "hydro/input/hydro_input.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,5 @@ class HydroTest : public ::testing::Test {
   MiljobrytereRecord saved_switches_;
   Hydroinndata set_;
 };
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace vardolin::test

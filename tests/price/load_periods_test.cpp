@@ -3,6 +3,7 @@
 // files and the choice between the three sources.
 #include "price/periods/load_period_files.hpp"
 #include "price/periods/load_periods.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // A definition from a rule "period of hour h of weekday d" and names.
 Prisavsnitt map_of(int (*period)(int h, int d), const std::vector<std::string>& names) {

@@ -5,6 +5,7 @@
 #include "price/pricefile/price_file.hpp"
 #include "price/pricefile/separators.hpp"
 #include "config/message/message.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 
@@ -15,13 +16,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // A price file as the tool writes it. `dec` is the decimal sign of the
 // file, `years` the historical years, `scenarios` 0 for a file without the

@@ -4,6 +4,7 @@
 // file), the extension of a series and the table transposition.
 #include "price/model/price_model.hpp"
 #include "config/message/message.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/format/format.hpp"
 
@@ -15,13 +16,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 struct ModelSpec {
   std::string series = "DEMO.pri";

@@ -4,6 +4,7 @@
 // series, and the weekly means and load-period factors against hand sums.
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include "archive_fixture.hpp"
@@ -16,13 +17,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // Price of load period k in week w of scenario s of historical year y.
 double price(int y, int s, int k, int w) { return (y - 1900) * 10.0 + s + 0.5 * k + w; }

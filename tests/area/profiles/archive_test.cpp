@@ -3,6 +3,7 @@
 // checks, the table growth, the failure messages, and the column-wise table
 // layout.
 #include "area/profiles/profile_archive.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 
@@ -15,13 +16,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 std::vector<std::string> lines_of_text(const std::string& text) {
   std::vector<std::string> lines;

@@ -5,6 +5,7 @@
 #include "area/profiles/profile_archive.hpp"
 #include "area/profiles/profile_lookup.hpp"
 #include "config/environment/environment.hpp"
+#include "support/stdout_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // Value k of part p of every fixture profile: p * 1000 + k.
 float value(std::int32_t k, std::int32_t p) { return static_cast<float>(p * 1000 + k); }

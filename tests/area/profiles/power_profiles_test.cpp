@@ -5,6 +5,7 @@
 #include "area/profiles/power_profiles.hpp"
 #include "area/profiles/profile_archive.hpp"
 #include "config/environment/environment.hpp"
+#include "support/stdout_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // An archive holding one-column profiles of the given names, profile i with
 // the value i (so a new profile of value 0 equals none of them).

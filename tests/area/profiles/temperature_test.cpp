@@ -5,6 +5,7 @@
 #include "area/profiles/profile_archive.hpp"
 #include "area/profiles/profile_lookup.hpp"
 #include "area/profiles/temperature_archive.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // A message line of the archive reader: one blank and the text in 100.
 std::string line100(const std::string& text) { return " " + text + std::string(100 - text.size(), ' ') + "\n"; }

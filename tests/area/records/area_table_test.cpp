@@ -4,6 +4,7 @@
 // settings (a file name, a directory, a long setting, a second rewrite),
 // and profile or fuel archives that cannot be read.
 #include "area/records/area_table.hpp"
+#include "support/stdout_capture.hpp"
 
 #include "config/environment/environment.hpp"
 #include "support/temp_dir.hpp"
@@ -15,13 +16,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // Every test works in its own empty folder (no archives: they read as
 // empty) with the default path settings and bare archive names.

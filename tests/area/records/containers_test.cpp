@@ -3,6 +3,7 @@
 // partial-load and market-object lists (same size, smaller size with its
 // warning block, unallocated list), and the drawing-object test by key.
 #include "area/records/area_containers.hpp"
+#include "support/stdout_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 std::unique_ptr<Ukeverditabell> tabell(std::vector<std::int32_t> uker, std::vector<float> verdier) {
   auto t = std::make_unique<Ukeverditabell>();

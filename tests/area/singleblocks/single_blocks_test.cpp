@@ -4,6 +4,7 @@
 // wind parks and of an area, and the buy-back step check.
 #include "area/singleblocks/single_blocks.hpp"
 
+#include "support/stdout_capture.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 
@@ -29,9 +30,7 @@ struct Calendar {
 // Runs `f` with standard output captured; returns the output.
 template <class F>
 std::string captured(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = stdout_of(f);
   reset_files();
   return out;
 }

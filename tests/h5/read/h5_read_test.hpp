@@ -4,6 +4,7 @@
 
 #include "h5/read/h5_read_layer.hpp"
 #include "h5_fixture.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,5 @@ class H5ReadTest : public ::testing::Test {
  private:
   TempDir dir_;
 };
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace vardolin::test

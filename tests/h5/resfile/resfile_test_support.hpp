@@ -7,6 +7,7 @@
 #include "h5/resfile/resfile.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "support/h5dump_run.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,6 @@ class ResfileTest : public ::testing::Test {
   }
   TempDir dir_;
 };
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // Lines of a text (without their line ends).
 std::vector<std::string> lines_of(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "h5/read/h5_read_layer.hpp"
 #include "h5/write/h5_write_layer.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/arrays/parray.hpp"
 
@@ -46,14 +47,6 @@ class H5WriteTest : public ::testing::Test {
  private:
   TempDir dir_;
 };
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // A file opened read-only straight through the library, for looking at what
 // the layer wrote (C order: slowest dimension first).

@@ -5,6 +5,7 @@
 
 #include "hydro/watercourse/detd_file.hpp"
 #include "hydro/watercourse/watercourse.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -36,14 +37,6 @@ std::string fil_v100(const std::vector<std::string>& moduler, const std::vector<
 // `utskrift` when given.
 int les(const TempDir& dir, const std::string& navn, const std::string& tekst, Vassdrag& v, int holdt_mod = 0,
         int holdt_pump = 0, std::string* utskrift = nullptr);
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // The points of a week curve as (week, value) pairs.
 std::vector<std::pair<int, float>> punkter(const Ukekurve* k);

@@ -21,6 +21,7 @@
 #include "lp/bridge/bridge.hpp"
 #include "lp/cases/incremental_cases.hpp"
 #include "platform/cplex/cpx_library.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vardolin {
@@ -69,11 +70,6 @@ Problem one_row(int type, double obj) {
 }
 
 int solve(LPModell& lp) { return LOS_LP(lp); }
-
-std::string captured_stdout() {
-  std::fflush(stdout);
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // The edits of the COIN-OR layer's table give the same objective, primal
 // values and duals as a fresh load. Row results are slacks here, so they
@@ -440,9 +436,7 @@ TEST_F(CplexLayerTest, SolveAfterCloseReportsNotOpen) {
   EXPECT_FALSE(cplex_layer_state().environment_open);
   EXPECT_TRUE(cplex_layer_state().loaded_slots.empty());
   lp.rebuild = true;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(solve(lp), kLpNotOpen);
-  EXPECT_EQ(captured_stdout(), "CPLEX LP solver er ikkje aapna!\n");
+  EXPECT_EQ(test::stdout_of([&] { EXPECT_EQ(solve(lp), kLpNotOpen); }), "CPLEX LP solver er ikkje aapna!\n");
   ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   EXPECT_EQ(solve(lp), 0);
 }
@@ -583,11 +577,12 @@ TEST_F(CplexLayerTest, InfeasibleAndUnboundedOutcomes) {
       load_record(lp, p, ++index);
     }
     lp.rows_changed = true;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(solve(lp), c.status);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    const std::string out = captured_stdout();
+    std::string err;
+    const std::string out = test::stdout_of([&] {
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(solve(lp), c.status);
+      err = ::testing::internal::GetCapturedStderr();
+    });
     EXPECT_EQ(err.find("CPLEX presolver did not like the Lp") != std::string::npos, !c.kept_basis) << err;
     EXPECT_EQ(out.find("Problem unbounded\n") != std::string::npos, c.status == kLpUnbounded) << out;
     EXPECT_EQ(fs::exists(dir.path() / cplex_error_model_file(0)), c.status == kLpUnbounded);
@@ -657,11 +652,12 @@ TEST_F(CplexLayerTest, BannerOnlyBeforeTheFirstLoadWithoutBasis) {
   LPModell lp;
   load_record(lp, two_columns(), 1);
   lp.banner = 1;
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(solve(lp), 0);
-  lp.rebuild = true;
-  ASSERT_EQ(solve(lp), 0);
-  EXPECT_EQ(captured_stdout(), "\n\n(C) Powered by ILOG\n");
+  const std::string out = test::stdout_of([&] {
+    ASSERT_EQ(solve(lp), 0);
+    lp.rebuild = true;
+    ASSERT_EQ(solve(lp), 0);
+  });
+  EXPECT_EQ(out, "\n\n(C) Powered by ILOG\n");
 }
 
 // An allocation that fails ends the solve with status 4 (not the process);

@@ -3,6 +3,7 @@
 // week from a later start weekday, the per-weekday hours and the refusals of
 // a type that cannot be built.
 #include "price/stages/stage_periods.hpp"
+#include "support/stdout_capture.hpp"
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "price/periods/load_periods.hpp"
@@ -13,13 +14,6 @@
 
 namespace vardolin::test {
 namespace {
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 Prisavsnitt map_of(int (*period)(int h, int d)) {
   Prisavsnitt def;

@@ -6,6 +6,7 @@
 
 #include "results/detsim/detsim_layout.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -110,14 +111,6 @@ std::string h5py(const std::string& script, const std::string& path = "detsimres
 
 // Lines of a text.
 std::vector<std::string> lines(const std::string& text);
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // The message system on (its file in the working folder) and off; off
 // returns the message file's text.

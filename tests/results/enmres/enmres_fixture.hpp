@@ -5,6 +5,7 @@
 #pragma once
 
 #include "series/periods/prisavsnitt.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -36,14 +37,6 @@ Prisavsnitt make_definition(const std::vector<std::int32_t>& hours, const std::v
 // The fixture: NPENM 3 (40, 40, 88 hours), NPENM_U 5 (20, 20, 40, 22, 66
 // hours), periods (1, 1, 2, 3, 3), so the weights are (.5, .5, 1, .25, .75).
 Prisavsnitt fixture_definition();
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // True when /usr/bin/python3 can import h5py.
 bool python_has_h5py();

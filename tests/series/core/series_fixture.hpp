@@ -6,6 +6,7 @@
 
 #include "series/catalog/tidsserie.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -66,14 +67,6 @@ class SeriesTest : public ::testing::Test {
  private:
   TempDir dir_{true};
 };
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 // Resets every layer the series code touches (also for the MPI test).
 void reset_series_layers();

@@ -17,7 +17,7 @@
 namespace vardolin {
 namespace {
 
-using test::captured;
+using test::stdout_of;
 
 // ------------------------------------------------------------ the records
 
@@ -417,7 +417,7 @@ TEST_F(WindBuild, MissingParkFileEndsTheCallWithItsName) {
   const std::int32_t timer[] = {1};
   const std::int32_t avsnitt[] = {1};
   int status = -1;
-  const std::string text = captured([&] { status = build(setup(1, 1, false, false), timer, avsnitt, names, areas); });
+  const std::string text = stdout_of([&] { status = build(setup(1, 1, false, false), timer, avsnitt, names, areas); });
   EXPECT_EQ(status, 1);
   EXPECT_NE(text.find("\n Finner ikke filen: none.v30"), std::string::npos) << text;
   EXPECT_EQ(at3(areas[0].TotPris, 1, 7, 1), 3.0F);  // the area before keeps its series
@@ -430,7 +430,7 @@ TEST_F(WindBuild, MissingListFileBuildsNothing) {
   std::vector<std::string> names(1);
   const std::int32_t timer[] = {1};
   const std::int32_t avsnitt[] = {1};
-  (void)captured([&] { EXPECT_EQ(build(setup(1, 1, false, false), timer, avsnitt, names, areas), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(build(setup(1, 1, false, false), timer, avsnitt, names, areas), 1); });
   EXPECT_FALSE(areas[0].TotPris.has_storage());
 }
 
@@ -500,7 +500,7 @@ TEST_F(WindWriteAreas, FirstFailingAreaDecidesTheStatus) {
   std::vector<std::string> files = {"", "", ""};
   const VindfilPeriode p{2, 1990, 10, 1, 10};
   int status = -1;
-  const std::string text = captured([&] { status = SkrivVindfiler(3, p, 1, areas, area_names, marks, files); });
+  const std::string text = stdout_of([&] { status = SkrivVindfiler(3, p, 1, areas, area_names, marks, files); });
   EXPECT_EQ(status, 1);
   EXPECT_NE(text.find("omr}de: A"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "B.V30"));  // the next area is still written
@@ -515,7 +515,7 @@ TEST_F(WindWriteAreas, FirstFailingAreaDecidesTheStatus) {
   two.push_back(area());
   std::vector<std::string> named = {"no/such/folder/first.v30", "second.v30"};
   const std::int32_t both[] = {1, 1};
-  const std::string lines = captured([&] { EXPECT_EQ(SkrivVindfiler(2, p, 1, two, area_names, both, named), 1); });
+  const std::string lines = stdout_of([&] { EXPECT_EQ(SkrivVindfiler(2, p, 1, two, area_names, both, named), 1); });
   EXPECT_NE(lines.find(" Feil ved }pning av fil for lagring av vindenergi.\n Filnavn: no/such/folder/first.v30\n"
                        " Lagring avbrytes.\n"),
             std::string::npos)

@@ -4,6 +4,7 @@
 // standard output.
 #pragma once
 
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 
@@ -78,14 +79,6 @@ inline std::string raw_wind_file(const RawWind& r, const std::function<float(int
     bytes += rec;
   }
   return bytes;
-}
-
-// What `f` writes to standard output.
-template <class F>
-std::string captured(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace vardolin::test

@@ -16,7 +16,7 @@
 namespace vardolin {
 namespace {
 
-using test::captured;
+using test::stdout_of;
 using test::RawWind;
 using test::raw_wind_file;
 
@@ -197,7 +197,7 @@ TEST_P(WindPeriod, SignsAndStartBeforeTheFile) {
   std::int32_t start = c.start, end = c.end, code = 0;
   int status = -1;
   const std::string text =
-      captured([&] { status = LesVindfil(file("p.dat"), wanted_of(1, 52, 1, 2000), start, end, out, code); });
+      stdout_of([&] { status = LesVindfil(file("p.dat"), wanted_of(1, 52, 1, 2000), start, end, out, code); });
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(start, c.start_after);
   EXPECT_EQ(end, c.end_after);
@@ -236,7 +236,7 @@ TEST_P(WindCoverage, StatusAndReport) {
   std::vector<float> out(static_cast<std::size_t>(52 * c.years), -7.0F);
   std::int32_t start = 1, end = 52, code = 0;
   int status = -1;
-  const std::string text = captured(
+  const std::string text = stdout_of(
       [&] { status = LesVindfil(file("c.dat"), wanted_of(1, 52, c.years, c.first_year), start, end, out, code); });
   EXPECT_EQ(status, c.status);
   EXPECT_NE(text.find(" Innleste vindkraftdata kan ikke brukes,\n fordi de ikke dekker periode i datasett.\n"),
@@ -264,7 +264,7 @@ TEST_F(WindFile, StartBeforeTheFileIsStatusThreeWithTheReport) {
   std::int32_t start = 2, end = 52, code = 0;
   int status = -1;
   const std::string text =
-      captured([&] { status = LesVindfil(file("s.dat"), wanted_of(1, 52, 1, 2000), start, end, out, code); });
+      stdout_of([&] { status = LesVindfil(file("s.dat"), wanted_of(1, 52, 1, 2000), start, end, out, code); });
   EXPECT_EQ(status, 3);
   EXPECT_NE(text.find(" Dataperiode datasett, start:    2, slutt:   52\n Dataperiode fil, start:    5, slutt:   52\n"),
             std::string::npos)
@@ -289,7 +289,7 @@ TEST_P(WindBadFile, StatusMessageAndNoUnitLeftOpen) {
   std::int32_t start = 1, end = 52, code = 0;
   int status = -1;
   const std::string text =
-      captured([&] { status = LesVindfil(file("bad.dat"), wanted_of(1, 52, 2, 2000), start, end, out, code); });
+      stdout_of([&] { status = LesVindfil(file("bad.dat"), wanted_of(1, 52, 2, 2000), start, end, out, code); });
   EXPECT_EQ(status, c.status) << c.what;
   EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
   EXPECT_NE(text.find(file("bad.dat")), std::string::npos) << c.what;
@@ -352,7 +352,7 @@ TEST_F(WindFile, HeaderReaderClosesAndZeroesOnABadCode) {
   test::write_file(file("h.dat"), raw_wind_file(r, [](int, int, int) { return 1.0F; }));
   VindfilHode h;
   h.N = 77;
-  (void)captured([&] { EXPECT_EQ(LesVindfilHode(file("h.dat"), h), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(LesVindfilHode(file("h.dat"), h), 1); });
   EXPECT_EQ(h.N, 0);
   EXPECT_EQ(h.AntAar, 0);
   EXPECT_EQ(h.Opplosningskode, 9);
@@ -375,7 +375,7 @@ TEST_F(WindFile, FailedSecondOpeningIsStatusOne) {
   g_opens = 0;
   set_open_attempt_hook(refuse_second_open);
   int status = -1;
-  (void)captured([&] { status = LesVindfilData(file("o.dat"), V, D, N, years, out); });
+  (void)stdout_of([&] { status = LesVindfilData(file("o.dat"), V, D, N, years, out); });
   set_open_attempt_hook(nullptr);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(g_opens, 2);
@@ -389,9 +389,9 @@ TEST_F(WindFile, ShapeNotMatchingTheWantedCodeIsRefused) {
   o.VerdierPerDag = 1;
   std::vector<float> out(52 * 168);
   std::int32_t start = 1, end = 52, code = 0;
-  (void)captured([&] { EXPECT_EQ(LesVindfil(file("m.dat"), o, start, end, out, code), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(LesVindfil(file("m.dat"), o, start, end, out, code), 1); });
   std::vector<float> small(10);
-  (void)captured([&] { EXPECT_EQ(LesVindfil(file("m.dat"), wanted_of(1, 52, 1, 2000), start, end, small, code), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(LesVindfil(file("m.dat"), wanted_of(1, 52, 1, 2000), start, end, small, code), 1); });
 }
 
 // ---------------------------------------------------------------- writer
@@ -457,7 +457,7 @@ TEST_F(WindFile, FewerThanNineSlotsCannotHoldTheHeader) {
   std::string name = "short.v30";
   const std::vector<float> values(8, 1.0F);
   int status = -1;
-  const std::string text = captured([&] { status = SkrivVindfil(1, 2000, 8, 1, 8, values, "x", name); });
+  const std::string text = stdout_of([&] { status = SkrivVindfil(1, 2000, 8, 1, 8, values, "x", name); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(text,
             "\n Feil ved skriving til fil for lagring av vindenergi.\n Blokk 1, serieinformasjon\n"

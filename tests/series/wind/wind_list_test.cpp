@@ -14,7 +14,7 @@
 namespace vardolin {
 namespace {
 
-using test::captured;
+using test::stdout_of;
 
 class WindList : public test::WindFileTest {
  protected:
@@ -116,7 +116,7 @@ TEST_P(WindListRefusal, StatusOneMessageAndTheFileClosed) {
   if (c.text != nullptr) write_list(c.text);
   std::vector<Omraadeserier> sets(2);
   int status = -1;
-  const std::string text = captured([&] { status = LesVindserieliste(2, 52, sets); });
+  const std::string text = stdout_of([&] { status = LesVindserieliste(2, 52, sets); });
   EXPECT_EQ(status, 1) << c.what;
   EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
   EXPECT_NE(text.find("VINDSERIER.ZQM"), std::string::npos) << c.what;
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindList, AreasBeforeAFailingBlockKeepTheirParks) {
   write_list("2\n1 1\na.v30 10\n52 1\n'#Slutt' 0\n2 1\nb.v30 20\n30 bad\n");
   std::vector<Omraadeserier> sets(2);
-  (void)captured([&] { EXPECT_EQ(LesVindserieliste(2, 52, sets), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(LesVindserieliste(2, 52, sets), 1); });
   EXPECT_EQ(sets[0].AntParker, 1);
   EXPECT_EQ(sets[0].Parkliste[0].Filnavn, "a.v30");
   expect_no_open_unit();
@@ -162,7 +162,7 @@ TEST_F(WindList, TheAreaWindReaderHookReadsTheListByDefault) {
 
   // Removing the reader leaves the lists empty with status 1.
   set_wind_park_file_reader({});
-  (void)captured([&] { EXPECT_EQ(LesVindserierFil(2, 52, lists), 1); });
+  (void)stdout_of([&] { EXPECT_EQ(LesVindserierFil(2, 52, lists), 1); });
   EXPECT_FALSE(lists[1].Lest);
   reset_area_wind();
 }

@@ -12,6 +12,7 @@
 #include "series/lookup/series_lookup.hpp"
 #include "series/reader/series_reader.hpp"
 #include "series/wind/series_wind.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -83,14 +84,6 @@ inline archive::WindEntry park(const std::string& name, int first_year, int year
   e.jslutt = jslutt;
   for (int y = 0; y < years; ++y) e.years.push_back(year_series(first_year + y));
   return e;
-}
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace vardolin::test

@@ -63,11 +63,11 @@ TEST_F(ConnectionsWriter, NoConnectionsStillGiveTheCount) {
 
 TEST_F(ConnectionsWriter, RefusedAndFailedWritesReturnOne) {
   Omraadeforbindelser short_lists = connections({{1, 2}}, {});
-  std::string out = console_of([&] { EXPECT_EQ(SkrivOmraadeforbindelserH5(short_lists), 1); });
+  std::string out = stdout_of([&] { EXPECT_EQ(SkrivOmraadeforbindelserH5(short_lists), 1); });
   EXPECT_NE(out.find(" error in the area connections: "), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(model()));
   std::filesystem::create_directory(model());
-  out = console_of([&] { EXPECT_EQ(SkrivOmraadeforbindelserH5(connections({{1, 2}}, {"a"})), 1); });
+  out = stdout_of([&] { EXPECT_EQ(SkrivOmraadeforbindelserH5(connections({{1, 2}}, {"a"})), 1); });
   EXPECT_NE(out.find(" error writing area connections to : " + model()), std::string::npos) << out;
 }
 

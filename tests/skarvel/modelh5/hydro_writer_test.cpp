@@ -381,7 +381,7 @@ TEST_F(HydroWriter, InputThatDoesNotFitIsRefusedBeforeWriting) {
     HydroDataH5 d = sample();
     c.change(d);
     int status = 0;
-    const std::string out = console_of([&] { SkrivHydroDataH5(d, status); });
+    const std::string out = stdout_of([&] { SkrivHydroDataH5(d, status); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find(" error in data about detailed hydro of ELV: "), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(model()));
@@ -397,7 +397,7 @@ TEST_F(HydroWriter, FailingStepIsReportedAfterTheClose) {
   d.Moduler[2].Nummer = 101;
   d.Parametre[0] = 2222;
   int status = 0;
-  std::string out = console_of([&] { SkrivHydroDataH5(d, status); });
+  std::string out = stdout_of([&] { SkrivHydroDataH5(d, status); });
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(" error writing data about detailed hydro to : " + model()), std::string::npos) << out;
   // The interface no longer shows the failure after the close: one check
@@ -410,7 +410,7 @@ TEST_F(HydroWriter, FailingStepIsReportedAfterTheClose) {
   std::filesystem::remove(model());
   std::filesystem::create_directory(model());
   status = 0;
-  out = console_of([&] { SkrivHydroDataH5(sample(), status); });
+  out = stdout_of([&] { SkrivHydroDataH5(sample(), status); });
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(" error writing data about detailed hydro to : "), std::string::npos) << out;
 }

@@ -272,12 +272,12 @@ TEST_F(MarketWriter, RefusedAndFailedWritesReturnOne) {
   Omraadetabell t;
   t.Omraader = {area(1, "A")};
   t.Omraader[0].Serier.Vindparker = {serie("P", {10, 52}, {1.0F})};  // one weight for two periods
-  std::string out = console_of([&] { EXPECT_EQ(SkrivMarkedsdataH5(t, {}), 1); });
+  std::string out = stdout_of([&] { EXPECT_EQ(SkrivMarkedsdataH5(t, {}), 1); });
   EXPECT_NE(out.find(" error in the market data: series P of area 1"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(model()));
   std::filesystem::create_directory(model());
   t.Omraader[0].Serier.Vindparker.clear();
-  out = console_of([&] { EXPECT_EQ(SkrivMarkedsdataH5(t, {}), 1); });
+  out = stdout_of([&] { EXPECT_EQ(SkrivMarkedsdataH5(t, {}), 1); });
   EXPECT_NE(out.find(" error writing market data to : " + model()), std::string::npos) << out;
 }
 

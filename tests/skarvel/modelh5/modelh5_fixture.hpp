@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/environment/environment.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,5 @@ class ModelH5Test : public ::testing::Test {
 // Runs a python3 h5py script on model.h5 (the file is argv[1], `f` the open
 // file); its standard output, or empty when python3 or h5py is missing.
 std::string h5py(const std::string& file, const std::string& script);
-
-// Console output of f.
-template <class F>
-std::string console_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace vardolin::test

@@ -7,6 +7,7 @@
 #include "restrictions/curves/model_curves.hpp"
 #include "results/detsim/detsim_layout.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/trace/message_record.hpp"
 
@@ -66,13 +67,5 @@ class DetresultsTest : public ::testing::Test {
  private:
   TempDir dir_{true};
 };
-
-// What `f` writes to standard output.
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace vardolin::test

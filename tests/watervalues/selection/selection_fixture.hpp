@@ -10,6 +10,7 @@
 // discharge 1->2, 2->3; one group of 3; plant 1 at 2 tied to 2.
 #pragma once
 
+#include "support/stdout_capture.hpp"
 #include "watervalues/selection/watercourses.hpp"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,5 @@ Delomraadesystem make_system();
 // console output goes to `console`.
 int read_selection(const std::string& path, std::string_view text, Delomraadesystem& sys,
                    Modulfaktorlister& lists, std::string& console, std::int32_t maks_par = 3);
-
-template <class F>
-std::string stdout_of(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
 
 }  // namespace vardolin::test
