@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "config/parameters/sddp_parameters.hpp"
 #include "inflow/model/inflow_model.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "stage/lpbuild/startup.hpp"
 
 namespace vardolin {
@@ -101,6 +103,8 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   tilsiggrad_.assign(z(std::max(k_.d, 1)), 0.0);
   enhetgrad_.assign(z(std::max(inn_.U, 1)), 0.0);
   enhetsverdi_.assign(z(inn_.U), 0.0F);
+  fastkoef_.assign(z(std::max(in.P, 0)), 0.0F);
+  fastlast_.assign(z(std::max(in.P, 0)), 0.0F);
   radkapasitet_ = k_.V + in.P + 3 * in.P * k_.e + k_.C;
   inn_.radkapasitet = radkapasitet_;
   inn_.lastperiode = uke_.lastperiode;
@@ -294,6 +298,25 @@ int RealStage::sett_kuttsett(const Stegoppgave& o) {
   return 0;
 }
 
+// firm power(k) = the week's value(k) - v x coefficient(k), v the source's
+// value of the trajectory's inflow year plus, in the final simulation with
+// PQ choice on, the trajectory's carry entry (price scenario, scenario).
+int RealStage::fastkraft(const Stegoppgave& o) {
+  const std::int32_t P = uke_.in.P;
+  std::fill(fastkoef_.begin(), fastkoef_.end(), 0.0F);
+  float v = 0.0F;
+  if (const int st = k_.fastkraft->aarsledd(absuke_, o.scenario, v, std::span<float>(fastkoef_).first(z(P)));
+      st != 0)
+    return st;
+  const PArray<float, 2>& baere = Forlengsdata.Sluttsimtabell;
+  const std::int32_t p = o.prisscenario, sc = o.scenario;
+  if (o.sluttsimulering && SDDPParametre.PQVALG != 0 && baere.has_storage() && p >= baere.lower(1) &&
+      p <= baere.upper(1) && sc >= baere.lower(2) && sc <= baere.upper(2))
+    v += baere(p, sc);
+  for (std::int32_t k = 0; k < P; ++k) fastlast_[z(k)] = uke_.lastperiode[z(k)] - v * fastkoef_[z(k)];
+  return 0;
+}
+
 void RealStage::enhetsverdier(std::int32_t nivaa, std::int32_t scenario) {
   const Steginndata& in = uke_.in;
   if (inn_.U < 1 || in.startdata == nullptr) return;
@@ -347,6 +370,17 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   rader_.scenario = o.prisscenario;
   rader_.startvolum = startvolum_;
   enhetsverdier(o.scenario, o.prisscenario);
+  // The load periods' firm power of the solve: the week's values, less the
+  // year-dependent term of the trajectory in a forward or final-simulation
+  // task.
+  inn_.lastperiode = uke_.lastperiode;
+  if (o.to_kolonner && k_.fastkraft != nullptr) {
+    if (const int st = fastkraft(o); st != 0) {
+      s.status = st;
+      return;
+    }
+    inn_.lastperiode = fastlast_;
+  }
   inn_.w1 = o.to_kolonner ? o.w1 : 1.0;
   inn_.w2 = o.to_kolonner ? o.w2 : 0.0;
   flagg_.to_kolonner = o.to_kolonner;
@@ -534,7 +568,7 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   r.hd.assign(z(N), 0.0);
   r.last.resize(z(P));
   for (std::int32_t p = 1; p <= P; ++p)
-    r.last[z(p - 1)] = z(p) <= uke_.lastperiode.size() ? uke_.lastperiode[z(p - 1)] : 0.0F;
+    r.last[z(p - 1)] = z(p) <= inn_.lastperiode.size() ? inn_.lastperiode[z(p - 1)] : 0.0F;
   ::vardolin::Ukeresultat& ut = r.ut;
   ut.Q = Resultattabell<real4>{r.Q, N, 1};
   ut.P = Resultattabell<real4>{r.P, N, 1};

@@ -72,6 +72,24 @@ class PriceSource {
   [[nodiscard]] virtual int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) = 0;
 };
 
+// The year-dependent part of the load periods' firm power in a forward or
+// final-simulation solve. The load-period right-hand side of period k is
+// the week's own value (WeekStageData::lastperiode) minus v x coefficient(k),
+// where v is the weekly value of the trajectory's inflow year; in the final
+// simulation with PQ choice on (PQVALG) v also takes the trajectory's entry
+// of the final simulation's carry table.
+class FirmPowerSource {
+ public:
+  virtual ~FirmPowerSource() = default;
+  // For absolute week `uke` and forward scenario `scenario`: `v` the week's
+  // value of the scenario's inflow year (0 when the year-dependent series
+  // is not in use) and the coefficient of each load period of the week in
+  // `koeffisient` (P values, every one written). Returns 0 or a failure
+  // status (the solve then fails with it).
+  [[nodiscard]] virtual int aarsledd(std::int32_t uke, std::int32_t scenario, float& v,
+                                     std::span<float> koeffisient) = 0;
+};
+
 // The week preparation over the model's week data: HentUkedata for the week
 // (heads at the reference volumes handed in, or at the week's own reference
 // levels when there are none), then the stage input: the caller's fixed
@@ -121,6 +139,7 @@ struct RealStageRecords {
 struct RealStageSources {
   WeekSource* uke = nullptr;      // required
   PriceSource* pris = nullptr;    // null: the price state never changes
+  FirmPowerSource* fastkraft = nullptr;  // null: every solve meets the week's own load-period values
   const Hydroinndata* hydro = nullptr;  // the inflow series (forward history); required
   std::span<const std::int32_t> regulert;   // regulated inflow variable of module m at m (entry 0 unread)
   std::span<const std::int32_t> uregulert;  // unregulated inflow variable of module m at m - 1, 0 none
@@ -183,15 +202,19 @@ class RealStage final : public Stegmodell {
   // One LPSol call for the task (see RealStage::Los in the source for the
   // mapping). The stage LP has one future-cost column for a task without
   // two columns and two for one with them; a task of the other kind than
-  // the last rebuilds the stage LP first. svar.status is 0, LPSol's status,
-  // a kept hook status, the rebuild's status, kRealStageNotBuilt,
+  // the last rebuilds the stage LP first. A task with two future-cost
+  // columns (forward pass, final simulation) meets the load-period values
+  // less the firm-power source's year-dependent term when a source is
+  // bound. svar.status is 0, LPSol's status, a kept hook status, the
+  // firm-power source's status, the rebuild's status, kRealStageNotBuilt,
   // kRealStageSizes (answer spans or cut sets shorter than the sizes) or
   // kRealStageCutSets (two weighted sets of different slot counts or
   // lengths).
   void Los(const Stegoppgave& oppgave, Stegsvar& svar) override;
 
   // The week results of the last successful solve (BeregnUkeresultat on
-  // the week's load periods): the solve's column values, a column with a
+  // the week's load periods, whose firm power is the load-period values
+  // that solve met): the solve's column values, a column with a
   // reference amount given as that amount minus its value; its end volumes
   // and, as the states' water values, the duals of the last balance step's
   // rows; as the load periods' prices the duals of the load-period rows
@@ -233,6 +256,7 @@ class RealStage final : public Stegmodell {
   int bygg_lp();
   int bytt_fremtidskolonner(std::int32_t A);
   int sett_kuttsett(const Stegoppgave& o);
+  int fastkraft(const Stegoppgave& o);
   void enhetsverdier(std::int32_t nivaa, std::int32_t scenario);
 
   RealStageRecords r_;
@@ -257,6 +281,7 @@ class RealStage final : public Stegmodell {
   std::vector<double> tilsig_, startvolum_, stegfaktor_, tilsigsmatrise_;
   std::vector<double> sluttvolum_, lastdual_, volumgrad_, tilsiggrad_, enhetgrad_;
   std::vector<float> enhetsverdi_;
+  std::vector<float> fastkoef_, fastlast_;  // firm-power coefficients and the load-period values of a forward solve
   std::vector<std::int32_t> aktivitet_;
   // Week results (work lists of Ukeresultat).
   bool lost_ = false;  // the LP record holds the last task's solution

@@ -8,8 +8,9 @@
 // bracketing cut sets against the cut values evaluated at its end state,
 // the week preparation over HentUkedata with the reference volumes, and
 // the week results of the hand-solved stage, also as the final
-// simulation's week quantities through the bound hooks, and the week
-// results of a stage with a pump.
+// simulation's week quantities through the bound hooks, the week
+// results of a stage with a pump, and the year-dependent firm power of a
+// forward solve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -570,6 +571,100 @@ TEST_F(RealStageTest, FormedCutIsExactAtTheTrialStateAndBelowTheStageValueAround
         const double kutt = b.konst - (b.v[0] * x1 + b.v[1] * x2 + b.v[2] * xh);
         EXPECT_LE(kutt, q.objsum + q.startsum + 1e-7 * std::fabs(q.objsum)) << f1 << " " << f2 << " " << fh;
       }
+}
+
+// The year-dependent firm power of a forward or final-simulation solve on
+// the hand-solved week with the week's firm power 100 and 200: the load
+// rows meet 100 - v x 10 and 200 - v x 30, v the source's value of the
+// week (plus the trajectory's carry entry in the final simulation with PQ
+// choice on); a backward task meets the week's own values. By hand every
+// GWh of firm power less is sold at 30 x discount 0.5 = 15 (the water is
+// used as before): stage cost -22490 + 15 x (firm power of the two periods),
+// net market (firm power - production 500, 1000) in each period.
+TEST_F(RealStageTest, ForwardSolvesMeetTheYearDependentFirmPower) {
+  struct Aarskilde : FirmPowerSource {
+    float v = 2.0F;
+    int status = 0;
+    std::int32_t uke = 0, scenario = 0, kall = 0;
+    int aarsledd(std::int32_t u, std::int32_t s, float& verdi, std::span<float> koef) override {
+      ++kall;
+      uke = u;
+      scenario = s;
+      verdi = v;
+      koef[0] = 10.0F;
+      koef[1] = 30.0F;
+      return status;
+    }
+  };
+  struct Tilfelle {
+    const char* hva;
+    bool framover, sluttsim, pqvalg;
+    int status;
+    std::vector<float> last;
+  };
+  const std::vector<Tilfelle> tilfeller = {
+      {"forward pass", true, false, true, 0, {80.0F, 140.0F}},
+      {"final simulation, PQ choice on: carry 1 added", true, true, true, 0, {70.0F, 110.0F}},
+      {"final simulation, PQ choice off", true, true, false, 0, {80.0F, 140.0F}},
+      {"backward task", false, false, true, 0, {100.0F, 200.0F}},
+      {"the source fails", true, false, false, 77, {}},
+  };
+  reset_forlengsdata();
+  Forlengsdata.Sluttsimtabell.allocate_extents({1, 2});  // (price scenario, scenario)
+  Forlengsdata.Sluttsimtabell(1, 2) = 1.0F;
+  week.last = {100.0F, 200.0F};
+  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
+  const std::vector<double> h{10.0, 100.0, 0.0};
+  const std::vector<double> start{6.0, 2.0};
+  for (const Tilfelle& t : tilfeller) {
+    SCOPED_TRACE(t.hva);
+    Aarskilde kilde;
+    kilde.status = t.status;
+    RealStageSources q = sources(0);
+    q.fastkraft = &kilde;
+    RealStage steg(records(), q);
+    SDDPParametre.PQVALG = t.pqvalg ? -1 : 0;
+    const std::vector<float> ref{5.0F, 2.0F};
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    std::vector<std::int32_t> aktivitet{10, 10, 10};
+    std::vector<double> slutt(2), mag(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{3, 2, k, h};
+    o.kutt2 = o.kutt1;
+    o.to_kolonner = t.framover;
+    o.sluttsimulering = t.sluttsim;
+    o.scenario = 2;
+    o.prisscenario = 1;
+    o.kuttbruk = aktivitet;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    s.magasindual = mag;
+    steg.Los(o, s);
+    if (t.status != 0) {
+      EXPECT_EQ(s.status, t.status);
+      continue;
+    }
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(kilde.kall, t.framover ? 1 : 0);
+    if (t.framover) {
+      EXPECT_EQ(kilde.uke, 5);
+      EXPECT_EQ(kilde.scenario, 2);
+    }
+    EXPECT_NEAR(s.umiddelbar, -22490.0 + 15.0 * (t.last[0] + t.last[1]), 1e-3);
+    EXPECT_NEAR(slutt[0], 0.0, 1e-6);
+    RealStageUkeresultat r;
+    real4 lagret = 13.0F, ubalanse = 0.0F;
+    ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+    ASSERT_EQ(r.last.size(), 2u);
+    for (std::size_t p = 0; p < 2; ++p) {
+      EXPECT_NEAR(r.last[p], t.last[p], 1e-4) << p;
+      EXPECT_NEAR(r.U[p], t.last[p] - (p == 0 ? 500.0 : 1000.0), 1e-3) << p;
+    }
+  }
+  // The week's own values are left as they were for the next solve.
+  EXPECT_EQ(week.last, (std::vector<float>{100.0F, 200.0F}));
+  reset_forlengsdata();
 }
 
 // A forward task with two different cut sets: the future cost the stage
