@@ -299,6 +299,10 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
     read_failure(n_liste < 0 ? kIoRecordOverflow : io);
     return 1;
   }
+  // The head's module list follows NLISTE.
+  head.skip(24 + 40LL * n_tekst + 8);
+  std::vector<std::int32_t> hodeliste(static_cast<std::size_t>(n_liste));
+  for (std::int32_t& v : hodeliste) v = head.i4();
   NMOD = n_mod;
   NPUMP = n_pump;
   NUKER = n_uker;
@@ -396,6 +400,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
       break;
     }
   }
+  modell.Hodeliste = std::move(hodeliste);
   modell.Avlopsmodul = std::move(s.Avlopsmodul);
   modell.Koblingskoder = std::move(s.Koblingskoder);
   modell.Reguleringsgrad = std::move(s.Reguleringsgrad);

@@ -7,7 +7,8 @@
 // 32-bit integers, reals and logicals (true -1, lowest bit tested);
 // blank-padded texts.
 //   record 1: PostLengde, (unused), NMOD (<= 1500), NPUMP (<= 50), NUKER,
-//     NTEKST, NTEKST texts of 40, EFlagg, NLISTE, NLISTE integers, 9 integers;
+//     NTEKST, NTEKST texts of 40, EFlagg, NLISTE, NLISTE integers (the
+//     module lists, kept in Hodeliste), 9 integers;
 //   record w + 1 (w = 1..NUKER): 8 x NMOD + 2 x NPUMP reals (module m in
 //     positions 8(m - 1) + 1..8m, then two per pump);
 //   record NUKER + 1 + k, k = 1..9: the module descriptions:
@@ -44,6 +45,7 @@ namespace vardolin {
 inline constexpr std::int32_t kDynMaksModuler = 1500;  // modules a restriction file may hold
 inline constexpr std::int32_t kDynMaksPumper = 50;     // pumps a restriction file may hold
 inline constexpr std::int32_t kFallkurvePunkter = 10;  // points of a head-dependent discharge curve
+inline constexpr std::int32_t kDynListelengde = 100;   // module numbers of one list of the head
 
 // Series indices of the modules (Norwegian: dynamic indices): six lists, one
 // series index per module (0 = no series); list s is Liste[s - 1].
@@ -100,6 +102,10 @@ struct Vassdragsmodell {
   std::unique_ptr<::vardolin::DynIndekser> DynIndekser;
   std::unique_ptr<::vardolin::MagRestrKode> MagRestrKode;
   std::vector<Fallkurve> Fallkurver;  // curve i at i - 1
+  // The module numbers of the head's module list (NLISTE of them, 0 an
+  // unused place): in lists of kDynListelengde, list k at positions
+  // (k - 1) x kDynListelengde .. k x kDynListelengde - 1.
+  std::vector<std::int32_t> Hodeliste;
   std::int32_t Kapasitetsgrense = 0;  // logical capacity switch (the run driver's)
   float Ukefaktor = 0.6048f;          // m3/s to Mm3 per week
   // Tolerance of the coupled-group balancing (Mm3, and the same number for

@@ -666,6 +666,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(25, "Dialog left", S::Kjore, false, uten_virkning());
   add(26, "Module lists and load-period factors", S::Ingen, false, [](Driverdata& d) {
+    d.Modullister = d.Modell->Hodeliste;
     const auto p = static_cast<std::size_t>(std::max(d.Lastperioder, 0));
     d.Periodeenergifaktor.assign(p, 0.0F);
     d.Periodeandel.assign(p, 0.0F);
@@ -891,6 +892,15 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     } else {
       d.AntPrispunkter = 1;
     }
+    // The modules of the DYNMODELL head's lists: value 0.1, and a reservoir
+    // minimum of code 1 becomes an absolute one (code 2).
+    const auto n = static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0));
+    d.Listemodulverdi.assign(n, 0.0F);
+    std::span<std::int32_t> kode;
+    if (d.Modell->MagRestrKode && d.Modell->MagRestrKode->Kode1.has_storage())
+      kode = std::span<std::int32_t>(d.Modell->MagRestrKode->Kode1.data(),
+                                     std::min(n, static_cast<std::size_t>(d.Modell->MagRestrKode->Kode1.size())));
+    (void)MerkListemoduler(d.Modullister, forste(d.Modulnummer, d.arg.Styrefil.NMOD), d.Listemodulverdi, kode);
     return 0;
   });
   add(42, "LesConstraintsXml", S::Kjore, false, [](Driverdata& d) {

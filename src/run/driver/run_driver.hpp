@@ -175,6 +175,9 @@ struct Driverdata {
   PArray<double, 2> Prispunkter;
   PArray<double, 3> Prisovergang;
   std::int32_t AntPrispunkter = 1;
+  // Step 41: per module (at m - 1) 0.1 when a module list of step 26 names
+  // the module, else 0.
+  std::vector<float> Listemodulverdi;
   // After step 42: the start trial states V(position 1..NMOD, state 1..5,
   // price level 1..K, week slot 0..W) in Mm3 and their number of kinds (5).
   PArray<double, 4> Starttilstander;
@@ -208,6 +211,9 @@ struct Driverdata {
   // h x 0.001 (GWh per MW), share of the week h / 168 and volume factor
   // h x 0.0036 (Mm3 per m3/s).
   std::vector<float> Periodeenergifaktor, Periodeandel, Periodevolumfaktor;
+  // Step 26: the module numbers of the DYNMODELL head's module lists (lists
+  // of up to 100, 0 an unused place), read in step 41.
+  std::vector<std::int32_t> Modullister;
   // Step 52: the area's series set with its inflow tables read from the
   // binary inflow-series files, the mean year after the simulated years
   // (null when the area's series do not come from such files).

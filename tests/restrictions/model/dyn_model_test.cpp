@@ -162,6 +162,7 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   EXPECT_EQ(model.MagRestrKode->Kode1(2), 2);
   EXPECT_EQ(model.MagRestrKode->Kode2(3), 2);
   EXPECT_EQ(model.Modulreal7(2), 0.5f);
+  EXPECT_EQ(model.Hodeliste, (std::vector<std::int32_t>{3, 4, 5}));  // the head's module list
   EXPECT_EQ(model.HarModulreal7 & 1, 1);
   // Column after column: module 2's bypass receiver is 20002.
   EXPECT_EQ(model.Avlopsmodul(2, 2), 20002);
@@ -241,6 +242,7 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
     Vassdragsmodell model;
     model.AntFallkurver = 9;
     model.DynRestriksjon.VerdierPrUke = 77;
+    model.Hodeliste = {7};
     Lists lists(3, 1);
     const std::int32_t nmod = kind == OtherModules ? 4 : 3;
     const std::int32_t npump = kind == OtherPumps ? 0 : 1;
@@ -256,6 +258,7 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
     EXPECT_EQ(model.DynRestriksjon.VerdierPrUke, 77);
     EXPECT_FALSE(model.Avlopsmodul.has_storage());
     EXPECT_FALSE(model.DynIndekser);
+    EXPECT_EQ(model.Hodeliste, std::vector<std::int32_t>{7});
     EXPECT_TRUE(model.Magasinkurvesett.Magasinkurver.empty());
     EXPECT_EQ(lists.numbers, std::vector<std::int32_t>(3, -5));
     EXPECT_EQ(lists.energy, std::vector<float>(3, -5.0f));
