@@ -218,17 +218,25 @@ void fyll_detaljmoduler(const Driverdata& d, Modulstruktur& r) {
   }
 }
 
+// How the week-block road's set-up of the detailed output ended.
+enum class Ukeblokkoppsett {
+  Utfort,        // every part succeeded
+  OmraadeFeil,   // the watercourse was refused as an area (reported by the refusal)
+  FilFeil,       // the file header or the reservoir curves could not be written
+};
+
 // The week-block road's set-up of the detailed output: the watercourse as
-// one area, the file header of kind "SIMT" and the reservoir curves.
-// False when every part succeeded.
-bool ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods, std::span<const Magasinkurve> kurver) {
+// one area, the file header of kind "SIMT" and the reservoir curves. Stops
+// at the first part that fails.
+Ukeblokkoppsett ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods,
+                                 std::span<const Magasinkurve> kurver) {
   NULLSTILLDET();
   // The driver writes its watercourse as the one detailed area.
   DetsimAreaLists lists(r);
   lists.area.IV = 1;
   lists.area.NVERK = 1;
   lists.area.detailed = true;
-  if (OPDETSKRIV(lists.area)) return true;
+  if (OPDETSKRIV(lists.area)) return Ukeblokkoppsett::OmraadeFeil;
   std::vector<std::int32_t> hours;
   for (std::int32_t p = 1; p <= r.NPENM; ++p) hours.push_back(periods.period_hours(p));
   DetsimresHeaderInput header;
@@ -243,12 +251,12 @@ bool ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& periods, std::s
   header.series_simulation = r.series_simulation;
   header.periods = &periods;
   header.startday = r.start_day;
-  if (SKDETHODE(header)) return true;
+  if (SKDETHODE(header)) return Ukeblokkoppsett::FilFeil;
   // The final simulation writes week by week over all simulated years, so
   // every week block goes to the file at once rather than being buffered
   // per year (a buffer of 52 weeks holds one year and refuses the next).
   detsimres_week_count() = 1;
-  return SKDETMAKURV(1, 1, r.NMOD, true, kurver, "SIMT");
+  return SKDETMAKURV(1, 1, r.NMOD, true, kurver, "SIMT") ? Ukeblokkoppsett::FilFeil : Ukeblokkoppsett::Utfort;
 }
 
 }  // namespace
@@ -1033,15 +1041,20 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       return 0;
     }
     if (!d.Parametre.DetaljerteResultater) return 0;
-    if (ukeblokk_oppsett(r, def, kurver)) {
+    const Ukeblokkoppsett utfall = ukeblokk_oppsett(r, def, kurver);
+    if (utfall == Ukeblokkoppsett::Utfort) return 0;
+    // A refused area has been reported by the refusal itself: the detailed
+    // results are switched off without a further word. A file that could
+    // not be written gets the set-up failure lines and a pause.
+    if (utfall == Ukeblokkoppsett::FilFeil) {
       console_write_line("");
       console_write_line(" Feil ved fors|k p} lagring av detaljerte vannkraftresultater!");
       console_write_line(" Optimalisering og simulering kan utf|res, men detaljerte resultat");
       console_write_line(" kan ikke hentes ut for vannkraftsystemet.");
-      PAUSE_LINES(1);
-      d.Parametre.DetaljerteResultater = false;
-      r.detailed = false;
+      PAUSE_LINES(2);
     }
+    d.Parametre.DetaljerteResultater = false;
+    r.detailed = false;
     return 0;
   });
   add(48, "KopierPrisavsnitt", S::Kjore, true, [](Driverdata& d) {

@@ -5,8 +5,13 @@
 // check of a hand-over run (a contract number the detailed model does not
 // know ends the run through Stoppstatus, a run without hand-over skips it);
 // the area's inflow series read from a small hand-written binary
-// inflow-series file with the mean year appended.
+// inflow-series file with the mean year appended; the detailed output's
+// week-block set-up switched off silently when the area is refused, with
+// the set-up lines and a two-line pause when its file cannot be written.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -19,11 +24,13 @@
 #include "area/records/area_dataset.hpp"
 #include "assembly/startres/dialog_tables.hpp"
 #include "market/pricedep/trinndata.hpp"
+#include "results/detsim/detsim_road2.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "run/driver/run_driver.hpp"
 #include "sddp_step_fixture.hpp"
 #include "series/area/area_series.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/calendar/calendar.hpp"
 
@@ -335,6 +342,77 @@ TEST(DriverDataSteps, AreaWithoutSeriesFilesReadsNothing) {
   EttOmraade p;
   ASSERT_EQ(standard_trinn(52).kjor(p.d), 0);
   EXPECT_FALSE(p.d.Tilsigsserier);
+}
+
+// ---------------------------------------------------------------- step 47
+
+// Runs `f` with standard input from /dev/null (a pause returns at once) and
+// returns what it wrote to standard output.
+template <class F>
+std::string ohne_svar(F&& f) {
+  const int gammel = ::dup(0);
+  const int null = ::open("/dev/null", O_RDONLY);
+  ::dup2(null, 0);
+  ::close(null);
+  std::string ut = test::stdout_of(f);
+  ::dup2(gammel, 0);
+  ::close(gammel);
+  return ut;
+}
+
+// The week-block road of the detailed results with DET chosen: one module,
+// one load period, weeks 1..2 of one simulated year.
+struct Ukeblokkvei : test::Driverpost {
+  Ukeblokkvei() {
+    d.Parametre.DetaljerteResultater = true;
+    d.Detaljoppsett = std::make_unique<Modulstruktur>();
+    Modulstruktur& r = *d.Detaljoppsett;
+    r.road = true;
+    r.NMOD = 1;
+    r.modules.resize(1);
+    r.modules[0].number = 101;
+    r.modules[0].name = "Dam";
+    r.NPENM = 1;
+    r.JSTART = 1;
+    r.JSLUTT = 2;
+    r.NSIM = 1;
+    r.HIST = {1991};
+    r.area_name = "DEMO";
+  }
+};
+
+const char* const kOppsettfeil[] = {"", " Feil ved fors|k p} lagring av detaljerte vannkraftresultater!",
+                                    " Optimalisering og simulering kan utf|res, men detaljerte resultat",
+                                    " kan ikke hentes ut for vannkraftsystemet."};
+
+TEST(DriverDetailedOutput, RefusedAreaSwitchesTheDetailedResultsOffSilently) {
+  test::TempDir dir(true);
+  Ukeblokkvei p;
+  p.d.Detaljoppsett->NPENM = 0;  // no load period: the area is refused
+  const std::string out = ohne_svar([&] { ASSERT_EQ(standard_trinn(47).kjor(p.d), 0); });
+  EXPECT_FALSE(p.d.Parametre.DetaljerteResultater);
+  EXPECT_FALSE(p.d.Detaljoppsett->detailed);
+  EXPECT_NE(out.find("For stor parameter i"), std::string::npos) << out;
+  EXPECT_EQ(out.find(kOppsettfeil[1]), std::string::npos) << out;
+  EXPECT_EQ(out.find(" >"), std::string::npos) << out;  // no pause
+}
+
+TEST(DriverDetailedOutput, UnwritableFileGivesTheSetUpLinesAndATwoLinePause) {
+  test::TempDir dir(true);
+  // A folder in the place of the detailed result file.
+  std::filesystem::create_directory(dir.path() / "detsimres.h5");
+  Ukeblokkvei p;
+  const std::string out = ohne_svar([&] { ASSERT_EQ(standard_trinn(47).kjor(p.d), 0); });
+  EXPECT_FALSE(p.d.Parametre.DetaljerteResultater);
+  EXPECT_FALSE(p.d.Detaljoppsett->detailed);
+  std::string blokk;
+  for (const char* linje : kOppsettfeil) blokk += std::string(linje) + "\n";
+  // The pause of two lines: three empty lines (then its prompt, unless the
+  // console reads whole lines), no fourth.
+  blokk += "\n\n\n";
+  const std::size_t at = out.find(blokk);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_NE(out.substr(at + blokk.size(), 1), "\n") << out;
 }
 
 }  // namespace
