@@ -3,6 +3,7 @@
 // checks, the table growth, the failure messages, and the column-wise table
 // layout.
 #include "area/profiles/profile_archive.hpp"
+#include "archive_add.hpp"
 #include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
@@ -39,12 +40,6 @@ Profil make_profile(std::string_view name, std::string_view res, std::int32_t co
     p.Deler.push_back(d);
   }
   return p;
-}
-
-void add(Profilarkiv& a, Profil p) {
-  if (a.AntallProfiler >= a.Kapasitet) UtvidProfilarkiv(a);
-  a.AntallProfiler += 1;
-  a.profil(a.AntallProfiler) = std::move(p);
 }
 
 float ones(std::int32_t, std::int32_t) { return 1.0F; }

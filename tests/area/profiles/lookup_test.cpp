@@ -3,6 +3,7 @@
 // rolling the years, the table chosen by the archive's kind, updates, equal
 // profiles, the list and the shown values.
 #include "area/profiles/profile_archive.hpp"
+#include "archive_add.hpp"
 #include "area/profiles/profile_lookup.hpp"
 #include "config/environment/environment.hpp"
 #include "support/stdout_capture.hpp"
@@ -35,12 +36,6 @@ Profil make_profile(std::string_view name, std::string_view res, std::int32_t co
     p.Deler.push_back(d);
   }
   return p;
-}
-
-void add(Profilarkiv& a, Profil p) {
-  if (a.AntallProfiler >= a.Kapasitet) UtvidProfilarkiv(a);
-  a.AntallProfiler += 1;
-  a.profil(a.AntallProfiler) = std::move(p);
 }
 
 Profilarkiv fixture() {

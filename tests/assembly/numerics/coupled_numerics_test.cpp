@@ -5,6 +5,7 @@
 // bound raising and the collection into the common module. Expected values
 // are solved by hand from the linear reservoir curves of the fixture.
 #include "assembly/numerics/coupled_numerics.hpp"
+#include "straight_curve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@
 namespace vardolin {
 namespace {
 
-// A linear reservoir curve from (0, h0) to (vol, h1).
-Magasinkurve rett_kurve(float vol, float h0, float h1) {
-  Magasinkurve k;
-  k.nPkt = 2;
-  k.Vol.allocate_extents({2});
-  k.Kote.allocate_extents({2});
-  k.Vol(2) = vol;
-  k.Kote(1) = h0;
-  k.Kote(2) = h1;
-  return k;
-}
+using test::rett_kurve;
 
 // Module 1: level 100 + V; module 2: level 100 + V / 2.
 Magasinkurvesett to_kurver() {

@@ -3,6 +3,7 @@
 // weights, relative fillings, curve stretching and the segment table. Every
 // expected value below is worked out by hand from the fixture.
 #include "assembly/numerics/module_numerics.hpp"
+#include "straight_curve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,7 @@ PArray<std::int32_t, 2> topologi(const std::vector<std::array<std::int32_t, 3>>&
   return t;
 }
 
-// A linear reservoir curve from (0, h0) to (vol, h1).
-Magasinkurve rett_kurve(float vol, float h0, float h1) {
-  Magasinkurve k;
-  k.nPkt = 2;
-  k.Vol.allocate_extents({2});
-  k.Kote.allocate_extents({2});
-  k.Vol(1) = 0.0f;
-  k.Vol(2) = vol;
-  k.Kote(1) = h0;
-  k.Kote(2) = h1;
-  return k;
-}
+using test::rett_kurve;
 
 TEST(SummerRelativ, SmallTables) {
   struct Case {

@@ -4,6 +4,7 @@
 // run in scripted console sessions, with the weekly tables checked against
 // values worked out by hand from the curves of the fixture.
 #include "hydro/onereservoir/detd_limits.hpp"
+#include "har_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using test::run_session;
 using test::TempDir;
 using test::write_file;
 
-bool har(const std::string& s, const std::string& del) { return s.find(del) != std::string::npos; }
+using test::har;
 
 struct PQ {
   int siste_uke;

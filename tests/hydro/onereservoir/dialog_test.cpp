@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../util/terminal/session.hpp"
+#include "har_text.hpp"
 #include "config/environment/environment.hpp"
 #include "hydro/onereservoir/input_checks.hpp"
 #include "hydro/onereservoir/system_part.hpp"
@@ -20,7 +21,7 @@ namespace {
 using test::Input;
 using test::run_session;
 
-bool har(const std::string& s, const std::string& del) { return s.find(del) != std::string::npos; }
+using test::har;
 
 constexpr const char* kHjelp = " Koden angir hvilken andel av det modellerte system som legges til grunn";
 

@@ -2,6 +2,7 @@
 // weeks outside the table, yearly repetition) and every failure status with
 // its message, on small files in a temporary folder.
 #include "hydro/onereservoir/enmin.hpp"
+#include "har_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct Tillegg {
   std::int32_t gammel;
 };
 
-bool har(const std::string& s, const std::string& del) { return s.find(del) != std::string::npos; }
+using test::har;
 
 std::string uker(int fra, int til, float (*verdi)(int)) {
   std::string s = std::to_string(til - fra + 1) + "\n";
@@ -32,7 +33,7 @@ std::string uker(int fra, int til, float (*verdi)(int)) {
   return s;
 }
 
-struct Tilfelle {
+struct EnminTilfelle {
   const char* navn;
   const char* fil;  // nullptr: no file
   std::string innhold;
@@ -44,7 +45,7 @@ struct Tilfelle {
 };
 
 TEST(LesEnminFil, TableRulesAndFailures) {
-  const std::vector<Tilfelle> tilfeller = {
+  const std::vector<EnminTilfelle> tilfeller = {
       {"missing, quiet", nullptr, "", 52, 0, 1, {}, nullptr},
       {"missing, warning", nullptr, "", 52, -1, 1,
        {" WARNING: SYSTEM.ENMIN file does not exist. Will use default values instead.\n"}, nullptr},
@@ -64,7 +65,7 @@ TEST(LesEnminFil, TableRulesAndFailures) {
       {"n = 0", "SYSTEM.ENMIN", "0\n", 52, 0, 3, {"number of weeks"}, nullptr},
       {"n = -2", "SYSTEM.ENMIN", "-2\n1 4\n", 52, 0, 3, {"number of weeks"}, nullptr},
   };
-  for (const Tilfelle& c : tilfeller) {
+  for (const EnminTilfelle& c : tilfeller) {
     SCOPED_TRACE(c.navn);
     TempDir dir(true);
     if (c.fil != nullptr) write_file(dir.path() / c.fil, c.innhold);

@@ -2,6 +2,7 @@
 // small files) and of the merge of staged entries into the restriction
 // curves, checked against weekly values worked out by hand.
 #include "hydro/onereservoir/water_restrictions.hpp"
+#include "har_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ Lest les(const std::string* tekst) {
   return l;
 }
 
-bool har(const std::string& s, const std::string& del) { return s.find(del) != std::string::npos; }
+using test::har;
 
 const std::string kUtenFeil = " Filen VANNRESTRIKSJON.DATA er lest uten feil";
 const std::string kMedFeil = " Filen VANNRESTRIKSJON.DATA er lest med feil ";

@@ -29,7 +29,7 @@ namespace vardolin {
 namespace {
 
 constexpr std::int32_t kP = 2;  // load periods
-constexpr std::int32_t kN = 3;  // weeks
+constexpr std::int32_t kNWeeks = 3;  // weeks
 
 // Two load periods of 84 hours, the same in accumulated and sequential form.
 Prisavsnitt definition(bool sequential_equal = true) {
@@ -101,13 +101,13 @@ class PartialLoads : public ::testing::Test {
 
   struct Read {
     int status = -1;
-    std::vector<float> work = std::vector<float>(kP * kN, 99.0F);
+    std::vector<float> work = std::vector<float>(kP * kNWeeks, 99.0F);
     std::string out;
   };
   Read read(Avtale& a, std::string_view area, Prisavsnitt def = definition()) {
     Read r;
     testing::internal::CaptureStdout();
-    r.status = LesDellaster(a, area, kP, kN, r.work, def);
+    r.status = LesDellaster(a, area, kP, kNWeeks, r.work, def);
     r.out = testing::internal::GetCapturedStdout();
     return r;
   }
@@ -171,7 +171,7 @@ TEST_F(PartialLoads, NoMemberWithTheNumber) {
   const Read r = read(a, "OMR");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, " finner ikke dellast(TS-data) med id: 9\n");
-  EXPECT_EQ(r.work, std::vector<float>(kP * kN, 99.0F));
+  EXPECT_EQ(r.work, std::vector<float>(kP * kNWeeks, 99.0F));
 }
 
 TEST_F(PartialLoads, BrokenMembersAreRefused) {
@@ -214,7 +214,7 @@ TEST_F(PartialLoads, BrokenMembersAreRefused) {
     const Read r = read(a, area);
     EXPECT_EQ(r.status, 1) << area << r.out;
     EXPECT_NE(r.out.find(" Feil i dellast"), std::string::npos) << area << r.out;
-    EXPECT_EQ(r.work, std::vector<float>(kP * kN, 99.0F)) << area;
+    EXPECT_EQ(r.work, std::vector<float>(kP * kNWeeks, 99.0F)) << area;
   }
 }
 

@@ -5,6 +5,7 @@
 // unknown form, firm power with and without scenario values), and the rows
 // a keyed table receives.
 #include "market/export/export_series.hpp"
+#include "python_run.hpp"
 
 #include "h5/read/h5_read_array.hpp"
 #include "h5/read/h5_read_file.hpp"
@@ -24,9 +25,6 @@
 
 namespace vardolin::test {
 namespace {
-
-std::string python(const std::string& program) { return run_program({"/usr/bin/python3", "-c", program}); }
-bool h5py_present() { return python("import h5py\nprint('ok')") == "ok\n"; }
 
 // Python printing the sorted names below `path` of Datafil.h5 and then the
 // given expression (with f the open file).

@@ -4,6 +4,7 @@
 // h5py (a week of one period without "Ukeprofil", a 12/24-hour week with
 // it, formula steps and a step without a formula entry).
 #include "market/export/price_functions.hpp"
+#include "python_run.hpp"
 
 #include "h5/read/h5_read_array.hpp"
 #include "h5/read/h5_read_file.hpp"
@@ -142,9 +143,6 @@ TEST(HentProfilverdier, ValuesPerStepAndWeek) {
   EXPECT_EQ(values[19], 0.5);
   EXPECT_EQ(HentProfilverdier(3, 2, t, p, x, true, m, values), 1);  // x holds two weeks
 }
-
-std::string python(const std::string& program) { return run_program({"/usr/bin/python3", "-c", program}); }
-bool h5py_present() { return python("import h5py\nprint('ok')") == "ok\n"; }
 
 class PriceFunctionExport : public ::testing::Test {
  protected:

@@ -36,7 +36,7 @@ Avtale flexible(std::int32_t number, std::vector<Per> periods) {
   return a;
 }
 
-const Kategoritabell kCodes;
+const Kategoritabell kPatternCodes;
 
 struct Point {
   std::int32_t end;
@@ -62,7 +62,7 @@ TEST(WeeklyPattern, WorkedExample) {
   std::vector<Avtale> list;
   list.push_back(flexible(4, {{20, 10.0F, 30.0F, 10.0F, 50.0F}}));
   Markedsobjekter m;
-  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kPatternCodes, 52), 0);
   ASSERT_EQ(m.Antall, 1);
   const Markedsobjekt& o = m.objekt(1);
   EXPECT_EQ(o.Nummer, 901);
@@ -81,7 +81,7 @@ TEST(WeeklyPattern, FullyUsedPeriodsAndEmptyContractsMakeNothing) {
   list.push_back(flexible(1, {{10, 5.0F, 1.0F, 0.0F, 100.0F}, {30, 5.0F, 2.0F, 0.0F, 99.995F}}));
   list.push_back(flexible(2, {}));
   Markedsobjekter m;
-  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kPatternCodes, 52), 0);
   EXPECT_EQ(m.Antall, 0);
   EXPECT_EQ(list[0].AntallAvledede, 0);
 }
@@ -94,7 +94,7 @@ TEST(WeeklyPattern, PeriodEndingAfterTheLastWeekEndsThePattern) {
   // Ends at 53 with 3 weeks: from week 50, so week 52 carries q.
   list.push_back(flexible(2, {{53, 10.0F, 9.0F, 10.0F, 50.0F}}));
   Markedsobjekter m;
-  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kPatternCodes, 52), 0);
   ASSERT_EQ(m.Antall, 2);
   expect_points(m.objekt(1), {{52, 7, 0}});
   expect_points(m.objekt(2), {{52, 9, 5.0F / 3.0F}});
@@ -108,14 +108,14 @@ TEST(WeeklyPattern, AShareUnderHalfAPerCentOfAWeekPlacesNothing) {
   std::vector<Avtale> list;
   list.push_back(flexible(1, {{10, 0.01F, 11.0F, 10.0F, 50.0F}, {20, 10.0F, 30.0F, 10.0F, 50.0F}}));
   Markedsobjekter m;
-  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, list, 900, kPatternCodes, 52), 0);
   ASSERT_EQ(m.Antall, 1);
   const float q = 5.0F / 3.0F;
   expect_points(m.objekt(1), {{10, 11, 0}, {17, 0, 0}, {19, 30, q}, {20, 30, q}, {52, 0, 0}});
   // Alone, such a period moves no end week: no object.
   std::vector<Avtale> alone;
   alone.push_back(flexible(2, {{10, 0.01F, 11.0F, 10.0F, 50.0F}}));
-  ASSERT_EQ(LagUkemonsterobjekter(m, alone, 900, kCodes, 52), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, alone, 900, kPatternCodes, 52), 0);
   EXPECT_EQ(m.Antall, 1);
 }
 
@@ -124,7 +124,7 @@ TEST(WeeklyPattern, PowerZeroIsRefusedAndEarlierObjectsStay) {
   list.push_back(flexible(1, {{20, 10.0F, 30.0F, 10.0F, 50.0F}}));
   list.push_back(flexible(2, {{20, 10.0F, 30.0F, 0.0F, 50.0F}}));
   Markedsobjekter m;
-  EXPECT_EQ(LagUkemonsterobjekter(m, list, 900, kCodes, 52), 1);
+  EXPECT_EQ(LagUkemonsterobjekter(m, list, 900, kPatternCodes, 52), 1);
   EXPECT_EQ(m.Antall, 1);
   EXPECT_EQ(list[1].AntallAvledede, 0);
 }
@@ -136,13 +136,13 @@ TEST(WeeklyPattern, MorePointsThanWeeksIsRefused) {
   std::vector<Avtale> fits;
   fits.push_back(flexible(1, {{2, one_week, 1, 10, 0}, {4, one_week, 2, 10, 0}, {6, one_week, 3, 10, 0}}));
   Markedsobjekter m;
-  ASSERT_EQ(LagUkemonsterobjekter(m, fits, 900, kCodes, 6), 0);
+  ASSERT_EQ(LagUkemonsterobjekter(m, fits, 900, kPatternCodes, 6), 0);
   ASSERT_EQ(m.Antall, 1);
   EXPECT_EQ(m.objekt(1).Pris->Antall, 6);
   std::vector<Avtale> too_many;
   too_many.push_back(flexible(1, {{2, one_week, 1, 10, 0}, {4, one_week, 2, 10, 0}, {5, one_week, 3, 10, 0}}));
   Markedsobjekter n;
-  EXPECT_EQ(LagUkemonsterobjekter(n, too_many, 900, kCodes, 5), 1);
+  EXPECT_EQ(LagUkemonsterobjekter(n, too_many, 900, kPatternCodes, 5), 1);
   EXPECT_EQ(n.Antall, 0);
 }
 

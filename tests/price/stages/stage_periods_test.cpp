@@ -4,6 +4,7 @@
 // a type that cannot be built.
 #include "price/stages/stage_periods.hpp"
 #include "support/stdout_capture.hpp"
+#include "period_maps.hpp"
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "price/periods/load_periods.hpp"
@@ -15,26 +16,9 @@
 namespace vardolin::test {
 namespace {
 
-Prisavsnitt map_of(int (*period)(int h, int d)) {
-  Prisavsnitt def;
-  def.TIMDOGN.allocate_extents({24, 7});
-  for (int d = 1; d <= 7; ++d)
-    for (int h = 1; h <= 24; ++h) def.TIMDOGN(h, d) = period(h, d);
-  TellAkkPrisavsnitt(def);
-  TellSekvPrisavsnitt(def);
-  return def;
-}
-
-// Three periods: night 23-06 every day (56 h), weekday daytime (80 h),
-// weekend daytime (32 h); three sequential periods a day, 21 in all.
-int three(int h, int d) {
-  if (h <= 6 || h >= 23) return 1;
-  return d <= 5 ? 2 : 3;
-}
+// The rules of period_maps.hpp: three() gives three sequential periods a
+// day, 21 in all; weekend() seven sequential periods of 24 hours.
 int one(int, int) { return 1; }
-// Two periods by whole days: Monday..Friday and the weekend; seven
-// sequential periods of 24 hours.
-int weekend(int, int d) { return d >= 6 ? 2 : 1; }
 // Seven periods, one per weekday: the accumulated and sequential views agree.
 int by_day(int, int d) { return d; }
 

@@ -3,6 +3,7 @@
 // objects, the final-simulation override, the price factors per price point
 // and the refusal of arrays too small for the week.
 #include "price/stages/week_choice.hpp"
+#include "period_maps.hpp"
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "price/periods/load_periods.hpp"
@@ -13,22 +14,6 @@
 
 namespace vardolin::test {
 namespace {
-
-Prisavsnitt map_of(int (*period)(int h, int d)) {
-  Prisavsnitt def;
-  def.TIMDOGN.allocate_extents({24, 7});
-  for (int d = 1; d <= 7; ++d)
-    for (int h = 1; h <= 24; ++h) def.TIMDOGN(h, d) = period(h, d);
-  TellAkkPrisavsnitt(def);
-  TellSekvPrisavsnitt(def);
-  return def;
-}
-// Night 23-06 (56 h), weekday daytime (80 h), weekend daytime (32 h).
-int three(int h, int d) {
-  if (h <= 6 || h >= 23) return 1;
-  return d <= 5 ? 2 : 3;
-}
-int weekend(int, int d) { return d >= 6 ? 2 : 1; }
 
 // Market steps of a week as owned arrays, with a view.
 struct Steps {

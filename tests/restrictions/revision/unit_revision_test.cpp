@@ -15,27 +15,27 @@ namespace {
 using test::TempDir;
 using test::write_file;
 
-struct Lesing {
+struct EnhetLesing {
   int status = 0;
   Revisjonsdata data;
   std::string out;
 };
 
-const std::vector<std::int32_t> kModules = {5, 8};
-const std::vector<std::string> kNames = {"A", "B"};
+const std::vector<std::int32_t> kUnitModules = {5, 8};
+const std::vector<std::string> kUnitNames = {"A", "B"};
 
-Lesing read_units(const std::string& text, std::int32_t modus = kRevisjonEnhetsmodus, bool write = true) {
+EnhetLesing read_units(const std::string& text, std::int32_t modus = kRevisjonEnhetsmodus, bool write = true) {
   TempDir dir;
   if (write) write_file(dir.path() / "REVISJON.STAS", text);
-  Lesing r;
+  EnhetLesing r;
   testing::internal::CaptureStdout();
-  r.status = LesAggregatdata(2, kModules, 1, 52, 2, 2, kNames, r.data, false, modus, dir.path());
+  r.status = LesAggregatdata(2, kUnitModules, 1, 52, 2, 2, kUnitNames, r.data, false, modus, dir.path());
   r.out = testing::internal::GetCapturedStdout();
   return r;
 }
 
 TEST(LesAggregatdata, MissingFileLeavesCountsAtZeroSilently) {
-  Lesing r = read_units("", kRevisjonEnhetsmodus, false);
+  EnhetLesing r = read_units("", kRevisjonEnhetsmodus, false);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.data.nRev, 0);
   EXPECT_EQ(r.data.nKurver, 0);
@@ -45,7 +45,7 @@ TEST(LesAggregatdata, MissingFileLeavesCountsAtZeroSilently) {
 }
 
 TEST(LesAggregatdata, IntervalsGiveOffsetsUnitsCurvesAndEntries) {
-  Lesing r = read_units(
+  EnhetLesing r = read_units(
       "1\n2\n1 3 10 11\n"
       "3\n"
       "7\n2\n1 4 20\n6 9 -3 2\n4\n1 10\n2 20\n3 30\n4 40\n"  // unit 7, curve of 4 points
@@ -67,14 +67,14 @@ TEST(LesAggregatdata, IntervalsGiveOffsetsUnitsCurvesAndEntries) {
 }
 
 TEST(LesAggregatdata, SingleIntervalHasNoOffsetsAndNoStartWeekTest) {
-  Lesing r = read_units("1\n1\n5 5\n1\n7\n1\n3 4 1\n0\n0\n");
+  EnhetLesing r = read_units("1\n1\n5 5\n1\n7\n1\n3 4 1\n0\n0\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.data.nForskyvninger, 0);
   EXPECT_EQ(r.data.nRev, 1);
 }
 
 TEST(LesAggregatdata, MaximumReservoirCurvesByWeek) {
-  Lesing r = read_units(
+  EnhetLesing r = read_units(
       "1\n0\nskipped\n1\n7\n1\n1 2 3\n0\n"
       "4\n"
       "7\n2\n10 80\n14 60\n"
@@ -97,7 +97,7 @@ TEST(LesAggregatdata, MaximumReservoirCurvesByWeek) {
 }
 
 TEST(LesAggregatdata, UnknownUnitOfMaximumReservoirWarnsAndIsStored) {
-  Lesing r = read_units("1\n0\nx\n1\n7\n1\n1 2 3\n0\n2\n0\n1\n5 50\n0\n1\n6 60\n");
+  EnhetLesing r = read_units("1\n0\nx\n1\n7\n1\n1 2 3\n0\n2\n0\n1\n5 50\n0\n1\n6 60\n");
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.data.nMaksmag, 2);
   EXPECT_EQ(r.data.MaksmagEier[0], 0);
@@ -107,7 +107,7 @@ TEST(LesAggregatdata, UnknownUnitOfMaximumReservoirWarnsAndIsStored) {
 }
 
 TEST(LesAggregatdata, NoValidEntryPrintsTheBox) {
-  Lesing r = read_units("1\n0\nx\n1\n7\n2\n60 70 5\n3 4 0\n0\n0\n");
+  EnhetLesing r = read_units("1\n0\nx\n1\n7\n2\n60 70 5\n3 4 0\n0\n0\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.data.nRev, 0);
   EXPECT_NE(r.out.find(" : Ingen GYLDIGE revisjoner er funnet p} filen.:"), std::string::npos);
@@ -123,7 +123,7 @@ class ReadFailure : public testing::TestWithParam<FailCase> {};
 // Every malformed file gives the read-failure message and status 1 and
 // leaves no entries and no maximum-reservoir curves.
 TEST_P(ReadFailure, GivesStatusOneAndKeepsNoEntries) {
-  Lesing r = read_units(GetParam().text);
+  EnhetLesing r = read_units(GetParam().text);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.data.nRev, 0);
   EXPECT_EQ(r.data.nMaksmag, 0);

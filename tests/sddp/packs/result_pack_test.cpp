@@ -4,6 +4,7 @@
 // chunk per price scenario, with and without detailed results; a failed
 // task's answer changes nothing.
 #include "sddp/packs/result_pack.hpp"
+#include "task_lookup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 // n 2 modules, L 3 coefficients, f 2 slots, u 2 levels, 3 weeks, N 2
 // scenarios, nS 2 price scenarios, 3 state rows, P 3 load periods.
-struct Side {
+struct ResultSide {
   SDDPModell m;
   PArray<double, 4> magvol;
   SDDPTilstand t;
@@ -38,7 +39,7 @@ struct Side {
   Bruddsummer brudd{};
   std::int32_t teller = 0;
 
-  Side() {
+  ResultSide() {
     magvol.allocate({1, 1, 1, 0}, {3, 2, 2, 4});
     m.magvol = &magvol;
     t.modell = &m;
@@ -104,7 +105,7 @@ struct Side {
   }
 };
 
-MPIOppgavesett tabell() {
+MPIOppgavesett result_tabell() {
   Oppgavedimensjoner d;
   d.Tk = 3;
   d.Ts = 3;
@@ -125,17 +126,10 @@ MPIOppgavesett tabell() {
   return s;
 }
 
-std::int32_t finn(const MPIOppgavesett& s, std::int32_t type, std::int32_t steg, std::int32_t indeks,
-                  std::int32_t nivaa) {
-  for (std::int32_t i = 1; i <= s.Storrelser.AntOppgaver; ++i) {
-    const MPIOppgave o = oppgave(s, i);
-    if (o.Type == type && o.Steg == steg && o.Indeks == indeks && o.Prisnivaa == nivaa) return i;
-  }
-  return 0;
-}
+using test::finn;
 
 // A worker that solved backward problem j at level 2 of week `steg`.
-void backward_worker(Side& w, std::int32_t steg, std::int32_t j) {
+void backward_worker(ResultSide& w, std::int32_t steg, std::int32_t j) {
   w.t.Steg = steg;
   w.t.Problem = j;
   w.t.Prisnivaa = 2;
@@ -151,8 +145,8 @@ void backward_worker(Side& w, std::int32_t steg, std::int32_t j) {
 
 TEST(ResultPack, BackwardAnswerAtStageOneAddsTheWaterValuesAndLaterStagesSkipThem) {
   for (const std::int32_t steg : {1, 2}) {
-    MPIOppgavesett s = tabell();
-    Side w, m;
+    MPIOppgavesett s = result_tabell();
+    ResultSide w, m;
     const std::int32_t j = steg == 1 ? 1 : 3;  // stage 1 has problem 1 only
     backward_worker(w, steg, j);
     std::int64_t a = 0, b = 0;
@@ -187,9 +181,9 @@ TEST(ResultPack, BackwardAnswerAtStageOneAddsTheWaterValuesAndLaterStagesSkipThe
 }
 
 TEST(ResultPack, ForwardAnswersAddTheirBindingCounts) {
-  MPIOppgavesett s = tabell();
-  Side w1, w2, m;
-  for (Side* w : {&w1, &w2}) {
+  MPIOppgavesett s = result_tabell();
+  ResultSide w1, w2, m;
+  for (ResultSide* w : {&w1, &w2}) {
     w->t.Steg = 2;
     w->t.Scenario = 2;
   }
@@ -221,7 +215,7 @@ TEST(ResultPack, ForwardAnswersAddTheirBindingCounts) {
 
 // Fills the week results of price scenario p with values that tell the
 // price scenario apart.
-void fill_week(Side& w, std::int32_t p) {
+void fill_week(ResultSide& w, std::int32_t p) {
   const float b = 100.0f * static_cast<float>(p);
   w.overforing = b + 0.5f;
   w.vannverdi = b + 1.5f;
@@ -244,8 +238,8 @@ void fill_week(Side& w, std::int32_t p) {
 
 TEST(ResultPack, FinalSimulationAnswerHoldsOneWeekChunkPerPriceScenario) {
   for (const bool detaljert : {false, true}) {
-    MPIOppgavesett s = tabell();
-    Side w, m;
+    MPIOppgavesett s = result_tabell();
+    ResultSide w, m;
     w.t.Steg = 2;
     w.t.Scenario = 2;
     w.v.Uke.Detaljert = detaljert;
@@ -322,8 +316,8 @@ TEST(ResultPack, FinalSimulationAnswerHoldsOneWeekChunkPerPriceScenario) {
 }
 
 TEST(ResultPack, FinalSimulationAtStageOneCarriesTheEnergyEquivalents) {
-  MPIOppgavesett s = tabell();
-  Side w, m;
+  MPIOppgavesett s = result_tabell();
+  ResultSide w, m;
   w.t.Steg = 1;
   w.t.Scenario = 1;
   w.energi = {0.75f, 1.25f};
@@ -344,8 +338,8 @@ TEST(ResultPack, FinalSimulationAtStageOneCarriesTheEnergyEquivalents) {
 }
 
 TEST(ResultPack, FailedTaskAnswerChangesNothing) {
-  MPIOppgavesett s = tabell();
-  Side m;
+  MPIOppgavesett s = result_tabell();
+  ResultSide m;
   for (double& x : s.ResultatPakke) x = 3.0;
   m.t.Kkost = 1.0;
   EXPECT_EQ(PakkUtResultat(m.t, m.v, s, 0, 1), 0);

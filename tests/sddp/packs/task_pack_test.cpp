@@ -3,6 +3,7 @@
 // carries and where its layout ends, the extra-state tail, the carry values
 // and the start-up block.
 #include "sddp/packs/task_pack.hpp"
+#include "task_lookup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +91,7 @@ MPIOppgavesett tabell() {
   return s;
 }
 
-std::int32_t finn(const MPIOppgavesett& s, std::int32_t type, std::int32_t steg, std::int32_t indeks,
-                  std::int32_t nivaa) {
-  for (std::int32_t i = 1; i <= s.Storrelser.AntOppgaver; ++i) {
-    const MPIOppgave o = oppgave(s, i);
-    if (o.Type == type && o.Steg == steg && o.Indeks == indeks && o.Prisnivaa == nivaa) return i;
-  }
-  return 0;
-}
+using test::finn;
 
 // Packs task `indeks` on the master, hands the pack over and unpacks it on
 // the worker; returns the end positions of both sides.

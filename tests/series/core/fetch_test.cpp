@@ -21,11 +21,7 @@ using test::epoch_seconds;
 using test::series_attrs;
 using test::stdout_of;
 
-std::vector<double> one_to(int n, double from = 1.0) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), from);
-  return v;
-}
+using test::one_to;
 
 SerieHenting module_args() {
   SerieHenting a;

@@ -13,11 +13,7 @@ namespace {
 
 class FoldTest : public test::SeriesTest {};
 
-std::vector<double> one_to(int n) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), 1.0);
-  return v;
-}
+using test::one_to;
 
 Tidsserie element(int type, int values, int year) {
   Tidsserie e = test::make_series(type, kAkkSum, one_to(values));

@@ -144,7 +144,7 @@ TEST_F(LookupTest, MissingFilesAndObjects) {
   EXPECT_EQ(output, "");
 }
 
-SerieHenting module_args() {
+SerieHenting mean_module_args() {
   SerieHenting a;
   a.historisk_fil = "historical.h5";
   a.primaer_fil = "ScenarioData.h5";
@@ -174,7 +174,7 @@ TEST_F(LookupTest, ArchiveLinkFetchesEachSeriesOnce) {
   SerieRef ref;
   ASSERT_EQ(InitSerieRef(ref, "inflow", 1.0, 1.0, 7), 0);
   ref.Omregning = 0;
-  SerieHenting args = module_args();
+  SerieHenting args = mean_module_args();
   args.nokkel = ref.Nokkel;
   NullstillSerieteller();
   DimSeriekatalog(1, 3);
@@ -212,7 +212,7 @@ TEST_F(LookupTest, ArchiveLinkFetchesEachSeriesOnce) {
 
 TEST_F(LookupTest, ArchiveLinkAfterTheCatalogueWasReleasedFetchesIntoNewStorage) {
   write_weekly_years("inflow", {2000, 2001});
-  SerieHenting args = module_args();
+  SerieHenting args = mean_module_args();
   args.nokkel = 7;
   NullstillSerieteller();
   DimSeriekatalog(1, 3);
@@ -283,7 +283,7 @@ TEST_F(LookupTest, StandardDefinitionsWaitForTheFirstSuccess) {
   write_weekly_years("inflow", {2000});
   SerieRef ref;
   ASSERT_EQ(InitSerieRef(ref, "inflow", 1.0, 1.0, 1), 0);
-  SerieHenting args = module_args();
+  SerieHenting args = mean_module_args();
   args.nokkel = 1;
   // 2001 is missing: the fetch fails, the row stays.
   EXPECT_EQ(HentArkivserie(false, ref, 52, 2000, 2, args), 1);

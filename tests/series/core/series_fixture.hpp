@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,5 +71,12 @@ class SeriesTest : public ::testing::Test {
 
 // Resets every layer the series code touches (also for the MPI test).
 void reset_series_layers();
+
+// The n values from, from + 1, ..., from + n - 1.
+inline std::vector<double> one_to(int n, double from = 1.0) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  std::iota(v.begin(), v.end(), from);
+  return v;
+}
 
 }  // namespace vardolin::test

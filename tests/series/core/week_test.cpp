@@ -17,11 +17,7 @@ using test::stdout_of;
 
 class WeekTest : public test::SeriesTest {};
 
-std::vector<double> one_to(int n) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  std::iota(v.begin(), v.end(), 1.0);
-  return v;
-}
+using test::one_to;
 
 // A type-122 series whose own definition has periods of 100 and 68 hours.
 struct PeriodSeries {

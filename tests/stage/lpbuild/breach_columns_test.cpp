@@ -14,11 +14,11 @@ namespace vardolin {
 namespace {
 
 // (row, base, storage) of one non-zero.
-using Entry = std::tuple<std::int32_t, double, double>;
+using BreachEntry = std::tuple<std::int32_t, double, double>;
 struct Expected {
   std::int32_t kind, breach;
   float upper, objective;
-  std::vector<Entry> entries;
+  std::vector<BreachEntry> entries;
 };
 
 // Node k = 3 of G = 4 nodes, S = 2 steps, P = 2 load periods, M = 4: the
@@ -48,17 +48,17 @@ Bruddinndata base_input() {
 }
 
 // Entries of a breach column of node 3: sign + below, - above.
-std::vector<Entry> last_step(double sign) { return {{7, 0.0, sign}, {17, -sign, 0.0}}; }
-std::vector<Entry> first_step(double sign) { return {{3, 0.0, sign}, {13, -sign, 0.0}, {7, 0.0, -sign}}; }
+std::vector<BreachEntry> last_step(double sign) { return {{7, 0.0, sign}, {17, -sign, 0.0}}; }
+std::vector<BreachEntry> first_step(double sign) { return {{3, 0.0, sign}, {13, -sign, 0.0}, {7, 0.0, -sign}}; }
 
-struct Case {
+struct BreachColumnCase {
   const char* name;
   Bruddinndata in;
   std::vector<Expected> columns;
 };
 
-std::vector<Case> cases() {
-  std::vector<Case> out;
+std::vector<BreachColumnCase> cases() {
+  std::vector<BreachColumnCase> out;
   {
     // Regulated, outside the cut state, last step, every condition met:
     // 20 - 5 = 15 below the target, 30 - 20 = 10 above, margin 40 - 30 = 10.
@@ -161,10 +161,10 @@ std::vector<Case> cases() {
   return out;
 }
 
-class BreachCase : public ::testing::TestWithParam<Case> {};
+class BreachCase : public ::testing::TestWithParam<BreachColumnCase> {};
 
 TEST_P(BreachCase, ColumnsInOrderWithTheirEntries) {
-  const Case& k = GetParam();
+  const BreachColumnCase& k = GetParam();
   Stegkontekst ctx;
   Kolonneinfo info;
   nullstill_bygg(ctx.bygg, info);
@@ -187,7 +187,7 @@ TEST_P(BreachCase, ColumnsInOrderWithTheirEntries) {
     EXPECT_EQ(ctx.bygg.nedre[i], 0.0);
     EXPECT_EQ(ctx.bygg.ovre[i], e.upper);
     EXPECT_EQ(ctx.bygg.objektiv[i], e.objective);
-    std::vector<Entry> got;
+    std::vector<BreachEntry> got;
     for (std::int32_t n = ctx.bygg.first_nz(col); n < ctx.bygg.end_nz(col); ++n) {
       const auto p = static_cast<std::size_t>(n - 1);
       got.emplace_back(ctx.bygg.rad[p], ctx.bygg.grunn[p], ctx.bygg.lager[p]);
@@ -227,12 +227,12 @@ TEST(BreachColumns, JoinTheRampingRowsWithTheOppositeSign) {
   ASSERT_EQ(close_columns(ctx.bygg), kByggOk);
   ASSERT_EQ(c, 2);
   // Below (sign +): -1 in step 1's row, +1 in step 2's; above (overfill): the reverse.
-  const std::vector<Entry> want[] = {
+  const std::vector<BreachEntry> want[] = {
       {{3, 0.0, 1.0}, {13, -1.0, 0.0}, {7, 0.0, -1.0}, {30, -1.0, 0.0}, {31, 1.0, 0.0}},
       {{3, 0.0, -1.0}, {13, 1.0, 0.0}, {7, 0.0, 1.0}, {30, 1.0, 0.0}, {31, -1.0, 0.0}},
   };
   for (std::int32_t col = 1; col <= 2; ++col) {
-    std::vector<Entry> got;
+    std::vector<BreachEntry> got;
     for (std::int32_t n = ctx.bygg.first_nz(col); n < ctx.bygg.end_nz(col); ++n) {
       const auto p = static_cast<std::size_t>(n - 1);
       got.emplace_back(ctx.bygg.rad[p], ctx.bygg.grunn[p], ctx.bygg.lager[p]);

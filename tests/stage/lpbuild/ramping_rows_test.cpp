@@ -3,6 +3,7 @@
 // and their share of the volume gradient, for weekly and hourly limits,
 // every step and end-only. Expected values are worked out by hand below.
 #include "stage/lpbuild/ramping_rows.hpp"
+#include "row_form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,25 +77,7 @@ const Case kCases[] = {
 
 class RampingCase : public ::testing::TestWithParam<Case> {};
 
-// Transposes the build into row-wise form (1-based positions) for rows 1..nrow.
-void to_rows(const StegLPBygg& b, std::int32_t nrow, std::vector<std::int32_t>& start,
-             std::vector<std::int32_t>& cols, std::vector<double>& vals) {
-  start.assign(static_cast<std::size_t>(nrow) + 1, 0);
-  cols.clear();
-  vals.clear();
-  std::int32_t pos = 1;
-  for (std::int32_t r = 1; r <= nrow; ++r) {
-    start[static_cast<std::size_t>(r - 1)] = pos;
-    for (std::int32_t c = 1; c <= b.antkol; ++c)
-      for (std::int32_t n = b.first_nz(c); n < b.end_nz(c); ++n)
-        if (b.rad[static_cast<std::size_t>(n - 1)] == r) {
-          cols.push_back(c);
-          vals.push_back(b.grunn[static_cast<std::size_t>(n - 1)]);
-          ++pos;
-        }
-  }
-  start[static_cast<std::size_t>(nrow)] = pos;
-}
+using test::to_rows;
 
 TEST_P(RampingCase, CoefficientsRowsRightHandSidesAndGradient) {
   const Case& k = GetParam();

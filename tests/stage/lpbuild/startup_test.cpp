@@ -3,6 +3,7 @@
 // problem, their right-hand sides with the previous week's state, and the
 // storage and transfer of unit states. Expected values are worked by hand.
 #include "stage/lpbuild/startup.hpp"
+#include "row_form.hpp"
 
 #include <gtest/gtest.h>
 
@@ -178,23 +179,7 @@ TEST(StartUp, MinimumFlowRules) {
   EXPECT_EQ(entries(t.ctx.bygg, 2), (std::vector<Entry>{{1, 80.0}, {2, -1.0}}));
 }
 
-// Row-wise form of the build for rows 1..nrow (1-based positions).
-void to_rows(const StegLPBygg& b, std::int32_t nrow, std::vector<std::int32_t>& start,
-             std::vector<std::int32_t>& cols, std::vector<double>& vals) {
-  start.assign(static_cast<std::size_t>(nrow) + 1, 0);
-  std::int32_t pos = 1;
-  for (std::int32_t r = 1; r <= nrow; ++r) {
-    start[static_cast<std::size_t>(r - 1)] = pos;
-    for (std::int32_t c = 1; c <= b.antkol; ++c)
-      for (std::int32_t n = b.first_nz(c); n < b.end_nz(c); ++n)
-        if (b.rad[static_cast<std::size_t>(n - 1)] == r) {
-          cols.push_back(c);
-          vals.push_back(b.grunn[static_cast<std::size_t>(n - 1)]);
-          ++pos;
-        }
-  }
-  start[static_cast<std::size_t>(nrow)] = pos;
-}
+using test::to_rows;
 
 TEST(StartUp, RowsInTheLpProblemAndTheirRightHandSides) {
   Built t;

@@ -14,7 +14,7 @@
 namespace vardolin {
 namespace {
 
-constexpr double kTol = 1e-4;
+constexpr double kWeekTol = 1e-4;
 
 // One module, three sequential periods of 2, 3 and 5 hours in load periods
 // 1, 2 and 1; a line of 1 MW per m3/s; flows 4, 6 and 10; prices 10, 20 and
@@ -71,31 +71,31 @@ TEST(WeekResults, SequentialWeekCarriedToLoadPeriods) {
   ASSERT_EQ(BeregnUkeresultat(w.inn(), w.oppsett(), w.last, w.detalj(), arbeid, ut), kUkeOk);
 
   // Load period 1 = sequential 1 and 3 (7 hours), period 2 = sequential 2.
-  EXPECT_NEAR(w.pr[0], 220.0 / 7.0, kTol);  // (2 x 10 + 5 x 40) / 7
-  EXPECT_NEAR(w.pr[1], 20.0, kTol);
-  EXPECT_NEAR(w.P[0], 58.0 / 7.0, kTol);  // (2 x 4 + 5 x 10) / 7
-  EXPECT_NEAR(w.P[1], 6.0, kTol);
-  EXPECT_NEAR(w.Q[0], 58.0, kTol);
-  EXPECT_NEAR(w.Q[1], 18.0, kTol);
-  EXPECT_NEAR(w.Eprod[0], 58.0, kTol);  // 2 x 4 + 5 x 10
-  EXPECT_NEAR(w.Eprod[1], 18.0, kTol);
-  EXPECT_NEAR(w.Sp[0], 3.0, kTol);
-  EXPECT_NEAR(w.Vend[0], 50.0, kTol);
+  EXPECT_NEAR(w.pr[0], 220.0 / 7.0, kWeekTol);  // (2 x 10 + 5 x 40) / 7
+  EXPECT_NEAR(w.pr[1], 20.0, kWeekTol);
+  EXPECT_NEAR(w.P[0], 58.0 / 7.0, kWeekTol);  // (2 x 4 + 5 x 10) / 7
+  EXPECT_NEAR(w.P[1], 6.0, kWeekTol);
+  EXPECT_NEAR(w.Q[0], 58.0, kWeekTol);
+  EXPECT_NEAR(w.Q[1], 18.0, kWeekTol);
+  EXPECT_NEAR(w.Eprod[0], 58.0, kWeekTol);  // 2 x 4 + 5 x 10
+  EXPECT_NEAR(w.Eprod[1], 18.0, kWeekTol);
+  EXPECT_NEAR(w.Sp[0], 3.0, kWeekTol);
+  EXPECT_NEAR(w.Vend[0], 50.0, kWeekTol);
 
   // The loads, first raised by the previous imbalance 1 x share, then summed
   // per load period; the new imbalance is the sum of the balances
   // (-1 + 8) + (-2 + 18) + (-3 + 50).
-  EXPECT_NEAR(w.last[0], 1.2 + 3.5, kTol);
-  EXPECT_NEAR(w.last[1], 2.3, kTol);
-  EXPECT_NEAR(ut.ubalanse, 70.0, kTol);
+  EXPECT_NEAR(w.last[0], 1.2 + 3.5, kWeekTol);
+  EXPECT_NEAR(w.last[1], 2.3, kWeekTol);
+  EXPECT_NEAR(ut.ubalanse, 70.0, kWeekTol);
 
   // Week figures: production 76, spill energy 3 x 2, stored 50 x 2 = 100,
   // inflow 6 + 76 + 0 + 100 - 80 - 0, mean water value -(50 x -3) / 100.
-  EXPECT_NEAR(ut.produksjonsenergi, 76.0, kTol);
-  EXPECT_NEAR(ut.flomenergi, 6.0, kTol);
-  EXPECT_NEAR(ut.lagret_energi, 100.0, kTol);
-  EXPECT_NEAR(ut.tilsigsenergi, 102.0, kTol);
-  EXPECT_NEAR(ut.midlere_vannverdi, 1.5, kTol);
+  EXPECT_NEAR(ut.produksjonsenergi, 76.0, kWeekTol);
+  EXPECT_NEAR(ut.flomenergi, 6.0, kWeekTol);
+  EXPECT_NEAR(ut.lagret_energi, 100.0, kWeekTol);
+  EXPECT_NEAR(ut.tilsigsenergi, 102.0, kWeekTol);
+  EXPECT_NEAR(ut.midlere_vannverdi, 1.5, kWeekTol);
 
   // The record: columns before c cleared (one more for the second further
   // array), the week's columns filled, nothing beyond touched.
@@ -116,7 +116,7 @@ TEST(WeekResults, LoadPeriodWithoutHoursGetsZeroPriceAndProduction) {
   EXPECT_EQ(w.P[1], 0.0F);
   EXPECT_EQ(w.Q[1], 0.0F);
   EXPECT_EQ(w.Eprod[1], 0.0F);
-  EXPECT_NEAR(w.pr[0], (20.0 + 60.0 + 200.0) / 10.0, kTol);
+  EXPECT_NEAR(w.pr[0], (20.0 + 60.0 + 200.0) / 10.0, kWeekTol);
 }
 
 TEST(WeekResults, SequentialFirstColumnOneClearsNothing) {
@@ -183,7 +183,7 @@ TEST(WeekResults, SequentialWeekWithLoadPeriodsMatchesLoadPeriodWeek) {
   EXPECT_NEAR(a.ut.lagret_energi, 130.0, 1e-4);
   EXPECT_NEAR(a.ut.ubalanse, 241.0, 1e-2);
   EXPECT_NEAR(a.last[0], 960.0 + 3.0 * 50.0 / 168.0, 1e-3);
-  EXPECT_NEAR(a.pr[0], 30.0, kTol);
+  EXPECT_NEAR(a.pr[0], 30.0, kWeekTol);
   // Inflow: spill 5.6 + production 3276 + bypass 40 + stored 130 - 50 -
   // pumping 60; mean water value -(100 x 30 + 25 x 12) / 130.
   EXPECT_NEAR(a.ut.produksjonsenergi, 3276.0, 1e-2);
@@ -200,7 +200,7 @@ TEST(WeekResults, ZeroStoredEnergyGivesZeroMeanWaterValue) {
   EXPECT_EQ(ut.lagret_energi, 0.0F);
   EXPECT_EQ(ut.midlere_vannverdi, 0.0F);
   EXPECT_FALSE(std::isnan(ut.midlere_vannverdi));
-  EXPECT_NEAR(ut.tilsigsenergi, 6.0 + 76.0 - 80.0, kTol);
+  EXPECT_NEAR(ut.tilsigsenergi, 6.0 + 76.0 - 80.0, kWeekTol);
 }
 
 TEST(WeekResults, NoModulesGiveZeroEnergies) {
@@ -216,7 +216,7 @@ TEST(WeekResults, NoModulesGiveZeroEnergies) {
   EXPECT_EQ(ut.flomenergi, 0.0F);
   EXPECT_EQ(w.Eb[0], 0.0F);
   EXPECT_EQ(ut.midlere_vannverdi, 0.0F);
-  EXPECT_NEAR(ut.tilsigsenergi, -80.0, kTol);
+  EXPECT_NEAR(ut.tilsigsenergi, -80.0, kWeekTol);
 }
 
 TEST(WeekResults, PQVALGOffLeavesTheLoadAndGivesNoImbalance) {
@@ -236,7 +236,7 @@ TEST(WeekResults, PQVALGOffLeavesTheLoadAndGivesNoImbalance) {
   EXPECT_EQ(w.last, (std::vector<real4>{1.0F, 2.0F, 3.0F}));
   EXPECT_EQ(ut.ubalanse, 0.0F);
   EXPECT_EQ(P, (std::vector<real4>{0.0F, 0.0F, 0.0F}));
-  EXPECT_NEAR(pr[2], 40.0, kTol);
+  EXPECT_NEAR(pr[2], 40.0, kWeekTol);
 }
 
 TEST(WeekResults, ShortListsAreRefused) {

@@ -21,7 +21,7 @@ using test::stdout_of;
 
 class DetresultBlocks : public test::DetresultsTest {};
 
-const std::string kSimt = "DetSimRes\\DetRes_Head.SIMT";
+using test::kSimt;
 
 TEST(DetresultNames, KindOfANominalName) {
   const struct {

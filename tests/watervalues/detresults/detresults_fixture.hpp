@@ -19,6 +19,9 @@
 
 namespace vardolin::test {
 
+// The SIMT file as the readers are given it, relative to the working folder.
+inline const std::string kSimt = "DetSimRes\\DetRes_Head.SIMT";
+
 // A detailed result set of the given modules per area: module k is number
 // 100 + k, Magma 10 k, PMAX 5 k, Startmag k + 0.5, Eierandel 1, Energiekv
 // 0.25 k, topology (k, 20 + k, 30 + k) unless set; area a has IVERK

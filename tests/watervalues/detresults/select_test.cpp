@@ -29,7 +29,7 @@ OpdetlesValg valg(std::string name, std::int32_t code, std::int32_t MTOPO = 1000
   return v;
 }
 
-const std::string kSimt = "DetSimRes\\DetRes_Head.SIMT";
+using test::kSimt;
 
 // A scripted session in a child that works in this test's folder (the
 // session itself starts the child in a folder of its own).
