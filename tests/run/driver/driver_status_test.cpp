@@ -1,8 +1,10 @@
 // The run driver's status table over whole program runs: for a failing
 // step, the exit status, whether the control record is rewritten, the
 // return file's status, whether the SDDP and the result step ran and the
-// line the driver prints; and a step failing on one process of three ends
-// every process with a non-zero status instead of leaving one waiting.
+// line the driver prints; the model program on the demo data set with an
+// answer file that runs dry in the dialog (a normal ending without the
+// SDDP); and a step failing on one process of three ends every process
+// with a non-zero status instead of leaving one waiting.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,8 +52,6 @@ const Row kTable[] = {
     {"model.h5", "14", "", 1, false, "   5,'0=Ok, 1=Programmet feiler'", false, false,
      ""},
     {"dialog", "16", "", 1, false, "", false, false,
-     ""},
-    {"dialog left", "16", "exit", 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false,
      ""},
     {"market reader left", "25", "exit", 0, false, "   0,'0=Ok, 1=Programmet feiler'", false, false,
      ""},
@@ -141,6 +141,48 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunDriverStatus, testing::ValuesIn(kTable),
                            if (*info.param.mode != '\0') n += std::string("_") + info.param.mode;
                            return n;
                          });
+
+// An answer file that runs dry in the dialog: the model program on the demo
+// data set with only the first `answers` lines of the data set's answers on
+// standard input. Past the end of input the terminal layer hands out empty
+// answers once and then leaves the dialog with EXIT: the run ends normally
+// (exit 0) without the SDDP, without result files and without rewriting the
+// control record.
+class RunDriverDryAnswers : public testing::TestWithParam<int> {};
+
+TEST_P(RunDriverDryAnswers, EndNormallyWithoutTheSDDPAndWithoutRewrite) {
+  const int answers = GetParam();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  vardolin::test::set_mpirun_environment();
+  ::setenv("KWO_TEST", "1", 1);
+  ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
+  ::unsetenv("TRAN");
+  ::unsetenv("VARDOPTS");
+  const std::string out_file = dir.file("run.out");
+  int wstatus = vardolin::test::spawn_and_wait({VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()},
+                                               nullptr, "/dev/null", out_file);
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << read_file(out_file);
+  // The first lines of the answers.
+  const std::string all = read_file(data / "answers.txt");
+  std::size_t end = 0;
+  for (int i = 0; i < answers; ++i) end = all.find('\n', end) + 1;
+  write_file(dir.file("dry.txt"), all.substr(0, end));
+  const std::string control = read_file(data / "STYREFIL-PB027.YRK");
+
+  wstatus = vardolin::test::spawn_and_wait({VARDOLIN_TEST_PROGRAM, "-nohead"}, data.c_str(),
+                                           dir.file("dry.txt").c_str(), out_file);
+  const std::string out = read_file(out_file);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << out;
+  EXPECT_NE(out.find("***EOF fra standard input andre gang"), std::string::npos) << out;
+  EXPECT_EQ(read_file(data / "STYREFIL-PB027.YRK"), control);
+  for (const char* file : {"TILSIG.SDDP", "KUTT.SDDP", "ENMRES.h5", "detsimres.h5"})
+    EXPECT_FALSE(std::filesystem::exists(data / file)) << file;
+}
+
+// No answer at all, and an end in the week questions.
+INSTANTIATE_TEST_SUITE_P(Lines, RunDriverDryAnswers, testing::Values(0, 3));
 
 TEST(RunDriver, AStepFailingOnOneProcessEndsEveryProcess) {
   // Step 7 fails on process 2 only, the SDDP on process 1 only: neither
