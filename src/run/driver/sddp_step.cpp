@@ -322,6 +322,9 @@ int KjorSDDPSteg(Driverdata& d) {
   kilder.c = k.Modell.AntKuttmagasin;
   kilder.d = s.d;
   kilder.e = s.e;
+  kilder.rampe = s.Rampe;
+  // The cuts carry one start-up term per unit of the stage's start-up rows.
+  k.Modell.AntStartledd = s.e;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
   s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
   RealStage* steg = s.Steg.get();

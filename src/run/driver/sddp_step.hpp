@@ -186,6 +186,10 @@ struct SDDPStegdata {
   // stage (the stage input of each week) and the stage's sizes.
   std::unique_ptr<WeekSource> Uke;
   std::int32_t V = 0, c = 0, d = 0, e = 0, C = 0;
+  // The ramping records of the constraints file that the week source's
+  // stage input names (null: no ramping rows); the real stage adds their
+  // rows to each stage LP. They must outlive the SDDP.
+  MagasinRestriksjonsdata* Rampe = nullptr;
   // Handed over with the stage input: the end values of the cut period from
   // the water values the run read (sluttverdi_fra_vannverdier over the
   // run's water-value function, which must outlive the SDDP).

@@ -21,6 +21,7 @@
 #include "run/driver/firm_power.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
+#include "util/currency/currency.hpp"
 
 namespace vardolin {
 
@@ -53,6 +54,14 @@ VannverdikoblingValg vannverdivalg(const Driverdata& d) {
 namespace {
 
 std::size_t z(std::int64_t i) { return static_cast<std::size_t>(i); }
+
+// The group nodes the stage input gets above the NMOD module nodes: those
+// of step 33 when its per-module lists cover the modules, else none.
+std::int32_t gruppenoder(const Driverdata& d) {
+  const std::int32_t N = std::max(d.arg.Styrefil.NMOD, 0);
+  const bool koblet = d.Gruppenode.size() >= z(N) && d.Kanalpartner.size() >= z(N) && d.Kanalkapasitet.size() >= z(N);
+  return koblet ? std::max(d.AntGruppenoder, 0) : 0;
+}
 
 // The penalties of one kind in a week record into `ut` (module m at m - 1;
 // 0 where the list holds no entry).
@@ -112,9 +121,25 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   last_.assign(z(P), 0.0F);
   for (auto* l : {&cqmin_, &cqfomin_, &cmamax_, &cmamin_, &cstyrbuf_, &cflom_, &cforbi_}) l->assign(z(N), Straffpost{});
 
+  // Coupled groups: a pair shares a channel, a larger group a balance node
+  // above the modules' nodes, with no storage of its own (its volume is
+  // held at 0, so what its members release through it equals what they
+  // transfer into it).
+  const std::int32_t G = gruppenoder(d);
+  const std::int32_t M = N + G;
+  if (G > 0) {
+    for (auto* v : {&volminslutt_, &volmaksslutt_, &volminstart_, &volmaksstart_, &referanse_})
+      v->assign(z(M), 0.0);
+  }
+
   Steginndata& in = fast_;
   in.N = N;
-  in.M = N;
+  in.M = M;
+  if (d.Gruppenode.size() >= z(N) && d.Kanalpartner.size() >= z(N) && d.Kanalkapasitet.size() >= z(N)) {
+    in.gruppenode = std::span<const std::int32_t>(d.Gruppenode.data(), z(N));
+    in.kanalpartner = std::span<const std::int32_t>(d.Kanalpartner.data(), z(N));
+    in.kanalkapasitet = std::span<const float>(d.Kanalkapasitet.data(), z(N));
+  }
   in.R = d.Klasse1;
   in.X = d.Klasse1;
   in.K = K;
@@ -145,7 +170,13 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.straff.flom = cflom_;
   in.straff.forbi = cforbi_;
   in.straff.CTANK = SDDPParametre.CTANK;
-  in.prisskala = 1;
+  // The constraints file's ramping records and start-up units when it gave
+  // them (step 42); start costs are in the currency's price scale. The
+  // stage is built for a continuous solve (no unit commitment), so
+  // `oppstart` stays false.
+  if (d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0) in.rampe = d.Magasin.get();
+  if (d.Startkost && d.Startkost->BrukStartkost && d.Startkost->AntEnheter > 0) in.startdata = d.Startkost.get();
+  in.prisskala = Valutaenhet.price_scale;
   marked_i_bruk_ = d.Marked && d.Marked->AntObjekter > 0;
   if (marked_i_bruk_) {
     in.marked = &marked_;
@@ -163,9 +194,28 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   kilde_->layout = [this](std::int32_t, std::int32_t uke, WeekStageData& out) { return uke_del(uke, out); };
 }
 
+namespace {
+
+// The module nodes' limits of the week data followed by the group nodes'
+// zeros (the storage was sized for all nodes in the constructor).
+void utvid_noder(std::span<const double> moduler, std::vector<double>& noder, std::span<const double>& ut) {
+  const std::size_t n = std::min(moduler.size(), noder.size());
+  std::copy_n(moduler.begin(), n, noder.begin());
+  ut = noder;
+}
+
+}  // namespace
+
 int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
   Steginndata& in = out.in;
   if (uke < 0 || z(uke) >= d_.Diskontering.size()) return kDriverukeUtenfor;
+  if (in.M > in.N) {
+    utvid_noder(in.VolMinSlutt, volminslutt_, in.VolMinSlutt);
+    utvid_noder(in.VolMaksSlutt, volmaksslutt_, in.VolMaksSlutt);
+    utvid_noder(in.VolMinStart, volminstart_, in.VolMinStart);
+    utvid_noder(in.VolMaksStart, volmaksstart_, in.VolMaksStart);
+    utvid_noder(in.Referansevolum, referanse_, in.Referansevolum);
+  }
   in.diskonto = d_.Diskontering[z(uke)];
   if (d_.Ukeposter) {
     const Ukeliste& l = *d_.Ukeposter;
@@ -225,12 +275,21 @@ int KobleVannverdier(Driverdata& d) {
 void OverleverStegdata(Driverdata& d) {
   if (!d.SDDPSteg) d.SDDPSteg = std::make_unique<SDDPStegdata>();
   SDDPStegdata& s = *d.SDDPSteg;
-  // V and c stay 0: the model record then takes NMOD state rows and the
-  // first-class modules as cut reservoirs.
-  s.V = 0;
+  // c stays 0: the model record then takes the first-class modules as cut
+  // reservoirs. V is 0 (NMOD state rows) unless coupled groups add balance
+  // nodes of their own: then one state row per node.
+  const std::int32_t G = gruppenoder(d);
+  s.V = G > 0 ? std::max(d.arg.Styrefil.NMOD, 0) + G : 0;
   s.c = 0;
   s.d = 0;
-  s.e = 0;
+  // The start-up terms: one per unit when the stage carries start-up rows,
+  // which it does only with one balance step per load period (the week
+  // source has one balance step, so only with one load period).
+  const StartkostData* start = d.Startkost.get();
+  s.e = start != nullptr && start->BrukStartkost && start->AntEnheter > 0 && d.Lastperioder == 1 ? start->AntEnheter
+                                                                                                  : 0;
+  s.Rampe = d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0 ? d.Magasin.get()
+                                                                                           : nullptr;
   s.C = d.Kuttkapasitet;
   if (d.Sluttverdier) s.Sluttverdi = sluttverdi_fra_enheter(*d.Sluttverdier);
   if (!s.Uke) s.Uke = LagUkekilde(d);

@@ -42,9 +42,13 @@ struct Driverdata;
 [[nodiscard]] int KobleVannverdier(Driverdata& d);
 
 // The hand-over to the SDDP step (at the end of step 53): creates
-// d.SDDPSteg when it does not exist, with the stage sizes V = c = 0 (the
-// model record then takes NMOD state rows and the first-class modules as
-// cut reservoirs), no inflow-state and start-up terms, C = the cut
+// d.SDDPSteg when it does not exist, with the stage sizes c = 0 (the
+// model record then takes the first-class modules as cut reservoirs), V =
+// 0 (NMOD state rows) or, with group nodes, NMOD + their number (one state
+// row per balance node), no inflow-state terms, e = the start-up units
+// when the constraints file gave them and the week has one load period (the
+// only layout with start-up rows; else 0), the ramping records (Rampe) when
+// it gave them, C = the cut
 // capacity, and the end
 // values of d.Sluttverdier (sluttverdi_fra_enheter) when step 35 built
 // them, and the run's week source (LagUkekilde) unless one is set already
@@ -56,16 +60,23 @@ inline constexpr int kDriverukeMangler = 61;  // a model record the stage input 
 inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week records or discount table
 
 // The real stage's week source over the driver's records. Fixed for the
-// run: N = M = NMOD (no coupled-group nodes of their own: coupled modules
-// keep their group number in Gruppenummer but share no balance node here),
-// R = X = Klasse1 (the first-class modules are the cut reservoirs), the
-// state order Modulrekkefolge, the topology of DYNMODELL, the channel level
-// pair from Kotegrenser (no channel partners), the reservoir capacities
-// MaksVolum, unlimited spill (STOR), the pumps of DYNMODELL (upper module =
+// run: N = NMOD and M = N + the group nodes of step 33 (AntGruppenoder,
+// when its per-module lists cover the modules), each module's group node
+// (Gruppenode), channel partner and capacity (Kanalpartner,
+// Kanalkapasitet), R = X = Klasse1 (the first-class modules are the cut
+// reservoirs), the state order Modulrekkefolge, the topology of DYNMODELL,
+// the channel level pair from Kotegrenser, the reservoir capacities
+// MaksVolum, unlimited spill (STOR: the records name no spill capacity of
+// a module), the pumps of DYNMODELL (upper module =
 // the module pumped to, lower = the module pumped from, power = the
 // third of the pump's capacity values, its power) and the load periods of step 26 (hours = share x 168, market
-// set p for period p, quantity scale 1, no fixed term, no firm load). Per
-// week (the layout hook): the discount factor Diskontering[week], the
+// set p for period p, quantity scale 1, no fixed term, no firm load), the
+// constraints file's ramping records (Magasin) and start-up units
+// (Startkost) when it gave them, with the currency's price scale, and no
+// unit commitment (oppstart false). Per
+// week (the layout hook): the node limits of the week data, with 0 as
+// every limit and reference volume of a group node (a group node stores
+// nothing), the discount factor Diskontering[week], the
 // penalties of the week record (the forward pass's spill and bypass lists),
 // CTANK, and the market steps of the interval holding the week (none when
 // the area has no market objects). `d` and its
@@ -99,6 +110,8 @@ class Driveruke final : public WeekSource {
   std::vector<float> L1_, L2_, flom_, magasin_, peffekt_, last_, skala_, fastledd_;
   std::vector<std::int32_t> timer_, sett_, povre_, pnedre_;
   std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
+  // The node limits of a week with group nodes (all M nodes; empty without).
+  std::vector<double> volminslutt_, volmaksslutt_, volminstart_, volmaksstart_, referanse_;
   Stegmarkedstrinn marked_;
   bool marked_i_bruk_ = false;  // the area has market objects
   std::unique_ptr<UkedataKilder> kilder_;

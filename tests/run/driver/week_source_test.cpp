@@ -3,7 +3,9 @@
 // by hand from the trapezoid rule over the module's energy), the discount
 // factor of the run's last week and the price levels taken from the
 // driver's records, a missing file, and the SDDP step's record with sizes
-// and end values, which still refuses to run without a week source.
+// and end values, which still refuses to run without a week source. Also
+// the coupled groups in the week source's stage input: a channel pair and
+// a group node, checked in the stage built from a prepared week.
 #include "run/driver/week_source.hpp"
 
 #include <gtest/gtest.h>
@@ -11,16 +13,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "assembly/coupling/hydraulic_groups.hpp"
+#include "assembly/period/week_penalties.hpp"
+#include "config/parameters/sddp_parameters.hpp"
 #include "price/model/price_model.hpp"
+#include "restrictions/constraints/constraints_file.hpp"
+#include "restrictions/constraints/reservoir_data.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "restrictions/table/dyn_table.hpp"
+#include "run/driver/coupled_step.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
+#include "sddp/realstage/real_stage.hpp"
+#include "stage/lpbuild/stage_lp.hpp"
+#include "stage/solve/solver_session.hpp"
+#include "stage/stage_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "../../assembly/endvalues/vverd_fixture.hpp"
 
@@ -123,7 +138,9 @@ TEST(UkekildeSluttverdi, EnTilstandGirHaandregnedeVerdier) {
     // 40 lies inside a segment: the sum is linear there between the points.
     const double want = p.x == 40.0 ? haandverdi(50, 10, 25) + 15.0 * 0.8 * 35.0 : p.verdi;
     EXPECT_NEAR(verdi[0], -want, 1e-3) << "x " << p.x;
-    if (p.x > 0.0) EXPECT_NEAR(G[0], -p.helning, 1e-3) << "x " << p.x;
+    if (p.x > 0.0) {
+      EXPECT_NEAR(G[0], -p.helning, 1e-3) << "x " << p.x;
+    }
   }
 }
 
@@ -168,6 +185,313 @@ TEST(UkekildeSluttverdi, FeilFilGirIngenSluttverdier) {
     OverleverStegdata(f.d);
     ASSERT_TRUE(f.d.SDDPSteg) << c.navn;
     EXPECT_EQ(f.d.SDDPSteg->Sluttverdi.nivaaer, 0) << c.navn;
+  }
+}
+
+// A driver record of n modules with what the week source reads: each
+// module 100 Mm3 (limits 0..100 in every week), a two-point production
+// curve up to 20 m3/s (also its discharge limit), no links, all first-class in their own order; one load period of
+// the whole week (volume factor 0.6048), discount 0.5 in every week, no
+// week records, no market objects. gruppe() makes one coupled group of the
+// given members with the transfer flows of step 33's first half and runs
+// its second half.
+struct KobletUkedriver {
+  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
+  std::string navn = "DEMO";
+  Styrefilpost styrefil{};
+  TranVerdierRecord overlevering{};
+  float rente = 0.0F;
+  double starttid = 0.0;
+  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
+  Driverdata d{a};
+  explicit KobletUkedriver(std::int32_t n) {
+    styrefil.NMOD = n;
+    std::vector<PQKurve> kurver;
+    for (std::int32_t k = 1; k <= n; ++k) kurver.push_back(test::curve({{10.0F, 9.0F}, {20.0F, 20.0F}}, 1));
+    test::model(*d.Modell, n, 0, std::move(kurver));
+    for (std::int32_t w = 1; w <= 52; ++w)
+      for (std::int32_t k = 1; k <= n; ++k) {
+        test::slot(d.Modell->DynRestriksjon, w, k, 1) = 100.0F;
+        test::slot(d.Modell->DynRestriksjon, w, k, 5) = 20.0F;  // the maximum discharge
+      }
+    test::no_links(*d.Hydro, n);
+    d.MaksVolum.assign(static_cast<std::size_t>(n), 100.0F);
+    for (std::int32_t k = 1; k <= n; ++k) d.Modulrekkefolge.push_back(k);
+    d.Klasse1 = n;
+    d.Klasse12 = n;
+    d.Lastperioder = 1;
+    d.Periodeandel = {1.0F};
+    d.Periodeenergifaktor = {0.168F};
+    d.Periodevolumfaktor = {0.6048F};
+    d.Ukevolumfaktor = 0.6048F;
+    d.Diskontering.assign(10, 0.5F);
+    d.Ukeposter.reset();
+  }
+  void gruppe(const std::vector<std::int32_t>& medlemmer, std::vector<float> flyt) {
+    HydrauliskKobling& k = *d.Kobling;
+    NullstillHydrauliskKobling(k);
+    k.AntGrupper = 1;
+    k.Gruppetabell(2, 1) = 1;
+    k.AntKoblMag = static_cast<std::int32_t>(medlemmer.size());
+    for (std::int32_t e = 1; e <= k.AntKoblMag; ++e) {
+      k.KoblMag(1, e) = medlemmer[static_cast<std::size_t>(e - 1)];
+      k.KoblMag(2, e) = 1;
+    }
+    d.Koblingsflyt = std::move(flyt);
+    ASSERT_EQ(KobleGrupperTilSteg(d), 0);
+  }
+};
+
+// Column c of a build: row -> base coefficient.
+std::map<std::int32_t, double> ukekolonne(const Stegkontekst& ctx, std::int32_t c) {
+  std::map<std::int32_t, double> m;
+  for (std::int32_t i = ctx.bygg.first_nz(c); i < ctx.bygg.end_nz(c); ++i)
+    m[ctx.bygg.rad[static_cast<std::size_t>(i - 1)]] += ctx.bygg.grunn[static_cast<std::size_t>(i - 1)];
+  return m;
+}
+
+// Two modules with transfer flows 10 and 6 m3/s form a pair: each is the
+// other's channel partner with the smaller flow. In the stage of week 3
+// the channel's two columns (forward 1 -> 2, backward 2 -> 1) take 6 x
+// 0.6048 = 3.6288 Mm3 each at cost 0.01 x 0.5; no node is added.
+TEST(UkekildeKobling, ParGirKanalMedMinsteKapasitet) {
+  KobletUkedriver f(2);
+  f.gruppe({1, 2}, {10.0F, 6.0F});
+  EXPECT_EQ(f.d.Kanalpartner, (std::vector<std::int32_t>{2, 1}));
+  EXPECT_EQ(f.d.Kanalkapasitet, (std::vector<float>{6.0F, 6.0F}));
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  WeekStageData w;
+  ASSERT_EQ(kilde.prepare(1, 3, {}, true, w), 0);
+  EXPECT_EQ(w.in.N, 2);
+  EXPECT_EQ(w.in.M, 2);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, w.in, lp), kStegOk);
+  const std::int32_t kf = lp.KolKanal(1, 1);
+  ASSERT_GT(kf, 0);
+  EXPECT_EQ(lp.KolKanal(2, 1), kf);
+  for (const std::int32_t c : {kf, kf + 1}) {
+    EXPECT_EQ(info.Kolonnetype[static_cast<std::size_t>(c - 1)], kKolKanal);
+    EXPECT_EQ(ctx.bygg.nedre[static_cast<std::size_t>(c - 1)], 0.0);
+    EXPECT_NEAR(ctx.bygg.ovre[static_cast<std::size_t>(c - 1)], 3.6288, 1e-5);
+    EXPECT_NEAR(ctx.bygg.objektiv[static_cast<std::size_t>(c - 1)], 0.005, 1e-7);
+  }
+  EXPECT_EQ(ukekolonne(ctx, kf), (std::map<std::int32_t, double>{{1, -1.0}, {2, 1.0}}));
+  EXPECT_EQ(ukekolonne(ctx, kf + 1), (std::map<std::int32_t, double>{{1, 1.0}, {2, -1.0}}));
+  // The SDDP step keeps one state row per module.
+  OverleverStegdata(f.d);
+  EXPECT_EQ(f.d.SDDPSteg->V, 0);
+}
+
+// Three modules in one group share node 3 + 1: M = 4, the node holds
+// nothing (limits 0), each member moves its water into it through a
+// transfer column (-1 in its own row, +1 in row 4) and discharges from it;
+// no channel. The SDDP step gets four state rows.
+TEST(UkekildeKobling, GruppeAvTreGirEgenNode) {
+  KobletUkedriver f(3);
+  f.gruppe({1, 2, 3}, {5.0F, 5.0F, 5.0F});
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  WeekStageData w;
+  ASSERT_EQ(kilde.prepare(1, 3, {}, true, w), 0);
+  EXPECT_EQ(w.in.N, 3);
+  ASSERT_EQ(w.in.M, 4);
+  EXPECT_EQ(std::vector<std::int32_t>(w.in.gruppenode.begin(), w.in.gruppenode.end()),
+            (std::vector<std::int32_t>{4, 4, 4}));
+  ASSERT_EQ(w.in.VolMaksSlutt.size(), 4U);
+  EXPECT_EQ(w.in.VolMaksSlutt[0], 100.0);
+  for (const auto& v : {w.in.VolMinSlutt, w.in.VolMaksSlutt, w.in.VolMinStart, w.in.VolMaksStart,
+                        w.in.Referansevolum})
+    EXPECT_EQ(v[3], 0.0);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP lp;
+  ASSERT_EQ(ByggStegLP(ctx, info, w.in, lp), kStegOk);
+  std::vector<std::map<std::int32_t, double>> overforinger;
+  std::int32_t nodevolum = 0;
+  for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+    const std::int32_t type = info.Kolonnetype[static_cast<std::size_t>(c - 1)];
+    if (type == kKolOverforing) overforinger.push_back(ukekolonne(ctx, c));
+    if (type == kKolVolum && info.Modul[static_cast<std::size_t>(c - 1)] == 4) nodevolum = c;
+    EXPECT_NE(type, kKolKanal);
+  }
+  ASSERT_EQ(overforinger.size(), 3U);
+  for (std::int32_t k = 1; k <= 3; ++k)
+    EXPECT_EQ(overforinger[static_cast<std::size_t>(k - 1)], (std::map<std::int32_t, double>{{k, -1.0}, {4, 1.0}}));
+  ASSERT_GT(nodevolum, 0);
+  EXPECT_EQ(ctx.bygg.nedre[static_cast<std::size_t>(nodevolum - 1)], 0.0);
+  EXPECT_EQ(ctx.bygg.ovre[static_cast<std::size_t>(nodevolum - 1)], 0.0F);
+  // Module 1's discharge leaves the group's node.
+  ASSERT_GT(lp.KolTapp(1, 1), 0);
+  const std::map<std::int32_t, double> tapp = ukekolonne(ctx, lp.KolTapp(1, 1));
+  EXPECT_EQ(tapp.count(1), 0U);
+  ASSERT_EQ(tapp.count(4), 1U);
+  EXPECT_EQ(tapp.at(4), -1.0);
+  OverleverStegdata(f.d);
+  EXPECT_EQ(f.d.SDDPSteg->V, 4);
+}
+
+// A solve of the pair's week through the real stage: neither module has
+// anything to produce for (no market, no load); module 1 holds 50 Mm3,
+// module 2 holds 20, and every Mm3 kept lowers the future cost by 1 in module 1 and by
+// 100 in module 2 (the one cut alpha + v1 + 100 v2 >= 10000). By hand the
+// channel's forward column carries its whole capacity 6 x 0.6048 = 3.6288
+// Mm3 from module 1 to module 2 at 0.005 per Mm3 (a gain of 99 - 0.005
+// per Mm3), nothing flows back and nothing is spilled: end volumes 46.3712
+// and 23.6288, future cost 10000 - 46.3712 - 100 x 23.6288.
+struct UkekildeLos : test::SolverSession {
+  void SetUp() override {
+    test::SolverSession::SetUp();
+    reset_sddp_parameters();
+  }
+};
+
+TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
+  KobletUkedriver f(2);
+  f.gruppe({1, 2}, {10.0F, 6.0F});
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP bygg;
+  LPModell lp;
+  std::vector<int> radkart;
+  RealStageSources k;
+  k.uke = &kilde;
+  k.hydro = f.d.Hydro.get();
+  k.V = 2;
+  k.c = 2;
+  k.C = 5;
+  RealStage steg(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
+  ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
+  const std::vector<double> start{50.0, 20.0};
+  std::vector<double> slutt(2);
+  const std::vector<double> koef{1.0, 100.0};
+  const std::vector<double> konst{10000.0};
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{1, 2, koef, konst};
+  Stegsvar s;
+  s.sluttvolum = slutt;
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  const std::int32_t kf = bygg.KolKanal(1, 1);
+  ASSERT_GT(kf, 0);
+  const std::span<const double> x = steg.kolonneverdier();
+  ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
+  EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 3.6288, 1e-5);
+  EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 0.0, 1e-9);
+  EXPECT_NEAR(slutt[0], 46.3712, 1e-5);
+  EXPECT_NEAR(slutt[1], 23.6288, 1e-5);
+  EXPECT_NEAR(s.fremtidig, 10000.0 - 46.3712 - 2362.88, 1e-3);
+  EXPECT_NEAR(s.umiddelbar, 0.005 * 3.6288, 1e-6);
+}
+
+// Reads "constraints.xml" of the current folder into the record's
+// constraint data for its modules 101, 102, ... in their own order, with
+// sequential load periods (start costs need them); returns the reader's
+// status, its console output a test failure when not 0.
+int les_koblet_constraints(Driverdata& d) {
+  const auto n = static_cast<std::int32_t>(d.MaksVolum.size());
+  d.Modulnummer.clear();
+  std::vector<std::int32_t> plass{0};
+  for (std::int32_t m = 1; m <= n; ++m) {
+    d.Modulnummer.push_back(100 + m);
+    plass.push_back(m);
+  }
+  Magasinkurvesett kurver;
+  ConstraintsModuler mods;
+  mods.NMOD = n;
+  mods.Modulnummer = d.Modulnummer;
+  mods.Modulposisjon = plass;
+  mods.MaksVolum = d.MaksVolum;
+  mods.kurver = &kurver;
+  testing::internal::CaptureStdout();
+  const int status = LesConstraintsXml(*d.Startkost, *d.Magasin, mods, ConstraintsDimensjoner{52, 1, 1, 1}, true,
+                                       true);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  if (status != 0) ADD_FAILURE() << ut;
+  return status;
+}
+
+// A constraints file with a ramping limit for module 102 in week 3 (up 2,
+// down 4 Mm3 a week) and a start cost for module 101 (minimum flow 40 per
+// cent): the week source's
+// stage input names both records, the stage of week 3 gets its ramping
+// rows and slack columns, and the SDDP step its ramping records and, with
+// the week's one load period (one balance step), one start-up term.
+// Without the file none of it. Either way the real stage over the handed-
+// over sizes and records solves the week.
+TEST_F(UkekildeLos, RampingOgOppstartNaarStegetInput) {
+  for (const bool fil : {true, false}) {
+    SCOPED_TRACE(fil);
+    TempDir dir(true);
+    if (fil)
+      write_file(dir.file("constraints.xml"),
+                 "<?xml version=\"1.0\"?>\n<ModuleData>\n"
+                 "  <ReservoirRamping ModulNr=\"102\" ModulName=\"B\">\n"
+                 "    <Variable> <NAME> UnitResRamp </NAME> <VALUE> Mm3/week </VALUE> <COMMENT> c </COMMENT> "
+                 "</Variable>\n"
+                 "    <Variable> <NAME> MaxResRamp </NAME> <VALUE> 3 2 4 </VALUE> <COMMENT> c </COMMENT> "
+                 "</Variable>\n  </ReservoirRamping>\n"
+                 "  <StartCostHPP ModulNr=\"101\" ModulName=\"A\">\n"
+                 "    <Variable> <NAME> StartCost </NAME> <VALUE> 5 </VALUE> <COMMENT> c </COMMENT> </Variable>\n"
+                 "    <Variable> <NAME> QMinProd </NAME> <VALUE> 40 </VALUE> <COMMENT> c </COMMENT> </Variable>\n"
+                 "  </StartCostHPP>\n</ModuleData>\n");
+    KobletUkedriver f(2);
+    ASSERT_EQ(les_koblet_constraints(f.d), 0);
+    ASSERT_EQ(f.d.Magasin->BrukMagasinRamping, fil);
+    Driveruke kilde(f.d);
+    ASSERT_EQ(kilde.status(), 0);
+    WeekStageData w;
+    ASSERT_EQ(kilde.prepare(1, 3, {}, true, w), 0);
+    EXPECT_EQ(w.in.rampe, fil ? f.d.Magasin.get() : nullptr);
+    EXPECT_EQ(w.in.startdata, fil ? f.d.Startkost.get() : nullptr);
+    EXPECT_FALSE(w.in.oppstart);
+    Stegkontekst ctx;
+    Kolonneinfo info;
+    StegLP lp;
+    ASSERT_EQ(ByggStegLP(ctx, info, w.in, lp), kStegOk);
+    std::int32_t slakk = 0;
+    for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+      const std::int32_t type = info.Kolonnetype[static_cast<std::size_t>(c - 1)];
+      if (type == 22 || type == 23) ++slakk;
+    }
+    EXPECT_EQ(ctx.rader.rampe >= 1, fil);
+    EXPECT_EQ(slakk > 0, fil);
+    OverleverStegdata(f.d);
+    EXPECT_EQ(f.d.SDDPSteg->Rampe, fil ? f.d.Magasin.get() : nullptr);
+    EXPECT_EQ(f.d.SDDPSteg->e, fil ? 1 : 0);
+
+    StegLP bygg;
+    LPModell lpm;
+    std::vector<int> radkart;
+    RealStageSources k;
+    k.uke = &kilde;
+    k.hydro = f.d.Hydro.get();
+    k.V = 2;
+    k.c = 2;
+    k.e = f.d.SDDPSteg->e;
+    k.rampe = f.d.SDDPSteg->Rampe;
+    k.C = 5;
+    RealStage steg(RealStageRecords{ctx, info, bygg, lpm, radkart}, k);
+    ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
+    const std::vector<double> start{50.0, 20.0};
+    std::vector<double> slutt(2);
+    // A cut over the two reservoirs and, with start-up rows, the unit's state.
+    const std::int32_t L = 2 + k.e;
+    std::vector<double> koef{1.0, 100.0};
+    koef.resize(static_cast<std::size_t>(L), 0.0);
+    const std::vector<double> konst{10000.0};
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, L, koef, konst};
+    Stegsvar svar;
+    svar.sluttvolum = slutt;
+    steg.Los(o, svar);
+    EXPECT_EQ(svar.status, 0);
   }
 }
 
