@@ -34,9 +34,8 @@
 #include "support/temp_dir.hpp"
 #include "util/calendar/calendar.hpp"
 
+namespace vardolin {
 namespace {
-
-using namespace vardolin;
 
 // The standard table's row of step `nr` (the first of that number).
 Drivertrinn standard_trinn(int nr) {
@@ -416,3 +415,4 @@ TEST(DriverDetailedOutput, UnwritableFileGivesTheSetUpLinesAndATwoLinePause) {
 }
 
 }  // namespace
+}  // namespace vardolin
