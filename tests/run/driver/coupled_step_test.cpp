@@ -28,7 +28,8 @@ HydrauliskKobling kodegrupper(const std::vector<std::array<std::int32_t, 3>>& ko
   std::vector<std::int32_t> nummer;
   std::vector<std::string> navn;
   for (std::int32_t m = 1; m <= n; ++m) {
-    for (std::int32_t j = 1; j <= 3; ++j) kode(m, j) = koder[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(j - 1)];
+    const std::array<std::int32_t, 3>& rad = koder[static_cast<std::size_t>(m - 1)];
+    for (std::int32_t j = 1; j <= 3; ++j) kode(m, j) = rad[static_cast<std::size_t>(j - 1)];
     nummer.push_back(100 + m);
     navn.push_back("M" + std::to_string(m));
   }

@@ -5,7 +5,9 @@
 // driver's records, a missing file, and the SDDP step's record with sizes
 // and end values, which still refuses to run without a week source. Also
 // the coupled groups in the week source's stage input: a channel pair and
-// a group node, checked in the stage built from a prepared week.
+// a group node, checked in the stage built from a prepared week, a week
+// solved by hand, the constraints file's ramping and start-up data in the
+// stage input, and the SDDP step over a stage with a group node.
 #include "run/driver/week_source.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,8 @@
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/period/week_penalties.hpp"
 #include "config/parameters/sddp_parameters.hpp"
+#include "inflow/model/inflow_model.hpp"
+#include "config/options/model_options.hpp"
 #include "price/model/price_model.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
@@ -29,14 +33,22 @@
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "restrictions/table/dyn_table.hpp"
+#include "lp/bridge/bridge.hpp"
+#include "lp/coin/coin_layers.hpp"
 #include "run/driver/coupled_step.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/forward/forward_pass.hpp"
 #include "sddp/realstage/real_stage.hpp"
+#include "sddp/state/sddp_state.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
 #include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "support/temp_dir.hpp"
+#include "util/files/files.hpp"
+#include "util/trace/trace.hpp"
+#include "sddp_step_fixture.hpp"
 #include "../../assembly/endvalues/vverd_fixture.hpp"
 
 namespace vardolin {
@@ -493,6 +505,70 @@ TEST_F(UkekildeLos, RampingOgOppstartNaarStegetInput) {
     steg.Los(o, svar);
     EXPECT_EQ(svar.status, 0);
   }
+}
+
+// The two-module week of the SDDP step's fixture with module 2 given a
+// group node of its own (node 3, holding nothing): its flows leave node 3
+// and a free transfer carries its water there, the same problem as
+// without the node. Handed over as the week source does it, with three
+// state rows, the whole SDDP step reaches the fixture's hand-solved
+// optimum in both bounds.
+struct NodeUke : WeekSource {
+  test::PrisUke indre;
+  std::vector<std::int32_t> node{0, 3};
+  std::vector<double> vmin, vmaks, vmin0, vmaks0, ref;
+  int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen, WeekStageData& out) override {
+    if (const int st = indre.prepare(steg, uke, r, ingen, out); st != 0) return st;
+    auto utvid = [](std::span<const double> fra, std::vector<double>& til, std::span<const double>& ut) {
+      til.assign(fra.begin(), fra.end());
+      til.push_back(0.0);
+      ut = til;
+    };
+    utvid(out.in.VolMinSlutt, vmin, out.in.VolMinSlutt);
+    utvid(out.in.VolMaksSlutt, vmaks, out.in.VolMaksSlutt);
+    utvid(out.in.VolMinStart, vmin0, out.in.VolMinStart);
+    utvid(out.in.VolMaksStart, vmaks0, out.in.VolMaksStart);
+    utvid(out.in.Referansevolum, ref, out.in.Referansevolum);
+    out.in.M = 3;
+    out.in.gruppenode = node;
+    return 0;
+  }
+};
+
+TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
+  TempDir dir(true);
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  SDDPParametre.STAITER = 6;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+  test::ToModulsSteg t;
+  Driverdata& d = t.d;
+  d.Master = true;
+  d.Parallell = false;
+  d.SDDPSteg->Uke = std::make_unique<NodeUke>();
+  d.SDDPSteg->V = 3;
+  testing::internal::CaptureStdout();
+  const int status = KjorSDDPSteg(d);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << ut;
+  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
+  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kToModulOptimum, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kToModulOptimum, 1e-6) << ut;
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_tilsigsmodell();
+  reset_model_options();
+  trace_init();
 }
 
 }  // namespace
