@@ -507,6 +507,67 @@ TEST_F(UkekildeLos, RampingOgOppstartNaarStegetInput) {
   }
 }
 
+// The pair with transfer flows 10 and 10 (a channel of 6.048 Mm3 a week)
+// and the cut alpha + 100 v1 + v2 >= 10000: water is worth 99 more in
+// module 1, so without limits the backward column would carry the whole
+// 6.048 Mm3 out of module 2 (start 20). The constraints file lets module
+// 102 fall by at most 4 Mm3 in week 3 (rise by 2), and its reservoir-minimum
+// penalty 500 per Mm3 (the ramping slack's, x discount 0.5 = 250) is
+// above the gain: by hand the channel carries 4, module 2 ends at 16 and
+// module 1 at 54.
+TEST_F(UkekildeLos, RampinggrensenHolderKanalflyten) {
+  TempDir dir(true);
+  write_file(dir.file("constraints.xml"),
+             "<?xml version=\"1.0\"?>\n<ModuleData>\n"
+             "  <ReservoirRamping ModulNr=\"102\" ModulName=\"B\">\n"
+             "    <Variable> <NAME> UnitResRamp </NAME> <VALUE> Mm3/week </VALUE> <COMMENT> c </COMMENT> "
+             "</Variable>\n"
+             "    <Variable> <NAME> MaxResRamp </NAME> <VALUE> 3 2 4 </VALUE> <COMMENT> c </COMMENT> "
+             "</Variable>\n  </ReservoirRamping>\n</ModuleData>\n");
+  KobletUkedriver f(2);
+  f.gruppe({1, 2}, {10.0F, 10.0F});
+  ASSERT_EQ(les_koblet_constraints(f.d), 0);
+  f.d.Ukeposter = std::make_unique<Ukeliste>();
+  InitUkeposter(*f.d.Ukeposter, 1, 9, 2);
+  (*f.d.Ukeposter)(3)[Straffart::CMAMIN](2) = Straffpost{500.0F, 0};
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  OverleverStegdata(f.d);
+  Stegkontekst ctx;
+  Kolonneinfo info;
+  StegLP bygg;
+  LPModell lpm;
+  std::vector<int> radkart;
+  RealStageSources k;
+  k.uke = &kilde;
+  k.hydro = f.d.Hydro.get();
+  k.V = 2;
+  k.c = 2;
+  k.rampe = f.d.SDDPSteg->Rampe;
+  k.C = 5;
+  RealStage steg(RealStageRecords{ctx, info, bygg, lpm, radkart}, k);
+  ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
+  const std::vector<double> start{50.0, 20.0};
+  std::vector<double> slutt(2);
+  const std::vector<double> koef{100.0, 1.0};
+  const std::vector<double> konst{10000.0};
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{1, 2, koef, konst};
+  Stegsvar svar;
+  svar.sluttvolum = slutt;
+  steg.Los(o, svar);
+  ASSERT_EQ(svar.status, 0);
+  const std::int32_t kf = bygg.KolKanal(1, 1);
+  ASSERT_GT(kf, 0);
+  const std::span<const double> x = steg.kolonneverdier();
+  ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
+  EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 0.0, 1e-9);
+  EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 4.0, 1e-5);
+  EXPECT_NEAR(slutt[0], 54.0, 1e-5);
+  EXPECT_NEAR(slutt[1], 16.0, 1e-5);
+}
+
 // The two-module week of the SDDP step's fixture with module 2 given a
 // group node of its own (node 3, holding nothing): its flows leave node 3
 // and a free transfer carries its water there, the same problem as
