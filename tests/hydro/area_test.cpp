@@ -3,6 +3,7 @@
 // of the first year, factor tables, validity weeks, absent series and the
 // mean year.
 #include "hydro_fixture.hpp"
+#include "support/message_switch.hpp"
 
 #include "config/message/message.hpp"
 #include "hydro/area/area_inflow.hpp"
@@ -49,24 +50,6 @@ void inflow_file(const std::string& name, int W, int stored_first, int N, int co
 }
 
 float by_year(int y, int w) { return static_cast<float>(100 * y + w); }
-
-// Switches the message system on (its file in the working folder).
-void messages_on() {
-  Meldingspost r;
-  r.program_name = "vardolin";
-  r.program_type = "TEST";
-  r.code = 1000;
-  SkrivMelding(r);
-}
-
-std::string messages_off() {
-  Meldingspost r;
-  r.program_name = "vardolin";
-  r.program_type = "TEST";
-  r.code = 2000;
-  SkrivMelding(r);
-  return read_file("Message_vardolin.TEST");
-}
 
 TEST_F(Area, InflowFileChecksAgainstTheDataPeriod) {
   // Stored first year 31 counts as 1931; 80 years; valid 10..40 with code 2 in the last file.

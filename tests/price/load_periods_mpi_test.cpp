@@ -19,19 +19,9 @@ namespace {
 
 using test::mpi_rank;
 
-// Rank 0 makes a fresh folder; every rank gets its name.
-std::string shared_folder(std::unique_ptr<test::TempDir>& dir) {
-  std::string name;
-  if (mpi_rank() == 0) {
-    dir = std::make_unique<test::TempDir>();
-    name = dir->path().string();
-  }
-  return test::broadcast_text(name);
-}
-
 TEST(LoadPeriodsParallel, OneWriterOneCompleteFile) {
   std::unique_ptr<test::TempDir> dir;
-  const std::string folder = shared_folder(dir);
+  const std::string folder = test::fresh_shared_folder(dir);
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   for (int round = 0; round < 2; ++round) {

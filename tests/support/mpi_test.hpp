@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/temp_dir.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 
 namespace vardolin::test {
 
@@ -21,6 +22,17 @@ inline int mpi_rank() {
   return r;
 }
 
+// Describes this process of MPI_COMM_WORLD in MPIProsess: its rank and the
+// process count, parallel when there are several, the master on rank 0.
+inline void this_process_of_the_run() {
+  int n = 1;
+  MPI_Comm_size(MPI_COMM_WORLD, &n);
+  MPIProsess.ProsessNr = mpi_rank();
+  MPIProsess.AntProsesser = n;
+  MPIProsess.Parallell = n > 1 ? -1 : 0;
+  MPIProsess.Master = mpi_rank() == 0 ? -1 : 0;
+}
+
 // Every process gets process 0's `text` (the others' own text is ignored).
 inline std::string broadcast_text(std::string text) {
   int length = static_cast<int>(text.size());
@@ -28,6 +40,18 @@ inline std::string broadcast_text(std::string text) {
   text.resize(static_cast<std::size_t>(length));
   MPI_Bcast(text.data(), length, MPI_CHAR, 0, MPI_COMM_WORLD);
   return text;
+}
+
+// Process 0 makes a fresh temporary folder, kept in `dir` (removed with
+// it); every process gets the folder's path. Every process must call it (it
+// broadcasts).
+inline std::string fresh_shared_folder(std::unique_ptr<TempDir>& dir) {
+  std::string name;
+  if (mpi_rank() == 0) {
+    dir = std::make_unique<TempDir>();
+    name = dir->path().string();
+  }
+  return broadcast_text(name);
 }
 
 // The master's folder as every process's working folder: process 0 makes

@@ -16,8 +16,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace vardolin {
 namespace {
 
@@ -26,15 +24,9 @@ const char* const kChain = test::kTwoModuleChainDetd;
 TEST(WeeklyLimitsParallel, OneWriterBothRead) {
   namespace fs = std::filesystem;
   const int rank = test::mpi_rank();
-  std::string folder;
-  if (rank == 0) {
-    folder = (fs::temp_directory_path() / ("area_emar_mpi_" + std::to_string(::getpid()))).string();
-    fs::create_directories(folder);
-    std::ofstream(fs::path(folder) / "SYS.DETD") << kChain;
-  }
-  folder = test::broadcast_text(folder);
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
+  const test::MastersFolder folder;
+  if (rank == 0) std::ofstream("SYS.DETD") << kChain;
+  MPI_Barrier(MPI_COMM_WORLD);
   reset_calendar();
 
   Omraade area;
@@ -61,8 +53,7 @@ TEST(WeeklyLimitsParallel, OneWriterBothRead) {
   reset_files();
   reset_calendar();
   MPI_Barrier(MPI_COMM_WORLD);
-  fs::current_path(previous);
-  if (rank == 0) fs::remove_all(folder);
+  folder.leave();
 }
 
 }  // namespace

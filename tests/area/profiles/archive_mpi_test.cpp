@@ -18,19 +18,9 @@ namespace {
 
 using test::mpi_rank;
 
-// Rank 0 makes a fresh folder; every rank gets its name.
-std::string shared_folder(std::unique_ptr<test::TempDir>& dir) {
-  std::string name;
-  if (mpi_rank() == 0) {
-    dir = std::make_unique<test::TempDir>();
-    name = dir->path().string();
-  }
-  return test::broadcast_text(name);
-}
-
 TEST(ProfileArchiveParallel, OneWriterOneCompleteFile) {
   std::unique_ptr<test::TempDir> dir;
-  const std::string folder = shared_folder(dir);
+  const std::string folder = test::fresh_shared_folder(dir);
   const std::string file = folder + "/EFFEKTPROFIL.ARCH";
   // An old archive the write must replace whole.
   if (mpi_rank() == 0) test::write_file(file, "    2,   0,'old'\n");

@@ -5,6 +5,7 @@
 #include "area/singleblocks/single_blocks.hpp"
 
 #include "support/stdout_capture.hpp"
+#include "support/scoped_calendar.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 
@@ -16,16 +17,6 @@
 
 namespace vardolin::test {
 namespace {
-
-struct Calendar {
-  Calendar(bool iso, std::int32_t start, std::int32_t weeks) {
-    reset_calendar();
-    set_iso_calendar(iso);
-    CAL_SET_START(start);
-    CAL_SETUP(start, weeks, weeks, true);
-  }
-  ~Calendar() { reset_calendar(); }
-};
 
 // Runs `f` with standard output captured; returns the output.
 template <class F>
@@ -126,7 +117,7 @@ TEST(SingleBlocks, DescriptionAndSizeFailuresNameGroupAndFile) {
 }
 
 TEST(SingleBlocks, PercentageTables) {
-  Calendar cal(false, 2020, 52);
+  ScopedCalendar cal(false, 2020, 52);
   Omraadedata data = two_areas();
   ListReader reader(lines_of("1 90\n52 80\n52 10\n20 100\n52 90\n52 0\n"), "NORD.ENMD");
   ASSERT_EQ(LesProsenttabeller(reader, 1, data), 0);
@@ -145,7 +136,7 @@ TEST(SingleBlocks, PercentageTables) {
 }
 
 TEST(SingleBlocks, PercentageTableFailureNamesTheTable) {
-  Calendar cal(false, 2020, 52);
+  ScopedCalendar cal(false, 2020, 52);
   Omraadedata data = two_areas();
   ListReader reader(lines_of("52 80\n52 10\n20 100\n"), "NORD.ENMD");
   int status = 0;
@@ -170,7 +161,7 @@ TEST(WaterValueRows, MovedPastWeek53) {
       {true, 2018, {52, 104}, {52, 104}},   // 2018 and 2019 have no week 53
   };
   for (const Case& c : cases) {
-    Calendar cal(c.iso, c.start, 104);
+    ScopedCalendar cal(c.iso, c.start, 104);
     Vektallvalg v;
     v.NB = static_cast<std::int32_t>(c.rows.size());
     v.Uker = c.rows;
@@ -186,7 +177,7 @@ std::string parks(int n, const char* end) {
 }
 
 TEST(WindParks, EndMarksAndGrowth) {
-  Calendar cal(false, 2020, 52);
+  ScopedCalendar cal(false, 2020, 52);
   struct Case {
     const char* what;
     std::string text;
@@ -221,7 +212,7 @@ TEST(WindParks, EndMarksAndGrowth) {
 }
 
 TEST(WindParks, AListThatDoesNotExistIsCreatedWithTheGrowthStep) {
-  Calendar cal(false, 2020, 52);
+  ScopedCalendar cal(false, 2020, 52);
   Energiserier s;
   const std::string four = parks(4, "'#Slutt', 999.9\n");
   ListReader reader(lines_of(four), "NORD.ENMD");
@@ -238,7 +229,7 @@ TEST(WindParks, AListThatDoesNotExistIsCreatedWithTheGrowthStep) {
 }
 
 TEST(WindParks, Failures) {
-  Calendar cal(false, 2020, 52);
+  ScopedCalendar cal(false, 2020, 52);
   struct Case {
     std::string text;
     int status;

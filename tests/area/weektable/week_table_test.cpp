@@ -3,6 +3,7 @@
 // profile names and the expansion of pairs into weekly values.
 #include "area/weektable/week_table.hpp"
 
+#include "support/scoped_calendar.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
@@ -17,16 +18,6 @@
 
 namespace vardolin::test {
 namespace {
-
-struct Calendar {
-  Calendar(bool iso, std::int32_t start, std::int32_t weeks) {
-    reset_calendar();
-    set_iso_calendar(iso);
-    CAL_SET_START(start);
-    CAL_SETUP(start, weeks, weeks, true);
-  }
-  ~Calendar() { reset_calendar(); }
-};
 
 struct Read {
   int status;
@@ -78,7 +69,7 @@ TEST(WeekTable, ReadsAndFitsToTheCalendar) {
        {1.0F, 3.0F}},
   };
   for (const TableCase& c : cases) {
-    Calendar cal(c.iso, c.start_year, c.calendar_weeks);
+    ScopedCalendar cal(c.iso, c.start_year, c.calendar_weeks);
     const Read r = read_table(c.end_week, c.text);
     ASSERT_EQ(r.status, 0) << c.what << r.out;
     EXPECT_EQ(r.table.Antall, static_cast<std::int32_t>(c.weeks.size())) << c.what;
@@ -91,12 +82,12 @@ TEST(WeekTable, ReadsAndFitsToTheCalendar) {
 TEST(WeekTable, CalendarOfTheIsoCases) {
   // The ISO cases above rest on these calendars.
   {
-    Calendar cal(true, 2015, 156);
+    ScopedCalendar cal(true, 2015, 156);
     EXPECT_EQ(CAL_WEEKS(), 157);
     EXPECT_EQ(CAL_WEEK_IN_YEAR(53), 53);
   }
   {
-    Calendar cal(true, 2018, 156);
+    ScopedCalendar cal(true, 2018, 156);
     EXPECT_EQ(CAL_WEEKS(), 157);
     EXPECT_EQ(CAL_WEEK_IN_YEAR(157), 53);
   }
@@ -111,7 +102,7 @@ struct BadCase {
 };
 
 TEST(WeekTable, RefusalsLeaveTheTableAsItWas) {
-  Calendar cal(false, 2020, 104);
+  ScopedCalendar cal(false, 2020, 104);
   const std::vector<BadCase> cases = {
       {"end week 0", 0, "1 1.0\n", kUketabellUgyldigSluttuke, "mindre enn 1"},
       {"end week below 0", -5, "1 1.0\n", kUketabellUgyldigSluttuke, "mindre enn 1"},
@@ -141,7 +132,7 @@ TEST(WeekTable, RefusalsLeaveTheTableAsItWas) {
 }
 
 TEST(WeekTable, ReadsFromAUnit) {
-  Calendar cal(false, 2020, 104);
+  ScopedCalendar cal(false, 2020, 104);
   TempDir dir(true);
   write_file(dir.file("T.ENMD"), "1 100.0\n52 0.0\nNEXT\n");
   const int unit = FREE_UNIT();

@@ -13,22 +13,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace vardolin {
 namespace {
 
 TEST(EmarParallel, OneWriterAndOneCompleteFile) {
   namespace fs = std::filesystem;
   const int rank = test::mpi_rank();
-  std::string folder;
-  if (rank == 0) {
-    folder = (fs::temp_directory_path() / ("emar_mpi_" + std::to_string(::getpid()))).string();
-    fs::create_directories(folder);
-  }
-  folder = test::broadcast_text(folder);
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
+  const test::MastersFolder folder;
 
   int calls = 0;
   Enmaggrenseleser reader = [&calls](std::string&, std::int32_t weeks, std::int32_t, std::span<float> max_res,
@@ -67,8 +58,7 @@ TEST(EmarParallel, OneWriterAndOneCompleteFile) {
 
   reset_files();
   MPI_Barrier(MPI_COMM_WORLD);
-  fs::current_path(previous);
-  if (rank == 0) fs::remove_all(folder);
+  folder.leave();
 }
 
 }  // namespace

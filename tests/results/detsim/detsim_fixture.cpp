@@ -10,7 +10,6 @@
 #include "results/detsim/detsim_series.hpp"
 #include "util/files/files.hpp"
 
-
 #include <sstream>
 
 namespace vardolin::test {
@@ -65,23 +64,6 @@ std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
-}
-
-void messages_on() {
-  Meldingspost r;
-  r.program_name = "vardolin";
-  r.program_type = "TEST";
-  r.code = 1000;
-  SkrivMelding(r);
-}
-
-std::string messages_off() {
-  Meldingspost r;
-  r.program_name = "vardolin";
-  r.program_type = "TEST";
-  r.code = 2000;
-  SkrivMelding(r);
-  return read_file("Message_vardolin.TEST");
 }
 
 }  // namespace vardolin::test

@@ -6,6 +6,7 @@
 
 #include "results/detsim/detsim_layout.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "support/message_switch.hpp"
 #include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -111,10 +112,5 @@ std::string h5py(const std::string& script, const std::string& path = "detsimres
 
 // Lines of a text.
 std::vector<std::string> lines(const std::string& text);
-
-// The message system on (its file in the working folder) and off; off
-// returns the message file's text.
-void messages_on();
-std::string messages_off();
 
 }  // namespace vardolin::test

@@ -18,11 +18,7 @@ namespace {
 
 using test::BaklengsOppsett;
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 // Three weeks, four trial scenarios (split 1, 1, 2 over three processes),
 // two price levels with transitions, end values of two levels.
@@ -74,7 +70,7 @@ TEST(BackwardSweepMpi, ThreeProcessesFormTheCutsOfOne) {
   double sum = 0.0;
   MPI_Allreduce(&many.t.Kkost, &sum, 1, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
   EXPECT_NEAR(sum, one.t.Kkost, 1e-9 * std::abs(one.t.Kkost));
-  if (rank() == 0) {
+  if (mpi_rank() == 0) {
     EXPECT_FLOAT_EQ(many.t.Startvannverdi(1, 1, 0), one.t.Startvannverdi(1, 1, 0));
     EXPECT_FLOAT_EQ(many.t.Startvannverdi(2, 1, 0), one.t.Startvannverdi(2, 1, 0));
   }
@@ -90,8 +86,8 @@ TEST(BackwardSweepMpi, FailureOnOneProcessLetsTheOthersFinish) {
   BaklengsGjennomlop(o.t, o.b);
   (void)testing::internal::GetCapturedStdout();
   const int mine = trace_errors().count();
-  EXPECT_EQ(mine, rank() == 2 ? 4 : 0);  // stages 3 and 2, two levels each
-  EXPECT_EQ(o.status, rank() == 2 ? 1 : 0);
+  EXPECT_EQ(mine, mpi_rank() == 2 ? 4 : 0);  // stages 3 and 2, two levels each
+  EXPECT_EQ(o.status, mpi_rank() == 2 ? 1 : 0);
   EXPECT_EQ(o.t.Steg, 0);  // every process ran the sweep to its end
 }
 

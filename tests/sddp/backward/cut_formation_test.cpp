@@ -2,6 +2,7 @@
 // transition-weighted cuts of the week before with their slot choice and
 // scores, and the end-value tangent cuts with the end-level mapping.
 #include "sddp/backward/cut_formation.hpp"
+#include "one_area_water_values.hpp"
 
 #include <gtest/gtest.h>
 
@@ -241,29 +242,7 @@ TEST(LagSluttverdikutt, ThroughTheWaterValueFunction) {
   // One area: level x1 + 0.5 x2 on 0..100 with marginal values 10, 8, 6, 5,
   // 1 at 0, 25, .., 100; at level 50 the integral is 225 + 175 = 400 (as a
   // cost -400) and the gradient (-6, -3).
-  stage::Vannverdifunksjon f;
-  stage::Vannverditabell tab;
-  tab.kolonner = 1;
-  tab.punkter = 5;
-  tab.A.allocate_extents({5, 1});
-  tab.B.allocate_extents({5, 1});
-  const double A[5] = {10, 8, 6, 5, 1}, I[5] = {0, 225, 400, 537.5, 612.5};
-  for (std::int32_t i = 1; i <= 5; ++i) {
-    tab.A(i, 1) = A[i - 1];
-    tab.B(i, 1) = I[i - 1] / 100.0;
-  }
-  f.tabeller.push_back(std::move(tab));
-  stage::Vannverdiomraade a;
-  a.tabell = 1;
-  a.tabell2 = 1;
-  a.nk = 2;
-  a.indeks = {1, 2};
-  a.koef = {1.0, 0.5};
-  a.lo = 0.0;
-  a.hi = 100.0;
-  a.iLo = 1;
-  a.iHi = 5;
-  f.omraader.push_back(a);
+  const stage::Vannverdifunksjon f = test::en_omraade_vannverdier(1);
   KuttLager s = store(2, 1, 0, 4, 1);
   const std::vector<double> x{30.0, 40.0, 7.0};
   std::vector<std::int32_t> liste(4);

@@ -27,12 +27,14 @@
 #include "../../results/detsim/detsim_area_tables.hpp"
 #include "../../results/detsim/detsim_fixture.hpp"
 #include "../../support/temp_dir.hpp"
+#include "../backward/one_area_water_values.hpp"
 #include "../finalsim/week_quantities_fixture.hpp"
 #include "pass_fixture.hpp"
 #include "results/detsim/detsim_layout.hpp"
 #include "results/detsim/detsim_output.hpp"
 #include "results/detsim/detsim_readers.hpp"
 #include "results/detsim/detsim_week_reader.hpp"
+#include "support/stdout_capture.hpp"
 #include "results/enmres/resseries_tables.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/forward/forward_pass.hpp"
@@ -428,6 +430,27 @@ TEST(RunHooks, DetailedPeriodValuesOfAnArea) {
   EXPECT_FALSE(detaljperiode(kort, u, 1, arb, v));
 }
 
+// The state of a local final-simulation solve of week 13 (stage 2),
+// scenario 2 of 3 with one price scenario; the model's error status goes to
+// `status`. Not copied: the state points at its model, the model at status.
+struct Sluttsimsteg {
+  SDDPModell m;
+  std::int32_t status = 0;
+  SDDPTilstand t;
+  Sluttsimsteg() {
+    m.Feilstatus = &status;
+    t.modell = &m;
+    t.AntScenarier = 3;
+    t.PassPrisscenarier = 1;
+    t.Scenario = 2;
+    t.Prisscenario = 1;
+    t.Uke = 13;
+    t.Steg = 2;
+  }
+  Sluttsimsteg(const Sluttsimsteg&) = delete;
+  Sluttsimsteg& operator=(const Sluttsimsteg&) = delete;
+};
+
 // A local final-simulation solve through the bound hooks: the twelve values
 // of both load periods reach the aggregate store (f_w = 0.5: prices and the
 // water value doubled, week totals times h_k, FLOM = 8 h_k + the period's
@@ -458,20 +481,10 @@ TEST(RunHooks, FinalSimulationWeekReachesTheStoresThroughTheBoundHooks) {
     return true;
   };
   koble_sluttsimulering(k);
-  SDDPModell m;
-  std::int32_t status = 0;
-  m.Feilstatus = &status;
-  SDDPTilstand t;
-  t.modell = &m;
-  t.AntScenarier = 3;
-  t.PassPrisscenarier = 1;
-  t.Scenario = 2;
-  t.Prisscenario = 1;
-  t.Uke = 13;
-  t.Steg = 2;
-  ::testing::internal::CaptureStdout();
-  UkeResultat(t, Stegsvar{});
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  Sluttsimsteg steg;
+  std::int32_t& status = steg.status;
+  SDDPTilstand& t = steg.t;
+  const std::string out = test::stdout_of([&] { UkeResultat(t, Stegsvar{}); });
 
   const std::array<std::array<float, 12>, 2> forventet{{
       {60.0f, 24.0f, 500.0f, 3.0f, 10.0f, 25.0f, 5.0f, 5.0f, 48.0f, 7.0f, 2.0f, 1.5f},
@@ -551,17 +564,9 @@ TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
     return true;
   };
   koble_sluttsimulering(k);
-  SDDPModell m;
-  std::int32_t status = 0;
-  m.Feilstatus = &status;
-  SDDPTilstand t;
-  t.modell = &m;
-  t.AntScenarier = 3;
-  t.PassPrisscenarier = 1;
-  t.Scenario = 2;
-  t.Prisscenario = 1;
-  t.Uke = 13;
-  t.Steg = 2;
+  Sluttsimsteg steg;
+  std::int32_t& status = steg.status;
+  SDDPTilstand& t = steg.t;
   const std::string out = test::stdout_of([&] { UkeResultat(t, Stegsvar{}); });
   EXPECT_EQ(status, 0) << out;
   EXPECT_FALSE(trace_has_error()) << out;
@@ -645,31 +650,7 @@ TEST(RunHooks, EntryPointBindsEveryHook) {
 TEST(RunHooks, EndValuesOfTheLastWeekAtTheScenariosPrice) {
   reset_sluttsimdata();
   reset_forlengsdata();
-  stage::Vannverdifunksjon f;
-  stage::Vannverditabell tab;
-  tab.kolonner = 2;
-  tab.punkter = 5;
-  tab.A.allocate_extents({5, 2});
-  tab.B.allocate_extents({5, 2});
-  const double A[5] = {10, 8, 6, 5, 1}, I[5] = {0, 225, 400, 537.5, 612.5};
-  for (std::int32_t i = 1; i <= 5; ++i) {
-    for (std::int32_t j = 1; j <= 2; ++j) {
-      tab.A(i, j) = j * A[i - 1];
-      tab.B(i, j) = j * I[i - 1] / 100.0;
-    }
-  }
-  f.tabeller.push_back(std::move(tab));
-  stage::Vannverdiomraade a;
-  a.tabell = 1;
-  a.tabell2 = 1;
-  a.nk = 2;
-  a.indeks = {1, 2};
-  a.koef = {1.0, 0.5};
-  a.lo = 0.0;
-  a.hi = 100.0;
-  a.iLo = 1;
-  a.iHi = 5;
-  f.omraader.push_back(a);
+  const stage::Vannverdifunksjon f = test::en_omraade_vannverdier(2);
 
   Kjorekoblinger k;
   Baklengsdata b;

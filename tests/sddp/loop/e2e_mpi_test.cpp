@@ -10,30 +10,21 @@
 #include <cmath>
 
 #include "../../support/temp_dir.hpp"
+#include "e2e_compare.hpp"
 #include "e2e_fixture.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
 #include "support/mpi_test.hpp"
+#include "support/stdout_capture.hpp"
 
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 void lone_process() { reset_mpi_prosess(); }
 
-void this_process_of_the_run() {
-  int n = 1;
-  MPI_Comm_size(MPI_COMM_WORLD, &n);
-  MPIProsess.ProsessNr = rank();
-  MPIProsess.AntProsesser = n;
-  MPIProsess.Parallell = n > 1 ? -1 : 0;
-  MPIProsess.Master = rank() == 0 ? -1 : 0;
-}
+using test::this_process_of_the_run;
 
 class E2EMpi : public testing::Test {
  protected:
@@ -50,13 +41,6 @@ class E2EMpi : public testing::Test {
   }
 };
 
-void expect_close(const std::vector<double>& a, const std::vector<double>& b, const char* what) {
-  ASSERT_EQ(a.size(), b.size()) << what << " on process " << rank();
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i], b[i], 1e-9 * std::max(1.0, std::abs(a[i]))) << what << " " << i << " on process " << rank();
-  }
-}
-
 TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
   auto limits = [] {
     SDDPParametre.STAITER = 10;
@@ -66,9 +50,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
   lone_process();
   test::EndeTilEnde alone(test::seks_scenarier(), 25.0, 40);
   limits();
-  testing::internal::CaptureStdout();
-  alone.kjor(false);
-  (void)testing::internal::GetCapturedStdout();
+  (void)test::stdout_of([&] { alone.kjor(false); });
   ASSERT_FALSE(trace_has_error());
   reset_clp_layer();
   reset_solver_bridge();
@@ -77,9 +59,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
   test::EndeTilEnde run(test::seks_scenarier(), 25.0, 40);
   limits();
   this_process_of_the_run();
-  testing::internal::CaptureStdout();
-  run.kjor(true);
-  (void)testing::internal::GetCapturedStdout();
+  (void)test::stdout_of([&] { run.kjor(true); });
   ASSERT_FALSE(trace_has_error());
 
   EXPECT_EQ(run.stopp_iter, alone.stopp_iter);
@@ -87,10 +67,7 @@ TEST_F(E2EMpi, ThreeProcessesGiveWhatOneGives) {
   // The slot scores are not compared: a cut formed twice from the same trial
   // state binds as often as its twin, and which of the two carries the dual
   // depends on each process's warm start.
-  expect_close(run.kutt.koef, alone.kutt.koef, "coefficient");
-  expect_close(run.kutt.konst, alone.kutt.konst, "constant");
-  expect_close(run.kkost, alone.kkost, "K-kost");
-  expect_close(run.fkost, alone.fkost, "F-kost");
+  test::expect_same_cuts_and_costs(run, alone);
 }
 
 TEST_F(E2EMpi, StageFailureOnOneProcessEndsEveryProcess) {
@@ -100,7 +77,7 @@ TEST_F(E2EMpi, StageFailureOnOneProcessEndsEveryProcess) {
   SDDPParametre.STAITER = 10;
   SDDPParametre.MINITER = 2;
   this_process_of_the_run();
-  run.etter_sveip = [&](int sweep) { run.stage.feil = rank() == 1 && sweep == 3; };
+  run.etter_sveip = [&](int sweep) { run.stage.feil = mpi_rank() == 1 && sweep == 3; };
   set_stop_throws(true);
   set_collective_stop_wait(5.0);
   int code = -1;
@@ -113,9 +90,9 @@ TEST_F(E2EMpi, StageFailureOnOneProcessEndsEveryProcess) {
   (void)testing::internal::GetCapturedStdout();
   set_stop_throws(false);
   reset_collective_stop();
-  EXPECT_EQ(code, 1) << "process " << rank();
-  EXPECT_EQ(run.sweeps, 3) << "process " << rank();
-  EXPECT_EQ(run.fkost.size(), 2u) << "process " << rank();
+  EXPECT_EQ(code, 1) << "process " << mpi_rank();
+  EXPECT_EQ(run.sweeps, 3) << "process " << mpi_rank();
+  EXPECT_EQ(run.fkost.size(), 2u) << "process " << mpi_rank();
   trace_init();
 }
 

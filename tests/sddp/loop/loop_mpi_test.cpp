@@ -15,11 +15,7 @@
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 int size() {
   int n = 1;
@@ -27,12 +23,7 @@ int size() {
   return n;
 }
 
-void be_this_process() {
-  MPIProsess.ProsessNr = rank();
-  MPIProsess.AntProsesser = size();
-  MPIProsess.Parallell = size() > 1 ? -1 : 0;
-  MPIProsess.Master = rank() == 0 ? -1 : 0;
-}
+using test::this_process_of_the_run;
 
 // The loop's own collective hooks (MPI), the stand-ins for the rest.
 SDDPLoopRutiner mpi_routines(test::LoopFixture& f) {
@@ -45,19 +36,19 @@ SDDPLoopRutiner mpi_routines(test::LoopFixture& f) {
 
 TEST(LoopMpi, CostsSummedOntoProcessZeroAndOneStopIteration) {
   test::LoopFixture f;
-  be_this_process();
+  this_process_of_the_run();
   SDDPParametre.STAITER = 6;
   SDDPParametre.MINITER = 1;
   f.changes = {50, 50, 10, 2};
-  f.fkost = 100.0 * (rank() + 1);   // 1, 2, 3 after scaling
-  f.kkost = 1000.0 * (rank() + 1);  // 10, 20, 30
+  f.fkost = 100.0 * (mpi_rank() + 1);   // 1, 2, 3 after scaling
+  f.kkost = 1000.0 * (mpi_rank() + 1);  // 10, 20, 30
   testing::internal::CaptureStdout();
   SDDPUtenMaster(f.t, mpi_routines(f));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(f.forward, 4) << rank();
-  EXPECT_EQ(f.final_iter, 5) << rank();
-  EXPECT_EQ(f.final_runs, rank() == 0 ? 1 : 0) << "the final simulation runs on process 0 alone";
-  if (rank() == 0) {
+  EXPECT_EQ(f.forward, 4) << mpi_rank();
+  EXPECT_EQ(f.final_iter, 5) << mpi_rank();
+  EXPECT_EQ(f.final_runs, mpi_rank() == 0 ? 1 : 0) << "the final simulation runs on process 0 alone";
+  if (mpi_rank() == 0) {
     EXPECT_NE(out.find("F-kost:           6.00"), std::string::npos) << out;
     EXPECT_NE(out.find("K-kost:          60.00"), std::string::npos) << out;
   } else {
@@ -80,7 +71,7 @@ TEST_P(LoopMpiFailure, EveryProcessEndsNonZero) {
   const FailCase& c = GetParam();
   test::TempDir dir(true);
   test::LoopFixture f;
-  be_this_process();
+  this_process_of_the_run();
   SDDPParametre.STAITER = 6;
   SDDPParametre.MINITER = 1;
   f.changes = {50, 50, 50, 50, 50, 50};
@@ -89,11 +80,11 @@ TEST_P(LoopMpiFailure, EveryProcessEndsNonZero) {
   auto pass = r.ForlengsGjennomlop;
   r.BaklengsGjennomlop = [&](SDDPTilstand& t) {
     sweep(t);
-    if (!c.in_forward && rank() == c.failing_rank && f.sweeps == 3) trace_add_error(700, "stage solve failed");
+    if (!c.in_forward && mpi_rank() == c.failing_rank && f.sweeps == 3) trace_add_error(700, "stage solve failed");
   };
   r.ForlengsGjennomlop = [&](SDDPTilstand& t) {
     pass(t);
-    if (c.in_forward && rank() == c.failing_rank && f.forward == 2) trace_add_error(700, "stage solve failed");
+    if (c.in_forward && mpi_rank() == c.failing_rank && f.forward == 2) trace_add_error(700, "stage solve failed");
   };
   set_stop_throws(true);
   set_collective_stop_wait(5.0);
@@ -107,12 +98,12 @@ TEST_P(LoopMpiFailure, EveryProcessEndsNonZero) {
   (void)testing::internal::GetCapturedStdout();
   set_stop_throws(false);
   reset_collective_stop();
-  EXPECT_EQ(code, 1) << "process " << rank();
+  EXPECT_EQ(code, 1) << "process " << mpi_rank();
   // Every process stopped at the same check point.
-  EXPECT_EQ(f.sweeps, c.in_forward ? 2 : 3) << rank();
-  EXPECT_EQ(f.forward, 2) << rank();
+  EXPECT_EQ(f.sweeps, c.in_forward ? 2 : 3) << mpi_rank();
+  EXPECT_EQ(f.forward, 2) << mpi_rank();
   // Each process wrote its own error file.
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / ("kwo_trace" + std::to_string(rank()) + ".err")));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / ("kwo_trace" + std::to_string(mpi_rank()) + ".err")));
   trace_init();
   reset_mpi_prosess();
 }

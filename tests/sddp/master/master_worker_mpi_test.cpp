@@ -22,6 +22,7 @@
 #include <string>
 
 #include "../../support/temp_dir.hpp"
+#include "../loop/e2e_compare.hpp"
 #include "../loop/e2e_fixture.hpp"
 #include "detail_week_fixture.hpp"
 #include "results/enmres/enmres_state.hpp"
@@ -30,26 +31,16 @@
 #include "sddp/master/master_worker.hpp"
 #include "sddp/runhooks/run_hooks.hpp"
 #include "support/mpi_test.hpp"
+#include "support/stdout_capture.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
 
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
-void this_process_of_the_run() {
-  int n = 1;
-  MPI_Comm_size(MPI_COMM_WORLD, &n);
-  MPIProsess.ProsessNr = rank();
-  MPIProsess.AntProsesser = n;
-  MPIProsess.Parallell = n > 1 ? -1 : 0;
-  MPIProsess.Master = rank() == 0 ? -1 : 0;
-}
+using test::this_process_of_the_run;
 
 // The stage with its solves failing from solve number `feil_fra` on.
 class TellendeStage final : public Stegmodell {
@@ -82,6 +73,22 @@ void limits() {
   SDDPParametre.STAITER = 10;
   SDDPParametre.MINITER = 2;
   SDDPParametre.FKONV = 0.0f;
+}
+
+// Closes the solver and clears its layers: between the lock-step run and
+// the master/worker run of one test.
+void lukk_losere() {
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+}
+
+// The master/worker run `e` stopped after the same pass as the lock-step
+// run `alone` (at least the third) with the same cut count in every week.
+void expect_same_stop(const test::EndeTilEnde& e, const test::EndeTilEnde& alone) {
+  EXPECT_GE(alone.stopp_iter, 3);
+  EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
+  EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
 }
 
 // The week data of a final-simulation solve of the one-reservoir stage
@@ -258,7 +265,7 @@ struct MasterArbeiderKjoring {
       if (ekstra) ekstra(t, fase);
     };
     d.SkrivKuttOgRapporter = [this](SDDPTilstand& t) {
-      if (rank() != 0) return;
+      if (mpi_rank() != 0) return;
       e.stopp_iter = t.Iter;
       const KuttLager& l = t.Lager;
       for (std::int32_t w = 1; w <= e.data.uker; ++w) {
@@ -300,12 +307,7 @@ class MasterWorkerMpi : public testing::Test {
   }
 };
 
-void expect_close(const std::vector<double>& a, const std::vector<double>& b, const char* what) {
-  ASSERT_EQ(a.size(), b.size()) << what;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_NEAR(a[i], b[i], 1e-9 * std::max(1.0, std::abs(a[i]))) << what << " " << i;
-  }
-}
+using test::expect_close;
 
 TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   reset_mpi_prosess();
@@ -313,35 +315,24 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
   limits();
   Ukekrok uker(alone.data);
   (void)uker.bind();
-  testing::internal::CaptureStdout();
-  alone.kjor(false);
-  (void)testing::internal::GetCapturedStdout();
+  (void)test::stdout_of([&] { alone.kjor(false); });
   ASSERT_FALSE(trace_has_error());
   const double markedsverdi = Sluttsimdata.Markedsverdi, sluttverdi = Forlengsdata.Sluttverdi;
   const Lagerbilde lager_alene = lager();
   EXPECT_EQ(uker.brudd, uker.brudd_for_hand(1));
   reset_enmres_module();
-  LUKK_LPLOSER();
-  reset_clp_layer();
-  reset_solver_bridge();
+  lukk_losere();
 
   this_process_of_the_run();
   test::EndeTilEnde e(test::seks_scenarier(), 25.0, 40);
   limits();
   this_process_of_the_run();
   MasterArbeiderKjoring run(e);
-  testing::internal::CaptureStdout();
-  run.kjor();
-  (void)testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(trace_has_error()) << "process " << rank();
-  if (rank() != 0) return;
-  EXPECT_GE(alone.stopp_iter, 3);
-  EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
-  EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
-  expect_close(e.kutt.koef, alone.kutt.koef, "coefficient");
-  expect_close(e.kutt.konst, alone.kutt.konst, "constant");
-  expect_close(e.kkost, alone.kkost, "K-kost");
-  expect_close(e.fkost, alone.fkost, "F-kost");
+  (void)test::stdout_of([&] { run.kjor(); });
+  EXPECT_FALSE(trace_has_error()) << "process " << mpi_rank();
+  if (mpi_rank() != 0) return;
+  expect_same_stop(e, alone);
+  test::expect_same_cuts_and_costs(e, alone);
   // The final simulation's sums came back in the answers' week chunks.
   EXPECT_NE(markedsverdi, 0.0);
   EXPECT_NEAR(Sluttsimdata.Markedsverdi, markedsverdi, 1e-6 * std::abs(markedsverdi));  // single precision
@@ -354,7 +345,7 @@ TEST_F(MasterWorkerMpi, GivesWhatOneLockStepProcessGives) {
 
 TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   test::TempDir dir(true);
-  if (rank() == 0) std::ofstream("KUTT.SDDP", std::ios::binary) << "cuts of an earlier run";
+  if (mpi_rank() == 0) std::ofstream("KUTT.SDDP", std::ios::binary) << "cuts of an earlier run";
   MPI_Barrier(MPI_COMM_WORLD);
   this_process_of_the_run();
   test::EndeTilEnde e(test::seks_scenarier(), 25.0, 40);
@@ -363,21 +354,21 @@ TEST_F(MasterWorkerMpi, StageFailureOnOneWorkerEndsEveryProcess) {
   MasterArbeiderKjoring run(e);
   run.kuttfil = true;
   // Worker 1 fails from its 30th solve on (in the second backward sweep or later).
-  if (rank() == 1) run.stage.feil_fra = 30;
+  if (mpi_rank() == 1) run.stage.feil_fra = 30;
   set_stop_throws(true);
   set_collective_stop_wait(5.0);
   int code = -1;
-  testing::internal::CaptureStdout();
-  try {
-    run.kjor();
-  } catch (const ProcessStopped& x) {
-    code = x.exit_code;
-  }
-  (void)testing::internal::GetCapturedStdout();
+  (void)test::stdout_of([&] {
+    try {
+      run.kjor();
+    } catch (const ProcessStopped& x) {
+      code = x.exit_code;
+    }
+  });
   set_stop_throws(false);
   reset_collective_stop();
-  EXPECT_EQ(code, 1) << "process " << rank();
-  if (rank() == 0) {
+  EXPECT_EQ(code, 1) << "process " << mpi_rank();
+  if (mpi_rank() == 0) {
     std::ifstream in("KUTT.SDDP", std::ios::binary);
     const std::string innhold((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(innhold, "cuts of an earlier run");
@@ -441,15 +432,11 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
     limits();
     Ukekrok uker(alone.data);
     (void)uker.bind();
-    testing::internal::CaptureStdout();
-    alone.kjor(false);
-    (void)testing::internal::GetCapturedStdout();
+    (void)test::stdout_of([&] { alone.kjor(false); });
     ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
     const Lagerbilde lager_alene = lager();
     reset_enmres_module();
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
+    lukk_losere();
 
     this_process_of_the_run();
     test::EndeTilEnde e(to_prisscenarier(), 25.0, rom);
@@ -457,16 +444,12 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
     limits();
     this_process_of_the_run();
     MasterArbeiderKjoring run(e);
-    testing::internal::CaptureStdout();
-    run.kjor();
-    (void)testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(trace_has_error()) << "process " << rank();
+    (void)test::stdout_of([&] { run.kjor(); });
+    EXPECT_FALSE(trace_has_error()) << "process " << mpi_rank();
     const Lagerbilde lager_mw = lager();
     TearDown();
-    if (rank() != 0) continue;
-    EXPECT_GE(alone.stopp_iter, 3);
-    EXPECT_EQ(e.stopp_iter, alone.stopp_iter);
-    EXPECT_EQ(e.kutt.antkutt, alone.kutt.antkutt);
+    if (mpi_rank() != 0) continue;
+    expect_same_stop(e, alone);
     // The small store is full in every week with cuts: slots were reused.
     if (rom < 200)
       for (std::size_t w = 0; w + 1 < alone.kutt.antkutt.size(); ++w) EXPECT_EQ(alone.kutt.antkutt[w], rom) << w;
@@ -519,7 +502,7 @@ TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
     this_process_of_the_run();
     std::vector<std::uint64_t> fro;
     std::uint64_t klokke = 7000;
-    Forlengsdata.Klokkefro = [&] { return rank() == 0 ? ++klokke : std::uint64_t{99}; };
+    Forlengsdata.Klokkefro = [&] { return mpi_rank() == 0 ? ++klokke : std::uint64_t{99}; };
     Forlengsdata.TrekkStoy = [&](std::uint64_t f) {
       fro.push_back(f);
       return 0;
@@ -528,10 +511,8 @@ TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
     run.d.EtterFase = [&](SDDPTilstand&, std::int32_t fase) {
       if (fase != kFaseBaklengs) fro.push_back(Fordeling.Passfro);
     };
-    testing::internal::CaptureStdout();
-    run.kjor();
-    (void)testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(trace_has_error()) << "process " << rank();
+    (void)test::stdout_of([&] { run.kjor(); });
+    ASSERT_FALSE(trace_has_error()) << "process " << mpi_rank();
     int n = 1;
     MPI_Comm_size(MPI_COMM_WORLD, &n);
     constexpr int kMaks = 64;
@@ -539,7 +520,7 @@ TEST_F(MasterWorkerMpi, EveryWorkerDrawsThePassNoiseFromTheMastersSeed) {
     ASSERT_LE(fro.size(), static_cast<std::size_t>(kMaks));
     std::copy(fro.begin(), fro.end(), egne.begin());
     MPI_Gather(egne.data(), kMaks, MPI_UINT64_T, alle.data(), kMaks, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-    if (rank() != 0) continue;
+    if (mpi_rank() != 0) continue;
     const std::vector<std::uint64_t> master(fro);
     ASSERT_GE(master.size(), 3u);
     std::size_t trekk = 0;
@@ -605,7 +586,7 @@ void koble_kjoring(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, Mast
   KobleMasterArbeiderkjoring(k, r, e.ld, d, uker.bind());
   auto opptak = [&pass, bare_master](std::function<void(SDDPTilstand&)> ut) {
     return [&pass, ut, bare_master](SDDPTilstand& t) {
-      if (!bare_master || rank() == 0) {
+      if (!bare_master || mpi_rank() == 0) {
         pass.push_back(bilde(t, 6));
         pass.back().lager = lager();
       }
@@ -614,6 +595,18 @@ void koble_kjoring(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, Mast
   };
   r.SkrivKuttOgRapporter = opptak(r.SkrivKuttOgRapporter);  // the lock-step loop's
   d.SkrivKuttOgRapporter = opptak(d.SkrivKuttOgRapporter);  // the master loop's
+}
+
+// Runs the SDDP of `e` bound by koble_kjoring (its console output dropped),
+// recording every pass end in `pass`.
+void kjor_med_pass(test::EndeTilEnde& e, std::vector<Passbilde>& pass, bool bare_master) {
+  MasterArbeiderdata d;
+  Ukekrok uker(e.data);
+  Kjorekoblinger k;
+  SDDPRutiner r;
+  koble_kjoring(e, k, r, d, uker, pass, bare_master);
+  SDDPTilstand t;
+  (void)test::stdout_of([&] { KjorSDDP(e.m, r, t); });
 }
 
 // A head-correction pair with the real work files and end-of-pass output,
@@ -631,34 +624,15 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
     test::EndeTilEnde e(test::seks_uker(), 30.0, 40);
     par_oppsett(e);
     e.b.komm = &e.en;
-    Ukekrok uker(e.data);
-    Kjorekoblinger k;
-    MasterArbeiderdata d;
-    SDDPRutiner r;
-    koble_kjoring(e, k, r, d, uker, alene, false);
-    SDDPTilstand t;
-    testing::internal::CaptureStdout();
-    KjorSDDP(e.m, r, t);
-    (void)testing::internal::GetCapturedStdout();
+    kjor_med_pass(e, alene, false);
     ASSERT_FALSE(trace_has_error());
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
+    lukk_losere();
   }
   ASSERT_EQ(alene.size(), 2u);
   reset_enmres_module();
 
   // One folder for the run: the master's.
-  std::unique_ptr<test::TempDir> dir;
-  std::vector<char> sti(4096, '\0');
-  if (rank() == 0) {
-    dir = std::make_unique<test::TempDir>(false);
-    const std::string s = dir->path().string();
-    std::copy(s.begin(), s.end(), sti.begin());
-  }
-  MPI_Bcast(sti.data(), static_cast<int>(sti.size()), MPI_CHAR, 0, MPI_COMM_WORLD);
-  const std::filesystem::path tidligere = std::filesystem::current_path();
-  std::filesystem::current_path(std::string(sti.data()));
+  const test::MastersFolder mappe;
 
   this_process_of_the_run();
   test::EndeTilEnde e(test::seks_uker(), 30.0, 40);
@@ -666,20 +640,12 @@ TEST_F(MasterWorkerMpi, HeadCorrectionPairGivesWhatLockStepGives) {
   this_process_of_the_run();
   e.m.Nomaster = false;
   e.b.komm = nullptr;
-  MasterArbeiderdata d;
-  Ukekrok uker(e.data);
-  Kjorekoblinger k;
-  SDDPRutiner r;
   std::vector<Passbilde> pass;
-  koble_kjoring(e, k, r, d, uker, pass, true);
-  SDDPTilstand t;
-  testing::internal::CaptureStdout();
-  KjorSDDP(e.m, r, t);
-  (void)testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  kjor_med_pass(e, pass, true);
+  EXPECT_FALSE(trace_has_error()) << "process " << mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
-  std::filesystem::current_path(tidligere);
-  if (rank() != 0) return;
+  mappe.leave();
+  if (mpi_rank() != 0) return;
   ASSERT_EQ(pass.size(), 2u);
   EXPECT_TRUE(pass[0].forste_i_paret);
   EXPECT_FALSE(pass[1].forste_i_paret);
@@ -713,6 +679,17 @@ void koble_detaljer(test::EndeTilEnde& e, Kjorekoblinger& k, SDDPRutiner& r, Mas
   KobleMasterArbeiderkjoring(k, r, e.ld, d, uker.bind());
 }
 
+// Runs the SDDP of `e` bound by koble_detaljer, its console output dropped.
+void kjor_med_detaljer(test::EndeTilEnde& e) {
+  Ukekrok uker(e.data);
+  Kjorekoblinger k;
+  MasterArbeiderdata d;
+  SDDPRutiner r;
+  koble_detaljer(e, k, r, d, uker);
+  SDDPTilstand t;
+  (void)test::stdout_of([&] { KjorSDDP(e.m, r, t); });
+}
+
 // With detailed results the master writes the detailed week block of every
 // week and scenario that the lock-step run writes (both bound by the run
 // driver's one call, each process in a folder of its own): the same values
@@ -729,20 +706,10 @@ TEST_F(MasterWorkerMpi, DetailedWeeksGiveWhatLockStepGives) {
     test::EndeTilEnde e(data, 25.0, 40);
     limits();
     e.b.komm = &e.en;
-    Ukekrok uker(e.data);
-    Kjorekoblinger k;
-    MasterArbeiderdata d;
-    SDDPRutiner r;
-    koble_detaljer(e, k, r, d, uker);
-    SDDPTilstand t;
-    testing::internal::CaptureStdout();
-    KjorSDDP(e.m, r, t);
-    (void)testing::internal::GetCapturedStdout();
+    kjor_med_detaljer(e);
     ASSERT_FALSE(trace_has_error()) << trace_errors().text(1);
     alene = detaljer(fil);
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
+    lukk_losere();
   }
   reset_enmres_module();
 
@@ -753,18 +720,10 @@ TEST_F(MasterWorkerMpi, DetailedWeeksGiveWhatLockStepGives) {
   this_process_of_the_run();
   e.m.Nomaster = false;
   e.b.komm = nullptr;
-  Ukekrok uker(e.data);
-  Kjorekoblinger k;
-  MasterArbeiderdata d;
-  SDDPRutiner r;
-  koble_detaljer(e, k, r, d, uker);
-  SDDPTilstand t;
-  testing::internal::CaptureStdout();
-  KjorSDDP(e.m, r, t);
-  (void)testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(trace_has_error()) << "process " << rank();
+  kjor_med_detaljer(e);
+  EXPECT_FALSE(trace_has_error()) << "process " << mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
-  if (rank() != 0) return;
+  if (mpi_rank() != 0) return;
   const std::vector<std::vector<double>> mw = detaljer(fil);
   // The lock-step file by hand: year s (the store index) and week w hold
   // 100 s + 1, the week's number and the scenario's inflow of the week.

@@ -4,7 +4,7 @@
 // chunk per price scenario, with and without detailed results; a failed
 // task's answer changes nothing.
 #include "sddp/packs/result_pack.hpp"
-#include "task_lookup.hpp"
+#include "task_table_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,27 +105,6 @@ struct ResultSide {
   }
 };
 
-MPIOppgavesett result_tabell() {
-  Oppgavedimensjoner d;
-  d.Tk = 3;
-  d.Ts = 3;
-  d.N = 2;
-  d.R = 5;
-  d.X = 8;
-  d.u = 2;
-  d.q = 2;
-  d.f = 2;
-  d.m = 3;
-  d.s = 2;
-  d.r = 3;
-  d.h = 3;
-  d.k = 2;
-  d.P = 2;
-  MPIOppgavesett s;
-  EXPECT_EQ(AllokerMPIPakker(d, 32767, s), 0);
-  return s;
-}
-
 using test::finn;
 
 // A worker that solved backward problem j at level 2 of week `steg`.
@@ -145,7 +124,7 @@ void backward_worker(ResultSide& w, std::int32_t steg, std::int32_t j) {
 
 TEST(ResultPack, BackwardAnswerAtStageOneAddsTheWaterValuesAndLaterStagesSkipThem) {
   for (const std::int32_t steg : {1, 2}) {
-    MPIOppgavesett s = result_tabell();
+    MPIOppgavesett s = test::liten_tabell(0, 2);
     ResultSide w, m;
     const std::int32_t j = steg == 1 ? 1 : 3;  // stage 1 has problem 1 only
     backward_worker(w, steg, j);
@@ -181,7 +160,7 @@ TEST(ResultPack, BackwardAnswerAtStageOneAddsTheWaterValuesAndLaterStagesSkipThe
 }
 
 TEST(ResultPack, ForwardAnswersAddTheirBindingCounts) {
-  MPIOppgavesett s = result_tabell();
+  MPIOppgavesett s = test::liten_tabell(0, 2);
   ResultSide w1, w2, m;
   for (ResultSide* w : {&w1, &w2}) {
     w->t.Steg = 2;
@@ -238,7 +217,7 @@ void fill_week(ResultSide& w, std::int32_t p) {
 
 TEST(ResultPack, FinalSimulationAnswerHoldsOneWeekChunkPerPriceScenario) {
   for (const bool detaljert : {false, true}) {
-    MPIOppgavesett s = result_tabell();
+    MPIOppgavesett s = test::liten_tabell(0, 2);
     ResultSide w, m;
     w.t.Steg = 2;
     w.t.Scenario = 2;
@@ -316,7 +295,7 @@ TEST(ResultPack, FinalSimulationAnswerHoldsOneWeekChunkPerPriceScenario) {
 }
 
 TEST(ResultPack, FinalSimulationAtStageOneCarriesTheEnergyEquivalents) {
-  MPIOppgavesett s = result_tabell();
+  MPIOppgavesett s = test::liten_tabell(0, 2);
   ResultSide w, m;
   w.t.Steg = 1;
   w.t.Scenario = 1;
@@ -338,7 +317,7 @@ TEST(ResultPack, FinalSimulationAtStageOneCarriesTheEnergyEquivalents) {
 }
 
 TEST(ResultPack, FailedTaskAnswerChangesNothing) {
-  MPIOppgavesett s = result_tabell();
+  MPIOppgavesett s = test::liten_tabell(0, 2);
   ResultSide m;
   for (double& x : s.ResultatPakke) x = 3.0;
   m.t.Kkost = 1.0;

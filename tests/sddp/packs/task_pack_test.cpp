@@ -3,7 +3,7 @@
 // carries and where its layout ends, the extra-state tail, the carry values
 // and the start-up block.
 #include "sddp/packs/task_pack.hpp"
-#include "task_lookup.hpp"
+#include "task_table_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,28 +69,6 @@ struct Side {
   }
 };
 
-MPIOppgavesett tabell() {
-  Oppgavedimensjoner d;
-  d.Tk = 3;
-  d.Ts = 3;
-  d.N = 2;
-  d.R = 5;
-  d.X = 8;
-  d.u = 2;
-  d.q = 2;
-  d.f = 2;
-  d.m = 3;
-  d.s = 2;
-  d.r = 3;
-  d.g = 1;
-  d.h = 3;
-  d.k = 2;
-  d.P = 1;
-  MPIOppgavesett s;
-  EXPECT_EQ(AllokerMPIPakker(d, 32767, s), 0);
-  return s;
-}
-
 using test::finn;
 
 // Packs task `indeks` on the master, hands the pack over and unpacks it on
@@ -108,7 +86,7 @@ std::pair<std::int64_t, std::int64_t> round_trip(Side& master, Side& worker, MPI
 
 TEST(TaskPack, BackwardTaskCarriesItsLevelTrialStateAndWeeks) {
   reset_sddp_moduldata();
-  MPIOppgavesett s = tabell();
+  MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   SDDPSkjema.NyIterasjon = true;
   // Stage 2, problem 3 at level 2: trial state 2, price scenario 1.
@@ -144,7 +122,7 @@ TEST(TaskPack, BackwardTaskCarriesItsLevelTrialStateAndWeeks) {
 
 TEST(TaskPack, ExtraStateSweepAddsTwoPositions) {
   reset_sddp_moduldata();
-  MPIOppgavesett s = tabell();
+  MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   master.t.Stoppet = true;
   master.t.AntProvetilstander = 2;
@@ -171,7 +149,7 @@ TEST(TaskPack, HeadEncodingsAsTheWorkerReadsThem) {
                         {0.0, 0.0, false, 5}, {-1.0, 0.21, false, 0}};
   for (const Case& c : cases) {
     reset_sddp_moduldata();
-    MPIOppgavesett s = tabell();
+    MPIOppgavesett s = test::liten_tabell(1, 1);
     Side master(true), worker(false);
     worker.t.StartkuttPerSteg(2) = 5;
     const std::int32_t i = finn(s, 2, 2, 1, 0);
@@ -192,7 +170,7 @@ TEST(TaskPack, HeadEncodingsAsTheWorkerReadsThem) {
 
 TEST(TaskPack, ForwardTaskCarriesEveryLevelAndNoStartUpBlockWithoutStartUpCosts) {
   reset_sddp_moduldata();
-  MPIOppgavesett s = tabell();
+  MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 3, 2, 0));
   // 4 head + 3*2*2 coefficients + 2*2 constants + 2*2*3 volumes.
@@ -212,7 +190,7 @@ TEST(TaskPack, ForwardTaskCarriesEveryLevelAndNoStartUpBlockWithoutStartUpCosts)
 
 TEST(TaskPack, ForwardTaskWithStartUpCostsCarriesTheStatesOfTheWeekBefore) {
   reset_sddp_moduldata();
-  MPIOppgavesett s = tabell();
+  MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   for (Side* side : {&master, &worker}) {
     side->startkost.AntEnheter = 1;
@@ -236,7 +214,7 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
   reset_sddp_moduldata();
   {
     // Week 1: the weekly reservoir column of absolute week 10, no carry values.
-    MPIOppgavesett s = tabell();
+    MPIOppgavesett s = test::liten_tabell(1, 1);
     Side master(true), worker(false);
     const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 1, 2, 0));
     EXPECT_EQ(a, 35);
@@ -250,7 +228,7 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
   {
     // Week 2: start energy and carry value per price scenario, narrowed to
     // single precision on the worker.
-    MPIOppgavesett s = tabell();
+    MPIOppgavesett s = test::liten_tabell(1, 1);
     Side master(true), worker(false);
     const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 2, 2, 0), [](MPIOppgavesett& p) {
       p.OppgavePakke(35) = 0.1;  // start energy of (2, 1), after 34 positions
@@ -268,7 +246,7 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
 
 TEST(TaskPack, RefusedTypesAndMissingArrays) {
   reset_sddp_moduldata();
-  MPIOppgavesett s = tabell();
+  MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   EXPECT_EQ(PakkOppgave(master.t, master.v, s, 1, finn(s, 2, 1, 1, 0), 1), 2);  // not of the phase
   EXPECT_EQ(PakkUtOppgave(worker.t, worker.v, s, 4), 2);
@@ -276,7 +254,7 @@ TEST(TaskPack, RefusedTypesAndMissingArrays) {
   EXPECT_EQ(LesOppgave(s, -3, worker.t), kOppgaveSlutt);
   master.v.Startenergi = nullptr;
   EXPECT_EQ(PakkOppgave(master.t, master.v, s, 1, finn(s, 3, 2, 1, 0), 3), 1);
-  MPIOppgavesett kort = tabell();
+  MPIOppgavesett kort = test::liten_tabell(1, 1);
   kort.OppgavePakke.allocate_extents({20});
   EXPECT_EQ(PakkOppgave(master.t, master.v, kort, 1, finn(kort, 1, 2, 1, 1), 1), 1);
 }

@@ -13,11 +13,7 @@
 namespace vardolin {
 namespace {
 
-int rank() {
-  int r = 0;
-  MPI_Comm_rank(MPI_COMM_WORLD, &r);
-  return r;
-}
+using test::mpi_rank;
 
 struct Outcome {
   int passes = 0;
@@ -29,17 +25,17 @@ Outcome run_pair(std::int32_t failed_status) {
   test::SddpFixture f;
   int size = 1;
   MPI_Comm_size(MPI_COMM_WORLD, &size);
-  MPIProsess.ProsessNr = rank();
+  MPIProsess.ProsessNr = mpi_rank();
   MPIProsess.AntProsesser = size;
   MPIProsess.Parallell = -1;
-  MPIProsess.Master = rank() == 0 ? -1 : 0;
+  MPIProsess.Master = mpi_rank() == 0 ? -1 : 0;
   f.m.Nomaster = true;
   f.m.IngenHogde = false;
   Outcome o;
   SDDPRutiner r;
   r.SDDPUtenMaster = [&](SDDPTilstand&) { ++o.passes; };
   r.SkrivKuttOgRapporter = [&](SDDPTilstand& t) {
-    if (rank() == 0) *t.modell->Feilstatus = failed_status;
+    if (mpi_rank() == 0) *t.modell->Feilstatus = failed_status;
   };
   r.SjekkHogdekorreksjon = [](SDDPTilstand& t) {
     if (t.Hogdeomkjoring && *t.modell->Feilstatus == 0) t.Omkjoring = true;
@@ -53,16 +49,16 @@ Outcome run_pair(std::int32_t failed_status) {
 
 TEST(HeadCorrectionPairMpi, FailureOnProcessZeroStopsEveryProcess) {
   const Outcome o = run_pair(3);
-  EXPECT_EQ(o.passes, 1) << rank();
-  EXPECT_EQ(o.status, 3) << rank();
-  EXPECT_EQ(o.errors, 1) << rank();
+  EXPECT_EQ(o.passes, 1) << mpi_rank();
+  EXPECT_EQ(o.status, 3) << mpi_rank();
+  EXPECT_EQ(o.errors, 1) << mpi_rank();
 }
 
 TEST(HeadCorrectionPairMpi, GoodFirstPassRerunsEverywhere) {
   const Outcome o = run_pair(0);
-  EXPECT_EQ(o.passes, 2) << rank();
-  EXPECT_EQ(o.status, 0) << rank();
-  EXPECT_EQ(o.errors, 0) << rank();
+  EXPECT_EQ(o.passes, 2) << mpi_rank();
+  EXPECT_EQ(o.status, 0) << mpi_rank();
+  EXPECT_EQ(o.errors, 0) << mpi_rank();
 }
 
 }  // namespace

@@ -19,24 +19,9 @@ using test::ArchiveFile;
 using test::Attrs;
 using test::epoch_seconds;
 using test::series_attrs;
-using test::stdout_of;
-
+using test::module_args;
 using test::one_to;
-
-SerieHenting module_args() {
-  SerieHenting a;
-  a.historisk_fil = "historical.h5";
-  a.primaer_fil = "ScenarioData.h5";
-  a.prognose_fil = "ForecastData.h5";
-  a.historisk_gruppe = "historical_series";
-  a.omraade = "WC";
-  a.prognose_gruppe = "inflow/prog_scenario/WC";
-  a.referanseaar = 2000;
-  a.forste_dataar = 2000;
-  a.siste_dataar = 2001;
-  a.foldeuke = 52;
-  return a;
-}
+using test::stdout_of;
 
 Attrs daily_attrs(std::int64_t start) { return series_attrs("inflow", 124, start, "average", 86400); }
 

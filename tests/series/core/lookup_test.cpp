@@ -144,18 +144,9 @@ TEST_F(LookupTest, MissingFilesAndObjects) {
   EXPECT_EQ(output, "");
 }
 
+// The module-series arguments asking for the mean year.
 SerieHenting mean_module_args() {
-  SerieHenting a;
-  a.historisk_fil = "historical.h5";
-  a.primaer_fil = "ScenarioData.h5";
-  a.prognose_fil = "ForecastData.h5";
-  a.historisk_gruppe = "historical_series";
-  a.omraade = "WC";
-  a.prognose_gruppe = "inflow/prog_scenario/WC";
-  a.referanseaar = 2000;
-  a.forste_dataar = 2000;
-  a.siste_dataar = 2001;
-  a.foldeuke = 52;
+  SerieHenting a = test::module_args();
   a.middel = true;
   return a;
 }

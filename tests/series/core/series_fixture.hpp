@@ -5,6 +5,7 @@
 #pragma once
 
 #include "series/catalog/tidsserie.hpp"
+#include "series/fetch/series_fetch.hpp"
 #include "series/periods/prisavsnitt.hpp"
 #include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
@@ -71,6 +72,25 @@ class SeriesTest : public ::testing::Test {
 
 // Resets every layer the series code touches (also for the MPI test).
 void reset_series_layers();
+
+// The fetch arguments of watercourse WC's module series: the historical
+// archive historical.h5 (group historical_series), the scenario and forecast
+// files ScenarioData.h5 and ForecastData.h5, reference and data years 2000
+// to 2001, folded at week 52.
+inline SerieHenting module_args() {
+  SerieHenting a;
+  a.historisk_fil = "historical.h5";
+  a.primaer_fil = "ScenarioData.h5";
+  a.prognose_fil = "ForecastData.h5";
+  a.historisk_gruppe = "historical_series";
+  a.omraade = "WC";
+  a.prognose_gruppe = "inflow/prog_scenario/WC";
+  a.referanseaar = 2000;
+  a.forste_dataar = 2000;
+  a.siste_dataar = 2001;
+  a.foldeuke = 52;
+  return a;
+}
 
 // The n values from, from + 1, ..., from + n - 1.
 inline std::vector<double> one_to(int n, double from = 1.0) {
