@@ -485,20 +485,7 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
         if (i >= 1 && i <= t.Kuttiterasjon.extent(1)) t.Kuttiterasjon(i) = t.Iter;
       }
     }
-    if (t.modell->TavoUttak && t.TavoKuttdata.has_storage() && t.modell->magvol) {
-      for (std::size_t u = 0; u < b.Tavouker.size(); ++u) {
-        if (tavo_lagerindeks(b.Tavouker[u]) != s - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
-        const std::int32_t n = std::min(t.TavoKuttdata.extent(1), t.AntTilstandsvar);
-        for (std::int32_t p = 1; p <= stored; ++p) {
-          const std::int32_t i = t.Kuttvalgliste(p);
-          const std::int32_t e = (p - 1) % E + 1, j = (p - 1) / E + 1;
-          if (i < 1 || i > t.TavoKuttdata.extent(2)) continue;
-          for (std::int32_t k = 1; k <= std::min(K, t.TavoKuttdata.extent(3)); ++k)
-            for (std::int32_t l = 1; l <= n; ++l)
-              t.TavoKuttdata(l, i, k, static_cast<std::int32_t>(u) + 1) = (*t.modell->magvol)(l, j, e, s - 1);
-        }
-      }
-    }
+    tavo_behold_provevolumer(t, b.Tavouker, s, stored, K);
     b.Tider.kuttsamling += mpi_wall_time() - t1;
   }
 
@@ -509,6 +496,25 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
 }
 
 // --- the sweep ---------------------------------------------------------------
+
+void tavo_behold_provevolumer(SDDPTilstand& t, std::span<const std::int32_t> tavouker, std::int32_t s,
+                              std::int32_t lagret, std::int32_t K) {
+  if (!t.modell || !t.modell->TavoUttak || !t.TavoKuttdata.has_storage() || !t.modell->magvol) return;
+  const std::int32_t E = std::max(t.AntTilsigsutfall, 1);
+  const PArray<double, 4>& mv = *t.modell->magvol;
+  for (std::size_t u = 0; u < tavouker.size(); ++u) {
+    if (tavo_lagerindeks(tavouker[u]) != s - 1 || static_cast<std::int32_t>(u) + 1 > t.TavoKuttdata.extent(4)) continue;
+    const std::int32_t nrad = std::min({t.TavoKuttdata.extent(1), t.AntTilstandsvar, mv.extent(1)});
+    for (std::int32_t p = 1; p <= lagret; ++p) {
+      const std::int32_t i = t.Kuttvalgliste(p);
+      const std::int32_t e = (p - 1) % E + 1, j = (p - 1) / E + 1;
+      if (i < 1 || i > t.TavoKuttdata.extent(2) || j > mv.upper(2) || e > mv.upper(3)) continue;
+      for (std::int32_t k = 1; k <= std::min(K, t.TavoKuttdata.extent(3)); ++k)
+        for (std::int32_t l = 1; l <= nrad; ++l)
+          t.TavoKuttdata(l, i, k, static_cast<std::int32_t>(u) + 1) = mv(l, j, e, s - 1);
+    }
+  }
+}
 
 void BaklengsGjennomlop(SDDPTilstand& t, Baklengsdata& b) {
   t.Kkost = 0.0;

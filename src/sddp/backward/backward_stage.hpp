@@ -92,6 +92,19 @@ struct Baklengstider {
 // reads the same index.
 constexpr std::int32_t tavo_lagerindeks(std::int32_t verdi) { return verdi < 1 ? 1 : verdi; }
 
+// Keeps the trial volumes of the cuts just formed for stage s - 1 with every
+// "-tavokutt" value that names that store week: for the u-th value of
+// `tavouker` (1-based) naming s - 1, slot u of t.TavoKuttdata gets, for each
+// of the first `lagret` cuts p of t.Kuttvalgliste (store slot i; trial
+// state j = (p - 1) / E + 1, inflow outcome e = (p - 1) % E + 1 with E =
+// max(AntTilsigsutfall, 1)), the volumes magvol(l, j, e, s - 1) of the
+// state entries l at every price level k <= K. Without the export
+// (modell->TavoUttak), its table or magvol nothing is kept; slots, levels,
+// entries and trial states outside the table or magvol are skipped.
+// Allocates nothing.
+void tavo_behold_provevolumer(SDDPTilstand& t, std::span<const std::int32_t> tavouker, std::int32_t s,
+                              std::int32_t lagret, std::int32_t K);
+
 // What the backward sweep needs beyond the state record (Norwegian:
 // backward data): the communicator, the price model's transitions, the
 // end-value function, the extra-trial-state table, the hooks of the export

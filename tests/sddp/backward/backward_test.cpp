@@ -7,7 +7,9 @@
 // short-term export's weeks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fake_stage.hpp"
 #include "sddp/backward/backward_stage.hpp"
@@ -230,6 +232,61 @@ TEST(BaklengsSteg, TrialVolumesOfTheExportWeeksFollowTheStoreIndex) {
   }
   EXPECT_EQ(tavo_lagerindeks(-3), 1);
   EXPECT_EQ(tavo_lagerindeks(7), 7);
+}
+
+// The trial volumes kept for the export, routine by itself, against
+// magvol(l, j, e, w) = 1000 w + 100 e + 10 j + l: cuts p = 1..4 of the
+// selection list (E = 2 outcomes a trial state) in slots 3, 1, 4 and 9 of a
+// table of 4 slots, 2 levels and 2 export weeks, stage s = 3. Only the
+// export week naming store week 2 gets values, only level K = 1, only the
+// V = 2 state entries; cut 3 (trial state 2) lies beyond magvol's one
+// trial state and cut 4 beyond the slots, so both are skipped. Without the
+// export, magvol or the model nothing is written.
+TEST(TavoBeholdProvevolumer, KeepsTheCutsOfTheNamedStoreWeekWithinTheTables) {
+  struct Case {
+    const char* name;
+    bool uttak, med_magvol, med_modell;
+    bool skrevet;
+  };
+  const Case cases[] = {
+      {"export on", true, true, true, true},
+      {"no export", false, true, true, false},
+      {"no magvol", true, false, true, false},
+      {"no model", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PArray<double, 4> mv;
+    mv.allocate_extents({3, 1, 2, 2});
+    for (std::int32_t l = 1; l <= 3; ++l)
+      for (std::int32_t e = 1; e <= 2; ++e)
+        for (std::int32_t w = 1; w <= 2; ++w) mv(l, 1, e, w) = 1000.0 * w + 100.0 * e + 10.0 + l;
+    SDDPModell m;
+    m.TavoUttak = c.uttak;
+    m.magvol = c.med_magvol ? &mv : nullptr;
+    SDDPTilstand t;
+    t.modell = c.med_modell ? &m : nullptr;
+    t.AntTilsigsutfall = 2;
+    t.AntTilstandsvar = 2;
+    t.TavoKuttdata.allocate_extents({3, 4, 2, 2});
+    t.Kuttvalgliste.allocate_extents({4});
+    const std::int32_t slots[4] = {3, 1, 4, 9};
+    for (std::int32_t p = 1; p <= 4; ++p) t.Kuttvalgliste(p) = slots[p - 1];
+    const std::vector<std::int32_t> uker{2, 5};
+    tavo_behold_provevolumer(t, uker, 3, 4, 1);
+    const PArray<double, 4>& d = t.TavoKuttdata;
+    for (std::int32_t i = 1; i <= 4; ++i)
+      for (std::int32_t k = 1; k <= 2; ++k)
+        for (std::int32_t u = 1; u <= 2; ++u)
+          for (std::int32_t l = 1; l <= 3; ++l) {
+            double want = 0.0;
+            if (c.skrevet && u == 1 && k == 1 && l <= 2) {
+              if (i == 3) want = 2000.0 + 100.0 + 10.0 + l;  // cut 1: outcome 1
+              if (i == 1) want = 2000.0 + 200.0 + 10.0 + l;  // cut 2: outcome 2
+            }
+            EXPECT_EQ(d(l, i, k, u), want) << "entry " << l << " slot " << i << " level " << k << " week " << u;
+          }
+  }
 }
 
 TEST(SettPrisnivaa, ClearsTheAccumulatorsWithAndWithoutPriceModel) {
