@@ -16,6 +16,7 @@
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 
+#include "../demo_area_text.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -62,34 +63,7 @@ struct Fixture {
 };
 
 // The demo area file of the data-set guide.
-constexpr const char* kDemo = R"(0 .t. /
-9 0 0 0 0 0 0 0 /
-1 'DEMO' /
-1 .t. /
-2 1990 /
-1.0 /
-1 /
-168 /
-'HELE UKA' /
-8 .t. /
-5000.0 800.0 /
-4 .t. /
-1 1 'SALG' .f. /
-1.0 /
-100.0 /
-1 /
-104 25.0 /
-104 -400.0 /
-2 6 'SPOT' .f. /
-1.0 /
-'DEMO.pri' /
-1.0 0.0 0.0 /
-104 -800.0 /
-104 -800.0 /
-40 40 'RASJONERING' .f. /
-104 3000.0 /
-0 0 /
-17 .t. /
+const std::string kDemo = std::string(kDemoAreaHead) + R"(17 .t. /
 'DEMO.pri' /
 99 .t. /
 )";

@@ -20,6 +20,7 @@
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 
+#include "../demo_area_text.hpp"
 #include "archive_fixture.hpp"
 #include "support/temp_dir.hpp"
 
@@ -279,34 +280,7 @@ TEST(LesMarkedsdata, AreaWithoutObjects) {
 // The demo area of two years: a sale at 25.0, a spot object priced from the
 // area's series, rationing at 3000.0 and a partial load of 7.0 a week from
 // the series file.
-constexpr const char* kDemo = R"(0 .t. /
-9 0 0 0 0 0 0 0 /
-1 'DEMO' /
-1 .t. /
-2 1990 /
-1.0 /
-1 /
-168 /
-'HELE UKA' /
-8 .t. /
-5000.0 800.0 /
-4 .t. /
-1 1 'SALG' .f. /
-1.0 /
-100.0 /
-1 /
-104 25.0 /
-104 -400.0 /
-2 6 'SPOT' .f. /
-1.0 /
-'DEMO.pri' /
-1.0 0.0 0.0 /
-104 -800.0 /
-104 -800.0 /
-40 40 'RASJONERING' .f. /
-104 3000.0 /
-0 0 /
-16 .t.
+const std::string kDemo = std::string(kDemoAreaHead) + R"(16 .t.
 5 6 'FORBRUK' .f.
 1.0
 0

@@ -63,6 +63,28 @@ inline OneReservoirData seks_scenarier() {
   return d;
 }
 
+// A stage that hands every call on to the stage `s`; tests derive from it to
+// count calls or to fail solves, overriding only those calls.
+class VidereStage : public Stegmodell {
+ public:
+  explicit VidereStage(Stegmodell& s) : s_(s) {}
+  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
+    return s_.ByggSteg(steg, uke, r, ingen);
+  }
+  void SettPrisnivaa(std::int32_t k) override { s_.SettPrisnivaa(k); }
+  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
+  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
+    return s_.Tilsig(b, h, n, v, x);
+  }
+  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
+  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
+  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
+  void Los(const Stegoppgave& o, Stegsvar& svar) override { s_.Los(o, svar); }
+
+ private:
+  Stegmodell& s_;
+};
+
 // The one-reservoir stage, with solves that fail while `feil` is set.
 class FeilbarStage final : public Stegmodell {
  public:

@@ -43,30 +43,16 @@ using test::mpi_rank;
 using test::this_process_of_the_run;
 
 // The stage with its solves failing from solve number `feil_fra` on.
-class TellendeStage final : public Stegmodell {
+class TellendeStage final : public test::VidereStage {
  public:
-  explicit TellendeStage(Stegmodell& s) : s_(s) {}
+  using VidereStage::VidereStage;
   int feil_fra = -1;
   int losninger = 0;
-  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
-    return s_.ByggSteg(steg, uke, r, ingen);
-  }
-  void SettPrisnivaa(std::int32_t k) override { s_.SettPrisnivaa(k); }
-  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
-  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
-    return s_.Tilsig(b, h, n, v, x);
-  }
-  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
-  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
-  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
   void Los(const Stegoppgave& o, Stegsvar& svar) override {
-    s_.Los(o, svar);
+    VidereStage::Los(o, svar);
     ++losninger;
     if (feil_fra > 0 && losninger >= feil_fra) svar.status = 99;
   }
-
- private:
-  Stegmodell& s_;
 };
 
 void limits() {

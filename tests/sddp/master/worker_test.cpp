@@ -28,34 +28,24 @@ namespace {
 
 // The stage, counting its builds and price states and recording the cut
 // count each solve sees.
-class TelleStage final : public Stegmodell {
+class TelleStage final : public test::VidereStage {
  public:
-  explicit TelleStage(Stegmodell& s) : s_(s) {}
+  using VidereStage::VidereStage;
   int bygg = 0, prisnivaa = 0, feil_fra = -1;
   std::vector<int> antkut;
   int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
     ++bygg;
-    return s_.ByggSteg(steg, uke, r, ingen);
+    return VidereStage::ByggSteg(steg, uke, r, ingen);
   }
   void SettPrisnivaa(std::int32_t k) override {
     ++prisnivaa;
-    s_.SettPrisnivaa(k);
+    VidereStage::SettPrisnivaa(k);
   }
-  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
-  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
-    return s_.Tilsig(b, h, n, v, x);
-  }
-  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
-  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
-  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
   void Los(const Stegoppgave& o, Stegsvar& svar) override {
-    s_.Los(o, svar);
+    VidereStage::Los(o, svar);
     antkut.push_back(o.kutt1.antkut);
     if (feil_fra >= 0 && static_cast<int>(antkut.size()) >= feil_fra) svar.status = 99;
   }
-
- private:
-  Stegmodell& s_;
 };
 
 // Four weeks, six scenarios, two price levels, two noise levels.
