@@ -64,9 +64,11 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   hookstatus_ = 0;
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
-  // The future-cost columns of the pass that solved last, so that a forward
-  // stage is built once with its two columns.
+  // The future-cost columns and the PQ-choice flag of the task that solved
+  // last, so that a forward or final-simulation stage is built once with its
+  // own shape.
   if (fremtidskolonner_ != 0) uke_.in.A = fremtidskolonner_;
+  uke_.in.oppstart = pq_valg_;
   const Steginndata& in = uke_.in;
   if (in.M < 1 || in.M > k_.V || in.R != k_.c || in.S < 1 || in.P < 0 || uke_.lastperiode.size() < z(in.P) ||
       (in.S > 1 && in.volumfaktor.size() < z(in.S)))
@@ -105,7 +107,7 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   enhetsverdi_.assign(z(inn_.U), 0.0F);
   fastkoef_.assign(z(std::max(in.P, 0)), 0.0F);
   fastlast_.assign(z(std::max(in.P, 0)), 0.0F);
-  radkapasitet_ = k_.V + in.P + 3 * in.P * k_.e + k_.C;
+  radkapasitet_ = radkapasitet();
   inn_.radkapasitet = radkapasitet_;
   inn_.lastperiode = uke_.lastperiode;
   inn_.tilsig = tilsig_;
@@ -119,6 +121,7 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   inn_.fortegn = -1.0;
   INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
   flagg_ = LPSolFlagg{};
+  flagg_.mip = pq_valg_;
   flagg_.nytt_problem = true;
   flagg_.hs_endret = true;
   forrige_koef_ = nullptr;
@@ -135,13 +138,25 @@ int RealStage::bygg_lp() {
   return 0;
 }
 
-int RealStage::bytt_fremtidskolonner(std::int32_t A) {
+// The rows a solve of the built stage may hold: state rows, load periods,
+// start-up rows, the cut room and, for a mixed-integer solve, the segment rows.
+std::int32_t RealStage::radkapasitet() const {
+  const std::int32_t P = uke_.in.P;
+  return k_.V + P + 3 * P * k_.e + k_.C + (uke_.in.oppstart ? r_.bygg.segmentrader : 0);
+}
+
+int RealStage::bygg_om(std::int32_t A, bool pq) {
   bygget_ = false;
   lost_ = false;
   uke_.in.A = A;
+  uke_.in.oppstart = pq;
   fremtidskolonner_ = A;
+  pq_valg_ = pq;
   if (const int st = bygg_lp(); st != 0) return st;
+  radkapasitet_ = radkapasitet();
+  inn_.radkapasitet = radkapasitet_;
   INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
+  flagg_.mip = pq;
   flagg_.nytt_problem = true;
   flagg_.hs_endret = true;
   forrige_koef_ = nullptr;
@@ -298,6 +313,8 @@ int RealStage::sett_kuttsett(const Stegoppgave& o) {
   return 0;
 }
 
+bool RealStage::pq_valg(const Stegoppgave& o) { return o.sluttsimulering && SDDPParametre.PQVALG2 != 0; }
+
 // firm power(k) = the week's value(k) - v x coefficient(k), v the source's
 // value of the trajectory's inflow year plus, in the final simulation with
 // PQ choice on, the trajectory's carry entry (price scenario, scenario).
@@ -351,9 +368,16 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     return;
   }
   // The stage LP carries one future-cost column for the backward tasks and
-  // two for the forward ones; a task of the other kind builds it anew.
-  if (const std::int32_t A = o.to_kolonner ? 2 : 1; A != uke_.in.A) {
-    if (const int st = bytt_fremtidskolonner(A); st != 0) {
+  // two for the forward ones; a final-simulation task with PQ choice on
+  // (PQVALG2) needs the stage built for a mixed-integer solve (segment
+  // indicators, the curves of the final simulation), every other task the
+  // plain LP. A task of another shape than the build builds it anew: the
+  // LP and mixed-integer solver layers keep separate solver objects, so a
+  // switch between them starts from a new problem.
+  const std::int32_t A = o.to_kolonner ? 2 : 1;
+  const bool pq = pq_valg(o);
+  if (A != uke_.in.A || pq != uke_.in.oppstart) {
+    if (const int st = bygg_om(A, pq); st != 0) {
       s.status = st;
       return;
     }
@@ -402,6 +426,14 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     return;
   }
   lost_ = true;
+  // A forward or final-simulation solve keeps the units' running states of
+  // the week for the next week's start-up rows; the final simulation also
+  // adds the solve's start-up costs to the run's sum.
+  if (o.to_kolonner && inn_.U > 0 && uke_.in.startdata != nullptr && r_.lp.x.size() >= r_.bygg.antkol &&
+      r_.ctx.bygg.objektiv.size() >= z(r_.bygg.antkol))
+    LagreEnhetstilstand(r_.ctx, *uke_.in.startdata, r_.lp.x.span().first(z(r_.bygg.antkol)),
+                        std::span<const float>(r_.ctx.bygg.objektiv).first(z(r_.bygg.antkol)), uke_.in.uke,
+                        o.scenario, o.prisscenario, o.sluttsimulering, uke_.in.S, uke_.in.P);
   forrige_koef_ = inn_.koef.data();
   forrige_antkut_ = inn_.antkut;
   forrige_to_ = o.to_kolonner;

@@ -172,8 +172,9 @@ class RealStage final : public Stegmodell {
   RealStage(const RealStageRecords& records, const RealStageSources& sources);
 
   // Week preparation, ByggStegLP (with the future-cost columns of the last
-  // task's kind, one or two), the solve's view of the build and the LP
-  // record made ready for V + P + 3 P e + C rows. Returns 0, the hook's or
+  // task's kind, one or two, and its PQ-choice flag), the solve's view of
+  // the build and the LP record made ready for V + P + 3 P e + C rows
+  // (and the segment rows of a mixed-integer build). Returns 0, the hook's or
   // the build's status, or kRealStageSizes when the week's stage has more
   // nodes than V, other than c state reservoirs, or start-up units other
   // than e, or the inflow model's series count differs from d > 0. A
@@ -202,7 +203,16 @@ class RealStage final : public Stegmodell {
   // One LPSol call for the task (see RealStage::Los in the source for the
   // mapping). The stage LP has one future-cost column for a task without
   // two columns and two for one with them; a task of the other kind than
-  // the last rebuilds the stage LP first. A task with two future-cost
+  // the last rebuilds the stage LP first. A final-simulation task with the
+  // SDDP parameter PQVALG2 set is built with the PQ-choice flag
+  // (Steginndata::oppstart: segment indicators, the week source's curves
+  // of the final simulation) and solved as a mixed-integer problem; every
+  // other task is built without the flag and solved as an LP, so the first
+  // task of the other kind rebuilds. After a solve with two columns on a
+  // stage with start-up rows the units' running states of the week are
+  // stored (LagreEnhetstilstand, week = the built week, level = the task's
+  // scenario, scenario = its price scenario), and a final-simulation
+  // solve adds its start-up costs to the start-up data's SumStartkost. A task with two future-cost
   // columns (forward pass, final simulation) meets the load-period values
   // less the firm-power source's year-dependent term when a source is
   // bound. svar.status is 0, LPSol's status, a kept hook status, the
@@ -254,7 +264,9 @@ class RealStage final : public Stegmodell {
 
  private:
   int bygg_lp();
-  int bytt_fremtidskolonner(std::int32_t A);
+  int bygg_om(std::int32_t A, bool pq);
+  std::int32_t radkapasitet() const;
+  static bool pq_valg(const Stegoppgave& o);
   int sett_kuttsett(const Stegoppgave& o);
   int fastkraft(const Stegoppgave& o);
   void enhetsverdier(std::int32_t nivaa, std::int32_t scenario);
@@ -272,6 +284,7 @@ class RealStage final : public Stegmodell {
   std::int32_t sesong_ = 1;      // its season
   std::int32_t radkapasitet_ = 0;
   std::int32_t fremtidskolonner_ = 0;  // future-cost columns of the last task's kind (0: the week source's)
+  bool pq_valg_ = false;  // the last task's PQ-choice flag (mixed-integer final simulation)
   std::int64_t kall_ = 0;
   const double* forrige_koef_ = nullptr;  // cut block of the last solve (rows kept only for the same block)
   std::int32_t forrige_antkut_ = -1;

@@ -9,8 +9,10 @@
 // the week preparation over HentUkedata with the reference volumes, and
 // the week results of the hand-solved stage, also as the final
 // simulation's week quantities through the bound hooks, the week
-// results of a stage with a pump, and the year-dependent firm power of a
-// forward solve.
+// results of a stage with a pump, the year-dependent firm power of a
+// forward solve, the mixed-integer final simulation with PQ choice on (a
+// non-convex curve whose segments must fill in order) against the LP of
+// every other task, and the start-up costs a final simulation adds up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "config/parameters/sddp_parameters.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/model/inflow_model.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/realstage/real_stage.hpp"
 #include "sddp/runhooks/real_stage_week.hpp"
@@ -665,6 +668,174 @@ TEST_F(RealStageTest, ForwardSolvesMeetTheYearDependentFirmPower) {
   // The week's own values are left as they were for the next solve.
   EXPECT_EQ(week.last, (std::vector<float>{100.0F, 200.0F}));
   reset_forlengsdata();
+}
+
+// The final simulation with PQ choice on (PQVALG2) solves the week as a
+// mixed-integer problem whose segment indicators fill module 1's segments
+// in order; every other task solves the LP. Module 1's curve is made
+// non-convex (5 MW at 10 m3/s, 18 MW at 20 m3/s, marked as reduced): per
+// Mm3 its first segments give 125 MWh, its second 325 (ef / vf = 250 in
+// both periods), sold at 30 x discount 0.5 = 15: 1875 and 4875; the
+// segments hold 2 Mm3 in period 1 and 4 in period 2. One cut values the
+// water left at 3000 per Mm3 (future cost >= 30000 - 3000 x content);
+// start 7 Mm3, minimum end 1. By hand:
+//   LP: only the second segments pay (4875 > 3000 > 1875), both in full:
+//   6 Mm3, 1950 MWh, stage cost -29250, end 1, future cost 27000.
+//   Mixed-integer: a second segment runs only behind a full first one. Per
+//   Mm3 against keeping it, a first segment loses 1125 and a second gains
+//   1875: period 1 in full (2 + 2 Mm3) gains 1500; period 2 needs 4 Mm3 in
+//   its first segment (-4500) before its second (3 Mm3 left: +5625, less 10
+//   for the 1 Mm3 below the minimum end) and gains 1115; both do not fit
+//   in 7 Mm3. So period 1 alone: 900 MWh, stage cost -13500, end 3, future
+//   cost 21000.
+TEST_F(RealStageTest, FinalSimulationWithPQChoiceSolvesTheMixedIntegerStage) {
+  week.u.UkePQ[0] = test::curve({{10.0F, 5.0F}, {20.0F, 18.0F}}, 1);
+  week.u.UkePQRedusert = {-1, 0};
+  struct Tilfelle {
+    const char* hva;
+    bool framover, sluttsim, pqvalg2, mip;
+  };
+  // In this order on one stage: each switch between the LP and the
+  // mixed-integer problem rebuilds the stage.
+  const std::vector<Tilfelle> tilfeller = {
+      {"forward pass, PQ choice on", true, false, true, false},
+      {"final simulation, PQ choice on", true, true, true, true},
+      {"the next forward pass", true, false, true, false},
+      {"backward task after the final simulation", false, false, true, false},
+      {"final simulation again", true, true, true, true},
+      {"final simulation, PQ choice off", true, true, false, false},
+  };
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  const std::vector<double> k{3000.0, 0.0};
+  const std::vector<double> h{30000.0};
+  const std::vector<double> start{7.0, 2.0};
+  for (const Tilfelle& t : tilfeller) {
+    SCOPED_TRACE(t.hva);
+    SDDPParametre.PQVALG = -1;
+    SDDPParametre.PQVALG2 = t.pqvalg2 ? -1 : 0;
+    std::vector<std::int32_t> aktivitet{10};
+    std::vector<double> slutt(2), mag(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, 2, k, h};
+    o.kutt2 = o.kutt1;
+    o.to_kolonner = t.framover;
+    o.sluttsimulering = t.sluttsim;
+    o.kuttbruk = aktivitet;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    s.magasindual = mag;
+    steg.Los(o, s);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(s.umiddelbar, t.mip ? -13500.0 : -29250.0, 1e-2);
+    EXPECT_NEAR(s.fremtidig, t.mip ? 21000.0 : 27000.0, 1e-2);
+    EXPECT_NEAR(slutt[0], t.mip ? 3.0 : 1.0, 1e-6);
+    EXPECT_NEAR(slutt[1], 2.0, 1e-6);
+    // Module 1's discharge volume of each period, and the segment
+    // indicators: integral, and only in the mixed-integer build.
+    RealStageUkeresultat r;
+    real4 lagret = 0.0F, ubalanse = 0.0F;
+    ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+    EXPECT_NEAR(r.Q[0], t.mip ? 4.0 : 2.0, 1e-6);
+    EXPECT_NEAR(r.Q[2], t.mip ? 0.0 : 4.0, 1e-6);
+    const std::span<const double> x = steg.kolonneverdier();
+    const std::vector<std::int32_t>& type = steg.kolonneinfo().Kolonnetype;
+    std::int32_t indikatorer = 0;
+    for (std::size_t c = 0; c < x.size(); ++c) {
+      if (type[c] != 24) continue;
+      ++indikatorer;
+      EXPECT_NEAR(x[c], std::round(x[c]), 1e-9) << c;
+    }
+    EXPECT_EQ(indikatorer, t.mip ? 4 : 0);
+  }
+}
+
+// Start-up costs through the real stage on a week with a balance step per
+// load period: a unit on module 1 (maximum 20 m3/s, minimum 30 per cent,
+// start cost 1000 at discount 0.5: 50 per start, initially stopped). The
+// cut values the water left at 3200 per Mm3, so only the first segments
+// pay (3750 per Mm3): 2 Mm3 in period 1 and 4 in period 2 out of 9. The
+// unit must run at least flow / (20 x the period's factor): 2 / 4 = 0.5
+// and 4 / 8 = 0.5, so it starts half in period 1 (cost 25) and keeps
+// running; the running states are not integer (only segment indicators
+// are). Stage cost -15 x 1500 + 25 = -22475. A forward pass stores the
+// states; the final simulation also adds its 25 to the run's start-up sum,
+// with or without PQ choice. The next week starts from the stored 0.5 and
+// starts nothing: -22500, nothing added.
+TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
+  struct Startuke : test::TomodulSteg, WeekSource {
+    std::vector<float> last{0.0F, 0.0F};
+    StartkostData sd;
+    Startuke() : test::TomodulSteg(2) {
+      en_produsent();
+      sd.BrukStartkost = true;
+      sd.AntEnheter = 1;
+      sd.Anleggsenhet.allocate_extents({2});
+      sd.Anleggsenhet(1) = 1;
+      sd.Pumpeenhet.allocate_extents({1});
+      sd.Enheter.resize(1);
+      Startkostenhet& e = sd.enhet(1);
+      e.StartCost = 1000.0F;
+      e.QMinProd = 0.3F;
+      e.Periodeverdier.allocate_extents({2});
+      e.Radnummer.allocate_extents({2});
+      e.Driftstilstand.allocate({0, 1, 1, 1}, {7, 2, 1, 1});  // cleared: stopped
+    }
+    int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+      out.in = inn();
+      out.in.uke = uke;
+      out.in.startdata = &sd;
+      out.lastperiode = last;
+      return 0;
+    }
+  };
+  struct Tilfelle {
+    const char* hva;
+    bool pqvalg2;
+  };
+  for (const Tilfelle& t : {Tilfelle{"PQ choice off", false}, Tilfelle{"PQ choice on", true}}) {
+    SCOPED_TRACE(t.hva);
+    SDDPParametre.PQVALG = -1;
+    SDDPParametre.PQVALG2 = t.pqvalg2 ? -1 : 0;
+    Startuke uke;
+    RealStageSources q = sources(0);
+    q.uke = &uke;
+    q.e = 1;
+    RealStage steg(records(), q);
+    const std::vector<float> ref{5.0F, 2.0F};
+    const std::vector<double> k{3200.0, 0.0, 0.0};
+    const std::vector<double> h{40000.0};
+    const std::vector<double> start{9.0, 2.0};
+    auto los = [&](bool sluttsim) {
+      std::vector<std::int32_t> aktivitet{10};
+      std::vector<double> slutt(2);
+      Stegoppgave o;
+      o.startvolum = start;
+      o.kutt1 = Kuttsett{1, 3, k, h};
+      o.kutt2 = o.kutt1;
+      o.to_kolonner = true;
+      o.sluttsimulering = sluttsim;
+      o.kuttbruk = aktivitet;
+      Stegsvar s;
+      s.sluttvolum = slutt;
+      steg.Los(o, s);
+      EXPECT_EQ(s.status, 0);
+      EXPECT_NEAR(slutt[0], 3.0, 1e-6);
+      return s.umiddelbar;
+    };
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    EXPECT_NEAR(los(false), -22475.0, 1e-2);
+    EXPECT_EQ(uke.sd.SumStartkost, 0.0) << "a forward pass adds nothing";
+    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(5, 1, 1, 1), 0.5, 1e-6);
+    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(5, 2, 1, 1), 0.5, 1e-6);
+    EXPECT_NEAR(los(true), -22475.0, 1e-2);
+    EXPECT_NEAR(uke.sd.SumStartkost, 25.0, 1e-4);
+    ASSERT_EQ(steg.ByggSteg(2, 6, ref, true), 0);
+    EXPECT_NEAR(los(true), -22500.0, 1e-2);
+    EXPECT_NEAR(uke.sd.SumStartkost, 25.0, 1e-4);
+  }
 }
 
 // A forward task with two different cut sets: the future cost the stage
