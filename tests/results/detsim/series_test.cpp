@@ -6,6 +6,7 @@
 #include "h5/resfile/resfile_write.hpp"
 #include "results/detsim/detsim_series.hpp"
 #include "results/enmres/resseries_tables.hpp"
+#include "week_block.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,6 @@
 
 namespace vardolin::test {
 namespace {
-
-// What an area section holds, by the section's own names.
-struct SectionValues {
-  std::function<float(int a)> totmag = [](int) { return 0.0F; };
-  std::function<float(int a, int j)> prsum = [](int, int) { return 0.0F; };
-  std::function<float(int m)> reservoir = [](int) { return 0.0F; };
-  std::function<float(int m, int j)> production = [](int, int) { return 0.0F; };
-};
-
-// A week block of the created file's layout (cache set A); module values
-// take the module's file column m.
-std::vector<float> block_of(const SectionValues& v) {
-  const DetsimresLayoutSet& set = detsimres_description_cache().A;
-  const std::int32_t N = detsimres_writer_state().NPENM;
-  std::vector<float> block(static_cast<std::size_t>(set.block_length), 0.0F);
-  for (int a = 1; a <= set.areas; ++a) {
-    const int n = set.NMOD[static_cast<std::size_t>(a - 1)];
-    const AreaSectionIndex s{N, n};
-    auto at = [&](std::int64_t pos) -> float& {
-      return block[static_cast<std::size_t>(set.offset[static_cast<std::size_t>(a - 1)] + pos - 2)];
-    };
-    at(AreaSectionIndex::totmag()) = v.totmag(a);
-    for (int j = 1; j <= N; ++j) at(s.prsum(j)) = v.prsum(a, j);
-    for (int k = 1; k <= n; ++k) {
-      const int m = set.first[static_cast<std::size_t>(a - 1)] + k - 1;
-      at(s.reservoir(k)) = v.reservoir(m);
-      for (int j = 1; j <= N; ++j) at(s.production(j, k)) = v.production(m, j);
-    }
-  }
-  return block;
-}
 
 class DetsimSeries : public DetsimTest {
  protected:
@@ -63,7 +33,7 @@ TEST_F(DetsimSeries, OneWeekBlocksLandAtTheirWeekSpreadOverTheirSteps) {
   create(w);
   detsimres_week_count() = 1;
   int status = 0;
-  SectionValues v;
+  BlockValues v;
   v.totmag = [](int a) { return 100.0F * a; };
   v.prsum = [](int a, int j) { return j == 1 ? 30.0F * a : 7.0F; };
   v.reservoir = [](int m) { return 0.5F + m; };
@@ -116,7 +86,7 @@ TEST_F(DetsimSeries, FiftyTwoWeeksAreWrittenOnceAtTheLastWeek) {
   ASSERT_EQ(detsimres_week_count(), 52);
   int status = 0;
   for (int week = 1; week <= 52; ++week) {
-    SectionValues v;
+    BlockValues v;
     v.totmag = [week](int) { return static_cast<float>(week); };
     v.production = [week](int, int j) { return static_cast<float>(10 * week + j); };
     detsimres_store_week_block(week, 1, block_of(v), status);
@@ -144,7 +114,7 @@ TEST_F(DetsimSeries, YearsInOrderFillTheirYearIndices) {
   int status = 0;
   for (int year = 1; year <= 3; ++year) {
     for (int week = 1; week <= 4; ++week) {
-      SectionValues v;
+      BlockValues v;
       v.totmag = [&](int) { return static_cast<float>(10 * year + week); };
       detsimres_store_week_block(week, year, block_of(v), status);
       ASSERT_EQ(status, 0);
@@ -161,7 +131,7 @@ print(r.shape, [list(r[y, 0, :]) for y in range(3)], len(r.attrs), len(f['area_r
 TEST_F(DetsimSeries, BlocksThatDoNotFitAreRefused) {
   Watercourse w({1});
   create(w);
-  const std::vector<float> block = block_of(SectionValues{});
+  const std::vector<float> block = block_of(BlockValues{});
   struct Case {
     const char* what;
     int W;
@@ -201,10 +171,10 @@ TEST_F(DetsimSeries, AFailedWriteStopsTheYearAndEveryLaterWrite) {
   resfile_write_real_3d(1, "detsimres.h5", "hydro_module_results/draw_down", "val", other);
   ASSERT_FALSE(resfile_error());
   int status = 0;
-  detsimres_store_week_block(1, 1, block_of(SectionValues{}), status);
+  detsimres_store_week_block(1, 1, block_of(BlockValues{}), status);
   EXPECT_EQ(status, kDetsimWriteFailed);
   EXPECT_EQ(detsimres_writer_state().week_counters[0], 1);
-  detsimres_store_week_block(1, 2, block_of(SectionValues{}), status);
+  detsimres_store_week_block(1, 2, block_of(BlockValues{}), status);
   EXPECT_EQ(status, kDetsimWriteFailed);
   EXPECT_EQ(detsimres_writer_state().week_counters[1], 1);
   detsimres_close(1);
@@ -218,7 +188,7 @@ TEST_F(DetsimSeries, AnAreaWithoutModulesAddsNoModuleColumn) {
   Watercourse w({0, 2});
   create(w);
   detsimres_week_count() = 1;
-  SectionValues v;
+  BlockValues v;
   v.totmag = [](int a) { return 5.0F * a; };
   v.reservoir = [](int m) { return 40.0F + m; };
   int status = 0;
@@ -237,7 +207,7 @@ TEST_F(DetsimSeries, ASecondFileIsWrittenLikeTheFirst) {
   create(one);
   detsimres_week_count() = 1;
   int status = 0;
-  detsimres_store_week_block(1, 1, block_of(SectionValues{}), status);
+  detsimres_store_week_block(1, 1, block_of(BlockValues{}), status);
   ASSERT_EQ(status, 0);
   detsimres_close(1);
   std::filesystem::remove("detsimres.h5");
@@ -245,7 +215,7 @@ TEST_F(DetsimSeries, ASecondFileIsWrittenLikeTheFirst) {
   Watercourse two({2, 1});
   create(two);
   detsimres_week_count() = 2;
-  SectionValues v;
+  BlockValues v;
   v.reservoir = [](int m) { return static_cast<float>(m); };
   for (int week = 1; week <= 2; ++week) {
     detsimres_store_week_block(week, 1, block_of(v), status);
