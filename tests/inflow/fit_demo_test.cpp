@@ -16,6 +16,7 @@
 #include "inflow/fit/fit.hpp"
 #include "inflow/modelfile/model_file.hpp"
 #include "inflow/residualfile/residual_file.hpp"
+#include "demo_watercourse.hpp"
 #include "synthetic.hpp"
 #include "util/files/files.hpp"
 
@@ -27,19 +28,7 @@ using InflowDemo = HydroTest;
 constexpr int kYears = 6;
 
 TEST_F(InflowDemo, FitLeavesBothFilesForTheReaders) {
-  WatercourseData demo;
-  demo.group = "DEMO";
-  ModuleRow m1;
-  m1.id = 1;
-  m1.names = {"R1", "", "Q", "", "", ""};
-  m1.values = {10.0F, 0.0F, 4.0F, 0.0F, 0.0F, 0.0F};
-  ModuleRow m2;
-  m2.id = 2;
-  m2.names = {"R2", "", "", "", "", ""};
-  m2.values = {6.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
-  demo.modules = {m1, m2};
-  demo.list = {{"R1", 10.0F, 1.0F}, {"Q", 4.0F, 1.0F}, {"R2", 6.0F, 1.0F}};
-  write_model(model(), {demo});
+  write_model(model(), {demo_watercourse(6.0F)});
 
   // Weekly inflows: a seasonal curve and a lag-1 disturbance per series.
   std::vector<std::vector<double>> values(3, std::vector<double>(52 * kYears));

@@ -11,6 +11,7 @@
 #include "inflow/fit/fit.hpp"
 #include "inflow/model/inflow_model.hpp"
 #include "series/catalog/tidsserie.hpp"
+#include "demo_watercourse.hpp"
 #include "synthetic.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -18,19 +19,7 @@ namespace vardolin::test {
 
 void ReadBackTest::fit_demo() {
   reset_tilsigsmodell();
-  WatercourseData demo;
-  demo.group = "DEMO";
-  ModuleRow m1;
-  m1.id = 1;
-  m1.names = {"R1", "", "Q", "", "", ""};
-  m1.values = {10.0F, 0.0F, 4.0F, 0.0F, 0.0F, 0.0F};
-  ModuleRow m2;
-  m2.id = 2;
-  m2.names = {"R2", "", "", "", "", ""};
-  m2.values = {12.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
-  demo.modules = {m1, m2};
-  demo.list = {{"R1", 10.0F, 1.0F}, {"Q", 4.0F, 1.0F}, {"R2", 6.0F, 1.0F}};
-  write_model(model(), {demo});
+  write_model(model(), {demo_watercourse(12.0F)});
 
   values_.assign(3, std::vector<double>(kDemoWeeks * kDemoYears));
   Normals normals(23);
