@@ -154,6 +154,44 @@ inline void delete_idle_second_row(LPModell& lp) {
   FJERN_RADER(lp, rowmap);
 }
 
+// The ranged row of min_all_row_types() after an earlier row is deleted,
+// for a layer whose LOS_LP-like `solve(lp)` returns 0 on success: the
+// problem with the idle second row is loaded (record 1, then 2) and solved,
+// `first(lp, h)` checks that solve, the idle row is deleted and the problem
+// solved again, once with the row bounds set again in place
+// (rows_changed) and once loaded anew (rebuild); `expect(lp, h)` checks the
+// second solve, which must still see [2, 5] on the ranged row (with its
+// range left behind it would be the equality x1 + 2 x4 + x6 = 2).
+template <class Solve, class First, class Expect>
+void ranged_row_after_deleting_an_earlier_row(Solve solve, First first, Expect expect) {
+  struct Case {
+    const char* name;
+    bool rows_changed;
+    bool rebuild;
+  };
+  const Case cases[] = {
+      {"row bounds set again in place", true, false},
+      {"loaded anew", false, true},
+  };
+  int index = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HandSolved h = min_all_row_types();
+    const Problem p = with_idle_second_row(h.problem);
+    LPModell lp;
+    load_record(lp, p, index++);
+    ASSERT_EQ(solve(lp), 0);
+    first(lp, h);
+
+    delete_idle_second_row(lp);
+    ASSERT_EQ(lp.nrow, 5);
+    lp.rows_changed = c.rows_changed;
+    lp.rebuild = c.rebuild;
+    ASSERT_EQ(solve(lp), 0);
+    expect(lp, h);
+  }
+}
+
 // Expects the objective, column values, reduced costs, row duals and the
 // per-row figures `per_row` (the case's activity or slack, whichever the
 // layer returns for its rows) in `lp` to match `h` within `tol`; the column

@@ -53,33 +53,11 @@ TEST_F(CplexHandSolvedTest, DualsReducedCostsAndSlacksOfHandSolvedProblems) {
 // every right-hand side and range again from the record, or loads the
 // record anew, and must still see [2, 5] on the ranged row.
 TEST_F(CplexHandSolvedTest, RangedRowKeepsItsRangeAfterAnEarlierRowIsDeleted) {
-  struct Case {
-    const char* name;
-    bool rows_changed;
-    bool rebuild;
-  };
-  const Case cases[] = {
-      {"row bounds set again in place", true, false},
-      {"loaded anew", false, true},
-  };
-  int index = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const lc::HandSolved h = lc::min_all_row_types();
-    const lc::Problem p = lc::with_idle_second_row(h.problem);
-    LPModell lp;
-    lc::load_record(lp, p, index++);
-    ASSERT_EQ(LOS_LP(lp), 0);
+  auto first = [](const LPModell& lp, const lc::HandSolved& h) {
     EXPECT_NEAR(lp.obj_value, h.obj, kTol);
-    EXPECT_NEAR(lp.row_activity(2), 43.0, kTol);
-
-    lc::delete_idle_second_row(lp);
-    ASSERT_EQ(lp.nrow, 5);
-    lp.rows_changed = c.rows_changed;
-    lp.rebuild = c.rebuild;
-    ASSERT_EQ(LOS_LP(lp), 0);
-    expect_results(lp, h);
-  }
+    EXPECT_NEAR(lp.row_activity(2), 43.0, kTol);  // this layer's rows hold slacks
+  };
+  lc::ranged_row_after_deleting_an_earlier_row([](LPModell& lp) { return LOS_LP(lp); }, first, expect_results);
 }
 
 }  // namespace
