@@ -79,6 +79,10 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
 
   // The week of the inflow year and its season.
   absuke_ = uke;
+  // The unit-state table counts weeks as the pass's stages (0: the units'
+  // initial states before the first).
+  steg_ = steg;
+  rader_.uke = steg;
   modelluke_ = m.NINTV > 0 && uke >= 1 ? ((uke - 1) % m.NINTV) + 1 : uke;
   sesong_ = 1;
   if (m.NSESONG >= 1 && m.Sesongslutt.has_storage() && m.Sesongslutt.lower(1) == 0 &&
@@ -338,7 +342,7 @@ void RealStage::enhetsverdier(std::int32_t nivaa, std::int32_t scenario) {
   const Steginndata& in = uke_.in;
   if (inn_.U < 1 || in.startdata == nullptr) return;
   for (std::int32_t u = 1; u <= inn_.U; ++u)
-    enhetsverdi_[z(u - 1)] = enhet_tilstand(in.startdata->enhet(u), in.uke - 1, in.P, nivaa, scenario);
+    enhetsverdi_[z(u - 1)] = enhet_tilstand(in.startdata->enhet(u), steg_ - 1, in.P, nivaa, scenario);
 }
 
 // The mapping of one task onto LPSol: the task's start state (nodes 1..M of
@@ -432,7 +436,7 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   if (o.to_kolonner && inn_.U > 0 && uke_.in.startdata != nullptr && r_.lp.x.size() >= r_.bygg.antkol &&
       r_.ctx.bygg.objektiv.size() >= z(r_.bygg.antkol))
     LagreEnhetstilstand(r_.ctx, *uke_.in.startdata, r_.lp.x.span().first(z(r_.bygg.antkol)),
-                        std::span<const float>(r_.ctx.bygg.objektiv).first(z(r_.bygg.antkol)), uke_.in.uke,
+                        std::span<const float>(r_.ctx.bygg.objektiv).first(z(r_.bygg.antkol)), steg_,
                         o.scenario, o.prisscenario, o.sluttsimulering, uke_.in.S, uke_.in.P);
   forrige_koef_ = inn_.koef.data();
   forrige_antkut_ = inn_.antkut;

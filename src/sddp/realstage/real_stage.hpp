@@ -210,8 +210,9 @@ class RealStage final : public Stegmodell {
   // other task is built without the flag and solved as an LP, so the first
   // task of the other kind rebuilds. After a solve with two columns on a
   // stage with start-up rows the units' running states of the week are
-  // stored (LagreEnhetstilstand, week = the built week, level = the task's
-  // scenario, scenario = its price scenario), and a final-simulation
+  // stored (LagreEnhetstilstand, week = the stage of the build, level =
+  // the task's scenario, scenario = its price scenario; the start-up rows
+  // read the stage before, 0 the initial states), and a final-simulation
   // solve adds its start-up costs to the start-up data's SumStartkost. A task with two future-cost
   // columns (forward pass, final simulation) meets the load-period values
   // less the firm-power source's year-dependent term when a source is
@@ -280,6 +281,7 @@ class RealStage final : public Stegmodell {
   bool bygget_ = false;
   int hookstatus_ = 0;
   std::int32_t absuke_ = 0;
+  std::int32_t steg_ = 0;        // stage of the built week (the unit-state table's week)
   std::int32_t modelluke_ = 0;   // week of the inflow year
   std::int32_t sesong_ = 1;      // its season
   std::int32_t radkapasitet_ = 0;

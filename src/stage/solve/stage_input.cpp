@@ -35,8 +35,8 @@ int StegLPTilleggsrader::legg_til(LPModell& lp, std::vector<int>& rowmap, bool m
 
 void StegLPTilleggsrader::hoyresider(std::span<double> rhs) {
   if (har_startrader())
-    SettStartHoyresider(*in_.startdata, in_.P, nivaa, scenario, in_.uke, forrige_nivaa, in_.P + in_.S * in_.M + 1,
-                        rhs);
+    SettStartHoyresider(*in_.startdata, in_.P, nivaa, scenario, uke > 0 ? uke : in_.uke, forrige_nivaa,
+                        in_.P + in_.S * in_.M + 1, rhs);
   if (rampe_ != nullptr && rampe_->BrukMagasinRamping && ctx_.rader.rampe >= 1)
     RampeHoyreside(ctx_, *rampe_, in_.S, in_.P, startvolum, rhs);
 }

@@ -19,7 +19,8 @@ namespace vardolin {
 // the build lays them out: start-up rows (when the build has them), ramping
 // rows (when `rampe` is given and its switch is on), segment rows (for a
 // mixed-integer solve). The start-up rows' right-hand sides take the unit
-// states of (level, scenario, week); the ramping rows' the start volumes.
+// states of (level, scenario, week), the week being `uke` when set, else
+// the stage input's; the ramping rows' the start volumes.
 class StegLPTilleggsrader : public Tilleggsrader {
  public:
   StegLPTilleggsrader(const Stegkontekst& ctx, const Steginndata& in, const StegLP& lp,
@@ -29,6 +30,7 @@ class StegLPTilleggsrader : public Tilleggsrader {
   std::int32_t nivaa = 1;            // level of the unit-state table
   std::int32_t scenario = 1;         // scenario of the unit-state table
   bool forrige_nivaa = false;        // week 1 takes week 52 of the level before
+  std::int32_t uke = 0;              // week of the unit-state table (the pass's stage); 0: the input's week
   std::span<const double> startvolum;  // start volume of each node (ramping rows)
 
   // Whether the build has start-up rows that the solve will carry.

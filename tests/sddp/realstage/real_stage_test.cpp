@@ -761,9 +761,10 @@ TEST_F(RealStageTest, FinalSimulationWithPQChoiceSolvesTheMixedIntegerStage) {
 // and 4 / 8 = 0.5, so it starts half in period 1 (cost 25) and keeps
 // running; the running states are not integer (only segment indicators
 // are). Stage cost -15 x 1500 + 25 = -22475. A forward pass stores the
-// states; the final simulation also adds its 25 to the run's start-up sum,
-// with or without PQ choice. The next week starts from the stored 0.5 and
-// starts nothing: -22500, nothing added.
+// states under the pass's stage; the final simulation also adds its 25 to
+// the run's start-up sum, with or without PQ choice. The next stage starts
+// from the stored 0.5 and starts nothing: -22500, nothing added. A unit
+// running before the first stage (initial state 1) starts nothing either.
 TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
   struct Startuke : test::TomodulSteg, WeekSource {
     std::vector<float> last{0.0F, 0.0F};
@@ -828,13 +829,19 @@ TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
     ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
     EXPECT_NEAR(los(false), -22475.0, 1e-2);
     EXPECT_EQ(uke.sd.SumStartkost, 0.0) << "a forward pass adds nothing";
-    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(5, 1, 1, 1), 0.5, 1e-6);
-    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(5, 2, 1, 1), 0.5, 1e-6);
+    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(1, 1, 1, 1), 0.5, 1e-6);
+    EXPECT_NEAR(uke.sd.enhet(1).Driftstilstand(1, 2, 1, 1), 0.5, 1e-6);
     EXPECT_NEAR(los(true), -22475.0, 1e-2);
     EXPECT_NEAR(uke.sd.SumStartkost, 25.0, 1e-4);
     ASSERT_EQ(steg.ByggSteg(2, 6, ref, true), 0);
     EXPECT_NEAR(los(true), -22500.0, 1e-2);
     EXPECT_NEAR(uke.sd.SumStartkost, 25.0, 1e-4);
+
+    uke.sd.SumStartkost = 0.0;
+    uke.sd.enhet(1).Driftstilstand(0, 2, 1, 1) = 1.0F;
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    EXPECT_NEAR(los(true), -22500.0, 1e-2);
+    EXPECT_EQ(uke.sd.SumStartkost, 0.0);
   }
 }
 
