@@ -124,15 +124,16 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
   k.Laasesteg.Baklengs = &k.Baklengs;
   k.Laasesteg.Stegseam = &steg;
   k.Rutiner = SDDPRutiner{};
+  double* startkost = k.Startkostsum != nullptr ? k.Startkostsum : &k.SumStartkost;
   // Several processes: the master/worker binding, which also carries the
   // week results and the detailed week blocks from the workers to the
   // master. The hooks it wraps read the run's bindings at each call, so
   // the caller's own bindings may follow it.
   if (parallell) {
     KobleMasterArbeiderkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, k.MasterArbeider, std::move(oppsett),
-                               &k.SumStartkost);
+                               startkost);
   } else {
-    KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, &k.SumStartkost);
+    KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, startkost);
   }
   if (etter_kobling) etter_kobling(k);
   KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
@@ -325,6 +326,9 @@ int KjorSDDPSteg(Driverdata& d) {
   kilder.rampe = s.Rampe;
   // The cuts carry one start-up term per unit of the stage's start-up rows.
   k.Modell.AntStartledd = s.e;
+  // The final simulation's start-up costs go to the run's start-up data,
+  // which the end-of-run report reads; a head-correction rerun clears them.
+  k.Startkostsum = d.Startkost ? &d.Startkost->SumStartkost : nullptr;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
   s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
   RealStage* steg = s.Steg.get();

@@ -106,6 +106,10 @@ struct SDDPKjoring {
   EnProsessKommunikator En;
   MPIKommunikator Mpi;
   double SumStartkost = 0.0;
+  // The start-up cost sum that a head-correction rerun clears: the run's
+  // start-up data's SumStartkost, to which the final simulation's solves add
+  // (null: SumStartkost above).
+  double* Startkostsum = nullptr;
   std::int32_t Status = 0;
 };
 

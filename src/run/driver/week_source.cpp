@@ -171,9 +171,10 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.straff.forbi = cforbi_;
   in.straff.CTANK = SDDPParametre.CTANK;
   // The constraints file's ramping records and start-up units when it gave
-  // them (step 42); start costs are in the currency's price scale. The
-  // stage is built for a continuous solve (no unit commitment), so
-  // `oppstart` stays false.
+  // them (step 42); start costs are in the currency's price scale.
+  // `oppstart` stays false here: the real stage sets it for the
+  // mixed-integer solves of the final simulation (PQVALG2) and clears it
+  // for every other build.
   if (d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0) in.rampe = d.Magasin.get();
   if (d.Startkost && d.Startkost->BrukStartkost && d.Startkost->AntEnheter > 0) in.startdata = d.Startkost.get();
   in.prisskala = Valutaenhet.price_scale;
@@ -230,6 +231,7 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     kopier_straff(u[Straffart::CFORBFRAM], cforbi_);
   }
   if (const int s = UkeFastkraft(d_, uke, last_); s != 0) return s;
+  mip_kurver(in);
   if (marked_i_bruk_) {
     const Trinndata& t = *d_.Marked;
     // The interval holding the week of the year: the first whose last week
@@ -247,6 +249,55 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     if (LesMarkedstrinn(t, intervall, d_.Markedsverdi, marked_) != 0) return 1;
   }
   return 0;
+}
+
+namespace {
+
+// `til` = `fra`, reusing the point arrays when their bounds already match.
+void kopier_kurve(const PQKurve& fra, PQKurve& til) {
+  const auto punkter = [](const PArray<float, 1>& a, PArray<float, 1>& b) {
+    if (a.has_storage() && b.has_storage() && a.lower(1) == b.lower(1) && a.upper(1) == b.upper(1))
+      std::copy_n(a.data(), a.size(), b.data());
+    else
+      b = a;
+  };
+  punkter(fra.MW, til.MW);
+  punkter(fra.M3s, til.M3s);
+  til.nPkt = fra.nPkt;
+  til.iBest = fra.iBest;
+  til.number = fra.number;
+  til.first_week = fra.first_week;
+  til.last_week = fra.last_week;
+  til.Repeat = fra.Repeat;
+  til.PMax = fra.PMax;
+  til.QMax = fra.QMax;
+  til.local_conv_ = fra.local_conv_;
+}
+
+}  // namespace
+
+// With PQ choice in the final simulation (PQVALG2), the curves a build for
+// a mixed-integer solve reads: each module's curve of the week as the curve
+// set holds it, not the convex hull the week data carry (a module without a
+// curve of the week keeps the week data's).
+void Driveruke::mip_kurver(Steginndata& in) {
+  in.mip_kurver = {};
+  if (SDDPParametre.PQVALG2 == 0 || in.uke_data == nullptr || !d_.Modell || in.N < 1 ||
+      in.uke_data->UkePQ.size() < z(in.N))
+    return;
+  const PQKurvesett& sett = d_.Modell->PQKurvesett;
+  const PArray<std::int32_t, 1>* kart = sett.Ukekart;
+  mipkurver_.resize(z(in.N));
+  for (std::int32_t m = 1; m <= in.N; ++m) {
+    const PQKurve* k = &in.uke_data->UkePQ[z(m - 1)];
+    if (kart != nullptr && kart->has_storage() && m >= kart->lower(1) && m <= kart->upper(1)) {
+      const std::int32_t ci = (*kart)(m);
+      if (ci >= 1 && ci <= sett.MaksIndeks && z(ci) < sett.Kurver.size() && sett.kurve(ci).nPkt >= 1)
+        k = &sett.kurve(ci);
+    }
+    kopier_kurve(*k, mipkurver_[z(m - 1)]);
+  }
+  in.mip_kurver = mipkurver_;
 }
 
 int Driveruke::prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,

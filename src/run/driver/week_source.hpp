@@ -72,14 +72,16 @@ inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week 
 // third of the pump's capacity values, its power) and the load periods of step 26 (hours = share x 168, market
 // set p for period p, quantity scale 1, no fixed term, no firm load), the
 // constraints file's ramping records (Magasin) and start-up units
-// (Startkost) when it gave them, with the currency's price scale, and no
-// unit commitment (oppstart false). Per
+// (Startkost) when it gave them, with the currency's price scale, and
+// oppstart false (the real stage sets it for its mixed-integer builds). Per
 // week (the layout hook): the node limits of the week data, with 0 as
 // every limit and reference volume of a group node (a group node stores
 // nothing), the discount factor Diskontering[week], the
 // penalties of the week record (the forward pass's spill and bypass lists),
 // CTANK, and the market steps of the interval holding the week (none when
-// the area has no market objects). `d` and its
+// the area has no market objects), and with PQVALG2 set the curves of a
+// mixed-integer build (mip_kurver: each module's curve of the week in the
+// model's curve set, else the week data's). `d` and its
 // records must outlive the source; nothing is allocated per week after the
 // first.
 class Driveruke final : public WeekSource {
@@ -102,6 +104,7 @@ class Driveruke final : public WeekSource {
 
  private:
   int uke_del(std::int32_t uke, WeekStageData& out);
+  void mip_kurver(Steginndata& in);
 
   Driverdata& d_;
   int status_ = 0;
@@ -112,6 +115,7 @@ class Driveruke final : public WeekSource {
   std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
   // The node limits of a week with group nodes (all M nodes; empty without).
   std::vector<double> volminslutt_, volmaksslutt_, volminstart_, volmaksstart_, referanse_;
+  std::vector<PQKurve> mipkurver_;  // the curves of a mixed-integer build (PQVALG2)
   Stegmarkedstrinn marked_;
   bool marked_i_bruk_ = false;  // the area has market objects
   std::unique_ptr<UkedataKilder> kilder_;

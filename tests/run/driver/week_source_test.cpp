@@ -7,7 +7,10 @@
 // the coupled groups in the week source's stage input: a channel pair and
 // a group node, checked in the stage built from a prepared week, a week
 // solved by hand, the constraints file's ramping and start-up data in the
-// stage input, and the SDDP step over a stage with a group node.
+// stage input, the curves of a mixed-integer build with PQ choice in the
+// final simulation, the SDDP step over a stage with a group node, and the
+// SDDP step over a week with a start-up unit whose final simulation adds
+// up the start-up costs the end-of-run report prints.
 #include "run/driver/week_source.hpp"
 
 #include <gtest/gtest.h>
@@ -401,6 +404,53 @@ TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
   EXPECT_NEAR(s.umiddelbar, 0.005 * 3.6288, 1e-6);
 }
 
+// With PQ choice in the final simulation (PQVALG2) the week source hands
+// each module's curve of the week as the curve set holds it for the
+// mixed-integer builds: with the curves made 10 m3/s at 10 MW, 15 at 12
+// and 20 at 18 (the middle point lies below the line from the first to
+// the last) the week data carry the hull of the first and last points
+// (marked as reduced) while the curves of a mixed-integer build keep all
+// three. Without PQVALG2 there are none, and the week source never sets
+// the PQ-choice flag itself.
+TEST_F(UkekildeLos, KurveneTilBlandetHeltallGirKildekurven) {
+  for (const bool pq : {false, true}) {
+    SCOPED_TRACE(pq);
+    SDDPParametre.PQVALG2 = pq ? -1 : 0;
+    KobletUkedriver f(2);
+    for (std::int32_t i = 1; i <= 2; ++i) {
+      PQKurve& c = f.d.Modell->PQKurvesett.kurve(i);
+      c.nPkt = 3;
+      AllokerPQPunkter(c, 3);
+      c.M3s(1) = 10.0F;
+      c.MW(1) = 10.0F;
+      c.M3s(2) = 15.0F;
+      c.MW(2) = 12.0F;
+      c.M3s(3) = 20.0F;
+      c.MW(3) = 18.0F;
+      c.PMax = 18.0F;
+    }
+    Driveruke kilde(f.d);
+    ASSERT_EQ(kilde.status(), 0);
+    WeekStageData w;
+    ASSERT_EQ(kilde.prepare(1, 3, {}, true, w), 0);
+    EXPECT_FALSE(w.in.oppstart);
+    ASSERT_NE(w.in.uke_data, nullptr);
+    EXPECT_EQ(w.in.uke_data->UkePQRedusert, (std::vector<std::int32_t>{-1, -1}));
+    EXPECT_EQ(w.in.uke_data->UkePQ[0].nPkt, 2);
+    ASSERT_EQ(w.in.mip_kurver.size(), pq ? 2U : 0U);
+    for (const PQKurve& k : w.in.mip_kurver) {
+      ASSERT_EQ(k.nPkt, 3);
+      EXPECT_EQ(k.M3s(2), 15.0F);
+      EXPECT_EQ(k.MW(2), 12.0F);
+      EXPECT_EQ(k.MW(3), 18.0F);
+    }
+    // The next week reuses the copies.
+    ASSERT_EQ(kilde.prepare(2, 4, {}, true, w), 0);
+    EXPECT_EQ(w.in.mip_kurver.size(), pq ? 2U : 0U);
+  }
+  reset_sddp_parameters();
+}
+
 // Reads "constraints.xml" of the current folder into the record's
 // constraint data for its modules 101, 102, ... in their own order, with
 // sequential load periods (start costs need them); returns the reader's
@@ -629,6 +679,90 @@ TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
   reset_forlengsdata();
   reset_tilsigsmodell();
   reset_model_options();
+  trace_init();
+}
+
+// The whole SDDP step over the fixture's two-module week with a balance
+// step per load period and a start-up unit on module 1 (maximum 20 m3/s,
+// minimum 30 per cent, start cost 36000 at discount 0.5: 1800 per start,
+// initially stopped), handed over as the week source does it (one start-up
+// term in the cuts). By hand: the 6 Mm3 still all go through the first
+// segments (2500 each), module 1 ends the last week 1 Mm3 below its
+// minimum (penalty 10 per Mm3 weighted by the last step's share 0.5: 5),
+// and the unit runs at least flow / (20 x the period's factor 0.2 or 0.4),
+// so the cheapest start is the same running state in all six periods of
+// the three weeks: 6 Mm3 over 36 x the state, 1/6, started once in the
+// first period: 1800 / 6 = 300. Both bounds -15000 + 5 + 300 = -14695, in
+// hundreds -146.95; the final simulation adds the 300 to the run's
+// start-up data, which the end-of-run report prints as an average over one
+// scenario and one price level in hundreds: 3.00.
+struct OppstartUke : test::TomodulSteg, WeekSource {
+  std::vector<float> last{0.0F, 0.0F};
+  StartkostData* sd = nullptr;
+  OppstartUke() : test::TomodulSteg(2) {
+    en_produsent();
+    marked.L = 1;
+    marked.pris = {20.0F};
+    marked.prisavhengig = {1};
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
+    out.in.uke = uke;
+    out.in.startdata = sd;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
+TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
+  TempDir dir(true);
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  SDDPParametre.STAITER = 8;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+  test::ToModulsSteg t;
+  Driverdata& d = t.d;
+  d.Master = true;
+  d.Parallell = false;
+  StartkostData& sd = *d.Startkost;
+  sd.BrukStartkost = true;
+  sd.AntEnheter = 1;
+  AllokerStartkostenheter(sd, 7, 1, 1, 2, true);
+  sd.Anleggsenhet.allocate_extents({2});
+  sd.Anleggsenhet(1) = 1;
+  sd.Pumpeenhet.allocate_extents({1});
+  sd.enhet(1).ModulNr = 1;
+  sd.enhet(1).Modulindeks = 1;
+  sd.enhet(1).StartCost = 36000.0F;
+  sd.enhet(1).QMinProd = 0.3F;
+  auto uke = std::make_unique<OppstartUke>();
+  uke->sd = &sd;
+  d.SDDPSteg->Uke = std::move(uke);
+  d.SDDPSteg->e = 1;
+  testing::internal::CaptureStdout();
+  const int status = KjorSDDPSteg(d);
+  SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK");
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << ut;
+  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
+  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), -146.95, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), -146.95, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), 3.00, 1e-9) << ut;
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_tilsigsmodell();
+  reset_model_options();
+  reset_sddp_parameters();
   trace_init();
 }
 
