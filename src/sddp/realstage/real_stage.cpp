@@ -478,8 +478,13 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   const std::int32_t N = in.N, P = in.P, S = in.S, M = in.M;
   const std::int32_t ncol = r_.bygg.antkol;
   const std::int32_t K = std::max(in.K, 0);
+  // The production curves the solve was built with: a mixed-integer build
+  // with curves of its own (PQ choice in the final simulation) reads those,
+  // every other build the week's curves.
+  std::span<const PQKurve> kurver = in.mip_kurver;
+  if (!in.oppstart || kurver.empty()) kurver = u != nullptr ? std::span<const PQKurve>(u->UkePQ) : kurver;
   if (u == nullptr || in.topologi == nullptr || N < 0 || P < 1 || r_.lp.x.size() < ncol ||
-      r_.lp.row_dual.size() < P + S * M || in.Tilstandsrekkefolge.size() < z(N) || u->UkePQ.size() < z(N) ||
+      r_.lp.row_dual.size() < P + S * M || in.Tilstandsrekkefolge.size() < z(N) || kurver.size() < z(N) ||
       in.andel.size() < z(P) || in.trinnsett.size() < z(P) || in.marked == nullptr)
     return kRealStageSizes;
   if (K > 0 && (in.pumpe_ovre.size() < z(K) || in.pumpe_nedre.size() < z(K) || in.pumpeeffekt.size() < z(K) ||
@@ -576,7 +581,7 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   d.sluttvolum = sluttvolum_;
   d.vannverdi = vannverdi_;
   d.pris = prisverdi_;
-  d.mod.UkePQ = u->UkePQ;
+  d.mod.UkePQ = kurver;
   d.mod.Fallfaktor = u->Fallfaktor;
   d.mod.Energiekvivalent = u->AkkEnergiekvivalent;
   d.mod.QMaksStatisk = u->UkeQMaks;

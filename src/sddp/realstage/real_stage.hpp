@@ -229,8 +229,9 @@ class RealStage final : public Stegmodell {
   // reference amount given as that amount minus its value; its end volumes
   // and, as the states' water values, the duals of the last balance step's
   // rows; as the load periods' prices the duals of the load-period rows
-  // (the discounted price; positive when selling pays); the week's PQ
-  // curves, head factors, energy equivalents, bypass limits, topology,
+  // (the discounted price; positive when selling pays); the PQ curves the
+  // solve was built with (a mixed-integer build's own curves of the final
+  // simulation with PQ choice, else the week's), head factors, energy equivalents, bypass limits, topology,
   // volume factors (a discharge column over its factor is the flow the PQ
   // curve reads), energy factors, shares and market steps. Discharge and
   // bypass come out as the columns' volumes of each period. A pump is

@@ -40,6 +40,7 @@ namespace {
 // sale step per period; served as the week source of every stage build.
 struct Week : test::TomodulSteg, WeekSource {
   std::vector<float> last{0.0F, 0.0F};
+  std::vector<PQKurve> mip;  // the curves of a mixed-integer build (empty: the week's)
   int prepared = 0;
   Week() {
     en_produsent();
@@ -48,6 +49,7 @@ struct Week : test::TomodulSteg, WeekSource {
     ++prepared;
     out.in = inn();
     out.in.uke = uke;
+    out.in.mip_kurver = mip;
     out.lastperiode = last;
     return 0;
   }
@@ -750,6 +752,63 @@ TEST_F(RealStageTest, FinalSimulationWithPQChoiceSolvesTheMixedIntegerStage) {
     }
     EXPECT_EQ(indikatorer, t.mip ? 4 : 0);
   }
+}
+
+// The week results of a mixed-integer week are valued on the curve the
+// solve was built with. The week data carry the convex hull of module 1's
+// curve (9 MW at 10 m3/s, 18 at 20, marked as reduced); the build with PQ
+// choice reads the curve set's non-convex curve (5 MW at 10 m3/s, 18 at
+// 20) handed with the stage input. Per Mm3 a first segment gives 1875, a second 4875 against
+// 3000 for water kept (the cut of the test above); start 7.5 Mm3, minimum
+// end 1 (10 per Mm3 below it). By hand: period 1 in full (2 + 2 Mm3) gains
+// 1500; period 2 takes 4 Mm3 in its first segment (-4500) and the other
+// 3.5 in its second (+6562.5, less 10 for the Mm3 below the minimum end):
+// 2052.5, the better. So 7.5 Mm3 in period 2, 18.75 m3/s: 5 + 8.75 x 1.3 =
+// 16.375 MW on the non-convex curve (16.875 on the hull), 1637.5 MWh sold
+// at 15; stage cost -24562.5 + 10 = -24552.5, future cost 30000.
+TEST_F(RealStageTest, MixedIntegerWeekResultsUseTheCurvesOfTheBuild) {
+  week.u.UkePQ[0] = test::curve({{10.0F, 9.0F}, {20.0F, 18.0F}}, 1);
+  week.u.UkePQRedusert = {-1, 0};
+  week.mip = {test::curve({{10.0F, 5.0F}, {20.0F, 18.0F}}, 1), week.u.UkePQ[1]};
+  SDDPParametre.PQVALG = -1;
+  SDDPParametre.PQVALG2 = -1;
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  const std::vector<double> k{3000.0, 0.0};
+  const std::vector<double> h{30000.0};
+  const std::vector<double> start{7.5, 2.0};
+  std::vector<std::int32_t> aktivitet{10};
+  std::vector<double> slutt(2), mag(2);
+  Stegoppgave o;
+  o.startvolum = start;
+  o.kutt1 = Kuttsett{1, 2, k, h};
+  o.kutt2 = o.kutt1;
+  o.to_kolonner = true;
+  o.sluttsimulering = true;
+  o.kuttbruk = aktivitet;
+  Stegsvar s;
+  s.sluttvolum = slutt;
+  s.magasindual = mag;
+  steg.Los(o, s);
+  ASSERT_EQ(s.status, 0);
+  EXPECT_NEAR(s.umiddelbar, -24552.5, 1e-2);
+  EXPECT_NEAR(s.fremtidig, 30000.0, 1e-2);
+  EXPECT_NEAR(slutt[0], 0.0, 1e-6);
+  RealStageUkeresultat r;
+  real4 lagret = 0.0F, ubalanse = 0.0F;
+  ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+  const std::vector<double> Q{0.0, 0.0, 7.5, 0.0}, P{0.0, 0.0, 16.375, 0.0}, E{0.0, 1637.5}, U{0.0, -1637.5};
+  for (std::size_t i = 0; i < Q.size(); ++i) {
+    EXPECT_NEAR(r.Q[i], Q[i], 1e-4) << i;
+    EXPECT_NEAR(r.P[i], P[i], 1e-3) << i;
+  }
+  for (std::size_t i = 0; i < E.size(); ++i) {
+    EXPECT_NEAR(r.Eprod[i], E[i], 1e-2) << i;
+    EXPECT_NEAR(r.U[i], U[i], 1e-2) << i;
+  }
+  // The energy sold at the week's price is the solve's income.
+  EXPECT_NEAR(-15.0 * r.ut.produksjonsenergi + 10.0, s.umiddelbar, 1e-1);
 }
 
 // Start-up costs through the real stage on a week with a balance step per
