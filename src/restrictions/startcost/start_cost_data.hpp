@@ -31,7 +31,7 @@ struct Startkostenhet {
   float PMinProd = 0.0F;           // minimum production, MW
   float InitialStart = 0.0F;       // state before the first week, 0..1 after the check
   PArray<double, 1> Periodeverdier;         // per load period, kept by the stage problem
-  PArray<float, 4> Driftstilstand;          // (week 0..W, period 1..P, scenario 1..S, price level 1..L)
+  PArray<float, 4> Driftstilstand;          // (week 0..W, period 1..P, scenario (simulated year) 1..S, price level 1..L)
   PArray<std::int32_t, 1> Radnummer;        // per load period, the first row in the stage problem
   std::int32_t LPIndeks = 0;                // set by the stage problem
 };

@@ -177,7 +177,7 @@ int LeggTilStartrader(const Stegkontekst& ctx, StartkostData& data, std::int32_t
 float enhet_tilstand(const Startkostenhet& unit, std::int32_t week, std::int32_t period, std::int32_t level,
                      std::int32_t scenario) {
   const auto& d = unit.Driftstilstand;
-  return i_tabell(d, week, period, scenario, level) ? d(week, period, scenario, level) : 0.0F;
+  return i_tabell(d, week, period, level, scenario) ? d(week, period, level, scenario) : 0.0F;
 }
 
 void SettStartHoyresider(const StartkostData& data, std::int32_t P, std::int32_t level, std::int32_t scenario,
@@ -209,8 +209,8 @@ void LagreEnhetstilstand(const Stegkontekst& ctx, StartkostData& data, std::span
     for (std::int32_t p = 1; p <= P; ++p) {
       const std::int32_t y = enhetskolonne(ctx, u, p);
       const bool har = y >= 1 && static_cast<std::size_t>(y + 2) <= x.size();
-      if (i_tabell(d, week, p, scenario, level))
-        d(week, p, scenario, level) = har ? static_cast<float>(x[static_cast<std::size_t>(y - 1)]) : 0.0F;
+      if (i_tabell(d, week, p, level, scenario))
+        d(week, p, level, scenario) = har ? static_cast<float>(x[static_cast<std::size_t>(y - 1)]) : 0.0F;
       if (accumulate && har && static_cast<std::size_t>(y + 2) <= objective.size()) {
         const auto s = static_cast<std::size_t>(y + 1);  // the start column follows y and z
         data.SumStartkost += static_cast<double>(objective[s]) * x[s];
@@ -240,11 +240,11 @@ int HentEnhetstilstand(StartkostData& data, std::int32_t week, std::int32_t leve
       for (std::int32_t j = 1; j <= P; ++j) {
         double* v = slot(position);
         if (v == nullptr) return 1;
-        if (i_tabell(d, w, j, k, l)) {
+        if (i_tabell(d, w, j, l, k)) {
           if (unpack)
-            d(w, j, k, l) = static_cast<float>(*v);
+            d(w, j, l, k) = static_cast<float>(*v);
           else
-            *v = d(w, j, k, l);
+            *v = d(w, j, l, k);
         } else if (!unpack) {
           *v = 0.0;
         }

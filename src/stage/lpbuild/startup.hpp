@@ -87,8 +87,9 @@ std::int32_t enhetskolonne(const Stegkontekst& ctx, std::int32_t u, std::int32_t
                                     std::span<const std::int32_t> row_start, std::span<const std::int32_t> cols,
                                     std::span<const double> values, std::vector<int>& rowmap, LPModell& lp);
 
-// The on/off state of unit u stored for (week, period, level, scenario),
-// level being the fourth index of the state table (the outer loop, "year");
+// The on/off state of unit u stored for (week, period, level, scenario):
+// the state table is (week, period, year, price scenario), `level` being
+// the scenario's year (third index) and `scenario` the price scenario;
 // 0 outside the table.
 float enhet_tilstand(const Startkostenhet& unit, std::int32_t week, std::int32_t period, std::int32_t level,
                      std::int32_t scenario);

@@ -197,17 +197,17 @@ TEST(TaskPack, ForwardTaskWithStartUpCostsCarriesTheStatesOfTheWeekBefore) {
     AllokerStartkostenheter(side->startkost, 3, 2, 2, 3, true);
     side->startkost.BrukStartkost = true;
   }
-  auto& d = master.startkost.enhet(1).Driftstilstand;  // (week, period, price scenario, year)
+  auto& d = master.startkost.enhet(1).Driftstilstand;  // (week, period, year, price scenario)
   for (std::int32_t p = 1; p <= 3; ++p)
-    for (std::int32_t k = 1; k <= 2; ++k) d(1, p, k, 2) = 0.5f + static_cast<float>(10 * k + p);
-  d(2, 1, 1, 2) = 99.0f;  // the task's own week stays behind
+    for (std::int32_t k = 1; k <= 2; ++k) d(1, p, 2, k) = 0.5f + static_cast<float>(10 * k + p);
+  d(2, 1, 2, 1) = 99.0f;  // the task's own week stays behind
   const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 2, 2, 0));
   EXPECT_EQ(a, 33 + 6);
   EXPECT_EQ(b, 33 + 6);
   auto& w = worker.startkost.enhet(1).Driftstilstand;
   for (std::int32_t p = 1; p <= 3; ++p)
-    for (std::int32_t k = 1; k <= 2; ++k) EXPECT_EQ(w(1, p, k, 2), 0.5f + static_cast<float>(10 * k + p));
-  EXPECT_EQ(w(2, 1, 1, 2), 0.0f);
+    for (std::int32_t k = 1; k <= 2; ++k) EXPECT_EQ(w(1, p, 2, k), 0.5f + static_cast<float>(10 * k + p));
+  EXPECT_EQ(w(2, 1, 2, 1), 0.0f);
 }
 
 TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {

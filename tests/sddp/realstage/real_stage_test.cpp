@@ -811,6 +811,34 @@ TEST_F(RealStageTest, MixedIntegerWeekResultsUseTheCurvesOfTheBuild) {
   EXPECT_NEAR(-15.0 * r.ut.produksjonsenergi + 10.0, s.umiddelbar, 1e-1);
 }
 
+// The week of the start-up tests below: a balance step per load period and
+// one start-up unit on module 1, its tables sized by the run's allocation
+// for weeks 0..7, `aar` simulated years and `nivaaer` price levels
+// (cleared: stopped before the first week).
+struct Startuke : test::TomodulSteg, WeekSource {
+  std::vector<float> last{0.0F, 0.0F};
+  StartkostData sd;
+  explicit Startuke(std::int32_t aar = 1, std::int32_t nivaaer = 1) : test::TomodulSteg(2) {
+    en_produsent();
+    sd.AntEnheter = 1;
+    AllokerStartkostenheter(sd, 6, aar, nivaaer, 2, true);
+    sd.BrukStartkost = true;
+    sd.Anleggsenhet.allocate_extents({2});
+    sd.Anleggsenhet(1) = 1;
+    sd.Pumpeenhet.allocate_extents({1});
+    Startkostenhet& e = sd.enhet(1);
+    e.StartCost = 1000.0F;
+    e.QMinProd = 0.3F;
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
+    out.in.uke = uke;
+    out.in.startdata = &sd;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
 // Start-up costs through the real stage on a week with a balance step per
 // load period: a unit on module 1 (maximum 20 m3/s, minimum 30 per cent,
 // start cost 1000 at discount 0.5: 50 per start, initially stopped). The
@@ -825,32 +853,6 @@ TEST_F(RealStageTest, MixedIntegerWeekResultsUseTheCurvesOfTheBuild) {
 // from the stored 0.5 and starts nothing: -22500, nothing added. A unit
 // running before the first stage (initial state 1) starts nothing either.
 TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
-  struct Startuke : test::TomodulSteg, WeekSource {
-    std::vector<float> last{0.0F, 0.0F};
-    StartkostData sd;
-    Startuke() : test::TomodulSteg(2) {
-      en_produsent();
-      sd.BrukStartkost = true;
-      sd.AntEnheter = 1;
-      sd.Anleggsenhet.allocate_extents({2});
-      sd.Anleggsenhet(1) = 1;
-      sd.Pumpeenhet.allocate_extents({1});
-      sd.Enheter.resize(1);
-      Startkostenhet& e = sd.enhet(1);
-      e.StartCost = 1000.0F;
-      e.QMinProd = 0.3F;
-      e.Periodeverdier.allocate_extents({2});
-      e.Radnummer.allocate_extents({2});
-      e.Driftstilstand.allocate({0, 1, 1, 1}, {7, 2, 1, 1});  // cleared: stopped
-    }
-    int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
-      out.in = inn();
-      out.in.uke = uke;
-      out.in.startdata = &sd;
-      out.lastperiode = last;
-      return 0;
-    }
-  };
   struct Tilfelle {
     const char* hva;
     bool pqvalg2;
@@ -902,6 +904,51 @@ TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
     EXPECT_NEAR(los(true), -22500.0, 1e-2);
     EXPECT_EQ(uke.sd.SumStartkost, 0.0);
   }
+}
+
+// The running states of every simulated year are kept apart, also with
+// more years than price levels (three years, one level, as the run sizes
+// the table): the forward solves of stage 1 for each year start the unit
+// half (cost 25, stage cost -22475, as above) and store 0.5 under their
+// own year; stage 2 of each year starts from its own 0.5 and starts
+// nothing (-22500). A year whose states were lost would start again.
+TEST_F(RealStageTest, UnitStatesOfEverySimulatedYearAreKept) {
+  Startuke uke(3, 1);
+  RealStageSources q = sources(0);
+  q.uke = &uke;
+  q.e = 1;
+  RealStage steg(records(), q);
+  const std::vector<float> ref{5.0F, 2.0F};
+  const std::vector<double> k{3200.0, 0.0, 0.0};
+  const std::vector<double> h{40000.0};
+  const std::vector<double> start{9.0, 2.0};
+  auto los = [&](std::int32_t aar) {
+    std::vector<std::int32_t> aktivitet{10};
+    std::vector<double> slutt(2);
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, 3, k, h};
+    o.kutt2 = o.kutt1;
+    o.to_kolonner = true;
+    o.scenario = aar;
+    o.prisscenario = 1;
+    o.kuttbruk = aktivitet;
+    Stegsvar s;
+    s.sluttvolum = slutt;
+    steg.Los(o, s);
+    EXPECT_EQ(s.status, 0);
+    return s.umiddelbar;
+  };
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  for (std::int32_t aar = 1; aar <= 3; ++aar) EXPECT_NEAR(los(aar), -22475.0, 1e-2) << "year " << aar;
+  // The table as the run allocates it: (week, period, year, price level).
+  const PArray<float, 4>& d = uke.sd.enhet(1).Driftstilstand;
+  ASSERT_EQ(d.upper(3), 3);
+  ASSERT_EQ(d.upper(4), 1);
+  for (std::int32_t aar = 1; aar <= 3; ++aar)
+    for (std::int32_t p = 1; p <= 2; ++p) EXPECT_NEAR(d(1, p, aar, 1), 0.5, 1e-6) << "year " << aar;
+  ASSERT_EQ(steg.ByggSteg(2, 6, ref, true), 0);
+  for (std::int32_t aar = 1; aar <= 3; ++aar) EXPECT_NEAR(los(aar), -22500.0, 1e-2) << "year " << aar;
 }
 
 // A forward task with two different cut sets: the future cost the stage

@@ -34,7 +34,7 @@ StartkostData two_units() {
   d.enhet(2).PMinProd = 10.0F;
   d.enhet(2).StartCost = 2.0F;
   for (auto& e : d.Enheter) {
-    e.Driftstilstand.allocate({0, 1, 1, 1}, {53, 2, 1, 2});
+    e.Driftstilstand.allocate({0, 1, 1, 1}, {53, 2, 2, 1});  // two years, one price scenario
     e.Periodeverdier.allocate_extents({2});
   }
   return d;
@@ -211,9 +211,9 @@ TEST(StartUp, RowsInTheLpProblemAndTheirRightHandSides) {
   auto& s1 = t.data.enhet(1).Driftstilstand;
   s1(0, 2, 1, 1) = 0.5F;
   s1(52, 2, 1, 1) = 0.75F;
-  s1(0, 2, 1, 2) = 0.25F;
-  s1(4, 2, 1, 2) = 0.0F;
-  s1(4, 1, 1, 2) = 1.0F;  // on in the first period, off in the last
+  s1(0, 2, 2, 1) = 0.25F;
+  s1(4, 2, 2, 1) = 0.0F;
+  s1(4, 1, 2, 1) = 1.0F;  // on in the first period, off in the last
   struct Row {
     std::int32_t week, level;
     bool prev_level;
