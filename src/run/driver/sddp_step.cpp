@@ -329,6 +329,13 @@ int KjorSDDPSteg(Driverdata& d) {
   // The final simulation's start-up costs go to the run's start-up data,
   // which the end-of-run report reads; a head-correction rerun clears them.
   k.Startkostsum = d.Startkost ? &d.Startkost->SumStartkost : nullptr;
+  // Master/worker: the task and result packs carry the units' running
+  // states, and the final simulation's answers the start-up costs the
+  // workers added, whenever the stage has start-up rows (the packs are
+  // sized for those units).
+  StartkostData* enheter = s.e > 0 && d.Startkost ? d.Startkost.get() : nullptr;
+  k.MasterArbeider.Oppgave.Startkost = enheter;
+  k.MasterArbeider.Resultat.Startkost = enheter;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
   s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
   RealStage* steg = s.Steg.get();

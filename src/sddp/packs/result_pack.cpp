@@ -91,12 +91,14 @@ void forlengs(PackCursor& c, SDDPTilstand& t, Resultattillegg& v, std::int32_t t
   // scenario, whichever workers solved them.
   summer(c, &t.Fkostscen(s));
   summer(c, &t.Fkost);
-  // The unit start-up states at the end of the week; the fourth index of
-  // the unit-state table is the scenario's position.
+  // The unit start-up states at the end of the week (the scenario is the
+  // year of the unit-state table); a final-simulation answer also carries
+  // the start-up costs its solves added, one value after the states, which
+  // the worker zeroes and the master adds to its own sum.
   if (v.Startkost != nullptr && v.Startkost->BrukStartkost && c.ok()) {
     std::int32_t pos = static_cast<std::int32_t>(c.position());
-    const int rc = HentEnhetstilstand(*v.Startkost, t.Steg, s, nS, v.Lastperioder, !c.packing(), false, false,
-                                      false, pos, c.pack());
+    const int rc = HentEnhetstilstand(*v.Startkost, t.Steg, s, nS, v.Lastperioder, !c.packing(), false,
+                                      type == kOppgaveSluttsim, false, pos, c.pack());
     c.set_position(pos);
     if (rc != 0) c.fail();
   }

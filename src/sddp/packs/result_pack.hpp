@@ -10,7 +10,10 @@
 //   final simulation: one week chunk per price scenario (the week results
 //     of one solve, appended as each solve finishes), then the forward
 //     layout with the modules' energy equivalents before the costs at
-//     stage 1.
+//     stage 1; with start-up units one value follows the unit states: the
+//     start-up costs the task's solves added (the worker's SumStartkost,
+//     zeroed when packed, added to the master's). The pack's room for the
+//     unit-state block, (s g + 1) h doubles, holds it for h >= 1.
 // Sums travel once: the worker zeroes what it packed and the master adds it.
 // One layout routine serves both directions (PackCursor).
 #pragma once
@@ -70,7 +73,10 @@ struct Resultattillegg {
   std::int32_t Forsteuke = 0;        // first absolute week of the whole run period
   std::int32_t Lastperioder = 0;     // load periods of the stage arrays (start-up block)
   std::span<float> Energiekvivalent; // (n): the modules' energy equivalents to the sea
-  StartkostData* Startkost = nullptr;  // unit start-up states (none when absent or not in use)
+  // Unit start-up states and, in the final simulation, the start-up cost
+  // sum (none when absent or not in use). Bind it only when the packs were
+  // sized for its units (g = AntEnheter); a block that does not fit fails.
+  StartkostData* Startkost = nullptr;
   Ukeresultatvisning Uke;            // the week results the chunks move
   // Worker: the position after the chunks of the current task (set to 1
   // at the start of each final-simulation task, advanced by every chunk).

@@ -55,8 +55,8 @@ float* element(PArray<float, 2>* a, std::int32_t i, std::int32_t j) {
 }
 
 // The unit start-up states at the end of the week before the task's week.
-// The unit-state table's fourth index is the inflow year's position among
-// the scenarios, which is the scenario number itself.
+// The unit-state table's year (its third index) is the inflow year's
+// position among the scenarios, which is the scenario number itself.
 void io_startup(PackCursor& c, const SDDPTilstand& t, Oppgavetillegg& v, std::int32_t s) {
   if (v.Startkost == nullptr || !v.Startkost->BrukStartkost || !c.ok()) return;
   std::int32_t p = static_cast<std::int32_t>(c.position());

@@ -6,7 +6,8 @@
 // reservoir never holds more than 55), so the optimum is -(25 x 40 + 25 x
 // 35 + 25 x 30 + 10 x 20) = -2825, which the cost summary prints in
 // hundreds as both bounds: -28.25. Also the whole step's run over a
-// handed-over two-module week (ToModulsSteg). Shared by the one-process,
+// handed-over two-module week (ToModulsSteg), also with a start-up unit
+// (med_oppstartenhet). Shared by the one-process,
 // the multi-process and the second-LP-layer tests.
 #pragma once
 
@@ -28,7 +29,9 @@
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/model/inflow_model.hpp"
 #include "run/driver/run_driver.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
 #include "run/driver/sddp_step.hpp"
+#include "sddp/realstage/real_stage.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
 #include "util/trace/trace.hpp"
@@ -151,6 +154,64 @@ struct ToModulsSteg : Driverpost {
     };
   }
 };
+
+// The whole SDDP step over the fixture's two-module week with a balance
+// step per load period and a start-up unit on module 1 (maximum 20 m3/s,
+// minimum 30 per cent, start cost 36000 at discount 0.5: 1800 per start,
+// initially stopped), handed over as the week source does it (one start-up
+// term in the cuts). By hand: the 6 Mm3 still all go through the first
+// segments (2500 each), module 1 ends the last week 1 Mm3 below its
+// minimum (penalty 10 per Mm3 weighted by the last step's share 0.5: 5),
+// and the unit runs at least flow / (20 x the period's factor 0.2 or 0.4),
+// so the cheapest start is the same running state in all six periods of
+// the three weeks: 6 Mm3 over 36 x the state, 1/6, started once in the
+// first period: 1800 / 6 = 300. Both bounds -15000 + 5 + 300 = -14695, in
+// hundreds -146.95; the final simulation adds the 300 to the run's
+// start-up data, which the end-of-run report prints as an average over one
+// scenario and one price level in hundreds: 3.00. med_oppstartenhet hands
+// the unit and this week source to the step's record.
+struct OppstartUke : TomodulSteg, WeekSource {
+  std::vector<float> last{0.0F, 0.0F};
+  StartkostData* sd = nullptr;
+  OppstartUke() : TomodulSteg(2) {
+    en_produsent();
+    marked.L = 1;
+    marked.pris = {20.0F};
+    marked.prisavhengig = {1};
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
+    out.in.uke = uke;
+    out.in.startdata = sd;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
+inline constexpr double kOppstartOptimum = -146.95;  // both bounds
+inline constexpr double kOppstartSnitt = 3.00;       // the average start-up cost printed
+
+// Gives the step's record `d` (a ToModulsSteg's) the start-up unit and the
+// week source above, with one start-up term in the cuts; returns the run's
+// start-up data.
+inline StartkostData& med_oppstartenhet(Driverdata& d) {
+  StartkostData& sd = *d.Startkost;
+  sd.BrukStartkost = true;
+  sd.AntEnheter = 1;
+  AllokerStartkostenheter(sd, 7, 1, 1, 2, true);
+  sd.Anleggsenhet.allocate_extents({2});
+  sd.Anleggsenhet(1) = 1;
+  sd.Pumpeenhet.allocate_extents({1});
+  sd.enhet(1).ModulNr = 1;
+  sd.enhet(1).Modulindeks = 1;
+  sd.enhet(1).StartCost = 36000.0F;
+  sd.enhet(1).QMinProd = 0.3F;
+  auto uke = std::make_unique<OppstartUke>();
+  uke->sd = &sd;
+  d.SDDPSteg->Uke = std::move(uke);
+  d.SDDPSteg->e = 1;
+  return sd;
+}
 
 // The number after `merke` in `tekst` (NaN when absent).
 inline double tall_etter(const std::string& tekst, const std::string& merke) {

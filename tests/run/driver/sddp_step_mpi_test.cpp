@@ -3,7 +3,9 @@
 // and in the lock-step scheme over all processes ("-nomaster"): every
 // process ends with status 0, and the master's cost summary prints the
 // hand-solved optimum as both bounds, as one process does; the same for the
-// whole step over the fixture's handed-over two-module week.
+// whole step over the fixture's handed-over two-module week, also with a
+// start-up unit whose final-simulation costs must reach the master's
+// end-of-run report.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
@@ -114,6 +116,53 @@ TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
   if (test::mpi_rank() != 0) return;
   EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kToModulOptimum, 1e-9) << ut;
   EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kToModulOptimum, 1e-9) << ut;
+}
+
+// The whole step with the fixture's start-up unit, in both schemes: the
+// master's end-of-run report prints the same average start-up cost as one
+// process does, whichever processes solved the final simulation's weeks,
+// and no worker keeps a share of it.
+TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
+  const bool nomaster = GetParam();
+  const test::MastersFolder mappe;
+
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  Programvalg.nomaster = nomaster ? -1 : 0;
+  SDDPParametre.STAITER = 8;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+  denne_prosessen();
+  test::ToModulsSteg t;
+  t.d.Master = test::mpi_rank() == 0;
+  t.d.Parallell = true;
+  StartkostData& sd = test::med_oppstartenhet(t.d);
+  testing::internal::CaptureStdout();
+  const int status = KjorSDDPSteg(t.d);
+  const double igjen = sd.SumStartkost;
+  SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK");
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  mappe.leave();
+  reset_tilsigsmodell();
+  reset_forlengsdata();
+  reset_model_options();
+  reset_sddp_parameters();
+  if (test::mpi_rank() != 0) {
+    EXPECT_EQ(igjen, 0.0) << "process " << test::mpi_rank();
+    return;
+  }
+  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kOppstartOptimum, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kOppstartOptimum, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << ut;
 }
 
 }  // namespace

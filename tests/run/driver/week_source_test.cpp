@@ -682,38 +682,9 @@ TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
   trace_init();
 }
 
-// The whole SDDP step over the fixture's two-module week with a balance
-// step per load period and a start-up unit on module 1 (maximum 20 m3/s,
-// minimum 30 per cent, start cost 36000 at discount 0.5: 1800 per start,
-// initially stopped), handed over as the week source does it (one start-up
-// term in the cuts). By hand: the 6 Mm3 still all go through the first
-// segments (2500 each), module 1 ends the last week 1 Mm3 below its
-// minimum (penalty 10 per Mm3 weighted by the last step's share 0.5: 5),
-// and the unit runs at least flow / (20 x the period's factor 0.2 or 0.4),
-// so the cheapest start is the same running state in all six periods of
-// the three weeks: 6 Mm3 over 36 x the state, 1/6, started once in the
-// first period: 1800 / 6 = 300. Both bounds -15000 + 5 + 300 = -14695, in
-// hundreds -146.95; the final simulation adds the 300 to the run's
-// start-up data, which the end-of-run report prints as an average over one
-// scenario and one price level in hundreds: 3.00.
-struct OppstartUke : test::TomodulSteg, WeekSource {
-  std::vector<float> last{0.0F, 0.0F};
-  StartkostData* sd = nullptr;
-  OppstartUke() : test::TomodulSteg(2) {
-    en_produsent();
-    marked.L = 1;
-    marked.pris = {20.0F};
-    marked.prisavhengig = {1};
-  }
-  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
-    out.in = inn();
-    out.in.uke = uke;
-    out.in.startdata = sd;
-    out.lastperiode = last;
-    return 0;
-  }
-};
-
+// The whole SDDP step with the fixture's start-up unit (med_oppstartenhet):
+// both bounds -146.95 and the average start-up cost 3.00, worked by hand
+// there.
 TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
   TempDir dir(true);
   reset_files();
@@ -731,30 +702,16 @@ TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
   Driverdata& d = t.d;
   d.Master = true;
   d.Parallell = false;
-  StartkostData& sd = *d.Startkost;
-  sd.BrukStartkost = true;
-  sd.AntEnheter = 1;
-  AllokerStartkostenheter(sd, 7, 1, 1, 2, true);
-  sd.Anleggsenhet.allocate_extents({2});
-  sd.Anleggsenhet(1) = 1;
-  sd.Pumpeenhet.allocate_extents({1});
-  sd.enhet(1).ModulNr = 1;
-  sd.enhet(1).Modulindeks = 1;
-  sd.enhet(1).StartCost = 36000.0F;
-  sd.enhet(1).QMinProd = 0.3F;
-  auto uke = std::make_unique<OppstartUke>();
-  uke->sd = &sd;
-  d.SDDPSteg->Uke = std::move(uke);
-  d.SDDPSteg->e = 1;
+  StartkostData& sd = test::med_oppstartenhet(d);
   testing::internal::CaptureStdout();
   const int status = KjorSDDPSteg(d);
   SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK");
   const std::string ut = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0) << ut;
   EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), -146.95, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), -146.95, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), 3.00, 1e-9) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kOppstartOptimum, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kOppstartOptimum, 1e-6) << ut;
+  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << ut;
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();

@@ -1,8 +1,10 @@
 // Result packs filled on a worker state and taken apart on a master state:
 // the backward answer at stage 1 and at a later stage, forward answers that
 // add their binding counts, and final-simulation answers with one week
-// chunk per price scenario, with and without detailed results; a failed
-// task's answer changes nothing.
+// chunk per price scenario, with and without detailed results; the unit
+// start-up states of forward and final-simulation answers, and the
+// start-up costs of a final-simulation answer; a failed task's answer
+// changes nothing.
 #include "sddp/packs/result_pack.hpp"
 #include "task_table_fixture.hpp"
 
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "restrictions/startcost/start_cost_data.hpp"
 #include "sddp/state/sddp_state.hpp"
 
 namespace vardolin {
@@ -314,6 +317,65 @@ TEST(ResultPack, FinalSimulationAtStageOneCarriesTheEnergyEquivalents) {
   ASSERT_EQ(PakkUtResultat(m.t, m.v, s, finn(s, 3, 1, 1, 0), 1), 0);
   EXPECT_EQ(m.energi, (std::vector<float>{0.75f, 1.25f}));
   EXPECT_EQ(m.t.Fkostscen(1), 2.5);
+}
+
+// Answers of a run with one start-up unit (2 years, 2 price levels, 3
+// load periods): a forward answer carries the unit's states of the week
+// (year 2 = the task's scenario, both price scenarios, 6 values); a
+// final-simulation answer carries them too and then the start-up costs its
+// solves added: 25 on the worker, added to the master's 10 (the master's
+// sum is then what one process would have added), and the worker's sum is
+// zeroed so that no cost travels twice.
+TEST(ResultPack, AnswersCarryTheUnitStatesAndTheFinalSimulationItsStartUpCosts) {
+  struct Tilfelle {
+    std::int32_t type;
+    std::int64_t lengde;  // positions of the answer
+    double master_sum, worker_sum;
+  };
+  const Tilfelle tilfeller[] = {{2, 2 + 2 * 2 + 2 + 6, 10.0, 25.0}, {3, 2 * 49 + 2 + 4 + 2 + 6 + 1, 35.0, 0.0}};
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(c.type);
+    MPIOppgavesett s = test::liten_tabell(1, 2);
+    ResultSide w, m;
+    StartkostData ws, ms;
+    for (StartkostData* sk : {&ws, &ms}) {
+      sk->AntEnheter = 1;
+      AllokerStartkostenheter(*sk, 3, 2, 2, 3, true);
+      sk->BrukStartkost = true;
+    }
+    w.v.Startkost = &ws;
+    m.v.Startkost = &ms;
+    w.t.Steg = 2;
+    w.t.Scenario = 2;
+    PArray<float, 4>& d = ws.enhet(1).Driftstilstand;  // (week, period, year, price scenario)
+    for (std::int32_t k = 1; k <= 2; ++k)
+      for (std::int32_t p = 1; p <= 3; ++p) d(2, p, 2, k) = 0.25f * static_cast<float>(k) + static_cast<float>(p);
+    d(2, 1, 1, 1) = 9.0f;  // another year stays behind
+    ws.SumStartkost = 25.0;
+    ms.SumStartkost = 10.0;
+    if (c.type == 3) {
+      std::span<double> pack(s.ResultatPakke.data(), static_cast<std::size_t>(s.ResultatPakke.size()));
+      w.v.Pakkeposisjon = 1;
+      for (std::int32_t p = 1; p <= 2; ++p) {
+        w.t.Prisscenario = p;
+        ASSERT_EQ(SamleScenarioResultat(w.t, w.v, pack, w.v.Pakkeposisjon, true), 0);
+      }
+    }
+    std::int64_t a = 0;
+    ASSERT_EQ(PakkResultat(w.t, w.v, s, c.type, &a), 0);
+    EXPECT_EQ(a, 1 + c.lengde);
+    if (c.type == 3) EXPECT_EQ(s.ResultatPakke(static_cast<std::int32_t>(a - 1)), 25.0) << "the last value";
+    EXPECT_EQ(ws.SumStartkost, c.worker_sum);
+    std::int64_t b = 0;
+    ASSERT_EQ(PakkUtResultat(m.t, m.v, s, finn(s, c.type, 2, 2, 0), 1, &b), 0);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(ms.SumStartkost, c.master_sum);
+    const PArray<float, 4>& e = ms.enhet(1).Driftstilstand;
+    for (std::int32_t k = 1; k <= 2; ++k)
+      for (std::int32_t p = 1; p <= 3; ++p)
+        EXPECT_EQ(e(2, p, 2, k), 0.25f * static_cast<float>(k) + static_cast<float>(p)) << p << ' ' << k;
+    EXPECT_EQ(e(2, 1, 1, 1), 0.0f);
+  }
 }
 
 TEST(ResultPack, FailedTaskAnswerChangesNothing) {
