@@ -935,7 +935,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     ConstraintsDimensjoner dim;
     dim.siste_uke = std::max(siste_uke(d), 0);
     dim.scenarier = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
-    dim.prisnivaaer = prisnivaaer(d);
+    // The units' running states are kept per price level in the backward
+    // sweep and per price scenario in the forward passes and the final
+    // simulation: room for the larger of the two counts.
+    dim.prisnivaaer = std::max(prisnivaaer(d), resultat_prisscenarier(d));
     dim.perioder = lastperioder(d);
     const int st = LesConstraintsXml(*d.Startkost, *d.Magasin, moduler, dim, d.Kjorekontroll.Sekvensiell != 0,
                                      d.Master);
