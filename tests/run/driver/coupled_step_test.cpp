@@ -13,6 +13,7 @@
 
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "run/driver/run_driver.hpp"
+#include "driver_record.hpp"
 
 namespace vardolin {
 namespace {
@@ -81,17 +82,9 @@ TEST(Gruppekoblinger, ParBlirKanalOgStorreGrupperEgneNoder) {
   }
 }
 
-// A driver record of `n` modules over its own arguments.
-struct Koblingsdriver {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 0.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
-  explicit Koblingsdriver(std::int32_t n) { styrefil.NMOD = n; }
+// A driver record of `n` modules over its own arguments (rate 0).
+struct Koblingsdriver : test::Driverpost {
+  explicit Koblingsdriver(std::int32_t n) : Driverpost(0.0F) { styrefil.NMOD = n; }
 };
 
 // The driver's step over a group of all three modules (transfer flows as

@@ -7,8 +7,9 @@
 // 35 + 25 x 30 + 10 x 20) = -2825, which the cost summary prints in
 // hundreds as both bounds: -28.25. Also the whole step's run over a
 // handed-over two-module week (ToModulsSteg), also with a start-up unit
-// (med_oppstartenhet). Shared by the one-process,
-// the multi-process and the second-LP-layer tests.
+// (med_oppstartenhet), with the run state cleared before and after such a
+// run and the printed bounds checked. Shared by the one-process, the
+// multi-process and the second-LP-layer tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -25,15 +27,22 @@
 #include "../../inflow/one_series_fixture.hpp"
 #include "../../sddp/loop/e2e_fixture.hpp"
 #include "area/records/area_dataset.hpp"
+#include "driver_record.hpp"
+#include "config/options/model_options.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "inflow/model/inflow_model.hpp"
 #include "run/driver/run_driver.hpp"
+#include "lp/bridge/bridge.hpp"
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "run/driver/sddp_step.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/forward/forward_pass.hpp"
+#include "sddp/state/sddp_state.hpp"
 #include "sddp/realstage/real_stage.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
+#include "util/files/files.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin::test {
@@ -84,20 +93,6 @@ struct PrisUke : test::TomodulSteg, WeekSource {
     out.lastperiode = last;
     return 0;
   }
-};
-
-// A run driver's record over its own arguments: flags and statuses 0, the
-// watercourse "DEMO", an empty control-file record and hand-over record,
-// the rate 4 and the start time 0.
-struct Driverpost {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 4.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
 };
 
 // The whole step's run over a handed-over week source: the two-module week
@@ -223,6 +218,74 @@ inline double tall_etter(const std::string& tekst, const std::string& merke) {
   return x;
 }
 
+// Clears the run state a whole SDDP step reads and writes (the file table,
+// the final-simulation, forward-pass and module data, the model options, the
+// SDDP parameters and the trace list), turns the heading off and sets the
+// iterations: at most `staiter`, at least 2, no convergence tolerance. Call
+// before the step's record (a ToModulsSteg) is made; never fails.
+inline void forbered_sddp_steg(std::int32_t staiter) {
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_sddp_moduldata();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+  Programvalg.nohead = -1;
+  SDDPParametre.STAITER = staiter;
+  SDDPParametre.MINITER = 2;
+  SDDPParametre.FKONV = 0.0f;
+}
+
+// Closes the LP solver, resets the LP layer the caller opened through
+// `lukk_lag` (for instance reset_clp_layer) and the solver bridge, and
+// clears the run state a whole step leaves behind (final-simulation and
+// forward-pass data, the inflow model, the model options, the SDDP
+// parameters, the trace list); never fails.
+inline void rydd_sddp_steg(void (*lukk_lag)()) {
+  LUKK_LPLOSER();
+  lukk_lag();
+  reset_solver_bridge();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  reset_tilsigsmodell();
+  reset_model_options();
+  reset_sddp_parameters();
+  trace_init();
+}
+
+// What a whole step's run returned and printed.
+struct Stegkjoring {
+  int status = 0;
+  std::string ut;  // the captured standard output
+};
+
+// Runs KjorSDDPSteg on `d` with standard output captured, then `etterpaa`
+// (when given) while the output is still captured, for a report printed
+// after the step. Returns the step's status and the output.
+inline Stegkjoring kjor_sddp_steg(Driverdata& d, const std::function<void()>& etterpaa = {}) {
+  testing::internal::CaptureStdout();
+  Stegkjoring k;
+  k.status = KjorSDDPSteg(d);
+  if (etterpaa) etterpaa();
+  k.ut = testing::internal::GetCapturedStdout();
+  return k;
+}
+
+// The bounds the cost summary printed.
+struct Grenser {
+  double fram = 0.0, bak = 0.0;
+};
+
+// Checks that the cost summary in `ut` prints both bounds within `toleranse`
+// of `optimum` (a missing number is NaN and fails); returns them.
+inline Grenser sjekk_grenser(const std::string& ut, double optimum, double toleranse) {
+  const Grenser g{tall_etter(ut, " Framkost  : "), tall_etter(ut, " Bak-kost  : ")};
+  EXPECT_NEAR(g.fram, optimum, toleranse) << ut;
+  EXPECT_NEAR(g.bak, optimum, toleranse) << ut;
+  return g;
+}
+
 // Runs the six-week reservoir through KjorSDDPKoblet in the current folder
 // with the LP layer the caller opened, and checks: status 0, no trace
 // error, both printed bounds at the hand-solved optimum (within 1e-6), the
@@ -235,11 +298,8 @@ inline void sjekk_seks_uker_koblet(double slakk) {
   const std::string ut = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(trace_has_error());
-  const double fram = tall_etter(ut, " Framkost  : ");
-  const double bak = tall_etter(ut, " Bak-kost  : ");
-  EXPECT_NEAR(fram, kSeksUkerOptimum, 1e-6) << ut;
-  EXPECT_NEAR(bak, kSeksUkerOptimum, 1e-6) << ut;
-  EXPECT_LE(bak, fram + slakk);
+  const Grenser g = sjekk_grenser(ut, kSeksUkerOptimum, 1e-6);
+  EXPECT_LE(g.bak, g.fram + slakk);
   EXPECT_TRUE(std::filesystem::exists("indvan.vln"));
 }
 

@@ -69,11 +69,8 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   MPI_Barrier(MPI_COMM_WORLD);
   mappe.leave();
   if (test::mpi_rank() != 0) return;
-  const double fram = test::tall_etter(ut, " Framkost  : ");
-  const double bak = test::tall_etter(ut, " Bak-kost  : ");
-  EXPECT_NEAR(fram, test::kSeksUkerOptimum, 1e-9) << ut;
-  EXPECT_NEAR(bak, test::kSeksUkerOptimum, 1e-9) << ut;
-  EXPECT_LE(bak, fram + 1e-9);
+  const test::Grenser g = test::sjekk_grenser(ut, test::kSeksUkerOptimum, 1e-9);
+  EXPECT_LE(g.bak, g.fram + 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
@@ -87,26 +84,14 @@ TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
   // One folder for the run: the master's.
   const test::MastersFolder mappe;
 
-  reset_files();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_sddp_moduldata();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
-  Programvalg.nohead = -1;
+  test::forbered_sddp_steg(6);
   Programvalg.nomaster = nomaster ? -1 : 0;
-  SDDPParametre.STAITER = 6;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
   denne_prosessen();
   test::ToModulsSteg t;
   t.d.Master = test::mpi_rank() == 0;
   t.d.Parallell = true;
-  testing::internal::CaptureStdout();
-  const int status = KjorSDDPSteg(t.d);
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  const test::Stegkjoring k = test::kjor_sddp_steg(t.d);
+  EXPECT_EQ(k.status, 0) << "process " << test::mpi_rank();
   EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
   mappe.leave();
@@ -114,8 +99,7 @@ TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
   reset_forlengsdata();
   reset_model_options();
   if (test::mpi_rank() != 0) return;
-  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kToModulOptimum, 1e-9) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kToModulOptimum, 1e-9) << ut;
+  test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-9);
 }
 
 // The whole step with the fixture's start-up unit, in both schemes: the
@@ -126,29 +110,19 @@ TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
   const bool nomaster = GetParam();
   const test::MastersFolder mappe;
 
-  reset_files();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_sddp_moduldata();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
-  Programvalg.nohead = -1;
+  test::forbered_sddp_steg(8);
   Programvalg.nomaster = nomaster ? -1 : 0;
-  SDDPParametre.STAITER = 8;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
   denne_prosessen();
   test::ToModulsSteg t;
   t.d.Master = test::mpi_rank() == 0;
   t.d.Parallell = true;
   StartkostData& sd = test::med_oppstartenhet(t.d);
-  testing::internal::CaptureStdout();
-  const int status = KjorSDDPSteg(t.d);
-  const double igjen = sd.SumStartkost;
-  SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK");
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  double igjen = 0.0;
+  const test::Stegkjoring k = test::kjor_sddp_steg(t.d, [&] {
+    igjen = sd.SumStartkost;
+    SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK");
+  });
+  EXPECT_EQ(k.status, 0) << "process " << test::mpi_rank();
   EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
   MPI_Barrier(MPI_COMM_WORLD);
   mappe.leave();
@@ -160,9 +134,8 @@ TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
     EXPECT_EQ(igjen, 0.0) << "process " << test::mpi_rank();
     return;
   }
-  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kOppstartOptimum, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kOppstartOptimum, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << ut;
+  test::sjekk_grenser(k.ut, test::kOppstartOptimum, 1e-6);
+  EXPECT_NEAR(test::tall_etter(k.ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << k.ut;
 }
 
 }  // namespace

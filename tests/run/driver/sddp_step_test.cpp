@@ -410,41 +410,18 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
 // optimum.
 TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   test::TempDir dir(true);
-  reset_files();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_sddp_moduldata();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
-  Programvalg.nohead = -1;
-  SDDPParametre.STAITER = 6;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
-
+  test::forbered_sddp_steg(6);
   test::ToModulsSteg t;
   Driverdata& d = t.d;
   d.Master = true;
   d.Parallell = false;
-  testing::internal::CaptureStdout();
-  const int status = KjorSDDPSteg(d);
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << ut;
+  const test::Stegkjoring k = test::kjor_sddp_steg(d);
+  EXPECT_EQ(k.status, 0) << k.ut;
   EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  const double fram = test::tall_etter(ut, " Framkost  : ");
-  const double bak = test::tall_etter(ut, " Bak-kost  : ");
-  ASSERT_FALSE(std::isnan(fram)) << ut;
-  ASSERT_FALSE(std::isnan(bak)) << ut;
-  EXPECT_NEAR(fram, test::kToModulOptimum, 1e-6) << ut;
-  EXPECT_NEAR(bak, test::kToModulOptimum, 1e-6) << ut;
-  LUKK_LPLOSER();
-  reset_clp_layer();
-  reset_solver_bridge();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_tilsigsmodell();
-  reset_model_options();
-  trace_init();
+  const test::Grenser g = test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-6);
+  EXPECT_FALSE(std::isnan(g.fram)) << k.ut;
+  EXPECT_FALSE(std::isnan(g.bak)) << k.ut;
+  test::rydd_sddp_steg(reset_clp_layer);
 }
 
 }  // namespace

@@ -65,16 +65,8 @@ using test::vverd_file;
 // One regulated module (number 7): 100 Mm3, limits 0..100, energy
 // equivalent 1 GWh/Mm3, the run's weeks 1..30 (week 30 lies in the filling
 // season), discount factor 0.8 at the end of week 30, cut capacity 50.
-struct Enmodulsdriver {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 0.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
-  Enmodulsdriver() {
+struct Enmodulsdriver : test::Driverpost {
+  Enmodulsdriver() : Driverpost(0.0F) {
     styrefil.NMOD = 1;
     d.Modulnummer = {7};
     d.MaksVolum = {100.0F};
@@ -210,16 +202,8 @@ TEST(UkekildeSluttverdi, FeilFilGirIngenSluttverdier) {
 // week records, no market objects. gruppe() makes one coupled group of the
 // given members with the transfer flows of step 33's first half and runs
 // its second half.
-struct KobletUkedriver {
-  std::int32_t flagg = 0, kjorestatus = 0, stoppstatus = 0;
-  std::string navn = "DEMO";
-  Styrefilpost styrefil{};
-  TranVerdierRecord overlevering{};
-  float rente = 0.0F;
-  double starttid = 0.0;
-  KjorModellArgumenter a{flagg, navn, styrefil, overlevering, rente, starttid, kjorestatus, stoppstatus};
-  Driverdata d{a};
-  explicit KobletUkedriver(std::int32_t n) {
+struct KobletUkedriver : test::Driverpost {
+  explicit KobletUkedriver(std::int32_t n) : Driverpost(0.0F) {
     styrefil.NMOD = n;
     std::vector<PQKurve> kurver;
     for (std::int32_t k = 1; k <= n; ++k) kurver.push_back(test::curve({{10.0F, 9.0F}, {20.0F, 20.0F}}, 1));
@@ -363,43 +347,59 @@ struct UkekildeLos : test::SolverSession {
   }
 };
 
-TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
-  KobletUkedriver f(2);
-  f.gruppe({1, 2}, {10.0F, 6.0F});
-  Driveruke kilde(f.d);
-  ASSERT_EQ(kilde.status(), 0);
+// A real stage of the two-module record `d` over the week source `kilde`
+// with records of its own: builds step 1 (week 3) and solves it from the
+// start volumes (50, 20) under the one cut alpha + koef . v >= 10000 (one
+// coefficient per state row: the two reservoirs, then any start-up
+// terms). `k` brings what the stage reads beyond the source and the hydro
+// records (ramping, start-up terms); the sizes are 2 modules, 2 cut rows
+// and 5 cuts. A build that fails is a fatal test failure; the answer is in
+// `svar` and the end volumes in `slutt`.
+struct UkeLosning {
   Stegkontekst ctx;
   Kolonneinfo info;
   StegLP bygg;
   LPModell lp;
   std::vector<int> radkart;
-  RealStageSources k;
-  k.uke = &kilde;
-  k.hydro = f.d.Hydro.get();
-  k.V = 2;
-  k.c = 2;
-  k.C = 5;
-  RealStage steg(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
-  ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
-  const std::vector<double> start{50.0, 20.0};
-  std::vector<double> slutt(2);
-  const std::vector<double> koef{1.0, 100.0};
-  const std::vector<double> konst{10000.0};
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{1, 2, koef, konst};
-  Stegsvar s;
-  s.sluttvolum = slutt;
-  steg.Los(o, s);
+  std::unique_ptr<RealStage> steg;
+  std::vector<double> slutt = std::vector<double>(2);
+  Stegsvar svar;
+
+  void los(Driveruke& kilde, Driverdata& d, RealStageSources k, const std::vector<double>& koef) {
+    k.uke = &kilde;
+    k.hydro = d.Hydro.get();
+    k.V = 2;
+    k.c = 2;
+    k.C = 5;
+    steg = std::make_unique<RealStage>(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
+    ASSERT_EQ(steg->ByggSteg(1, 3, {}, true), 0);
+    const std::vector<double> start{50.0, 20.0};
+    const std::vector<double> konst{10000.0};
+    Stegoppgave o;
+    o.startvolum = start;
+    o.kutt1 = Kuttsett{1, static_cast<std::int32_t>(koef.size()), koef, konst};
+    svar.sluttvolum = slutt;
+    steg->Los(o, svar);
+  }
+};
+
+TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
+  KobletUkedriver f(2);
+  f.gruppe({1, 2}, {10.0F, 6.0F});
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  UkeLosning l;
+  ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, RealStageSources{}, {1.0, 100.0}));
+  const Stegsvar& s = l.svar;
   ASSERT_EQ(s.status, 0);
-  const std::int32_t kf = bygg.KolKanal(1, 1);
+  const std::int32_t kf = l.bygg.KolKanal(1, 1);
   ASSERT_GT(kf, 0);
-  const std::span<const double> x = steg.kolonneverdier();
+  const std::span<const double> x = l.steg->kolonneverdier();
   ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
   EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 3.6288, 1e-5);
   EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 0.0, 1e-9);
-  EXPECT_NEAR(slutt[0], 46.3712, 1e-5);
-  EXPECT_NEAR(slutt[1], 23.6288, 1e-5);
+  EXPECT_NEAR(l.slutt[0], 46.3712, 1e-5);
+  EXPECT_NEAR(l.slutt[1], 23.6288, 1e-5);
   EXPECT_NEAR(s.fremtidig, 10000.0 - 46.3712 - 2362.88, 1e-3);
   EXPECT_NEAR(s.umiddelbar, 0.005 * 3.6288, 1e-6);
 }
@@ -527,33 +527,15 @@ TEST_F(UkekildeLos, RampingOgOppstartNaarStegetInput) {
     EXPECT_EQ(f.d.SDDPSteg->Rampe, fil ? f.d.Magasin.get() : nullptr);
     EXPECT_EQ(f.d.SDDPSteg->e, fil ? 1 : 0);
 
-    StegLP bygg;
-    LPModell lpm;
-    std::vector<int> radkart;
     RealStageSources k;
-    k.uke = &kilde;
-    k.hydro = f.d.Hydro.get();
-    k.V = 2;
-    k.c = 2;
     k.e = f.d.SDDPSteg->e;
     k.rampe = f.d.SDDPSteg->Rampe;
-    k.C = 5;
-    RealStage steg(RealStageRecords{ctx, info, bygg, lpm, radkart}, k);
-    ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
-    const std::vector<double> start{50.0, 20.0};
-    std::vector<double> slutt(2);
     // A cut over the two reservoirs and, with start-up rows, the unit's state.
-    const std::int32_t L = 2 + k.e;
     std::vector<double> koef{1.0, 100.0};
-    koef.resize(static_cast<std::size_t>(L), 0.0);
-    const std::vector<double> konst{10000.0};
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{1, L, koef, konst};
-    Stegsvar svar;
-    svar.sluttvolum = slutt;
-    steg.Los(o, svar);
-    EXPECT_EQ(svar.status, 0);
+    koef.resize(static_cast<std::size_t>(2 + k.e), 0.0);
+    UkeLosning l;
+    ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, k, koef));
+    EXPECT_EQ(l.svar.status, 0);
   }
 }
 
@@ -583,39 +565,19 @@ TEST_F(UkekildeLos, RampinggrensenHolderKanalflyten) {
   Driveruke kilde(f.d);
   ASSERT_EQ(kilde.status(), 0);
   OverleverStegdata(f.d);
-  Stegkontekst ctx;
-  Kolonneinfo info;
-  StegLP bygg;
-  LPModell lpm;
-  std::vector<int> radkart;
   RealStageSources k;
-  k.uke = &kilde;
-  k.hydro = f.d.Hydro.get();
-  k.V = 2;
-  k.c = 2;
   k.rampe = f.d.SDDPSteg->Rampe;
-  k.C = 5;
-  RealStage steg(RealStageRecords{ctx, info, bygg, lpm, radkart}, k);
-  ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
-  const std::vector<double> start{50.0, 20.0};
-  std::vector<double> slutt(2);
-  const std::vector<double> koef{100.0, 1.0};
-  const std::vector<double> konst{10000.0};
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{1, 2, koef, konst};
-  Stegsvar svar;
-  svar.sluttvolum = slutt;
-  steg.Los(o, svar);
-  ASSERT_EQ(svar.status, 0);
-  const std::int32_t kf = bygg.KolKanal(1, 1);
+  UkeLosning l;
+  ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, k, {100.0, 1.0}));
+  ASSERT_EQ(l.svar.status, 0);
+  const std::int32_t kf = l.bygg.KolKanal(1, 1);
   ASSERT_GT(kf, 0);
-  const std::span<const double> x = steg.kolonneverdier();
+  const std::span<const double> x = l.steg->kolonneverdier();
   ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
   EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 0.0, 1e-9);
   EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 4.0, 1e-5);
-  EXPECT_NEAR(slutt[0], 54.0, 1e-5);
-  EXPECT_NEAR(slutt[1], 16.0, 1e-5);
+  EXPECT_NEAR(l.slutt[0], 54.0, 1e-5);
+  EXPECT_NEAR(l.slutt[1], 16.0, 1e-5);
 }
 
 // The two-module week of the SDDP step's fixture with module 2 given a
@@ -648,38 +610,18 @@ struct NodeUke : WeekSource {
 
 TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
   TempDir dir(true);
-  reset_files();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_sddp_moduldata();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
-  Programvalg.nohead = -1;
-  SDDPParametre.STAITER = 6;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
+  test::forbered_sddp_steg(6);
   test::ToModulsSteg t;
   Driverdata& d = t.d;
   d.Master = true;
   d.Parallell = false;
   d.SDDPSteg->Uke = std::make_unique<NodeUke>();
   d.SDDPSteg->V = 3;
-  testing::internal::CaptureStdout();
-  const int status = KjorSDDPSteg(d);
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << ut;
+  const test::Stegkjoring k = test::kjor_sddp_steg(d);
+  EXPECT_EQ(k.status, 0) << k.ut;
   EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kToModulOptimum, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kToModulOptimum, 1e-6) << ut;
-  LUKK_LPLOSER();
-  reset_clp_layer();
-  reset_solver_bridge();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_tilsigsmodell();
-  reset_model_options();
-  trace_init();
+  test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-6);
+  test::rydd_sddp_steg(reset_clp_layer);
 }
 
 // The whole SDDP step with the fixture's start-up unit (med_oppstartenhet):
@@ -687,40 +629,19 @@ TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
 // there.
 TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
   TempDir dir(true);
-  reset_files();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_sddp_moduldata();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
-  Programvalg.nohead = -1;
-  SDDPParametre.STAITER = 8;
-  SDDPParametre.MINITER = 2;
-  SDDPParametre.FKONV = 0.0f;
+  test::forbered_sddp_steg(8);
   test::ToModulsSteg t;
   Driverdata& d = t.d;
   d.Master = true;
   d.Parallell = false;
   StartkostData& sd = test::med_oppstartenhet(d);
-  testing::internal::CaptureStdout();
-  const int status = KjorSDDPSteg(d);
-  SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK");
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << ut;
+  const test::Stegkjoring k =
+      test::kjor_sddp_steg(d, [&sd] { SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK"); });
+  EXPECT_EQ(k.status, 0) << k.ut;
   EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  EXPECT_NEAR(test::tall_etter(ut, " Framkost  : "), test::kOppstartOptimum, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, " Bak-kost  : "), test::kOppstartOptimum, 1e-6) << ut;
-  EXPECT_NEAR(test::tall_etter(ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << ut;
-  LUKK_LPLOSER();
-  reset_clp_layer();
-  reset_solver_bridge();
-  reset_sluttsimdata();
-  reset_forlengsdata();
-  reset_tilsigsmodell();
-  reset_model_options();
-  reset_sddp_parameters();
-  trace_init();
+  test::sjekk_grenser(k.ut, test::kOppstartOptimum, 1e-6);
+  EXPECT_NEAR(test::tall_etter(k.ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << k.ut;
+  test::rydd_sddp_steg(reset_clp_layer);
 }
 
 }  // namespace
