@@ -79,9 +79,10 @@ struct SeksUkersKjoring {
 
 // The stage tests' two-module week with its one sale step made
 // price-dependent (the build's marker price 20); the source then sets it.
+// `s` balance steps per load period (as the stage fixture takes them).
 struct PrisUke : test::TomodulSteg, WeekSource {
   std::vector<float> last{0.0F, 0.0F};
-  PrisUke() {
+  explicit PrisUke(std::int32_t s = 1) : test::TomodulSteg(s) {
     en_produsent();
     marked.L = 1;
     marked.pris = {20.0F};
@@ -165,21 +166,14 @@ struct ToModulsSteg : Driverpost {
 // start-up data, which the end-of-run report prints as an average over one
 // scenario and one price level in hundreds: 3.00. med_oppstartenhet hands
 // the unit and this week source to the step's record.
-struct OppstartUke : TomodulSteg, WeekSource {
-  std::vector<float> last{0.0F, 0.0F};
+struct OppstartUke : PrisUke {
   StartkostData* sd = nullptr;
-  OppstartUke() : TomodulSteg(2) {
-    en_produsent();
-    marked.L = 1;
-    marked.pris = {20.0F};
-    marked.prisavhengig = {1};
-  }
-  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
-    out.in = inn();
-    out.in.uke = uke;
+  OppstartUke() : PrisUke(2) {}
+  int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> ref, bool ingen,
+              WeekStageData& out) override {
+    const int status = PrisUke::prepare(steg, uke, ref, ingen, out);
     out.in.startdata = sd;
-    out.lastperiode = last;
-    return 0;
+    return status;
   }
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../sddp/realstage/real_stage_fixture.hpp"
 #include "../../support/temp_dir.hpp"
 #include "sddp_step_fixture.hpp"
 
@@ -118,41 +119,17 @@ TEST(Prisdatakilde, RefusalsWriteNothing) {
   EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
 }
 
-// The real stage over the fixture's two-module week with the price source.
-struct PrisStegTest : test::SolverSession {
-  test::PrisUke uke;
-  Hydroinndata hydro;
-  std::vector<std::int32_t> regulert{0, 1, 0}, uregulert{0, 0};
-  Stegkontekst ctx;
-  Kolonneinfo info;
-  StegLP bygg;
-  LPModell lp;
-  std::vector<int> radkart;
-  void SetUp() override {
-    test::SolverSession::SetUp();
-    reset_model_options();
-    reset_sddp_parameters();
-    test::no_links(hydro, 2);
-  }
-  // The hand-solved task of the stage tests: start (6, 2), three cuts;
-  // optimum -22390 at price 30 with discount 0.5.
+// The real stage over the SDDP step fixture's two-module week with the
+// price source.
+struct PrisStegTest : test::RealStageFixture<test::PrisUke> {
+  // The hand-solved task of the stage tests as a backward task; optimum
+  // -22390 at price 30 with discount 0.5.
   double los(RealStage& steg) {
-    const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
-    const std::vector<double> h{10.0, 100.0, 0.0};
-    std::vector<std::int32_t> aktivitet{10, 10, 10};
-    const std::vector<double> start{6.0, 2.0};
-    std::vector<double> slutt(2), mag(2);
+    test::Oppgave oppg = test::haandloest_oppgave();
     std::int32_t iStart = 1;
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{3, 2, k, h};
-    o.kuttdata = true;
-    o.iStartKutt = &iStart;
-    o.kuttbruk = aktivitet;
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    s.magasindual = mag;
-    steg.Los(o, s);
+    oppg.o.kuttdata = true;
+    oppg.o.iStartKutt = &iStart;
+    const Stegsvar& s = oppg.los(steg);
     EXPECT_EQ(s.status, 0);
     return s.objektiv;
   }
@@ -168,16 +145,9 @@ TEST_F(PrisStegTest, SourcePriceReproducesTheHandSolvedFixedPriceStage) {
   rekke.Val(1, 5, 1, 1) = 30.0F;
   rekke.Val(2, 5, 1, 1) = 30.0F;
   Prisdatakilde kilde(ctx.bygg, bygg, &punkt, &rekke);
-  RealStageSources k;
-  k.uke = &uke;
+  RealStageSources k = sources();
   k.pris = &kilde;
-  k.hydro = &hydro;
-  k.regulert = regulert;
-  k.uregulert = uregulert;
-  k.V = 2;
-  k.c = 2;
-  k.C = 20;
-  RealStage steg(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
+  RealStage steg(records(), k);
   kilde.diskonto = [&steg] { return steg.steginndata().diskonto; };
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);

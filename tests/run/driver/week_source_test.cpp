@@ -381,6 +381,18 @@ struct UkeLosning {
     svar.sluttvolum = slutt;
     steg->Los(o, svar);
   }
+
+  // The channel's flows of the solve: forward (module 1 -> 2) and backward
+  // (2 -> 1). A stage without the channel's two columns is a fatal test
+  // failure.
+  void kanalflyt(double& fram, double& tilbake) const {
+    const std::int32_t kf = bygg.KolKanal(1, 1);
+    ASSERT_GT(kf, 0);
+    const std::span<const double> x = steg->kolonneverdier();
+    ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
+    fram = x[static_cast<std::size_t>(kf - 1)];
+    tilbake = x[static_cast<std::size_t>(kf)];
+  }
 };
 
 TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
@@ -392,12 +404,10 @@ TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
   ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, RealStageSources{}, {1.0, 100.0}));
   const Stegsvar& s = l.svar;
   ASSERT_EQ(s.status, 0);
-  const std::int32_t kf = l.bygg.KolKanal(1, 1);
-  ASSERT_GT(kf, 0);
-  const std::span<const double> x = l.steg->kolonneverdier();
-  ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
-  EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 3.6288, 1e-5);
-  EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 0.0, 1e-9);
+  double fram = 0.0, tilbake = 0.0;
+  ASSERT_NO_FATAL_FAILURE(l.kanalflyt(fram, tilbake));
+  EXPECT_NEAR(fram, 3.6288, 1e-5);
+  EXPECT_NEAR(tilbake, 0.0, 1e-9);
   EXPECT_NEAR(l.slutt[0], 46.3712, 1e-5);
   EXPECT_NEAR(l.slutt[1], 23.6288, 1e-5);
   EXPECT_NEAR(s.fremtidig, 10000.0 - 46.3712 - 2362.88, 1e-3);
@@ -570,12 +580,10 @@ TEST_F(UkekildeLos, RampinggrensenHolderKanalflyten) {
   UkeLosning l;
   ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, k, {100.0, 1.0}));
   ASSERT_EQ(l.svar.status, 0);
-  const std::int32_t kf = l.bygg.KolKanal(1, 1);
-  ASSERT_GT(kf, 0);
-  const std::span<const double> x = l.steg->kolonneverdier();
-  ASSERT_GE(x.size(), static_cast<std::size_t>(kf + 1));
-  EXPECT_NEAR(x[static_cast<std::size_t>(kf - 1)], 0.0, 1e-9);
-  EXPECT_NEAR(x[static_cast<std::size_t>(kf)], 4.0, 1e-5);
+  double fram = 0.0, tilbake = 0.0;
+  ASSERT_NO_FATAL_FAILURE(l.kanalflyt(fram, tilbake));
+  EXPECT_NEAR(fram, 0.0, 1e-9);
+  EXPECT_NEAR(tilbake, 4.0, 1e-5);
   EXPECT_NEAR(l.slutt[0], 54.0, 1e-5);
   EXPECT_NEAR(l.slutt[1], 16.0, 1e-5);
 }

@@ -32,6 +32,7 @@
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
 #include "../../inflow/one_series_fixture.hpp"
+#include "real_stage_fixture.hpp"
 
 namespace vardolin {
 namespace {
@@ -82,42 +83,14 @@ const std::vector<Kutt> kKutt = {
     {40000.0, 4000.0, 100.0, 300.0}, {37000.0, 3400.0, 100.0, 250.0}, {31400.0, 2600.0, 100.0, 200.0},
     {10000.0, 0.0, 100.0, 0.0}};
 
-struct RealStageTest : test::SolverSession {
-  Week week;
-  Hydroinndata hydro;
-  std::vector<std::int32_t> regulert{0, 1, 0}, uregulert{0, 0};
-  Stegkontekst ctx;
-  Kolonneinfo info;
-  StegLP bygg;
-  LPModell lp;
-  std::vector<int> radkart;
+struct RealStageTest : test::RealStageFixture<Week> {
   std::vector<double> koef, konst, hs;
   std::vector<std::int32_t> bruk;
 
-  void SetUp() override {
-    test::SolverSession::SetUp();
-    reset_model_options();
-    reset_sddp_parameters();
-    test::no_links(hydro, 2);
-  }
   void TearDown() override {
     reset_tilsigsmodell();
-    test::SolverSession::TearDown();
+    test::RealStageFixture<Week>::TearDown();
   }
-
-  RealStageSources sources(std::int32_t d) {
-    RealStageSources k;
-    k.uke = &week;
-    k.hydro = &hydro;
-    k.regulert = regulert;
-    k.uregulert = uregulert;
-    k.V = 2;
-    k.c = 2;
-    k.d = d;
-    k.C = 20;
-    return k;
-  }
-  RealStageRecords records() { return RealStageRecords{ctx, info, bygg, lp, radkart}; }
 
   // The cut block of the cuts (L = 2 + d) and the right-hand sides at the
   // inflow state z.
@@ -146,31 +119,21 @@ TEST_F(RealStageTest, HandSolvedStageThroughTheSeam) {
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
   EXPECT_EQ(week.prepared, 1);
-  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
-  const std::vector<double> h{10.0, 100.0, 0.0};
-  std::vector<std::int32_t> aktivitet{10, 10, 10};
-  const std::vector<double> start{6.0, 2.0};
-  std::vector<double> slutt(2), mag(2);
+  test::Oppgave oppg = test::haandloest_oppgave();
   std::int32_t iStart = 1;
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{3, 2, k, h};
+  Stegoppgave& o = oppg.o;
   o.kuttdata = true;
   o.iStartKutt = &iStart;
-  o.kuttbruk = aktivitet;
-  Stegsvar s;
-  s.sluttvolum = slutt;
-  s.magasindual = mag;
-  steg.Los(o, s);
+  const Stegsvar& s = oppg.los(steg);
   ASSERT_EQ(s.status, 0);
   EXPECT_NEAR(s.objektiv, -22390.0, 1e-3);
   EXPECT_NEAR(s.fremtidig, 100.0, 1e-6);
   EXPECT_NEAR(s.umiddelbar, -22490.0, 1e-3);
-  EXPECT_NEAR(slutt[0], 0.0, 1e-6);
-  EXPECT_NEAR(slutt[1], 2.0, 1e-6);
-  EXPECT_NEAR(mag[0], -3000.0, 1e-3);
+  EXPECT_NEAR(oppg.slutt[0], 0.0, 1e-6);
+  EXPECT_NEAR(oppg.slutt[1], 2.0, 1e-6);
+  EXPECT_NEAR(oppg.mag[0], -3000.0, 1e-3);
   EXPECT_EQ(iStart, 2);
-  EXPECT_EQ(aktivitet, (std::vector<std::int32_t>{10, 11, 10}));
+  EXPECT_EQ(oppg.aktivitet, (std::vector<std::int32_t>{10, 11, 10}));
   EXPECT_EQ(s.enhetsledd, 0.0);
 
   // Answers shorter than the sizes, and a solve of an unbuilt stage, fail
@@ -182,8 +145,8 @@ TEST_F(RealStageTest, HandSolvedStageThroughTheSeam) {
   EXPECT_EQ(feil.status, kRealStageSizes);
   RealStage ubygd(records(), sources(0));
   Stegsvar tom;
-  tom.sluttvolum = slutt;
-  tom.magasindual = mag;
+  tom.sluttvolum = oppg.slutt;
+  tom.magasindual = oppg.mag;
   ubygd.Los(o, tom);
   EXPECT_EQ(tom.status, kRealStageNotBuilt);
   double w = 0.0;
@@ -253,20 +216,9 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
   real4 lagret = 13.0F, ubalanse = 0.0F;
   EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt) << "before a solve";
   EXPECT_TRUE(steg.kolonneverdier().empty());
-  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
-  const std::vector<double> h{10.0, 100.0, 0.0};
-  std::vector<std::int32_t> aktivitet{10, 10, 10};
-  const std::vector<double> start{6.0, 2.0};
-  std::vector<double> slutt(2), mag(2);
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{3, 2, k, h};
-  o.kuttbruk = aktivitet;
-  Stegsvar s;
-  s.sluttvolum = slutt;
-  s.magasindual = mag;
-  steg.Los(o, s);
-  ASSERT_EQ(s.status, 0);
+  test::Oppgave oppg = test::haandloest_oppgave();
+  const Stegoppgave& o = oppg.o;
+  ASSERT_EQ(oppg.los(steg).status, 0);
   ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
   EXPECT_EQ(r.nmod, 2);
   EXPECT_EQ(r.nper, 2);
@@ -364,20 +316,8 @@ TEST_F(RealStageTest, WeekResultsOfAStageWithAPump) {
     RealStage steg(records(), k);
     const std::vector<float> ref{5.0F, 2.0F};
     ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
-    const std::vector<double> kk{0.0, 0.0};
-    const std::vector<double> h{0.0};
-    std::vector<std::int32_t> aktivitet{10};
-    const std::vector<double> start{6.0, 2.0};
-    std::vector<double> slutt(2), mag(2);
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{1, 2, kk, h};
-    o.kuttbruk = aktivitet;
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    s.magasindual = mag;
-    steg.Los(o, s);
-    ASSERT_EQ(s.status, 0);
+    test::Oppgave oppg({6.0, 2.0}, 1, {0.0, 0.0}, {0.0});
+    ASSERT_EQ(oppg.los(steg).status, 0);
     RealStageUkeresultat r;
     real4 lagret = 13.0F, ubalanse = 0.0F;
     ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
@@ -419,17 +359,9 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   RealStage steg(records(), sources(0));
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
-  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
-  const std::vector<double> h{10.0, 100.0, 0.0};
-  std::vector<std::int32_t> aktivitet{10, 10, 10};
-  const std::vector<double> start{6.0, 2.0};
-  std::vector<double> slutt(2);
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{3, 2, k, h};
-  o.kuttbruk = aktivitet;
-  Stegsvar s;
-  s.sluttvolum = slutt;
+  test::Oppgave oppg = test::haandloest_oppgave();
+  const Stegoppgave& o = oppg.o;
+  Stegsvar& s = oppg.s;
 
   SDDPModell m;
   std::int32_t status = 0;
@@ -618,9 +550,6 @@ TEST_F(RealStageTest, ForwardSolvesMeetTheYearDependentFirmPower) {
   Forlengsdata.Sluttsimtabell.allocate_extents({1, 2});  // (price scenario, scenario)
   Forlengsdata.Sluttsimtabell(1, 2) = 1.0F;
   week.last = {100.0F, 200.0F};
-  const std::vector<double> k{5.0, 0.0, 20.0, 0.0, 1.0, 0.0};
-  const std::vector<double> h{10.0, 100.0, 0.0};
-  const std::vector<double> start{6.0, 2.0};
   for (const Tilfelle& t : tilfeller) {
     SCOPED_TRACE(t.hva);
     Aarskilde kilde;
@@ -631,21 +560,13 @@ TEST_F(RealStageTest, ForwardSolvesMeetTheYearDependentFirmPower) {
     SDDPParametre.PQVALG = t.pqvalg ? -1 : 0;
     const std::vector<float> ref{5.0F, 2.0F};
     ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
-    std::vector<std::int32_t> aktivitet{10, 10, 10};
-    std::vector<double> slutt(2), mag(2);
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{3, 2, k, h};
-    o.kutt2 = o.kutt1;
-    o.to_kolonner = t.framover;
+    test::Oppgave oppg = test::haandloest_oppgave();
+    oppg.framover(t.framover);
+    Stegoppgave& o = oppg.o;
     o.sluttsimulering = t.sluttsim;
     o.scenario = 2;
     o.prisscenario = 1;
-    o.kuttbruk = aktivitet;
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    s.magasindual = mag;
-    steg.Los(o, s);
+    const Stegsvar& s = oppg.los(steg);
     if (t.status != 0) {
       EXPECT_EQ(s.status, t.status);
       continue;
@@ -657,7 +578,7 @@ TEST_F(RealStageTest, ForwardSolvesMeetTheYearDependentFirmPower) {
       EXPECT_EQ(kilde.scenario, 2);
     }
     EXPECT_NEAR(s.umiddelbar, -22490.0 + 15.0 * (t.last[0] + t.last[1]), 1e-3);
-    EXPECT_NEAR(slutt[0], 0.0, 1e-6);
+    EXPECT_NEAR(oppg.slutt[0], 0.0, 1e-6);
     RealStageUkeresultat r;
     real4 lagret = 13.0F, ubalanse = 0.0F;
     ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
@@ -710,31 +631,19 @@ TEST_F(RealStageTest, FinalSimulationWithPQChoiceSolvesTheMixedIntegerStage) {
   RealStage steg(records(), sources(0));
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
-  const std::vector<double> k{3000.0, 0.0};
-  const std::vector<double> h{30000.0};
-  const std::vector<double> start{7.0, 2.0};
   for (const Tilfelle& t : tilfeller) {
     SCOPED_TRACE(t.hva);
     SDDPParametre.PQVALG = -1;
     SDDPParametre.PQVALG2 = t.pqvalg2 ? -1 : 0;
-    std::vector<std::int32_t> aktivitet{10};
-    std::vector<double> slutt(2), mag(2);
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{1, 2, k, h};
-    o.kutt2 = o.kutt1;
-    o.to_kolonner = t.framover;
-    o.sluttsimulering = t.sluttsim;
-    o.kuttbruk = aktivitet;
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    s.magasindual = mag;
-    steg.Los(o, s);
+    test::Oppgave oppg({7.0, 2.0}, 1, {3000.0, 0.0}, {30000.0});
+    oppg.framover(t.framover);
+    oppg.o.sluttsimulering = t.sluttsim;
+    const Stegsvar& s = oppg.los(steg);
     ASSERT_EQ(s.status, 0);
     EXPECT_NEAR(s.umiddelbar, t.mip ? -13500.0 : -29250.0, 1e-2);
     EXPECT_NEAR(s.fremtidig, t.mip ? 21000.0 : 27000.0, 1e-2);
-    EXPECT_NEAR(slutt[0], t.mip ? 3.0 : 1.0, 1e-6);
-    EXPECT_NEAR(slutt[1], 2.0, 1e-6);
+    EXPECT_NEAR(oppg.slutt[0], t.mip ? 3.0 : 1.0, 1e-6);
+    EXPECT_NEAR(oppg.slutt[1], 2.0, 1e-6);
     // Module 1's discharge volume of each period, and the segment
     // indicators: integral, and only in the mixed-integer build.
     RealStageUkeresultat r;
@@ -775,26 +684,14 @@ TEST_F(RealStageTest, MixedIntegerWeekResultsUseTheCurvesOfTheBuild) {
   RealStage steg(records(), sources(0));
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
-  const std::vector<double> k{3000.0, 0.0};
-  const std::vector<double> h{30000.0};
-  const std::vector<double> start{7.5, 2.0};
-  std::vector<std::int32_t> aktivitet{10};
-  std::vector<double> slutt(2), mag(2);
-  Stegoppgave o;
-  o.startvolum = start;
-  o.kutt1 = Kuttsett{1, 2, k, h};
-  o.kutt2 = o.kutt1;
-  o.to_kolonner = true;
-  o.sluttsimulering = true;
-  o.kuttbruk = aktivitet;
-  Stegsvar s;
-  s.sluttvolum = slutt;
-  s.magasindual = mag;
-  steg.Los(o, s);
+  test::Oppgave oppg({7.5, 2.0}, 1, {3000.0, 0.0}, {30000.0});
+  oppg.framover();
+  oppg.o.sluttsimulering = true;
+  const Stegsvar& s = oppg.los(steg);
   ASSERT_EQ(s.status, 0);
   EXPECT_NEAR(s.umiddelbar, -24552.5, 1e-2);
   EXPECT_NEAR(s.fremtidig, 30000.0, 1e-2);
-  EXPECT_NEAR(slutt[0], 0.0, 1e-6);
+  EXPECT_NEAR(oppg.slutt[0], 0.0, 1e-6);
   RealStageUkeresultat r;
   real4 lagret = 0.0F, ubalanse = 0.0F;
   ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
@@ -839,6 +736,11 @@ struct Startuke : test::TomodulSteg, WeekSource {
   }
 };
 
+// The task of the start-up tests: start (9, 2), one cut valuing module 1's
+// water at 3200 per Mm3 (future cost >= 40000 - 3200 x content) with a
+// zero term for the unit's state.
+test::Oppgave startoppgave() { return test::Oppgave({9.0, 2.0}, 1, {3200.0, 0.0, 0.0}, {40000.0}); }
+
 // Start-up costs through the real stage on a week with a balance step per
 // load period: a unit on module 1 (maximum 20 m3/s, minimum 30 per cent,
 // start cost 1000 at discount 0.5: 50 per start, initially stopped). The
@@ -867,24 +769,13 @@ TEST_F(RealStageTest, FinalSimulationAddsItsStartUpCosts) {
     q.e = 1;
     RealStage steg(records(), q);
     const std::vector<float> ref{5.0F, 2.0F};
-    const std::vector<double> k{3200.0, 0.0, 0.0};
-    const std::vector<double> h{40000.0};
-    const std::vector<double> start{9.0, 2.0};
     auto los = [&](bool sluttsim) {
-      std::vector<std::int32_t> aktivitet{10};
-      std::vector<double> slutt(2);
-      Stegoppgave o;
-      o.startvolum = start;
-      o.kutt1 = Kuttsett{1, 3, k, h};
-      o.kutt2 = o.kutt1;
-      o.to_kolonner = true;
-      o.sluttsimulering = sluttsim;
-      o.kuttbruk = aktivitet;
-      Stegsvar s;
-      s.sluttvolum = slutt;
-      steg.Los(o, s);
+      test::Oppgave oppg = startoppgave();
+      oppg.framover();
+      oppg.o.sluttsimulering = sluttsim;
+      const Stegsvar& s = oppg.los(steg);
       EXPECT_EQ(s.status, 0);
-      EXPECT_NEAR(slutt[0], 3.0, 1e-6);
+      EXPECT_NEAR(oppg.slutt[0], 3.0, 1e-6);
       return s.umiddelbar;
     };
     ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
@@ -919,23 +810,12 @@ TEST_F(RealStageTest, UnitStatesOfEverySimulatedYearAreKept) {
   q.e = 1;
   RealStage steg(records(), q);
   const std::vector<float> ref{5.0F, 2.0F};
-  const std::vector<double> k{3200.0, 0.0, 0.0};
-  const std::vector<double> h{40000.0};
-  const std::vector<double> start{9.0, 2.0};
   auto los = [&](std::int32_t aar) {
-    std::vector<std::int32_t> aktivitet{10};
-    std::vector<double> slutt(2);
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{1, 3, k, h};
-    o.kutt2 = o.kutt1;
-    o.to_kolonner = true;
-    o.scenario = aar;
-    o.prisscenario = 1;
-    o.kuttbruk = aktivitet;
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    steg.Los(o, s);
+    test::Oppgave oppg = startoppgave();
+    oppg.framover();
+    oppg.o.scenario = aar;
+    oppg.o.prisscenario = 1;
+    const Stegsvar& s = oppg.los(steg);
     EXPECT_EQ(s.status, 0);
     return s.umiddelbar;
   };
@@ -1115,17 +995,8 @@ TEST_F(RealStageTest, WeekDataAtTheReferenceVolumesHandedIn) {
     EXPECT_EQ(in.VolMaksSlutt.data(), kilde.ukedata().VolMaksSlutt.data());
     EXPECT_EQ(in.uke, 5);
     // The built stage solves.
-    const std::vector<double> start{50.0, 100.0};
-    std::vector<double> slutt(2);
-    const std::vector<double> kk{0.0, 0.0};
-    const std::vector<double> hh{0.0};
-    Stegoppgave o;
-    o.startvolum = start;
-    o.kutt1 = Kuttsett{1, 2, kk, hh};
-    Stegsvar s;
-    s.sluttvolum = slutt;
-    steg.Los(o, s);
-    EXPECT_EQ(s.status, 0);
+    test::Oppgave oppg({50.0, 100.0}, 1, {0.0, 0.0}, {0.0});
+    EXPECT_EQ(oppg.los(steg).status, 0);
   }
   EXPECT_EQ(lagt, 3);
   // Too few reference volumes: nothing is built.
