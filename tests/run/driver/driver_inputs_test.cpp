@@ -28,6 +28,7 @@
 #include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
 #include "support/temp_dir.hpp"
+#include "demo_record.hpp"
 
 namespace {
 
@@ -35,22 +36,7 @@ using vardolin::test::read_file;
 using vardolin::test::TempDir;
 using vardolin::test::write_file;
 
-// Runs `args` in the folder `dir` with standard input from the file
-// `input` (/dev/null when empty) and output into "run.out" of the folder;
-// returns the wait status.
-int run(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& input,
-        std::string& out) {
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  ::setenv("KWO_TEST", "1", 1);
-  ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
-  ::unsetenv("TRAN");
-  ::unsetenv("VARDOPTS");
-  const std::string output = (dir / "run.out").string();
-  const std::string in = input.empty() ? std::string("/dev/null") : input;
-  const int wstatus = vardolin::test::spawn_and_wait(std::move(args), dir.c_str(), in.c_str(), output);
-  out = read_file(output);
-  return wstatus;
-}
+using vardolin::test::kjor_i_mappe;
 
 struct Damage {
   const char* file;
@@ -79,7 +65,7 @@ TEST_P(RunDriverInput, EndsTheRunNamingTheFile) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  int wstatus = run(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out);
+  int wstatus = vardolin::test::lag_demodata(dir.path(), data, out);
   ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
   const std::string control = read_file(data / "STYREFIL-PB027.YRK");
   if (d.garbage) {
@@ -88,7 +74,7 @@ TEST_P(RunDriverInput, EndsTheRunNamingTheFile) {
     std::filesystem::remove(data / d.file);
   }
   // The run works in the data folder with the data set's answers.
-  wstatus = run(data, {d.program, "-nohead"}, (data / "answers.txt").string(), out);
+  wstatus = kjor_i_mappe(data, {d.program, "-nohead"}, (data / "answers.txt").string(), out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
   EXPECT_NE(out.find(std::string(d.message) + "\n"), std::string::npos) << out;
@@ -328,21 +314,6 @@ TEST(RunDriver, RowBoundAddsEveryTermOfTheStageRows) {
   EXPECT_EQ(Radgrense(Radgrensetall{}), 3);
 }
 
-// The lines "key v1 v2 ..." of the helper's record file, by key.
-std::map<std::string, std::vector<double>> records(const std::string& text) {
-  std::map<std::string, std::vector<double>> m;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string key;
-    l >> key;
-    double v = 0.0;
-    while (l >> v) m[key].push_back(v);
-  }
-  return m;
-}
-
 TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // The standard steps on the demo data set (four modules HOGVATN,
   // SIDEVATN, NEDREVATN and the run-of-river ELVEKRAFT with 420, 110, 60
@@ -353,18 +324,16 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   TempDir dir(false);
   const std::filesystem::path data = dir.path() / "demo";
   std::string out;
-  ASSERT_EQ(::run(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out), 0) << out;
+  ASSERT_EQ(test::lag_demodata(dir.path(), data, out), 0) << out;
   // A constraints file with one reservoir minimum, for HOGVATN by number.
   write_file((data / "constraints.xml").string(),
              "<?xml version=\"1.0\"?>\n<ModuleData>\n  <ReservoirMin ModulNr=\"101\" ModulName=\"HOGVATN\">\n"
              "    <Variable> <NAME> StartRes_Min </NAME> <VALUE> 300 </VALUE> <COMMENT> c </COMMENT> "
              "</Variable>\n  </ReservoirMin>\n</ModuleData>\n");
-  ::setenv("VARDOLIN_DRIVER_RECORD", "1", 1);
-  const int wstatus = ::run(data, {VARDOLIN_TEST_HELPER, "-nohead"}, (data / "answers.txt").string(), out);
-  ::unsetenv("VARDOLIN_DRIVER_RECORD");
+  const int wstatus = test::kjor_driverpost(data, out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   EXPECT_EQ(WEXITSTATUS(wstatus), 0) << out;
-  auto r = records(read_file((data / "driverdata.txt").string()));
+  auto r = test::driverposter(data);
 
   EXPECT_EQ(r["NMOD"], (std::vector<double>{4}));
   // Regulated reservoirs of at least 2 Mm3 come first, then ELVEKRAFT.
@@ -468,8 +437,8 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
       "v = f['hydro_results/reservoir/val'][()]\n"
       "print(list(v.shape), round(float(v[0, 0, 0]), 4), round(float(v[0, 11, 17]), 4), "
       "round(float(v[0, 5, 883]), 4))\n";
-  if (::run(data, {"/usr/bin/python3", "-c", "import h5py"}, "", out) != 0) GTEST_SKIP() << "no h5py";
-  ASSERT_EQ(::run(data, {"/usr/bin/python3", "-c", script, "ENMRES.h5"}, "", out), 0) << out;
+  if (kjor_i_mappe(data, {"/usr/bin/python3", "-c", "import h5py"}, "", out) != 0) GTEST_SKIP() << "no h5py";
+  ASSERT_EQ(kjor_i_mappe(data, {"/usr/bin/python3", "-c", script, "ENMRES.h5"}, "", out), 0) << out;
   EXPECT_EQ(out, "[1, 12, 884] 3.01 3.02 3.52\n");
 }
 

@@ -7,18 +7,12 @@
 // 48 hours, interest 4 per cent, spill penalty 0.5 and bypass penalty 0.2
 // in the forward pass. Also the source's refusal when the driver's records
 // for the fixed part are missing.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,74 +20,21 @@
 #include "run/driver/sddp_step.hpp"
 #include "run/driver/week_source.hpp"
 #include "support/temp_dir.hpp"
-
-extern char** environ;
+#include "demo_record.hpp"
 
 namespace {
 
-using vardolin::test::read_file;
 using vardolin::test::TempDir;
-
-// Runs `args` in `dir` with standard input from `input` (/dev/null when
-// empty), output into "ukekilde.out" of the folder; returns the wait status.
-int kjor_ukekildeprogram(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& input,
-                         std::string& out) {
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-  ::setenv("KWO_TEST", "1", 1);
-  ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
-  ::unsetenv("TRAN");
-  ::unsetenv("VARDOPTS");
-  const std::string output = (dir / "ukekilde.out").string();
-  const std::string in = input.empty() ? std::string("/dev/null") : input;
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t act;
-  posix_spawn_file_actions_init(&act);
-  posix_spawn_file_actions_addchdir_np(&act, dir.c_str());
-  posix_spawn_file_actions_addopen(&act, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&act, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&act, 1, 2);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &act, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&act);
-  EXPECT_EQ(spawned, 0);
-  int wstatus = 0;
-  while (spawned == 0 && waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  out = read_file(output);
-  return wstatus;
-}
-
-// The "key v1 v2 ..." lines of the record file.
-std::map<std::string, std::vector<double>> ukekildeposter(const std::string& text) {
-  std::map<std::string, std::vector<double>> m;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string key;
-    l >> key;
-    double v = 0.0;
-    while (l >> v) m[key].push_back(v);
-  }
-  return m;
-}
 
 TEST(Ukekilde, DemoUkeneHarStegdataSomIDatasettet) {
   TempDir dir(false);
   const std::filesystem::path data = dir.path() / "demo";
   std::string out;
-  ASSERT_EQ(kjor_ukekildeprogram(dir.path(), {VARDOLIN_TEST_MKDATA, VARDOLIN_TEST_DEMO_SPEC, data.string()}, "", out),
-            0)
-      << out;
-  ::setenv("VARDOLIN_DRIVER_RECORD", "1", 1);
-  const int wstatus =
-      kjor_ukekildeprogram(data, {VARDOLIN_TEST_HELPER, "-nohead"}, (data / "answers.txt").string(), out);
-  ::unsetenv("VARDOLIN_DRIVER_RECORD");
+  ASSERT_EQ(vardolin::test::lag_demodata(dir.path(), data, out), 0) << out;
+  const int wstatus = vardolin::test::kjor_driverpost(data, out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
   ASSERT_EQ(WEXITSTATUS(wstatus), 0) << out;
-  auto r = ukekildeposter(read_file((data / "driverdata.txt").string()));
+  auto r = vardolin::test::driverposter(data);
   ASSERT_EQ(r["Ukekilde"], (std::vector<double>{0}));
   for (const int w : {1, 2}) {
     SCOPED_TRACE(w);
