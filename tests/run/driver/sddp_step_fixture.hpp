@@ -42,6 +42,7 @@
 #include "sddp/realstage/real_stage.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 #include "util/trace/trace.hpp"
 
@@ -279,6 +280,39 @@ inline Grenser sjekk_grenser(const std::string& ut, double optimum, double toler
   EXPECT_NEAR(g.bak, optimum, toleranse) << ut;
   return g;
 }
+
+// The whole step on one process (the master, not parallel) over the
+// handed-over two-module week (ToModulsSteg) in a temporary folder of its
+// own that the test works in: the run state is cleared with at most
+// `staiter` iterations before the record is made, and at the end the
+// solver, the LP layer through `lukk_lag` and the run state are cleared.
+// A test may change the record `t.d` before kjor().
+struct EnProsessSteg {
+  TempDir dir{true};
+  bool forberedt;
+  ToModulsSteg t;
+  void (*lukk_lag)();
+
+  EnProsessSteg(std::int32_t staiter, void (*lag)())
+      : forberedt((forbered_sddp_steg(staiter), true)), lukk_lag(lag) {
+    t.d.Master = true;
+    t.d.Parallell = false;
+  }
+  ~EnProsessSteg() { rydd_sddp_steg(lukk_lag); }
+  EnProsessSteg(const EnProsessSteg&) = delete;
+  EnProsessSteg& operator=(const EnProsessSteg&) = delete;
+
+  // Runs the step (and `etterpaa` with the output still captured) and
+  // checks status 0, no trace error and both printed bounds within 1e-6 of
+  // `optimum`; returns the run.
+  Stegkjoring kjor(double optimum, const std::function<void()>& etterpaa = {}) {
+    Stegkjoring k = kjor_sddp_steg(t.d, etterpaa);
+    EXPECT_EQ(k.status, 0) << k.ut;
+    EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
+    sjekk_grenser(k.ut, optimum, 1e-6);
+    return k;
+  }
+};
 
 // Runs the six-week reservoir through KjorSDDPKoblet in the current folder
 // with the LP layer the caller opened, and checks: status 0, no trace

@@ -379,19 +379,8 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
 // fixture must end with status 0 and print both bounds at the hand-solved
 // optimum.
 TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
-  test::TempDir dir(true);
-  test::forbered_sddp_steg(6);
-  test::ToModulsSteg t;
-  Driverdata& d = t.d;
-  d.Master = true;
-  d.Parallell = false;
-  const test::Stegkjoring k = test::kjor_sddp_steg(d);
-  EXPECT_EQ(k.status, 0) << k.ut;
-  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  const test::Grenser g = test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-6);
-  EXPECT_FALSE(std::isnan(g.fram)) << k.ut;
-  EXPECT_FALSE(std::isnan(g.bak)) << k.ut;
-  test::rydd_sddp_steg(reset_clp_layer);
+  test::EnProsessSteg r(6, reset_clp_layer);
+  r.kjor(test::kToModulOptimum);
 }
 
 }  // namespace

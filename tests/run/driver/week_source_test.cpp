@@ -617,39 +617,21 @@ struct NodeUke : WeekSource {
 };
 
 TEST(UkekildeSDDP, GruppenodeGirSammeOptimum) {
-  TempDir dir(true);
-  test::forbered_sddp_steg(6);
-  test::ToModulsSteg t;
-  Driverdata& d = t.d;
-  d.Master = true;
-  d.Parallell = false;
-  d.SDDPSteg->Uke = std::make_unique<NodeUke>();
-  d.SDDPSteg->V = 3;
-  const test::Stegkjoring k = test::kjor_sddp_steg(d);
-  EXPECT_EQ(k.status, 0) << k.ut;
-  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-6);
-  test::rydd_sddp_steg(reset_clp_layer);
+  test::EnProsessSteg r(6, reset_clp_layer);
+  r.t.d.SDDPSteg->Uke = std::make_unique<NodeUke>();
+  r.t.d.SDDPSteg->V = 3;
+  r.kjor(test::kToModulOptimum);
 }
 
 // The whole SDDP step with the fixture's start-up unit (med_oppstartenhet):
 // both bounds -146.95 and the average start-up cost 3.00, worked by hand
 // there.
 TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
-  TempDir dir(true);
-  test::forbered_sddp_steg(8);
-  test::ToModulsSteg t;
-  Driverdata& d = t.d;
-  d.Master = true;
-  d.Parallell = false;
-  StartkostData& sd = test::med_oppstartenhet(d);
+  test::EnProsessSteg r(8, reset_clp_layer);
+  StartkostData& sd = test::med_oppstartenhet(r.t.d);
   const test::Stegkjoring k =
-      test::kjor_sddp_steg(d, [&sd] { SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK"); });
-  EXPECT_EQ(k.status, 0) << k.ut;
-  EXPECT_FALSE(trace_has_error()) << (trace_has_error() ? trace_errors().text(1) : std::string());
-  test::sjekk_grenser(k.ut, test::kOppstartOptimum, 1e-6);
+      r.kjor(test::kOppstartOptimum, [&sd] { SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK"); });
   EXPECT_NEAR(test::tall_etter(k.ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << k.ut;
-  test::rydd_sddp_steg(reset_clp_layer);
 }
 
 }  // namespace
