@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,27 +78,50 @@ INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "LockStep" : "MasterWorker"; });
 
 
+// Clears the run state with at most `staiter` iterations in the scheme
+// `nomaster` (lock-step when true) and sets this process's place; true.
+bool forbered_mpi_steg(bool nomaster, std::int32_t staiter) {
+  test::forbered_sddp_steg(staiter);
+  Programvalg.nomaster = nomaster ? -1 : 0;
+  denne_prosessen();
+  return true;
+}
+
+// The whole step over the fixture's handed-over two-module week on every
+// process, in the master's folder (one folder for the run), with the run
+// state cleared before the record is made; the master is process 0.
+struct MpiSteg {
+  const test::MastersFolder mappe;
+  bool forberedt;
+  test::ToModulsSteg t;
+
+  MpiSteg(bool nomaster, std::int32_t staiter) : forberedt(forbered_mpi_steg(nomaster, staiter)) {
+    t.d.Master = test::mpi_rank() == 0;
+    t.d.Parallell = true;
+  }
+
+  // Runs the step (and `etterpaa` with the output still captured), checks
+  // status 0 and no trace error on this process, waits for every process,
+  // leaves the folder and clears the run state; returns the run.
+  test::Stegkjoring kjor(const std::function<void()>& etterpaa = {}) {
+    test::Stegkjoring k = test::kjor_sddp_steg(t.d, etterpaa);
+    EXPECT_EQ(k.status, 0) << "process " << test::mpi_rank();
+    EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+    MPI_Barrier(MPI_COMM_WORLD);
+    mappe.leave();
+    reset_tilsigsmodell();
+    reset_forlengsdata();
+    reset_model_options();
+    reset_sddp_parameters();
+    return k;
+  }
+};
+
 // The whole step over the handed-over two-module week on every process, in
 // both schemes.
 TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
-  const bool nomaster = GetParam();
-  // One folder for the run: the master's.
-  const test::MastersFolder mappe;
-
-  test::forbered_sddp_steg(6);
-  Programvalg.nomaster = nomaster ? -1 : 0;
-  denne_prosessen();
-  test::ToModulsSteg t;
-  t.d.Master = test::mpi_rank() == 0;
-  t.d.Parallell = true;
-  const test::Stegkjoring k = test::kjor_sddp_steg(t.d);
-  EXPECT_EQ(k.status, 0) << "process " << test::mpi_rank();
-  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
-  MPI_Barrier(MPI_COMM_WORLD);
-  mappe.leave();
-  reset_tilsigsmodell();
-  reset_forlengsdata();
-  reset_model_options();
+  MpiSteg r(GetParam(), 6);
+  const test::Stegkjoring k = r.kjor();
   if (test::mpi_rank() != 0) return;
   test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-9);
 }
@@ -107,29 +131,13 @@ TEST_P(SDDPStegMpi, WholeStepOverTheHandedOverStage) {
 // process does, whichever processes solved the final simulation's weeks,
 // and no worker keeps a share of it.
 TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
-  const bool nomaster = GetParam();
-  const test::MastersFolder mappe;
-
-  test::forbered_sddp_steg(8);
-  Programvalg.nomaster = nomaster ? -1 : 0;
-  denne_prosessen();
-  test::ToModulsSteg t;
-  t.d.Master = test::mpi_rank() == 0;
-  t.d.Parallell = true;
-  StartkostData& sd = test::med_oppstartenhet(t.d);
+  MpiSteg r(GetParam(), 8);
+  StartkostData& sd = test::med_oppstartenhet(r.t.d);
   double igjen = 0.0;
-  const test::Stegkjoring k = test::kjor_sddp_steg(t.d, [&] {
+  const test::Stegkjoring k = r.kjor([&] {
     igjen = sd.SumStartkost;
     SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK");
   });
-  EXPECT_EQ(k.status, 0) << "process " << test::mpi_rank();
-  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
-  MPI_Barrier(MPI_COMM_WORLD);
-  mappe.leave();
-  reset_tilsigsmodell();
-  reset_forlengsdata();
-  reset_model_options();
-  reset_sddp_parameters();
   if (test::mpi_rank() != 0) {
     EXPECT_EQ(igjen, 0.0) << "process " << test::mpi_rank();
     return;
