@@ -125,7 +125,7 @@ TEST_F(StageInflowTest, ForwardHistoryKeepsTheProbability) {
   const Tilsigsmodelldata& d = Tilsigsmodell();
   Lastperiodevisning lp;
   lp.maks_perioder = 3;
-  for (const auto [t, j] : {std::pair{1, 1}, std::pair{17, 4}, std::pair{52, 6}}) {
+  for (const auto& [t, j] : {std::pair{1, 1}, std::pair{17, 4}, std::pair{52, 6}}) {
     double p = 0.77;
     ASSERT_EQ(call(t, 1, j, 2, false, p, lp), 0);
     EXPECT_EQ(p, 0.77);

@@ -222,7 +222,9 @@ TEST(MkdataProgram, ExitStatusesAndTheFolder) {
     int exit = -9;
     const std::string out = test::run_program(words, &exit);
     EXPECT_EQ(exit, c.exit) << out;
-    if (c.args.size() == 2) EXPECT_EQ(std::filesystem::exists(c.args[1]), c.folder) << c.args[1];
+    if (c.args.size() == 2) {
+      EXPECT_EQ(std::filesystem::exists(c.args[1]), c.folder) << c.args[1];
+    }
   }
 }
 

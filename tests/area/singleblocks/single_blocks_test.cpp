@@ -206,8 +206,9 @@ TEST(WindParks, EndMarksAndGrowth) {
       ASSERT_TRUE(p.Uketabell) << c.what;
       EXPECT_EQ(p.Uketabell->Sluttuker, std::vector<std::int32_t>{52}) << c.what;
     }
-    if (c.count < static_cast<std::int32_t>(c.capacity))
+    if (c.count < static_cast<std::int32_t>(c.capacity)) {
       EXPECT_EQ(s->Vindparker[static_cast<std::size_t>(c.count)].Navn, "") << c.what;
+    }
   }
 }
 

@@ -167,15 +167,18 @@ TEST(CouplingFilesWaterValues, OneWeekIntoTheWorkTable) {
     EXPECT_EQ(st, c.status) << out;
     if (c.status != 0) {
       for (float v : work.span()) ASSERT_EQ(v, -7.0F);
-      if (c.states != c.wanted_states)
+      if (c.states != c.wanted_states) {
         EXPECT_NE(out.find(" Feil p} vannverdifilen - beregn vannverdier!"), std::string::npos) << out;
+      }
       continue;
     }
     EXPECT_EQ(points, c.points);
     for (int s = 1; s <= c.states; ++s)
       for (int p = 1; p <= c.points; ++p)
         EXPECT_EQ(work(p, s), 0.5F * static_cast<float>(100 * c.week + 10 * s + p)) << p << " " << s;
-    if (c.points < kMaksVannverdipunkter) EXPECT_EQ(work(c.points + 1, 1), -7.0F);
+    if (c.points < kMaksVannverdipunkter) {
+      EXPECT_EQ(work(c.points + 1, 1), -7.0F);
+    }
   }
   TempDir none(true);
   PArray<float, 2> work;

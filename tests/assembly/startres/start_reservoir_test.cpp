@@ -126,7 +126,9 @@ TEST(StartReservoirDistribution, EqualDampingAndBindingLimits) {
     for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_NEAR(fill[i], c.expected[i], 0.2F) << i;
     EXPECT_EQ(fill[3], -5.0F);  // the buffer module: no fixed part asked for
     const float reachable = energy(r, fill, c.expected.size());
-    if (c.total <= 230.0F && c.total >= 70.0F) EXPECT_NEAR(reachable, c.total, 0.1F);
+    if (c.total <= 230.0F && c.total >= 70.0F) {
+      EXPECT_NEAR(reachable, c.total, 0.1F);
+    }
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_LE(fill[i], r.upper[i]);
       EXPECT_GE(fill[i], r.lower[i]);

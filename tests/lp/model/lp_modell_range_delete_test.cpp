@@ -55,7 +55,9 @@ TEST(LpModellRangeDelete, KeptRowsTakeTheirRangesAlong) {
       EXPECT_EQ(lp.rhs(now), 100.0 + was);
       const bool ranged = range_of[was - 1] != 0.0;
       EXPECT_EQ(lp.row_type(now), ranged ? kRowRanged : kRowGreater);
-      if (ranged) EXPECT_EQ(lp.row_range(now), range_of[was - 1]);
+      if (ranged) {
+        EXPECT_EQ(lp.row_range(now), range_of[was - 1]);
+      }
       EXPECT_EQ(lp.nz_value(lp.row_start(now)), static_cast<double>(was));
     }
   }

@@ -191,7 +191,9 @@ TEST_P(DriverContractCheck, EndsTheRunThroughStoppstatus) {
   EXPECT_EQ(p.stoppstatus, r.stoppstatus) << out;
   EXPECT_EQ(p.kjorestatus, 0);
   EXPECT_EQ(videre, r.stoppstatus == 0);
-  if (videre) EXPECT_EQ(restvolum, r.restvolum);
+  if (videre) {
+    EXPECT_EQ(restvolum, r.restvolum);
+  }
   if (r.stoppstatus != 0) {
     EXPECT_NE(out.find("Det er ikke overenstemmelse mellom kontraktnummer lest"), std::string::npos) << out;
   }

@@ -17,12 +17,6 @@ namespace {
 
 using test::mpi_rank;
 
-int size() {
-  int n = 1;
-  MPI_Comm_size(MPI_COMM_WORLD, &n);
-  return n;
-}
-
 using test::this_process_of_the_run;
 
 // The loop's own collective hooks (MPI), the stand-ins for the rest.

@@ -124,8 +124,11 @@ TEST_F(Master, WithStrategyTheOutputRunsAndTheWorkersAreFinished) {
   bool etter = false;
   EXPECT_EQ(avslutninger(etter), (std::map<int, int>{{1, 1}, {2, 1}}));
   // No final simulation was handed out.
-  for (const auto& m : tr.sendt)
-    if (m.merke > 0) EXPECT_NE(oppgave(MPIOppgaver, m.merke).Type, kOppgaveSluttsim) << m.merke;
+  for (const auto& m : tr.sendt) {
+    if (m.merke > 0) {
+      EXPECT_NE(oppgave(MPIOppgaver, m.merke).Type, kOppgaveSluttsim) << m.merke;
+    }
+  }
 }
 
 TEST_F(Master, AFailedTaskEndsTheRunWithoutOutput) {

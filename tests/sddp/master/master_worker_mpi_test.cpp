@@ -437,8 +437,9 @@ TEST_F(MasterWorkerMpi, TwoPriceScenariosAsTrialStates) {
     if (mpi_rank() != 0) continue;
     expect_same_stop(e, alone);
     // The small store is full in every week with cuts: slots were reused.
-    if (rom < 200)
+    if (rom < 200) {
       for (std::size_t w = 0; w + 1 < alone.kutt.antkutt.size(); ++w) EXPECT_EQ(alone.kutt.antkutt[w], rom) << w;
+    }
     const auto C = static_cast<std::size_t>(rom);
     ASSERT_EQ(e.kutt.koef.size(), 4 * C);
     ASSERT_EQ(alone.kutt.koef.size(), 4 * C);

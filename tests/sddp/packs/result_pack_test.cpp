@@ -364,7 +364,9 @@ TEST(ResultPack, AnswersCarryTheUnitStatesAndTheFinalSimulationItsStartUpCosts) 
     std::int64_t a = 0;
     ASSERT_EQ(PakkResultat(w.t, w.v, s, c.type, &a), 0);
     EXPECT_EQ(a, 1 + c.lengde);
-    if (c.type == 3) EXPECT_EQ(s.ResultatPakke(static_cast<std::int32_t>(a - 1)), 25.0) << "the last value";
+    if (c.type == 3) {
+      EXPECT_EQ(s.ResultatPakke(static_cast<std::int32_t>(a - 1)), 25.0) << "the last value";
+    }
     EXPECT_EQ(ws.SumStartkost, c.worker_sum);
     std::int64_t b = 0;
     ASSERT_EQ(PakkUtResultat(m.t, m.v, s, finn(s, c.type, 2, 2, 0), 1, &b), 0);

@@ -79,7 +79,9 @@ TEST_F(Transfer, StartFileCases) {
       EXPECT_NE(r.out.find(" KJ\\RE  FEIL, Feil ved lesing av oppstartfil i skarvel."), std::string::npos) << c.what;
       EXPECT_NE(r.out.find(c.report), std::string::npos) << c.what;
     }
-    if (c.text != nullptr) EXPECT_EQ(read_file("PARAMETER.TRAN"), c.text) << c.what;  // only read
+    if (c.text != nullptr) {
+      EXPECT_EQ(read_file("PARAMETER.TRAN"), c.text) << c.what;  // only read
+    }
   }
 }
 

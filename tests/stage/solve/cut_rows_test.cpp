@@ -263,7 +263,7 @@ struct GradientCase {
     kuttype.assign(radkart.size(), 1);
   }
   Kuttgradientdata data(std::int32_t U, std::int32_t nstart, bool two) const {
-    return Kuttgradientdata{2, 1, 2, 1, 1, U, 2, 2, nstart, two, koef, faktor, A, verdi, nullptr};
+    return Kuttgradientdata{2, 1, 2, 1, 1, U, 2, 2, nstart, two, koef, faktor, A, verdi, nullptr, {}};
   }
 };
 
