@@ -85,29 +85,26 @@ class VidereStage : public Stegmodell {
   Stegmodell& s_;
 };
 
+// The one-reservoir stage it owns, held in a base so that it is built
+// before the forwarding stage that refers to it.
+struct EgenStage {
+  explicit EgenStage(OneReservoirData d) : egen(std::move(d)) {}
+  OneReservoirStage egen;
+};
+
 // The one-reservoir stage, with solves that fail while `feil` is set.
-class FeilbarStage final : public Stegmodell {
+class FeilbarStage final : private EgenStage, public VidereStage {
  public:
-  explicit FeilbarStage(OneReservoirData d) : s_(std::move(d)) {}
+  explicit FeilbarStage(OneReservoirData d) : EgenStage(std::move(d)), VidereStage(egen) {}
+  // The forwarding base refers to the owned stage: a copy would refer to
+  // the original's.
+  FeilbarStage(const FeilbarStage&) = delete;
+  FeilbarStage& operator=(const FeilbarStage&) = delete;
   bool feil = false;
-  int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> r, bool ingen) override {
-    return s_.ByggSteg(steg, uke, r, ingen);
-  }
-  void SettPrisnivaa(std::int32_t k) override { s_.SettPrisnivaa(k); }
-  void SettScenariopris(std::int32_t s, std::int32_t p) override { s_.SettScenariopris(s, p); }
-  int Tilsig(bool b, std::int32_t h, std::int32_t n, double& v, std::span<double> x) override {
-    return s_.Tilsig(b, h, n, v, x);
-  }
-  std::int32_t AntStoynivaa() const override { return s_.AntStoynivaa(); }
-  std::span<const double> Tilsigsmatrise() const override { return s_.Tilsigsmatrise(); }
-  void Tilsigshistorie(std::int32_t h, std::span<double> x) const override { s_.Tilsigshistorie(h, x); }
   void Los(const Stegoppgave& o, Stegsvar& svar) override {
-    s_.Los(o, svar);
+    VidereStage::Los(o, svar);
     if (feil) svar.status = 99;
   }
-
- private:
-  OneReservoirStage s_;
 };
 
 // The cut store as the pass left it.
