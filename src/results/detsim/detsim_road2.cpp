@@ -123,6 +123,24 @@ void detsimres_alloc_week_buffers(Modulstruktur& rec, std::int32_t periods) {
   rec.reservoir.allocate_extents({n, p});
 }
 
+DetsimresHeaderInput detsim_simt_header(const Modulstruktur& rec, const Prisavsnitt& periods,
+                                        std::span<const std::int32_t> hours) {
+  DetsimresHeaderInput header;
+  header.first_week = rec.JSTART;
+  header.last_week = rec.JSLUTT;
+  header.NSIM = rec.NSIM;
+  header.HIST = rec.HIST;
+  header.NPENM = rec.NPENM;
+  header.NTIMEN = hours;
+  header.run_code = "VK";
+  header.kind = "SIMT";
+  header.own_share = rec.own_share;
+  header.series_simulation = rec.series_simulation;
+  header.periods = &periods;
+  header.startday = rec.start_day;
+  return header;
+}
+
 DetsimAreaLists::DetsimAreaLists(const Modulstruktur& rec) {
   const auto n = static_cast<std::size_t>(at_least_0(rec.NMOD));
   numbers.assign(n, 0);
@@ -188,20 +206,7 @@ int detsimres_setup(Modulstruktur& rec, std::span<const Magasinkurve> curves, co
   const std::vector<std::int32_t> hours(periods.NTIMEN.begin(),
                                         periods.NTIMEN.begin() + std::min<std::int64_t>(periods.NTIMEN.size(),
                                                                                          at_least_0(rec.NPENM)));
-  DetsimresHeaderInput header;
-  header.first_week = rec.JSTART;
-  header.last_week = rec.JSLUTT;
-  header.NSIM = rec.NSIM;
-  header.HIST = rec.HIST;
-  header.NPENM = rec.NPENM;
-  header.NTIMEN = hours;
-  header.run_code = "VK";
-  header.kind = "SIMT";
-  header.own_share = rec.own_share;
-  header.series_simulation = rec.series_simulation;
-  header.periods = &periods;
-  header.startday = rec.start_day;
-  rec.setup_status = SKDETHODE(header);
+  rec.setup_status = SKDETHODE(detsim_simt_header(rec, periods, hours));
   if (!rec.setup_status && detsimres_write_series_info(rec) != 0) rec.setup_status = true;
   detsimres_week_count() = 1;
   if (rec.setup_status) {

@@ -106,6 +106,13 @@ struct Modulstruktur {
   bool setup_status = false;        // set when a set-up step failed
 };
 
+// The file header of kind "SIMT" for a Modulstruktur: its weeks, years,
+// history, load periods with `hours` (viewed, so it must outlive the
+// result), own-share and series-simulation flags, `periods` and start day.
+// Never fails.
+DetsimresHeaderInput detsim_simt_header(const Modulstruktur& rec, const Prisavsnitt& periods,
+                                        std::span<const std::int32_t> hours);
+
 // The watercourse of a Modulstruktur as one area for OPDETSKRIV: the
 // module lists laid out column by column (topology as three columns of
 // NMOD, pumps three numbers each) and `area` viewing them, with the

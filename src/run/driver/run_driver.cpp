@@ -239,19 +239,7 @@ Ukeblokkoppsett ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& peri
   if (OPDETSKRIV(lists.area)) return Ukeblokkoppsett::OmraadeFeil;
   std::vector<std::int32_t> hours;
   for (std::int32_t p = 1; p <= r.NPENM; ++p) hours.push_back(periods.period_hours(p));
-  DetsimresHeaderInput header;
-  header.first_week = r.JSTART;
-  header.last_week = r.JSLUTT;
-  header.NSIM = r.NSIM;
-  header.HIST = r.HIST;
-  header.NPENM = r.NPENM;
-  header.NTIMEN = hours;
-  header.kind = "SIMT";
-  header.own_share = r.own_share;
-  header.series_simulation = r.series_simulation;
-  header.periods = &periods;
-  header.startday = r.start_day;
-  if (SKDETHODE(header)) return Ukeblokkoppsett::FilFeil;
+  if (SKDETHODE(detsim_simt_header(r, periods, hours))) return Ukeblokkoppsett::FilFeil;
   // The final simulation writes week by week over all simulated years, so
   // every week block goes to the file at once rather than being buffered
   // per year (a buffer of 52 weeks holds one year and refuses the next).
