@@ -78,7 +78,17 @@ void AllokerPQPunkter(PQKurve& kurve, std::int32_t n) {
 
 void KopierPQKurve(const PQKurve& kilde, PQKurve& mal) {
   const std::int32_t n = kilde.nPkt;
-  AllokerPQPunkter(mal, n);
+  // Target lists that already hold n points are cleared and reused, so
+  // copying into the same target again allocates nothing.
+  const auto passer = [n](const PArray<float, 1>& a) {
+    return a.has_storage() && a.lower(1) == 1 && a.upper(1) == std::max(n, 0);
+  };
+  if (passer(mal.MW) && passer(mal.M3s)) {
+    std::fill_n(mal.MW.data(), mal.MW.size(), 0.0F);
+    std::fill_n(mal.M3s.data(), mal.M3s.size(), 0.0F);
+  } else {
+    AllokerPQPunkter(mal, n);
+  }
   const std::int64_t have = std::min(kilde.MW.size(), kilde.M3s.size());
   for (std::int32_t i = 1; i <= n && i <= have; ++i) {
     mal.MW(i) = kilde.MW(i);

@@ -92,7 +92,8 @@ void FjernIkkeStigendePunkter(std::int32_t& n, std::span<float> mw, std::span<fl
 void fjern_ikke_stigende_punkter(std::int32_t& n, std::span<float> mw, std::span<float> m3s);
 
 // Copies the source curve (points 1..nPkt and the eight scalar fields) into
-// the target, whose point lists are allocated anew for the source's nPkt.
+// the target, whose point lists then hold exactly the source's nPkt points
+// (allocated anew unless they already have that size, then reused).
 void KopierPQKurve(const PQKurve& kilde, PQKurve& mal);
 
 // Releases the curve's point lists when allocated and allocates both with n

@@ -17,6 +17,7 @@
 #include "assembly/startres/start_reservoir.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
+#include "restrictions/curves/pq_curves.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "run/driver/firm_power.hpp"
 #include "run/driver/run_driver.hpp"
@@ -55,12 +56,21 @@ namespace {
 
 std::size_t z(std::int64_t i) { return static_cast<std::size_t>(i); }
 
-// The group nodes the stage input gets above the NMOD module nodes: those
-// of step 33 when its per-module lists cover the modules, else none.
-std::int32_t gruppenoder(const Driverdata& d) {
+// Whether step 33's per-module coupling lists cover the modules, and the
+// group nodes the stage input then gets above the NMOD module nodes.
+bool koblingslister(const Driverdata& d) {
   const std::int32_t N = std::max(d.arg.Styrefil.NMOD, 0);
-  const bool koblet = d.Gruppenode.size() >= z(N) && d.Kanalpartner.size() >= z(N) && d.Kanalkapasitet.size() >= z(N);
-  return koblet ? std::max(d.AntGruppenoder, 0) : 0;
+  return d.Gruppenode.size() >= z(N) && d.Kanalpartner.size() >= z(N) && d.Kanalkapasitet.size() >= z(N);
+}
+std::int32_t gruppenoder(const Driverdata& d) { return koblingslister(d) ? std::max(d.AntGruppenoder, 0) : 0; }
+
+// The constraints file's ramping records and start-up units when step 42
+// read any, else null.
+MagasinRestriksjonsdata* rampedata(const Driverdata& d) {
+  return d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0 ? d.Magasin.get() : nullptr;
+}
+StartkostData* startenheter(const Driverdata& d) {
+  return d.Startkost && d.Startkost->BrukStartkost && d.Startkost->AntEnheter > 0 ? d.Startkost.get() : nullptr;
 }
 
 // The penalties of one kind in a week record into `ut` (module m at m - 1;
@@ -135,7 +145,7 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   Steginndata& in = fast_;
   in.N = N;
   in.M = M;
-  if (d.Gruppenode.size() >= z(N) && d.Kanalpartner.size() >= z(N) && d.Kanalkapasitet.size() >= z(N)) {
+  if (koblingslister(d)) {
     in.gruppenode = std::span<const std::int32_t>(d.Gruppenode.data(), z(N));
     in.kanalpartner = std::span<const std::int32_t>(d.Kanalpartner.data(), z(N));
     in.kanalkapasitet = std::span<const float>(d.Kanalkapasitet.data(), z(N));
@@ -175,8 +185,8 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   // `oppstart` stays false here: the real stage sets it for the
   // mixed-integer solves of the final simulation (PQVALG2) and clears it
   // for every other build.
-  if (d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0) in.rampe = d.Magasin.get();
-  if (d.Startkost && d.Startkost->BrukStartkost && d.Startkost->AntEnheter > 0) in.startdata = d.Startkost.get();
+  in.rampe = rampedata(d);
+  in.startdata = startenheter(d);
   in.prisskala = Valutaenhet.price_scale;
   marked_i_bruk_ = d.Marked && d.Marked->AntObjekter > 0;
   if (marked_i_bruk_) {
@@ -251,31 +261,6 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
   return 0;
 }
 
-namespace {
-
-// `til` = `fra`, reusing the point arrays when their bounds already match.
-void kopier_kurve(const PQKurve& fra, PQKurve& til) {
-  const auto punkter = [](const PArray<float, 1>& a, PArray<float, 1>& b) {
-    if (a.has_storage() && b.has_storage() && a.lower(1) == b.lower(1) && a.upper(1) == b.upper(1))
-      std::copy_n(a.data(), a.size(), b.data());
-    else
-      b = a;
-  };
-  punkter(fra.MW, til.MW);
-  punkter(fra.M3s, til.M3s);
-  til.nPkt = fra.nPkt;
-  til.iBest = fra.iBest;
-  til.number = fra.number;
-  til.first_week = fra.first_week;
-  til.last_week = fra.last_week;
-  til.Repeat = fra.Repeat;
-  til.PMax = fra.PMax;
-  til.QMax = fra.QMax;
-  til.local_conv_ = fra.local_conv_;
-}
-
-}  // namespace
-
 // With PQ choice in the final simulation (PQVALG2), the curves a build for
 // a mixed-integer solve reads: each module's curve of the week as the curve
 // set holds it, not the convex hull the week data carry (a module without a
@@ -295,7 +280,7 @@ void Driveruke::mip_kurver(Steginndata& in) {
       if (ci >= 1 && ci <= sett.MaksIndeks && z(ci) < sett.Kurver.size() && sett.kurve(ci).nPkt >= 1)
         k = &sett.kurve(ci);
     }
-    kopier_kurve(*k, mipkurver_[z(m - 1)]);
+    KopierPQKurve(*k, mipkurver_[z(m - 1)]);
   }
   in.mip_kurver = mipkurver_;
 }
@@ -336,11 +321,9 @@ void OverleverStegdata(Driverdata& d) {
   // The start-up terms: one per unit when the stage carries start-up rows,
   // which it does only with one balance step per load period (the week
   // source has one balance step, so only with one load period).
-  const StartkostData* start = d.Startkost.get();
-  s.e = start != nullptr && start->BrukStartkost && start->AntEnheter > 0 && d.Lastperioder == 1 ? start->AntEnheter
-                                                                                                  : 0;
-  s.Rampe = d.Magasin && d.Magasin->BrukMagasinRamping && d.Magasin->AntMagasinRamping > 0 ? d.Magasin.get()
-                                                                                           : nullptr;
+  const StartkostData* start = startenheter(d);
+  s.e = start != nullptr && d.Lastperioder == 1 ? start->AntEnheter : 0;
+  s.Rampe = rampedata(d);
   s.C = d.Kuttkapasitet;
   if (d.Sluttverdier) s.Sluttverdi = sluttverdi_fra_enheter(*d.Sluttverdier);
   if (!s.Uke) s.Uke = LagUkekilde(d);

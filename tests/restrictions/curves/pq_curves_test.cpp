@@ -132,6 +132,27 @@ TEST(RestrictionsPQCurves, CopyTakesPointsAndEveryScalar) {
   EXPECT_EQ(dst.local_conv_, 1.25f);
 }
 
+// A target whose lists already hold the source's point count keeps them
+// (a copy every week allocates nothing) and still gets exactly the
+// source's points; a point the source's lists do not hold reads 0, not
+// what the target held before.
+TEST(RestrictionsPQCurves, CopyIntoATargetOfTheSameSizeReusesItsLists) {
+  PQKurve src = curve({10, 25, 31}, {20, 40, 55});
+  PQKurve dst = curve({7, 8, 9}, {7, 8, 9});
+  const float* mw = dst.MW.data();
+  KopierPQKurve(src, dst);
+  EXPECT_EQ(dst.MW.data(), mw);
+  EXPECT_EQ(dst.MW(1), 10.0f);
+  EXPECT_EQ(dst.M3s(3), 55.0f);
+  PQKurve kort = curve({4, 5}, {6, 7});
+  kort.nPkt = 3;  // more points than its lists hold
+  KopierPQKurve(kort, dst);
+  EXPECT_EQ(dst.MW.data(), mw);
+  EXPECT_EQ(dst.MW(2), 5.0f);
+  EXPECT_EQ(dst.MW(3), 0.0f);
+  EXPECT_EQ(dst.M3s(3), 0.0f);
+}
+
 TEST(RestrictionsPQCurves, ReleaseAndWeekList) {
   std::vector<PQKurve> table(4);
   table[2] = curve({1}, {1});
