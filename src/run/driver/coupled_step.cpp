@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "assembly/coupling/hydraulic_groups.hpp"
+#include "assembly/pumps/pump_tables.hpp"
 #include "run/driver/run_driver.hpp"
 
 namespace vardolin {
@@ -27,15 +28,11 @@ void ByggGruppekoblinger(std::int32_t N, std::int32_t B, const HydrauliskKobling
   ut.Gruppenode.assign(n, 0);
   ut.AntGruppenoder = 0;
   ut.Radtall = 0;
-  const PArray<std::int32_t, 2>& mag = kobl.KoblMag;
   const PArray<std::int32_t, 2>& grp = kobl.Gruppetabell;
   auto kap = [&](std::int32_t m) { return z(m - 1) < kapasitet.size() ? kapasitet[z(m - 1)] : 0.0F; };
-  std::vector<std::int32_t> medlemmer;
   for (std::int32_t g = 1; g <= kobl.AntGrupper; ++g) {
     if (!i_tabell(grp, 2, g)) break;
-    medlemmer.clear();
-    for (std::int32_t e = grp(2, g); e >= 1 && e <= kobl.AntKoblMag && i_tabell(mag, 2, e) && mag(2, e) == g; ++e)
-      medlemmer.push_back(mag(1, e));
+    const std::vector<std::int32_t> medlemmer = HentGruppemedlemmer(grp(2, g), kobl.AntKoblMag, kobl);
     if (medlemmer.size() < 2) continue;
     if (medlemmer.size() == 2) {
       const std::int32_t a = medlemmer[0];
