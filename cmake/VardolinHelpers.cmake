@@ -143,3 +143,10 @@ function(vardolin_library name)
   endif()
   vardolin_add_subdirs()
 endfunction()
+
+# The user's programs of a build (the model programs, the price-series tool
+# and the data-set generator) are all written to <build folder>/bin, so that
+# a preset's programs lie in one place (build/release/bin, build/debug/bin).
+function(vardolin_user_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

@@ -44,8 +44,31 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "install-deps: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+  else
+    # Neither root nor sudo: say what to run as root and stop.
+    echo "install-deps: these Debian packages are missing and installing them needs root or sudo." >&2
+    echo "install-deps: run as root:  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt-get or dpkg (a second build started at the same time, the
+# system's own updates) may hold the package locks: wait for them. apt-get
+# install waits by itself with the lock timeout; apt-get update does not
+# honour it for the lists lock, so it is retried a bounded number of times.
+LOCK_WAIT=600
+tries=0
+until "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=$LOCK_WAIT update -q; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 30 ]; then
+    echo "install-deps: apt-get update failed $tries times; giving up" >&2
+    exit 1
+  fi
+  echo "install-deps: apt-get update failed (lock held?); retrying in 10 s" >&2
+  sleep 10
+done
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=$LOCK_WAIT install -y -q --no-install-recommends "${missing[@]}"

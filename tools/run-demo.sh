@@ -17,8 +17,8 @@ np=${3:-1}
 program=${4:-vardolin}
 want_f=${5:-}
 want_b=${6:-}
-gen="$build/tools/mkdata/vardolin-mkdata"
-prog="$build/src/run/program/$program"
+gen="$build/bin/vardolin-mkdata"
+prog="$build/bin/$program"
 here=$(pwd)
 
 rm -rf "$run"
@@ -36,8 +36,11 @@ fi
 status=$?
 
 echo "demo: $np process(es), exit status $status, log $run/vardolin.log"
-echo "demo: iterations: $(grep -c 'Iter:' vardolin.log)"
-grep -E '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
+# The iteration lines come in several forms ("Iter:" followed by the
+# iteration number); the last number is the iterations run.
+echo "demo: iterations: $(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)"
+grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
+grep -a 'Midlere simulert sluttmagasin' vardolin.log | sed 's/^ */demo: /'
 echo "demo: files written:"
 for f in ENMRES.h5 detsimres.h5 KUTT.SDDP indvan.vln NY_MAGVOL.SDDP; do
   [ -f "$f" ] && echo "demo:   $f $(stat -c %s "$f") bytes"
