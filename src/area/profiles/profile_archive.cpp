@@ -320,6 +320,10 @@ int SkrivProfilarkiv(std::string_view filnavn, Profilarkiv& arkiv) {
 
 void LesTempforArkiv(std::string_view /*filnavn*/, Profilarkiver& /*arkiver*/, int& /*status*/) {}
 
+void LesTemperaturprognoser(std::string_view filnavn, Profilarkiver& arkiver, int& status) {
+  LesTempforArkiv(filnavn, arkiver, status);
+}
+
 int LesProfilarkivTabell(std::string_view filnavn, Profilarkiv& arkiv) {
   arkiv.Filnavn = std::string(filnavn);
   const std::string name(trimmed(filnavn));

@@ -112,6 +112,12 @@ void UtvidProfilarkiv(Profilarkiv& arkiv);
 // The reader of TEMPFOR.ARCH: does nothing and leaves the status alone.
 void LesTempforArkiv(std::string_view filnavn, Profilarkiver& arkiver, int& status);
 
+// The temperature-forecast reader that the area table's set-up calls with
+// the forecast archive's name (the reader of TEMPFOR.ARCH under the name the
+// area data set uses): reads nothing, leaves the archives and the status as
+// they are. Cannot fail.
+void LesTemperaturprognoser(std::string_view filnavn, Profilarkiver& arkiver, int& status);
+
 // Reads the column-wise table layout (version 1 only: every profile
 // "HOUR" with 8736 columns; line 2 names, line 3 part counts, line 4 labels,
 // then one line per column). A missing file is the empty archive. Status 1

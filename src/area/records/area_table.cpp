@@ -4,6 +4,7 @@
 // reads the profile and fuel archives.
 #include "area/records/area_table.hpp"
 
+#include "area/profiles/profile_archive.hpp"
 #include "area/profiles/temperature_archive.hpp"
 #include "config/environment/environment.hpp"
 #include "util/files/files.hpp"
@@ -129,8 +130,10 @@ int InitOmraader(std::int32_t antall, Omraadedata& data, std::optional<std::int3
                              data.Uker);
   if (status != 0) return status;
 
-  // The temperature forecasts are named for the run; nothing reads them.
+  // The temperature forecasts are named for the run and handed to their
+  // reader, which reads nothing; the name is not kept in the data set.
   SettArkivnavn(2, navn.Temperaturprognose);
+  LesTemperaturprognoser(navn.Temperaturprognose, *data.Profiler, status);
 
   if (!data.Brensel) data.Brensel = std::make_unique<Brenselarkiv>();
   SettArkivnavn(1, navn.Brensel);

@@ -3,6 +3,7 @@
 
 #include "area/records/area_containers.hpp"
 #include "area/weektable/week_table.hpp"
+#include "series/wind/wind_list.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -182,6 +183,29 @@ int LesVindparkBlokk(ListReader& leser, std::int32_t sluttgrense, std::int32_t v
     }
   }
 }
+
+int les_vindparkblokk_omraade(ListReader& leser, std::int32_t weeks, std::int32_t capacity, Omraadeserier& set,
+                              std::string_view filnavn) {
+  Energiserier serier;
+  const int status = LesVindparkBlokk(leser, weeks, capacity, serier, filnavn);
+  set.HarParker = serier.VindGitt;
+  if (set.Parkliste.size() < serier.Vindparker.size()) set.Parkliste.resize(serier.Vindparker.size());
+  for (std::size_t i = 0; i < serier.Vindparker.size(); ++i) {
+    const Seriepost& post = serier.Vindparker[i];
+    // Every park stored so far has its week table; the free records have none.
+    if (!post.Uketabell) continue;
+    Seriekilde& kilde = set.Parkliste[i];
+    kilde.Filnavn = std::string(trimmed(post.Navn));
+    kilde.Andel = post.Verdi;
+    kilde.Faktortabell.Antall = post.Uketabell->Antall;
+    kilde.Faktortabell.Sluttuke = post.Uketabell->Sluttuker;
+    kilde.Faktortabell.Faktor = post.Uketabell->Verdier;
+  }
+  if (status == 0) set.AntParker = serier.AntallVindparker;
+  return status;
+}
+
+void koble_vindparkblokkleser() { set_vindparkblokk_leser(les_vindparkblokk_omraade); }
 
 void UtvidVindparker(std::int32_t n, Energiserier& serier) {
   std::vector<Seriepost> ny(serier.Vindparker.size() + static_cast<std::size_t>(std::max(n, 0)));

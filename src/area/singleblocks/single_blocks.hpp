@@ -16,6 +16,7 @@
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_records.hpp"
 #include "market/objects/market_objects.hpp"
+#include "series/area/area_series.hpp"
 #include "util/format/format.hpp"
 
 #include <cstdint>
@@ -71,6 +72,23 @@ void FlyttForUke53(Vektallvalg& vekter);
 // stay, the number of wind parks is left as it was.
 [[nodiscard]] int LesVindparkBlokk(ListReader& leser, std::int32_t sluttgrense, std::int32_t vekst,
                                    Energiserier& serier, std::string_view filnavn);
+
+// The block-18 reader in the form the wind-series list file takes (see
+// set_vindparkblokk_leser): LesVindparkBlokk with `weeks` as end limit and
+// `capacity` as growth step, into an energy-series set of its own whose
+// parks then go to `set`: HarParker true, each park's Filnavn (the name
+// without trailing blanks), Andel (its value) and Faktortabell (its week
+// table, weeks fitted to the calendar and moved past the weeks 53), and
+// AntParker the number of parks when the block ends normally. The park list
+// keeps at least the records it had. Returns LesVindparkBlokk's status
+// (after its message); the parks read before a failure stay and AntParker
+// is left as it was. The calendar must be built.
+[[nodiscard]] int les_vindparkblokk_omraade(ListReader& leser, std::int32_t weeks, std::int32_t capacity,
+                                            Omraadeserier& set, std::string_view filnavn);
+
+// Binds les_vindparkblokk_omraade as the park-block reader of the
+// wind-series list file; the model program does it at start.
+void koble_vindparkblokkleser();
 
 // Grows the wind-park list by n default records (n <= 0 adds none); the
 // existing records keep their names, values and week tables. Cannot fail.

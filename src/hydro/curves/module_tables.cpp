@@ -208,7 +208,7 @@ void KopierModulPQKurve(const ModulPQKurve& kilde, ModulPQKurve& mal, std::optio
 }
 
 void FlyttModulPQKurver(std::int32_t n, PQKurveliste& kurver, PQKurveliste& buffer) {
-  kopier_pq_kurver(n, kurver, buffer);
+  KopierPQKurver(n, kurver, buffer);
   FrigiModulPQKurver(buffer);
 }
 

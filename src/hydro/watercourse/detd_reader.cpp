@@ -197,7 +197,7 @@ int Les::les_modul(Vannkraftmodul& m, std::int32_t lopenr) {
   if (arbeid.size() > 0) {
     m.AntPQKurver = arbeid.size();
     m.PQKurver.tildel(m.AntPQKurver);
-    kopier_pq_kurver(m.AntPQKurver, m.PQKurver, arbeid);
+    KopierPQKurver(m.AntPQKurver, m.PQKurver, arbeid);
   }
   if (versjon <= 0) m.Energiekvivalent = m.Energiekvivalent * 100.0f / (m.Eierandel + 1.0e-30f);
 
@@ -331,7 +331,7 @@ int Les::les_pumpe(Pumpe& p, std::int32_t lopenr) {
   if (les(tilkoblet, p.MiddelEffekt, kurve.Kolonne2(1), kurve.Kolonne1(1), kurve.Kolonne2(2), kurve.Kolonne1(2)) !=
       0)
     return pumpefeil(DetdLinje::Tilkobling, p);
-  const std::int32_t i = versjon >= 97 ? FinnModulIndeks(v, tilkoblet) : FinnModulIndeksIntnr(v, tilkoblet);
+  const std::int32_t i = versjon >= 97 ? FinnModulIndeks(v, tilkoblet) : FinnInternIndeks(v, tilkoblet);
   if (i > 0) v.modul(i).PumpeTilkoblet = kSann;
 
   struct Side {
@@ -411,6 +411,7 @@ int LesUkepunkter(ListReader& leser, std::span<float> verdier, std::span<std::in
 }
 
 void LagForbitappingskurve(std::unique_ptr<Ukekurve>& kurve, float verdi, std::int32_t uker) {
+  if (kurve) FrigiUkekurve(kurve);
   kurve = std::make_unique<Ukekurve>();
   const std::array<std::int32_t, 2> u{1, std::max(uker, 52)};
   const std::array<float, 2> p{verdi, verdi};
@@ -506,7 +507,7 @@ int LesDetdVassdrag(std::string_view filnavn, Vassdrag& v, std::int32_t moduler_
 
   for (std::int32_t k = 1; k <= ant_mod; ++k) {
     Vannkraftmodul& m = v.modul(moduler_holdt + k);
-    NullstillModul(m);
+    InitModul(m);
     if (l.les_modul(m, k) != 0) return 1;
   }
   for (std::int32_t k = 1; k <= ant_pump; ++k) {

@@ -20,6 +20,8 @@ const Restriksjonsgruppe* finn_restriksjonsgruppe(std::int32_t type) {
 
 void NullstillModul(Vannkraftmodul& modul) { modul = Vannkraftmodul{}; }
 
+void InitModul(Vannkraftmodul& modul) { NullstillModul(modul); }
+
 void InitPumpe(Pumpe& pumpe) { pumpe = Pumpe{}; }
 
 std::int32_t FinnModulIndeks(const Vassdrag& vassdrag, std::int32_t modulnr) {
@@ -36,6 +38,10 @@ std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internn
   return 0;
 }
 
+std::int32_t FinnInternIndeks(const Vassdrag& vassdrag, std::int32_t internnr) {
+  return FinnModulIndeksIntnr(vassdrag, internnr);
+}
+
 void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status) {
   tabell.reset();
   if (status != nullptr) *status = 0;
@@ -43,12 +49,14 @@ void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* statu
 
 void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell) { tabell.reset(); }
 
+void FrigiUkekurve(std::unique_ptr<Ukekurve>& kurve, std::int32_t* status) { FrigiModulPost(kurve, status); }
+
 void FrigiModulPQKurver(PQKurveliste& liste) {
   if (liste.size() == 0) return;
   liste.frigi();
 }
 
-void kopier_pq_kurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra) {
+void KopierPQKurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra) {
   if (n < 0 || fra.size() < n) return;
   if (!til.tildelt || til.size() < n) {
     til.kurver.resize(static_cast<std::size_t>(n));
@@ -114,7 +122,7 @@ void melding(std::initializer_list<std::string> linjer) {
 // message when none has it.
 int konverter(const Vassdrag& v, std::int32_t intern, std::int32_t& modulnr, const std::string& hvem,
               const std::string& felt) {
-  const std::int32_t i = FinnModulIndeksIntnr(v, intern);
+  const std::int32_t i = FinnInternIndeks(v, intern);
   if (i == 0) {
     melding({"Feil ved konvertering av internnummer i vassdrag " + v.Systemnavn,
              hvem + ": " + felt + " peker paa internnr " + format_i(intern, 5, 5) + ", som ingen modul har.",
@@ -167,7 +175,7 @@ int KonverterInternnr(Vassdrag& v) {
     if (pumpe.TilkobletIntern <= 0) {
       pumpe.TilkobletModul = pumpe.TilkobletIntern;
     } else {
-      const std::int32_t i = FinnModulIndeksIntnr(v, pumpe.TilkobletIntern);
+      const std::int32_t i = FinnInternIndeks(v, pumpe.TilkobletIntern);
       if (i == 0) {
         std::int32_t nr = 0;
         if (konverter(v, pumpe.TilkobletIntern, nr, hvem, "Tilkobling") != 0) status = 1;

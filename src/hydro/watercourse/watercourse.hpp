@@ -259,6 +259,9 @@ const Restriksjonsgruppe* finn_restriksjonsgruppe(std::int32_t type);
 // Sets the module to its defaults (the member initialisers above) and
 // releases every curve and list it owns. Cannot fail.
 void NullstillModul(Vannkraftmodul& modul);
+// The same under the name the watercourse records use: the DETD reader
+// resets every module slot with it before it fills the slot.
+void InitModul(Vannkraftmodul& modul);
 
 // A pump with the defaults of a new pump (empty name, share 100, the rest 0).
 void InitPumpe(Pumpe& pumpe);
@@ -268,6 +271,9 @@ void InitPumpe(Pumpe& pumpe);
 std::int32_t FinnModulIndeks(const Vassdrag& vassdrag, std::int32_t modulnr);
 // The same by internal number.
 std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internnr);
+// The same under the name the watercourse records use (the DETD reader's
+// pump connections of old files and the conversion of internal numbers).
+std::int32_t FinnInternIndeks(const Vassdrag& vassdrag, std::int32_t internnr);
 
 // Releases the end-week table's lists, sets its counts to 0 and empties
 // the reference (the record itself is released); an empty reference is only
@@ -276,6 +282,10 @@ std::int32_t FinnModulIndeksIntnr(const Vassdrag& vassdrag, std::int32_t internn
 void FrigiModulPost(std::unique_ptr<Sluttuketabell>& tabell, std::int32_t* status = nullptr);
 // The same without a status.
 void FrigiSluttuketabell(std::unique_ptr<Sluttuketabell>& tabell);
+// The release of a week curve under the name the watercourse records use:
+// as FrigiModulPost (lists released, counts 0, reference emptied; `status`,
+// when given, set to 0, the release itself cannot fail).
+void FrigiUkekurve(std::unique_ptr<Ukekurve>& kurve, std::int32_t* status = nullptr);
 
 // Sets every curve's count, last week and energy equivalent to 0, releases
 // its point lists, then releases the list; a list of length 0 is left as it
@@ -284,8 +294,8 @@ void FrigiModulPQKurver(PQKurveliste& liste);
 
 // When `fra` holds at least n curves, copies the first n into `til` (resized
 // to at least n): count, last week, energy equivalent and new copies of both
-// point lists. Otherwise nothing is done.
-void kopier_pq_kurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra);
+// point lists. Otherwise (also for n below 0) nothing is done.
+void KopierPQKurver(std::int32_t n, PQKurveliste& til, const PQKurveliste& fra);
 
 // Deep copy of a week curve (both tables).
 std::unique_ptr<Ukekurve> kopier_ukekurve(const Ukekurve& kurve);

@@ -71,52 +71,11 @@ void read_periods(const std::string& file, int& status) {
 // True for the codes whose series are weekly in the legacy form.
 bool weekly_code(int code) { return code == 7 || code == 11 || code == 12; }
 
-void fill_weekly(int code, PArray<float, 2>& cache) {
-  DetsimresSeriesHandle& h = handle(code);
-  if (!h.same_layout) return;
-  g_reader.caches_valid = true;
-  if (!h.val.has_storage()) return;
-  const std::int32_t JSTART = detsimres_reader_cache().JSTART, JSLUTT = detsimres_reader_cache().JSLUTT;
-  const std::int32_t modules = h.val.extent(2);
-  cache.release();
-  cache.allocate_bounds({1, JSTART}, {modules, JSLUTT});
-  for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
-    for (std::int32_t m = 1; m <= modules; ++m)
-      cache(m, w) = detsimres_series_week_value(h, g_reader.periods, w - JSTART + 1, m, 1);
-  detsimres_series_free(h);
-}
-
-void fill_per_period(int code, PArray<float, 3>& cache) {
-  DetsimresSeriesHandle& h = handle(code);
-  if (!h.same_layout) return;
-  g_reader.caches_valid = true;
-  if (!h.val.has_storage()) return;
-  const std::int32_t JSTART = detsimres_reader_cache().JSTART, JSLUTT = detsimres_reader_cache().JSLUTT;
-  const std::int32_t N = g_reader.periods.NPENM;
-  const std::int32_t modules = h.val.extent(2);
-  cache.release();
-  cache.allocate_bounds({1, 1, JSTART}, {modules, N, JSLUTT});
-  for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
-    for (std::int32_t p = 1; p <= N; ++p)
-      for (std::int32_t m = 1; m <= modules; ++m) {
-        const std::int32_t step = (w - JSTART) * N + p;
-        cache(m, p, w) = step <= h.val.extent(1) ? h.val(step, m, 1) : 0.0F;
-      }
-  detsimres_series_free(h);
-}
-
-// Values of modules first..last of one handle into out[0..].
+// Values of modules first..last of the handle of `code` into out[0..].
 void module_values(int code, std::int32_t period, std::int32_t week_pos, std::int32_t year, std::span<float> out,
                    std::int32_t first, std::int32_t last) {
-  const DetsimresSeriesHandle& h = handle(code);
-  if (!h.val.has_storage()) return;
-  const std::int32_t y = h.years_held < 2 ? 1 : year;
-  for (std::int32_t m = first; m <= last; ++m) {
-    const auto i = static_cast<std::size_t>(m - first);
-    if (i >= out.size()) return;
-    out[i] = weekly_code(code) ? detsimres_series_week_value(h, g_reader.periods, week_pos, m, y)
-                               : detsimres_series_value(h, g_reader.periods, period, week_pos, m, y);
-  }
+  detsimres_module_values(g_reader.periods, period, week_pos, year, handle(code), out, first, last,
+                          weekly_code(code));
 }
 
 void copy_weekly(const PArray<float, 2>& cache, std::int32_t first, std::int32_t n, std::int32_t week,
@@ -142,6 +101,53 @@ void copy_per_period(const PArray<float, 3>& cache, std::int32_t first, std::int
 }
 
 }  // namespace
+
+void detsimres_cache_weekly(DetsimresSeriesHandle& h, std::int32_t nmodules, PArray<float, 2>& cache,
+                            bool& caches_valid) {
+  if (!h.same_layout) return;
+  caches_valid = true;
+  if (!h.val.has_storage()) return;
+  const std::int32_t JSTART = detsimres_reader_cache().JSTART, JSLUTT = detsimres_reader_cache().JSLUTT;
+  const std::int32_t modules = std::max(nmodules, 0);
+  cache.release();
+  cache.allocate_bounds({1, JSTART}, {modules, JSLUTT});
+  for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
+    for (std::int32_t m = 1; m <= modules; ++m)
+      cache(m, w) = detsimres_series_week_value(h, g_reader.periods, w - JSTART + 1, m, 1);
+  detsimres_series_free(h);
+}
+
+void detsimres_cache_per_period(DetsimresSeriesHandle& h, std::int32_t nmodules, std::int32_t NPENM,
+                                PArray<float, 3>& cache, bool& caches_valid) {
+  if (!h.same_layout) return;
+  caches_valid = true;
+  if (!h.val.has_storage()) return;
+  const std::int32_t JSTART = detsimres_reader_cache().JSTART, JSLUTT = detsimres_reader_cache().JSLUTT;
+  const std::int32_t N = std::max(NPENM, 0);
+  const std::int32_t modules = std::max(nmodules, 0);
+  cache.release();
+  cache.allocate_bounds({1, 1, JSTART}, {modules, N, JSLUTT});
+  for (std::int32_t w = JSTART; w <= JSLUTT; ++w)
+    for (std::int32_t p = 1; p <= N; ++p)
+      for (std::int32_t m = 1; m <= modules; ++m) {
+        const std::int32_t step = (w - JSTART) * N + p;
+        cache(m, p, w) = step <= h.val.extent(1) && m <= h.val.extent(2) ? h.val(step, m, 1) : 0.0F;
+      }
+  detsimres_series_free(h);
+}
+
+void detsimres_module_values(const DetsimresPeriodSet& periods, std::int32_t period, std::int32_t week_pos,
+                             std::int32_t year, const DetsimresSeriesHandle& h, std::span<float> out,
+                             std::int32_t first, std::int32_t last, bool weekly) {
+  if (!h.val.has_storage()) return;
+  const std::int32_t y = h.years_held < 2 ? 1 : year;
+  for (std::int32_t m = first; m <= last; ++m) {
+    const auto i = static_cast<std::size_t>(m - first);
+    if (i >= out.size()) return;
+    out[i] = weekly ? detsimres_series_week_value(h, periods, week_pos, m, y)
+                    : detsimres_series_value(h, periods, period, week_pos, m, y);
+  }
+}
 
 std::int32_t detsimres_first_module(int kind, std::int32_t area) {
   const DetsimresLayoutSet& set =
@@ -262,12 +268,23 @@ void detsimres_convert(std::int32_t nmod, std::int32_t week, std::int32_t year, 
     // The caches of another year are never served for this one.
     release_caches();
     g_reader.caches_valid = false;
-    fill_weekly(7, g_reader.reservoir);
-    fill_per_period(8, g_reader.production);
-    fill_per_period(9, g_reader.draw_down);
-    fill_per_period(10, g_reader.bypass);
-    fill_weekly(12, g_reader.spillage);
-    fill_weekly(11, g_reader.inflow);
+    // Each cache holds the modules of the selection its handle was read with.
+    auto weekly = [](int code, PArray<float, 2>& cache) {
+      DetsimresSeriesHandle& h = handle(code);
+      const std::int32_t n = h.val.has_storage() ? h.val.extent(2) : 0;
+      detsimres_cache_weekly(h, n, cache, g_reader.caches_valid);
+    };
+    auto per_period = [](int code, PArray<float, 3>& cache) {
+      DetsimresSeriesHandle& h = handle(code);
+      const std::int32_t n = h.val.has_storage() ? h.val.extent(2) : 0;
+      detsimres_cache_per_period(h, n, g_reader.periods.NPENM, cache, g_reader.caches_valid);
+    };
+    weekly(7, g_reader.reservoir);
+    per_period(8, g_reader.production);
+    per_period(9, g_reader.draw_down);
+    per_period(10, g_reader.bypass);
+    weekly(12, g_reader.spillage);
+    weekly(11, g_reader.inflow);
     g_reader.held_year = year;
   }
 

@@ -50,6 +50,34 @@ void detsimres_convert(std::int32_t nmod, std::int32_t week, std::int32_t year, 
 // for kinds 1 and 3, set B for kind 2; 0 for an unknown area.
 [[nodiscard]] std::int32_t detsimres_first_module(int kind, std::int32_t area);
 
+// The values of modules first..last of one module series into out[0..]:
+// out[m - first] is the value of series m at (period, week_pos) of year
+// index `year` (1 when the handle holds fewer than two years), with the
+// file's load-period set `periods`. A weekly series (`weekly`: reservoir,
+// inflow, spillage) gives its weekly value, the others their value of the
+// load period. A handle without values leaves `out` as it is; modules past
+// the end of `out` are not written. Cannot fail.
+void detsimres_module_values(const DetsimresPeriodSet& periods, std::int32_t period, std::int32_t week_pos,
+                             std::int32_t year, const DetsimresSeriesHandle& handle, std::span<float> out,
+                             std::int32_t first, std::int32_t last, bool weekly);
+
+// Fills the weekly cache of one module series from its handle, for the week
+// reader's load-period set and the weeks JSTART..JSLUTT of the description
+// cache: nothing when the handle's layout flag is off; otherwise
+// `caches_valid` becomes true, and when the handle holds values the cache is
+// made anew for modules 1..nmodules and those weeks, cache(m, w) the weekly
+// value of series m at week position w - JSTART + 1 of the first year held
+// (0 beyond the values held), and the handle's values are freed. Cannot
+// fail.
+void detsimres_cache_weekly(DetsimresSeriesHandle& handle, std::int32_t nmodules, PArray<float, 2>& cache,
+                            bool& caches_valid);
+
+// The same for a series per load period: cache(m, p, w) for periods
+// 1..NPENM is the value at time step (w - JSTART) x NPENM + p of series m
+// (0 beyond the values held). Cannot fail.
+void detsimres_cache_per_period(DetsimresSeriesHandle& handle, std::int32_t nmodules, std::int32_t NPENM,
+                                PArray<float, 3>& cache, bool& caches_valid);
+
 // Multiplies each non-zero value by hours / 168.
 void detsimres_period_share(std::span<float> values, std::int32_t hours);
 

@@ -3,10 +3,13 @@
 #include "run/driver/coupled_step.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/pumps/pump_tables.hpp"
 #include "run/driver/run_driver.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 
@@ -20,8 +23,11 @@ bool i_tabell(const PArray<std::int32_t, 2>& t, std::int32_t i, std::int32_t j) 
 
 }  // namespace
 
-void ByggGruppekoblinger(std::int32_t N, std::int32_t B, const HydrauliskKobling& kobl,
-                         std::span<const float> kapasitet, Gruppekoblinger& ut) {
+std::int32_t gruppetype(std::int32_t koblingskode) { return koblingskode / 100; }
+
+int ByggGruppekoblinger(std::int32_t N, std::int32_t B, const HydrauliskKobling& kobl,
+                        std::span<const float> kapasitet, std::span<const std::int32_t> modulnummer,
+                        Gruppekoblinger& ut) {
   const std::size_t n = z(std::max(N, 0));
   ut.Kanalpartner.assign(n, 0);
   ut.Kanalkapasitet.assign(n, 0.0F);
@@ -30,11 +36,26 @@ void ByggGruppekoblinger(std::int32_t N, std::int32_t B, const HydrauliskKobling
   ut.Radtall = 0;
   const PArray<std::int32_t, 2>& grp = kobl.Gruppetabell;
   auto kap = [&](std::int32_t m) { return z(m - 1) < kapasitet.size() ? kapasitet[z(m - 1)] : 0.0F; };
+  auto kode = [&](std::int32_t g) {
+    return kobl.GruppeKode.has_storage() && g >= kobl.GruppeKode.lower(1) && g <= kobl.GruppeKode.upper(1)
+               ? kobl.GruppeKode(g)
+               : 0;
+  };
   for (std::int32_t g = 1; g <= kobl.AntGrupper; ++g) {
     if (!i_tabell(grp, 2, g)) break;
     const std::vector<std::int32_t> medlemmer = HentGruppemedlemmer(grp(2, g), kobl.AntKoblMag, kobl);
-    if (medlemmer.size() < 2) continue;
-    if (medlemmer.size() == 2) {
+    const std::int32_t type = gruppetype(kode(g));
+    if (type == 1 || type == 2) {
+      if (medlemmer.size() != 2) {
+        std::string tekst = "Coupled group " + std::to_string(g) + " (code " + std::to_string(kode(g)) +
+                            ") is a pair but has " + std::to_string(medlemmer.size()) +
+                            (medlemmer.size() == 1 ? " member:" : " members:");
+        for (const std::int32_t m : medlemmer)
+          tekst += " " + std::to_string(m >= 1 && z(m - 1) < modulnummer.size() ? modulnummer[z(m - 1)] : m);
+        console_write_line(" " + tekst);
+        trace_add_error(kDriverTrinnFeilkode, tekst);
+        return kGruppeIkkePar;
+      }
       const std::int32_t a = medlemmer[0];
       const std::int32_t b = medlemmer[1];
       ut.Radtall += 2;
@@ -52,16 +73,15 @@ void ByggGruppekoblinger(std::int32_t N, std::int32_t B, const HydrauliskKobling
       if (m >= 1 && m <= N) ut.Gruppenode[z(m - 1)] = node;
     }
   }
+  return 0;
 }
 
 int KobleGrupperTilSteg(Driverdata& d) {
   const std::int32_t N = std::max(d.arg.Styrefil.NMOD, 0);
   Gruppekoblinger g;
-  if (d.Kobling) {
-    ByggGruppekoblinger(N, N, *d.Kobling, d.Koblingsflyt, g);
-  } else {
-    ByggGruppekoblinger(N, N, HydrauliskKobling{}, {}, g);
-  }
+  const int status = d.Kobling ? ByggGruppekoblinger(N, N, *d.Kobling, d.Koblingsflyt, d.Modulnummer, g)
+                               : ByggGruppekoblinger(N, N, HydrauliskKobling{}, {}, {}, g);
+  if (status != 0) return status;
   d.Kanalpartner = std::move(g.Kanalpartner);
   d.Kanalkapasitet = std::move(g.Kanalkapasitet);
   d.Gruppenode = std::move(g.Gruppenode);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "area/singleblocks/single_blocks.hpp"
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
 #include "run/process/start_mpi.hpp"
@@ -121,6 +122,9 @@ void Hovedprogram(const Kjoredriver& driver) {
     std::fflush(nullptr);
   }
   LesMiljo("Vardolin", own, 0);
+  // The wind-series list reads its park blocks with the area data set's
+  // block reader, which fits the factor weeks to the run's calendar.
+  koble_vindparkblokkleser();
   read_currency();
   FLEX_CONTROL(0, 0, 1);
   FLEX_CONTROL(-1, 60, 0);

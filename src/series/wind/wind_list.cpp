@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace vardolin {
 
@@ -48,6 +49,13 @@ bool read_factors(ListReader& reader, std::int32_t weeks, VindFaktorer& table) {
     if (week >= weeks) return true;
   }
   return false;
+}
+
+// The park-block reader installed by set_vindparkblokk_leser (empty: the
+// plain reader of this file).
+Vindparkblokkleser& installert_blokkleser() {
+  static Vindparkblokkleser leser;
+  return leser;
 }
 
 void reset_parks(Omraadeserier& set) {
@@ -94,6 +102,10 @@ int les_vindparkblokk(ListReader& reader, std::int32_t weeks, std::int32_t capac
   }
 }
 
+void set_vindparkblokk_leser(Vindparkblokkleser leser) { installert_blokkleser() = std::move(leser); }
+
+void reset_vindparkblokk_leser() { installert_blokkleser() = nullptr; }
+
 int LesVindserieliste(std::int32_t nOmr, std::int32_t nUker, std::span<Omraadeserier> sets) {
   return LesVindserieliste(nOmr, nUker, sets, vindserieliste_navn());
 }
@@ -128,7 +140,10 @@ int LesVindserieliste(std::int32_t nOmr, std::int32_t nUker, std::span<Omraadese
     Omraadeserier& set = sets[at(area - 1)];
     set.AntParker = parks;
     const std::int32_t capacity = parks < 0 ? 0 : parks + 1;
-    if (les_vindparkblokk(reader, nUker, capacity, set, name) != 0) return fail({});
+    const Vindparkblokkleser& blokkleser = installert_blokkleser();
+    const int status = blokkleser ? blokkleser(reader, nUker, capacity, set, name)
+                                  : les_vindparkblokk(reader, nUker, capacity, set, name);
+    if (status != 0) return fail({});
   }
   if (CLOSE_UNIT(unit) != 0) return 1;
   return 0;

@@ -17,6 +17,7 @@
 #include "util/format/format.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,16 +40,30 @@ std::string vindserieliste_navn();
 [[nodiscard]] int les_vindparkblokk(ListReader& reader, std::int32_t weeks, std::int32_t capacity,
                                     Omraadeserier& set, std::string_view file_name);
 
+// Reader of one area's park block for the list file, with the arguments of
+// les_vindparkblokk.
+using Vindparkblokkleser = std::function<int(ListReader& reader, std::int32_t weeks, std::int32_t capacity,
+                                             Omraadeserier& set, std::string_view file_name)>;
+
+// Installs the park-block reader of the list file (process-wide). The
+// programs bind the area data set's block reader at start, which fits the
+// factor weeks to the run's calendar (weeks 53 included); an empty function,
+// and the state at start-up, leave les_vindparkblokk, which takes the weeks
+// as written. reset_vindparkblokk_leser() is the reset for tests.
+void set_vindparkblokk_leser(Vindparkblokkleser leser);
+void reset_vindparkblokk_leser();
+
 // Reads the list file into the wind-park sets of areas 1..nOmr (sets[0 ..
 // nOmr - 1], each reset to no parks first). nUker is the data period's last
 // week, which ends the factor tables. An area that is not listed keeps no
 // parks; a block whose first record is "#Slutt" leaves its area with
 // HarParker true and no parks. `file_name` replaces the standard name
-// (tests). Returns 0, or 1 with the file closed: the file cannot be opened
-// (" Feil ved }pning av filen " and the name), the count or an area record
-// cannot be read or names an area outside 1..nOmr (a line naming the file),
-// or a park block fails (the block's message); the areas read before keep
-// their parks. 1 with nothing read when `sets` holds fewer than nOmr sets.
+// (tests). Each block is read by the installed park-block reader
+// (set_vindparkblokk_leser). Returns 0, or 1 with the file closed: the file
+// cannot be opened (" Feil ved }pning av filen " and the name), the count or
+// an area record cannot be read or names an area outside 1..nOmr (a line
+// naming the file), or a park block fails (the block's message); the areas
+// read before keep their parks. 1 with nothing read when `sets` holds fewer than nOmr sets.
 [[nodiscard]] int LesVindserieliste(std::int32_t nOmr, std::int32_t nUker, std::span<Omraadeserier> sets);
 [[nodiscard]] int LesVindserieliste(std::int32_t nOmr, std::int32_t nUker, std::span<Omraadeserier> sets,
                                     std::string_view file_name);

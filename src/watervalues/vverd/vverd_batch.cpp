@@ -54,13 +54,13 @@ bool flytt(const std::string& fra, const std::string& til) {
 int les_nivaafil(int antall_omrader, int k, int nivaaer, int j, Vannverditabell& tabell, int forste_uke,
                  int siste_uke, int& enhet, int& lengde) {
   std::string navn;
-  int st = AapneVannverdifil(enhet, navn, antall_omrader, k, nivaaer, j, "OLD", lengde, std::nullopt);
+  int st = AapneVannverdifilIntern(enhet, navn, antall_omrader, k, nivaaer, j, "OLD", lengde);
   if (st != 0) {
     if (!navn.empty()) vverd_melding_aapning(navn, k);
     (void)CLOSE_UNIT(enhet);
     return st;
   }
-  st = LesVannverdihode(enhet, antall_omrader, k, nivaaer, j, tabell, forste_uke, siste_uke, true);
+  st = LesVannverdihodeKontroll(enhet, antall_omrader, k, nivaaer, j, tabell, forste_uke, siste_uke, true);
   if (st == 0) st = LesVannverdier(enhet, false, j, tabell, forste_uke, siste_uke);
   (void)CLOSE_UNIT(enhet);
   if (st != 0) vverd_melding_lesing(navn, k);
@@ -101,8 +101,8 @@ int SkrivVannverdihode(int& enhet, int antall_omrader, int omrade, int antall_pr
     const int lagret = lagret_lengde(navn);
     if (lagret == kManglerFil || lagret == L) {
       int lengde = L;
-      status = AapneVannverdifil(enhet, navn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, "UNKNOWN",
-                                 lengde, std::nullopt);
+      status = AapneVannverdifilIntern(enhet, navn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa,
+                                       "UNKNOWN", lengde);
       if (status > 0) return status;
     } else {
       // Another record length: the old records cannot be kept, and writing
@@ -196,8 +196,8 @@ int LesHeleVannverdifil(int antall_omrader, int omrade, int antall_prisnivaaer, 
   int enhet = 0;
   std::string navn;
   int lengde = 16;
-  int status = AapneVannverdifil(enhet, navn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, "OLD", lengde,
-                                 std::nullopt);
+  int status =
+      AapneVannverdifilIntern(enhet, navn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, "OLD", lengde);
   if (status != 0) {
     (void)CLOSE_UNIT(enhet);
     return status;

@@ -96,13 +96,19 @@ int AapneVannverdifil(int& enhet, std::string& filnavn, int antall_omrader, int 
   return fantes ? 0 : -1;
 }
 
+int AapneVannverdifilIntern(int& enhet, std::string& filnavn, int antall_omrader, int omrade,
+                            int antall_prisnivaaer, int prisnivaa, std::string_view aapnestatus, int& postlengde) {
+  return AapneVannverdifil(enhet, filnavn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, aapnestatus,
+                           postlengde, std::nullopt);
+}
+
 int LesVannverdihode(int& enhet, int antall_omrader, int omrade, int antall_prisnivaaer, int prisnivaa,
                      Vannverditabell& tabell, int forste_uke, int siste_uke, bool kontroll) {
   std::string filnavn;
   if (enhet < 0) {
     int lengde = 16;
-    const int st = AapneVannverdifil(enhet, filnavn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, "OLD",
-                                     lengde, std::nullopt);
+    const int st = AapneVannverdifilIntern(enhet, filnavn, antall_omrader, omrade, antall_prisnivaaer, prisnivaa,
+                                           "OLD", lengde);
     if (st != 0) return st;
   } else {
     (void)LagVannverdifilnavn(antall_omrader, omrade, antall_prisnivaaer, prisnivaa, filnavn);
@@ -155,6 +161,12 @@ int LesVannverdihode(int& enhet, int antall_omrader, int omrade, int antall_pris
   tabell.AntPristilstander = std::max(pristilstander, antall_prisnivaaer);
   tabell.AntTilstander = tabell.AntPristilstander * tabell.AntSnotilstander * tabell.AntTilsigstilstander;
   return 0;
+}
+
+int LesVannverdihodeKontroll(int& enhet, int antall_omrader, int omrade, int antall_prisnivaaer, int prisnivaa,
+                             Vannverditabell& tabell, int forste_uke, int siste_uke, bool /*kontroll*/) {
+  return LesVannverdihode(enhet, antall_omrader, omrade, antall_prisnivaaer, prisnivaa, tabell, forste_uke,
+                          siste_uke, true);
 }
 
 int LesVannverdier(int enhet, bool pris_dimensjon, int fast_indeks, Vannverditabell& tabell, int forste_uke,

@@ -77,6 +77,14 @@ struct Vannverditabell {
                                     int antall_prisnivaaer, int prisnivaa, std::string_view aapnestatus,
                                     int& postlengde, std::optional<bool> hopp_kontroll = std::nullopt);
 
+// The internal form of the opener (the head readers and the writers and
+// batch readers of the exchange file use it): AapneVannverdifil without the
+// skip-check flag, so the stored length is checked whenever the file existed
+// before the open. Same statuses and messages.
+[[nodiscard]] int AapneVannverdifilIntern(int& enhet, std::string& filnavn, int antall_omrader, int omrade,
+                                          int antall_prisnivaaer, int prisnivaa, std::string_view aapnestatus,
+                                          int& postlengde);
+
 // Reads record 1 into the table's head and checks it. When `enhet` is below
 // 0 the file is first opened ("OLD", 16 bytes, the internal form of the
 // opener) and the unit given back here; its failure status is returned.
@@ -95,6 +103,12 @@ struct Vannverditabell {
 [[nodiscard]] int LesVannverdihode(int& enhet, int antall_omrader, int omrade, int antall_prisnivaaer,
                                    int prisnivaa, Vannverditabell& tabell, int forste_uke, int siste_uke,
                                    bool kontroll);
+
+// The control form of the head reader: LesVannverdihode with the week and
+// state checks always made; `kontroll` is taken and ignored. Same statuses.
+[[nodiscard]] int LesVannverdihodeKontroll(int& enhet, int antall_omrader, int omrade, int antall_prisnivaaer,
+                                           int prisnivaa, Vannverditabell& tabell, int forste_uke, int siste_uke,
+                                           bool kontroll);
 
 // Reads the week records of weeks forste_uke..siste_uke into the table's
 // values. Values without storage get it first: points x price states x snow

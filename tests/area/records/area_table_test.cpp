@@ -4,6 +4,7 @@
 // settings (a file name, a directory, a long setting, a second rewrite),
 // and profile or fuel archives that cannot be read.
 #include "area/records/area_table.hpp"
+#include "area/profiles/profile_archive.hpp"
 #include "support/stdout_capture.hpp"
 
 #include "config/environment/environment.hpp"
@@ -319,6 +320,32 @@ TEST_F(AreaTable, AnUnreadableFuelArchiveGivesItsStatus) {
   EXPECT_NE(status, 0);
   EXPECT_EQ(data.Brenselarkivnavn, "BRENSEL.ARCH");
   EXPECT_TRUE(data.Brensel);
+}
+
+// The temperature forecasts are named and handed to their reader, which
+// reads nothing: a forecast archive that is no archive at all neither fails
+// the set-up nor puts anything into the profile archives, and the reader
+// leaves whatever status it is given (the one of an earlier failure too).
+TEST_F(AreaTable, TheForecastArchiveIsNamedButNotRead) {
+  write_file(dir_.file("TEMPFOR.ARCH"), "not an archive\n");
+  Omraadedata data;
+  int status = -1;
+  const std::string out = stdout_of([&] { status = InitOmraader(1, data); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(arkivnavn().Temperaturprognose, "TEMPFOR.ARCH");
+  ASSERT_TRUE(data.Profiler && data.Profiler->Lastarkiv);
+  EXPECT_EQ(data.Profiler->Lastarkiv->AntallProfiler, 0);
+  ASSERT_TRUE(data.Profiler->Temperaturarkiv);
+  EXPECT_EQ(data.Profiler->Temperaturarkiv->AntallProfiler, 0);
+
+  for (const int given : {0, 1, 7}) {
+    int st = given;
+    LesTemperaturprognoser("TEMPFOR.ARCH", *data.Profiler, st);
+    EXPECT_EQ(st, given);
+  }
+  EXPECT_EQ(data.Profiler->Lastarkiv->AntallProfiler, 0);
+  EXPECT_EQ(data.Profiler->Temperaturarkiv->AntallProfiler, 0);
 }
 
 }  // namespace

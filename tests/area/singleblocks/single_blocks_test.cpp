@@ -6,6 +6,8 @@
 
 #include "support/stdout_capture.hpp"
 #include "support/scoped_calendar.hpp"
+#include "support/temp_dir.hpp"
+#include "series/wind/wind_list.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 
@@ -246,6 +248,79 @@ TEST(WindParks, Failures) {
     EXPECT_TRUE(has(out, " Filnavn : NORD.ENMD\n")) << out;
     EXPECT_EQ(s->AntallVindparker, 7) << c.text;
   }
+}
+
+// The wind-series list file read with the area data set's park-block
+// reader bound (as the model program binds it at start): the factor weeks
+// of a three-year period (156 model weeks) follow the ISO calendar's weeks
+// 53. A week 53 in the first year (2015) moves the pair at week 150 to 151
+// and the last pair, at 156, to 157; a week 53 right after the period (2020,
+// running week 157) moves only the last pair; without ISO weeks, and with
+// the plain reader of the list, the weeks stay as written.
+TEST(WindParks, ListFileParkBlocksFollowTheWeeks53) {
+  TempDir dir(true);
+  const std::string liste = dir.file("VINDSERIER.ZQM");
+  write_file(liste,
+             "1\n"
+             "1 1\n"
+             "'park.v30' 40.0\n"
+             "10 0.5\n"
+             "150 1.5\n"
+             "156 2.0\n"
+             "'#Slutt' 0\n");
+  struct Case {
+    const char* what;
+    bool iso;
+    std::int32_t start;
+    bool bound;
+    std::vector<std::int32_t> weeks;
+  };
+  const std::vector<Case> cases = {
+      {"week 53 in the first year", true, 2015, true, {10, 151, 157}},
+      {"week 53 right after the period", true, 2018, true, {10, 150, 157}},
+      {"no ISO weeks", false, 2015, true, {10, 150, 156}},
+      {"plain list reader", true, 2015, false, {10, 150, 156}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedCalendar cal(c.iso, c.start, 156);
+    if (c.bound) koble_vindparkblokkleser();
+    std::vector<Omraadeserier> sets(1);
+    ASSERT_EQ(LesVindserieliste(1, 156, sets, liste), 0);
+    reset_vindparkblokk_leser();
+    reset_files();
+    ASSERT_TRUE(sets[0].HarParker);
+    ASSERT_EQ(sets[0].AntParker, 1);
+    const Seriekilde& park = sets[0].Parkliste[0];
+    EXPECT_EQ(park.Filnavn, "park.v30");
+    EXPECT_EQ(park.Andel, 40.0F);
+    EXPECT_EQ(park.Faktortabell.Antall, 3);
+    EXPECT_EQ(park.Faktortabell.Sluttuke, c.weeks);
+    EXPECT_EQ(park.Faktortabell.Faktor, (std::vector<float>{0.5F, 1.5F, 2.0F}));
+  }
+}
+
+// A park block that fails under the bound reader: status 1 with the area
+// reader's message naming the list file; the park read before stays, the
+// area's park count is the one its record gave.
+TEST(WindParks, ListFileBlockFailureUnderTheBoundReader) {
+  TempDir dir(true);
+  const std::string liste = dir.file("VINDSERIER.ZQM");
+  write_file(liste, "1\n1 2\n'a.v30' 10\n52 1\n'b.v30' 20\n30 bad\n");
+  ScopedCalendar cal(false, 2020, 52);
+  koble_vindparkblokkleser();
+  std::vector<Omraadeserier> sets(1);
+  int status = 0;
+  const std::string out = captured([&] { status = LesVindserieliste(1, 52, sets, liste); });
+  reset_vindparkblokk_leser();
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(has(out, " Datagruppe Energiserier, vind\n")) << out;
+  EXPECT_TRUE(has(out, "VINDSERIER.ZQM")) << out;
+  EXPECT_TRUE(has(out, " Lesingen avsluttes.")) << out;
+  EXPECT_EQ(sets[0].AntParker, 2);
+  ASSERT_GE(sets[0].Parkliste.size(), 1U);
+  EXPECT_EQ(sets[0].Parkliste[0].Filnavn, "a.v30");
+  EXPECT_EQ(sets[0].Parkliste[0].Faktortabell.Sluttuke, std::vector<std::int32_t>{52});
 }
 
 TEST(WindParks, ResetEmptiesTheList) {

@@ -112,6 +112,53 @@ TEST(WatercourseRecords, LookUpsAndDefaults) {
   EXPECT_FALSE(m.PQKurver.tildelt);
 }
 
+// The record operations under the names the watercourse records give them:
+// a module slot reset with every curve released, the look-up by internal
+// number (found, missing, empty watercourse) and the release of a week
+// curve (with and without a curve behind the reference).
+TEST(WatercourseRecords, NamedRecordOperations) {
+  Vassdrag tom;
+  EXPECT_EQ(FinnInternIndeks(tom, 1), 0);
+  Vassdrag v = gammelt_vassdrag({{4, 100}, {7, 2031}, {9, 300}});
+  struct Oppslag {
+    std::int32_t internnr, indeks;
+  };
+  for (const Oppslag& o : {Oppslag{4, 1}, Oppslag{7, 2}, Oppslag{9, 3}, Oppslag{5, 0}, Oppslag{0, 0}})
+    EXPECT_EQ(FinnInternIndeks(v, o.internnr), o.indeks) << o.internnr;
+
+  Vannkraftmodul& m = v.modul(2);
+  m.Stasjonsnavn = "S";
+  m.KoblingKode = 200;
+  sikre_ukekurve(m.Referansekurve).AntPkt = 2;
+  sikre_punktkurve(m.Magasinkurve).AntPkt = 4;
+  m.PQKurver.tildel(1);
+  m.Bufferverdier.allocate_extents({3});
+  InitModul(m);
+  EXPECT_EQ(m.Stasjonsnavn, "");
+  EXPECT_EQ(m.Modulnr, 0);
+  EXPECT_EQ(m.KoblingKode, 0);
+  EXPECT_EQ(m.Referansekurve, nullptr);
+  EXPECT_EQ(m.Magasinkurve, nullptr);
+  EXPECT_FALSE(m.PQKurver.tildelt);
+  EXPECT_FALSE(m.Bufferverdier.has_storage());
+  EXPECT_FLOAT_EQ(m.Eierandel, 100.0f);
+
+  std::unique_ptr<Ukekurve> kurve;
+  const std::array<std::int32_t, 2> uker{10, 52};
+  const std::array<float, 2> verdier{1.0f, 2.0f};
+  sett_ukepunkter(sikre_ukekurve(kurve), uker, verdier);
+  std::int32_t status = 9;
+  FrigiUkekurve(kurve, &status);
+  EXPECT_EQ(kurve, nullptr);
+  EXPECT_EQ(status, 0);
+  status = 9;
+  FrigiUkekurve(kurve, &status);  // an empty reference stays empty
+  EXPECT_EQ(kurve, nullptr);
+  EXPECT_EQ(status, 0);
+  FrigiUkekurve(kurve);
+  EXPECT_EQ(kurve, nullptr);
+}
+
 TEST(WatercourseRecords, CopyOfPqCurvesIsDeepAndNeedsEnoughCurves) {
   PQKurveliste fra;
   fra.tildel(2);
@@ -120,9 +167,11 @@ TEST(WatercourseRecords, CopyOfPqCurvesIsDeepAndNeedsEnoughCurves) {
   fra(1).Produksjon.allocate_extents({1});
   fra(1).Produksjon(1) = 5.0f;
   PQKurveliste til;
-  kopier_pq_kurver(3, til, fra);
+  KopierPQKurver(3, til, fra);
   EXPECT_FALSE(til.tildelt);  // fewer than asked: nothing copied
-  kopier_pq_kurver(1, til, fra);
+  KopierPQKurver(-1, til, fra);
+  EXPECT_FALSE(til.tildelt);  // a negative count copies nothing
+  KopierPQKurver(1, til, fra);
   ASSERT_EQ(til.size(), 1);
   EXPECT_EQ(til(1).SisteUke, 20);
   fra(1).Produksjon(1) = 9.0f;

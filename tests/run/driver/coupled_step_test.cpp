@@ -1,7 +1,8 @@
 // The coupled reservoir groups as the stage input reads them: groups built
-// by HydrauliskeGrupper from coupling codes (pairs become channel partners
-// with the smaller capacity, larger groups balance nodes above the
-// modules), worked out by hand, and the count they add to the row bound.
+// by HydrauliskeGrupper from coupling codes (groups coded 100-299 are pairs
+// and become channel partners with the smaller capacity, other groups
+// balance nodes above the modules; a pair group of other than two members
+// is refused), worked out by hand, and the count they add to the row bound.
 #include "run/driver/coupled_step.hpp"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "run/driver/run_driver.hpp"
+#include "support/stdout_capture.hpp"
 #include "driver_record.hpp"
 
 namespace vardolin {
@@ -59,26 +62,90 @@ TEST(Gruppekoblinger, ParBlirKanalOgStorreGrupperEgneNoder) {
       // A pair (1, 2), a group of three (3, 4, 5) and, after the lone
       // module 6, another of three (7, 8, 9): nodes 9 + 1 and 9 + 2.
       {"pair and two larger groups",
-       {{150, 5, 1}, {150, 8, 1}, {250, 1, 2}, {250, 1, 2}, {250, 1, 2}, {0, 0, 0}, {250, 1, 3}, {250, 1, 3},
-        {250, 1, 3}},
+       {{150, 5, 1}, {150, 8, 1}, {350, 1, 2}, {350, 1, 2}, {350, 1, 2}, {0, 0, 0}, {350, 1, 3}, {350, 1, 3},
+        {350, 1, 3}},
        {5, 8, 1, 1, 1, 0, 1, 1, 1},
        {2, 1, 0, 0, 0, 0, 0, 0, 0},
        {0, 0, 10, 10, 10, 0, 11, 11, 11},
        {5, 5, 0, 0, 0, 0, 0, 0, 0},
        2,
        14},
+      // Code 200 (equal levels): a pair of modules 2 and 3, capacities 12
+      // and 9, both take 9.
+      {"200-coded pair", {{0, 0, 0}, {200, 12, 4}, {200, 9, 4}}, {0, 12, 9}, {0, 3, 2}, {0, 0, 0}, {0, 9, 9}, 0, 2},
+      // Code 300 (equal relative filling): a group of three is not a pair
+      // but a node of its own, 3 + 1, each member counting 2.
+      {"300-coded group of three",
+       {{300, 7, 5}, {300, 7, 5}, {300, 7, 5}},
+       {7, 7, 7},
+       {0, 0, 0},
+       {4, 4, 4},
+       {0, 0, 0},
+       1,
+       6},
+      // Code 300 with two members is still a node, not a channel.
+      {"300-coded group of two", {{300, 3, 6}, {300, 5, 6}}, {3, 5}, {0, 0}, {3, 3}, {0, 0}, 1, 4},
   };
   for (const Tilfelle& c : tilfeller) {
     SCOPED_TRACE(c.navn);
     const auto n = static_cast<std::int32_t>(c.koder.size());
     const HydrauliskKobling k = kodegrupper(c.koder);
     Gruppekoblinger g;
-    ByggGruppekoblinger(n, n, k, c.kapasitet, g);
+    ASSERT_EQ(ByggGruppekoblinger(n, n, k, c.kapasitet, {}, g), 0);
     EXPECT_EQ(g.Kanalpartner, c.partner);
     EXPECT_EQ(g.Kanalkapasitet, c.kanal);
     EXPECT_EQ(g.Gruppenode, c.node);
     EXPECT_EQ(g.AntGruppenoder, c.noder);
     EXPECT_EQ(g.Radtall, c.rader);
+  }
+}
+
+// A table of groups given by hand: group g has the coupling code and the
+// member modules of its entry, in table order.
+HydrauliskKobling handgrupper(const std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>>& grupper) {
+  HydrauliskKobling k;
+  NullstillHydrauliskKobling(k);
+  for (const auto& [kode, medlemmer] : grupper) {
+    const std::int32_t g = ++k.AntGrupper;
+    k.GruppeKode(g) = kode;
+    k.Gruppetabell(2, g) = k.AntKoblMag + 1;
+    for (const std::int32_t m : medlemmer) {
+      ++k.AntKoblMag;
+      k.KoblMag(1, k.AntKoblMag) = m;
+      k.KoblMag(2, k.AntKoblMag) = g;
+    }
+  }
+  return k;
+}
+
+// A pair code (100-299) on a group of other than two members is refused
+// with a line naming the group, its code and its member modules by number
+// (by index beyond the number list).
+TEST(Gruppekoblinger, ParkodeUtenToMedlemmerAvvises) {
+  struct Tilfelle {
+    const char* navn;
+    std::vector<std::pair<std::int32_t, std::vector<std::int32_t>>> grupper;
+    std::string linje;
+  };
+  const Tilfelle tilfeller[] = {
+      {"100-coded group of three", {{100, {1, 2, 3}}},
+       " Coupled group 1 (code 100) is a pair but has 3 members: 101 102 103\n"},
+      // The first group (a sound pair) passes; the second is refused.
+      {"250-coded group of four after a pair", {{200, {1, 2}}, {250, {3, 4, 5, 6}}},
+       " Coupled group 2 (code 250) is a pair but has 4 members: 103 104 105 106\n"},
+      {"199-coded group of one", {{199, {7}}}, " Coupled group 1 (code 199) is a pair but has 1 member: 7\n"},
+  };
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(c.navn);
+    const std::int32_t n = 7;
+    const HydrauliskKobling k = handgrupper(c.grupper);
+    const std::vector<std::int32_t> nummer{101, 102, 103, 104, 105, 106};
+    const std::vector<float> kapasitet(static_cast<std::size_t>(n), 1.0F);
+    Gruppekoblinger g;
+    int status = 0;
+    const std::string ut = test::stdout_of([&] { status = ByggGruppekoblinger(n, n, k, kapasitet, nummer, g); });
+    EXPECT_EQ(status, kGruppeIkkePar);
+    EXPECT_NE(ut.find(c.linje), std::string::npos) << ut;
   }
 }
 
@@ -93,7 +160,7 @@ struct Koblingsdriver : test::Driverpost {
 // 3 N + (G + 2 N) + (3 + 2 N) N + 1 + 2 = 39 + G by hand, G = 3 x 2.
 TEST(Gruppekoblinger, DriverstegetGirNoderOgRadgrense) {
   Koblingsdriver f(3);
-  *f.d.Kobling = kodegrupper({{250, 4, 1}, {250, 4, 1}, {250, 4, 1}});
+  *f.d.Kobling = kodegrupper({{350, 4, 1}, {350, 4, 1}, {350, 4, 1}});
   f.d.Koblingsflyt = {4.0F, 4.0F, 4.0F};
   ASSERT_EQ(KobleGrupperTilSteg(f.d), 0);
   EXPECT_EQ(f.d.Gruppenode, (std::vector<std::int32_t>{4, 4, 4}));
@@ -105,6 +172,18 @@ TEST(Gruppekoblinger, DriverstegetGirNoderOgRadgrense) {
     ASSERT_EQ(t.kjor(f.d), 0);
   }
   EXPECT_EQ(f.d.Radgrense, 45);
+}
+
+// The driver's step stops the run on a pair group of three.
+TEST(Gruppekoblinger, DriverstegetStopperParMedTreMedlemmer) {
+  Koblingsdriver f(3);
+  *f.d.Kobling = handgrupper({{200, {1, 2, 3}}});
+  f.d.Koblingsflyt = {4.0F, 4.0F, 4.0F};
+  f.d.Modulnummer = {7, 8, 9};
+  int status = 0;
+  const std::string ut = test::stdout_of([&] { status = KobleGrupperTilSteg(f.d); });
+  EXPECT_EQ(status, kGruppeIkkePar);
+  EXPECT_NE(ut.find(" Coupled group 1 (code 200) is a pair but has 3 members: 7 8 9\n"), std::string::npos) << ut;
 }
 
 // Without a coupling table every module is uncoupled.

@@ -200,8 +200,8 @@ TEST(UkekildeSluttverdi, FeilFilGirIngenSluttverdier) {
 // curve up to 20 m3/s (also its discharge limit), no links, all first-class in their own order; one load period of
 // the whole week (volume factor 0.6048), discount 0.5 in every week, no
 // week records, no market objects. gruppe() makes one coupled group of the
-// given members with the transfer flows of step 33's first half and runs
-// its second half.
+// given members and coupling code (200: a pair, 300: a group with a node)
+// with the transfer flows of step 33's first half and runs its second half.
 struct KobletUkedriver : test::Driverpost {
   explicit KobletUkedriver(std::int32_t n) : Driverpost(0.0F) {
     styrefil.NMOD = n;
@@ -226,10 +226,11 @@ struct KobletUkedriver : test::Driverpost {
     d.Diskontering.assign(10, 0.5F);
     d.Ukeposter.reset();
   }
-  void gruppe(const std::vector<std::int32_t>& medlemmer, std::vector<float> flyt) {
+  void gruppe(const std::vector<std::int32_t>& medlemmer, std::vector<float> flyt, std::int32_t kode) {
     HydrauliskKobling& k = *d.Kobling;
     NullstillHydrauliskKobling(k);
     k.AntGrupper = 1;
+    k.GruppeKode(1) = kode;
     k.Gruppetabell(2, 1) = 1;
     k.AntKoblMag = static_cast<std::int32_t>(medlemmer.size());
     for (std::int32_t e = 1; e <= k.AntKoblMag; ++e) {
@@ -255,7 +256,7 @@ std::map<std::int32_t, double> ukekolonne(const Stegkontekst& ctx, std::int32_t 
 // 0.6048 = 3.6288 Mm3 each at cost 0.01 x 0.5; no node is added.
 TEST(UkekildeKobling, ParGirKanalMedMinsteKapasitet) {
   KobletUkedriver f(2);
-  f.gruppe({1, 2}, {10.0F, 6.0F});
+  f.gruppe({1, 2}, {10.0F, 6.0F}, 200);
   EXPECT_EQ(f.d.Kanalpartner, (std::vector<std::int32_t>{2, 1}));
   EXPECT_EQ(f.d.Kanalkapasitet, (std::vector<float>{6.0F, 6.0F}));
   Driveruke kilde(f.d);
@@ -290,7 +291,7 @@ TEST(UkekildeKobling, ParGirKanalMedMinsteKapasitet) {
 // no channel. The SDDP step gets four state rows.
 TEST(UkekildeKobling, GruppeAvTreGirEgenNode) {
   KobletUkedriver f(3);
-  f.gruppe({1, 2, 3}, {5.0F, 5.0F, 5.0F});
+  f.gruppe({1, 2, 3}, {5.0F, 5.0F, 5.0F}, 300);
   Driveruke kilde(f.d);
   ASSERT_EQ(kilde.status(), 0);
   WeekStageData w;
@@ -397,7 +398,7 @@ struct UkeLosning {
 
 TEST_F(UkekildeLos, KanalenFlytterVannTilVerdifulltMagasin) {
   KobletUkedriver f(2);
-  f.gruppe({1, 2}, {10.0F, 6.0F});
+  f.gruppe({1, 2}, {10.0F, 6.0F}, 200);
   Driveruke kilde(f.d);
   ASSERT_EQ(kilde.status(), 0);
   UkeLosning l;
@@ -567,7 +568,7 @@ TEST_F(UkekildeLos, RampinggrensenHolderKanalflyten) {
              "    <Variable> <NAME> MaxResRamp </NAME> <VALUE> 3 2 4 </VALUE> <COMMENT> c </COMMENT> "
              "</Variable>\n  </ReservoirRamping>\n</ModuleData>\n");
   KobletUkedriver f(2);
-  f.gruppe({1, 2}, {10.0F, 10.0F});
+  f.gruppe({1, 2}, {10.0F, 10.0F}, 200);
   ASSERT_EQ(les_koblet_constraints(f.d), 0);
   f.d.Ukeposter = std::make_unique<Ukeliste>();
   InitUkeposter(*f.d.Ukeposter, 1, 9, 2);

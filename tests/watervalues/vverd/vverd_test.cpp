@@ -180,6 +180,67 @@ TEST_F(VannverdiFil, WeekOutsideTheFileGivesFiveAndTheWeekMessage) {
   }
 }
 
+// The internal opener always checks the stored length of an existing file
+// (where the skip flag of the public one would keep the requested length),
+// creates a missing file for writing, and refuses a missing file for reading.
+TEST_F(VannverdiFil, InternalOpenerChecksTheStoredLength) {
+  test::write_file("VVERD_003.BRUV", test::RaVannverdifil(1600, 100, 4, 1, 1, 1, 2).bytes());
+  struct Tilfelle {
+    int omrade;
+    const char* aapning;
+    int status, lengde;
+  };
+  const Tilfelle tilfeller[] = {{3, "OLD", 0, 1600}, {3, "UNKNOWN", 0, 1600}, {4, "UNKNOWN", -1, 16}};
+  for (const Tilfelle& t : tilfeller) {
+    int enhet = 0, lengde = 16;
+    std::string navn;
+    EXPECT_EQ(AapneVannverdifilIntern(enhet, navn, 4, t.omrade, 1, 1, t.aapning, lengde), t.status) << t.omrade;
+    EXPECT_EQ(lengde, t.lengde) << t.omrade;
+    EXPECT_EQ(UNIT_RECL_TABLE(enhet), t.lengde) << t.omrade;
+    reset_files();
+  }
+  int enhet = 0, lengde = 16;
+  std::string navn;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AapneVannverdifilIntern(enhet, navn, 4, 5, 1, 1, "OLD", lengde), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\n Feil ved \xE5pning av filen VVERD_005.BRUV for delomr\xE5" "de    5\n\n\n");
+}
+
+// The control form of the head reader makes the week and state checks
+// whatever flag it is given; the plain form skips them when the flag is off.
+TEST_F(VannverdiFil, ControlHeadReaderAlwaysChecks) {
+  test::write_file("VVERD_000.KIRO", test::RaVannverdifil(32, 4, 2, 1, 1, 1, 52).bytes());
+  struct Tilfelle {
+    bool kontroll_form, flagg;
+    int forste, siste, status;
+  };
+  const Tilfelle tilfeller[] = {
+      {true, false, 1, 53, 5}, {true, true, 1, 53, 5}, {false, false, 1, 53, 0}, {true, false, 1, 52, 0}};
+  for (const Tilfelle& t : tilfeller) {
+    int enhet = -1;
+    Vannverditabell tab;
+    testing::internal::CaptureStdout();
+    const int st = t.kontroll_form ? LesVannverdihodeKontroll(enhet, 1, 1, 1, 1, tab, t.forste, t.siste, t.flagg)
+                                   : LesVannverdihode(enhet, 1, 1, 1, 1, tab, t.forste, t.siste, t.flagg);
+    const std::string ut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(st, t.status) << t.kontroll_form << t.flagg << t.siste;
+    EXPECT_EQ(ut.find("omfatter ukeintervallet") != std::string::npos, t.status == 5) << ut;
+    if (t.status == 0) {
+      EXPECT_EQ(tab.AntTilstander, 2);
+    }
+    reset_files();
+  }
+  // A missing file: the opener's status and message.
+  int enhet = -1;
+  Vannverditabell tab;
+  std::filesystem::remove("VVERD_000.KIRO");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LesVannverdihodeKontroll(enhet, 1, 1, 1, 1, tab, 1, 52, false), 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Feil ved \xE5pning av filen VVERD_000.KIRO"),
+            std::string::npos);
+}
+
 TEST_F(VannverdiFil, ImplausibleHeadsAreUnreadable) {
   // points 0; a state count that with the points does not fit in L; weeks
   // reversed; negative first week.
