@@ -798,6 +798,33 @@ TEST_F(UkekildeLos, HelukeoverstyringGjennomSteget) {
   reset_sddp_parameters();
 }
 
+// The SDDP step's start-up terms (one per unit) come with the hand-over
+// exactly when some week of the run can carry start-up rows, that is have
+// a balance step per load period: the cascade's two load periods with
+// MAGBAL 1, or with MAGBAL 0 once weeks of the run (1..10) are merged into
+// one period; not with MAGBAL 0 alone, nor when the merge starts after the
+// run.
+TEST_F(UkekildeLos, OppstartsleddNaarEnUkeKanHaBalansePerPeriode) {
+  struct Tilfelle {
+    bool magbal;
+    std::int32_t aggr;
+    std::int32_t e;
+  };
+  const Tilfelle tilfeller[] = {{true, 9999, 1}, {false, 9999, 0}, {false, 5, 1}, {false, 11, 0}};
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(testing::Message() << c.magbal << " " << c.aggr);
+    Kaskadedriver f;
+    f.d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 10, 10});
+    ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(c.magbal, c.aggr));
+    f.d.Startkost->BrukStartkost = true;
+    f.d.Startkost->AntEnheter = 1;
+    OverleverStegdata(f.d);
+    ASSERT_TRUE(f.d.SDDPSteg);
+    EXPECT_EQ(f.d.SDDPSteg->e, c.e);
+  }
+  reset_sddp_parameters();
+}
+
 // The week source refuses a week whose price-dependent object has no step
 // in a load period (its row 0) with a status of its own and an error line.
 TEST_F(UkekildeLos, PrisavhengigObjektUtenTrinnGirFeil) {
