@@ -41,16 +41,30 @@ Prisdatakilde::Prisdatakilde(StegLPBygg& bygg, const StegLP& lp, const PArray<do
                              const PrisRekke* rekke)
     : bygg_(bygg), lp_(lp), punktpris_(punktpris), rekke_(rekke) {}
 
+std::int32_t Prisdatakilde::dataperiode(std::int32_t p) const {
+  const WeekStageData* w = ukeoppsett ? ukeoppsett() : nullptr;
+  if (w == nullptr) return p;
+  if (w->samlet) return 0;
+  return z(p) <= w->dataperiode.size() ? w->dataperiode[z(p - 1)] : p;
+}
+
 int Prisdatakilde::level(std::int32_t uke, std::int32_t k) {
   if (punktpris_ == nullptr || lp_.Priskolonner.rader < 1) return kPrisdataMangler;
   const PArray<double, 2>& pp = *punktpris_;
   if (!innenfor<double, 2>(pp, {k, uke})) return kPrisdataUtenfor;
   const std::int32_t P = lp_.Priskolonner.rader;
+  const WeekStageData* w = ukeoppsett ? ukeoppsett() : nullptr;
+  const bool egne = w != nullptr && w->prisfaktor.size() >= z(P);
   priser_.assign(z(P), 0.0F);  // keeps its capacity after the first call
   const auto pris = static_cast<float>(pp(k, uke));
   for (std::int32_t p = 1; p <= P; ++p) {
     float faktor = 1.0F;
-    if (rekke_ != nullptr && innenfor<float, 2>(rekke_->PUkeFakt, {p, uke})) faktor = rekke_->PUkeFakt(p, uke);
+    const std::int32_t q = dataperiode(p);
+    if (egne) {
+      faktor = w->prisfaktor[z(p - 1)];
+    } else if (rekke_ != nullptr && q >= 1 && innenfor<float, 2>(rekke_->PUkeFakt, {q, uke})) {
+      faktor = rekke_->PUkeFakt(q, uke);
+    }
     priser_[z(p - 1)] = pris * faktor;
   }
   return skriv();
@@ -64,11 +78,18 @@ int Prisdatakilde::scenario(std::int32_t uke, std::int32_t scenario, std::int32_
                           : (z(scenario) <= Scenarioaar.size() ? Scenarioaar[z(scenario - 1)] : std::int32_t{0});
   const std::int32_t P = lp_.Priskolonner.rader;
   const PArray<float, 4>& v = rekke_->Val;
+  const PArray<float, 3>& middel = rekke_->UkeV;
   for (std::int32_t p = 1; p <= P; ++p) {
-    if (!innenfor<float, 4>(v, {p, uke, prisscenario, aar})) return kPrisdataUtenfor;
+    const std::int32_t q = dataperiode(p);
+    if (q >= 1 ? !innenfor<float, 4>(v, {q, uke, prisscenario, aar})
+               : !innenfor<float, 3>(middel, {uke, prisscenario, aar}))
+      return kPrisdataUtenfor;
   }
   priser_.assign(z(P), 0.0F);
-  for (std::int32_t p = 1; p <= P; ++p) priser_[z(p - 1)] = v(p, uke, prisscenario, aar);
+  for (std::int32_t p = 1; p <= P; ++p) {
+    const std::int32_t q = dataperiode(p);
+    priser_[z(p - 1)] = q >= 1 ? v(q, uke, prisscenario, aar) : middel(uke, prisscenario, aar);
+  }
   return skriv();
 }
 
@@ -340,6 +361,7 @@ int KjorSDDPSteg(Driverdata& d) {
   s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
   RealStage* steg = s.Steg.get();
   s.Pris->diskonto = [steg] { return steg->steginndata().diskonto; };
+  s.Pris->ukeoppsett = [steg] { return &steg->ukeforberedelse(); };
 
   // Backward price levels and transitions; the start level is the middle
   // level of the end levels.
@@ -382,6 +404,8 @@ int KjorSDDPSteg(Driverdata& d) {
     } else {
       const std::vector<float> ref(z(M), 0.0F);
       const std::int32_t nr = total ? uke - total->forste + 1 : uke;
+      // A final-simulation week keeps its load periods.
+      s.Uke->hel_uke = true;
       if (s.Uke->prepare(nr, uke, ref, true, w) != 0) return false;
       in = &w.in;
     }

@@ -52,17 +52,25 @@ class Prisdatakilde final : public PriceSource {
 
   // The discount factor of the week built last (empty: 1).
   std::function<float()> diskonto;
+  // The load-period layout of the week built last (empty or null: stage
+  // period p is the data set's load period p).
+  std::function<const WeekStageData*()> ukeoppsett;
   // The price-series year index of each scenario (scenario s at s - 1);
   // empty: the scenario number itself.
   std::vector<std::int32_t> Scenarioaar;
 
   // Price level k of absolute week `uke`: the level's point price times the
-  // load-period factor of each period (1 when the series holds none).
-  // Returns 0, kPrisdataMangler or kPrisdataUtenfor (nothing written then).
+  // price factor of each period of the week's layout (the layout's own
+  // factors when it has them; else the series' load-period factor of the
+  // data set's load period behind the period, 1 in a merged week or when
+  // the series holds none). Returns 0, kPrisdataMangler or
+  // kPrisdataUtenfor (nothing written then).
   [[nodiscard]] int level(std::int32_t uke, std::int32_t k) override;
-  // The series' price of each load period of week `uke` for price scenario
-  // `prisscenario` in the year of `scenario`. Returns 0, kPrisdataMangler
-  // or kPrisdataUtenfor (nothing written then).
+  // The series' price of each period of week `uke` for price scenario
+  // `prisscenario` in the year of `scenario`: the price of the data set's
+  // load period behind the period, the week's hour-weighted mean in a
+  // merged week. Returns 0, kPrisdataMangler or kPrisdataUtenfor (nothing
+  // written then).
   [[nodiscard]] int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) override;
 
   // The price of each load period of the last call.
@@ -70,6 +78,9 @@ class Prisdatakilde final : public PriceSource {
 
  private:
   int skriv();
+  // The data set's load period behind period p of the week's layout (0 in
+  // a merged week).
+  std::int32_t dataperiode(std::int32_t p) const;
 
   StegLPBygg& bygg_;
   const StegLP& lp_;

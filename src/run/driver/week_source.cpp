@@ -5,8 +5,10 @@
 #include "run/driver/week_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "area/records/area_dataset.hpp"
 #include "assembly/period/week_penalties.hpp"
@@ -16,6 +18,8 @@
 #include "market/pricedep/trinndata.hpp"
 #include "assembly/startres/start_reservoir.hpp"
 #include "price/model/price_model.hpp"
+#include "price/stages/stage_periods.hpp"
+#include "price/stages/week_choice.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/curves/pq_curves.hpp"
 #include "restrictions/model/dyn_model.hpp"
@@ -23,6 +27,7 @@
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
 #include "util/currency/currency.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 
@@ -73,6 +78,66 @@ StartkostData* startenheter(const Driverdata& d) {
   return d.Startkost && d.Startkost->BrukStartkost && d.Startkost->AntEnheter > 0 ? d.Startkost.get() : nullptr;
 }
 
+// The stage load-period set of step 40 when it was built for the data
+// set's P load periods, else null.
+StegPrisavsnitt* prisavsnittsett(const Driverdata& d, std::int32_t P) {
+  StegPrisavsnitt* s = d.Prisavsnittsett.get();
+  if (s == nullptr || s->AkkType == nullptr || s->UkeType == nullptr || s->AkkType->AntAvsn != P) return nullptr;
+  return s;
+}
+
+// The most periods a week of the set can have (the largest type).
+std::int32_t flest_perioder(const StegPrisavsnitt& s) {
+  std::int32_t n = std::max(s.AkkType->AntAvsn, 1);
+  for (const PrisavsnType* t : {s.SekvType, s.DelukeType})
+    if (t != nullptr) n = std::max(n, t->AntAvsn);
+  return n;
+}
+
+// The first n entries of a 1-based list.
+template <class T>
+std::span<const T> forste_n(const PArray<T, 1>& a, std::int32_t n) {
+  if (n < 1 || !a.has_storage() || a.extent(1) < n) return {};
+  return std::span<const T>(&a(a.lower(1)), z(n));
+}
+
+// The layout fields of the stage input from load-period type `t`: P and S,
+// hours, shares, energy and volume factors, each period's market set (the
+// data set's load period it belongs to, written into `sett`) and its
+// quantity scale (its share of that load period's hours), no fixed term.
+void legg_type(const PrisavsnType& t, std::span<std::int32_t> sett, std::span<const float> fastledd,
+               Steginndata& in) {
+  const std::int32_t P = t.AntAvsn;
+  in.P = P;
+  in.S = t.AntBalanse;
+  in.timer = forste_n(t.AvsnTimer, P);
+  in.andel = forste_n(t.UkeAndel, P);
+  in.energifaktor = forste_n(t.EnergiFaktor, P);
+  in.volumfaktor = forste_n(t.VolumFaktor, P);
+  in.mengdeskala = forste_n(t.AkkAndel, P);
+  for (std::int32_t p = 1; p <= P; ++p) sett[z(p - 1)] = t.AkkAvsn(p);
+  in.trinnsett = sett.first(z(P));
+  in.fast_ledd = fastledd.first(z(P));
+}
+
+// (Re)sizes a table to the given extents only when they differ.
+template <class T, int R>
+void dimensjoner(PArray<T, R>& a, const std::array<std::int32_t, R>& e) {
+  bool lik = a.has_storage();
+  for (int i = 0; lik && i < R; ++i) lik = a.extent(i + 1) == e[z(i)];
+  if (!lik) a.allocate_extents(e);
+}
+
+// Whether some week of the run can have one balance step per load period
+// (the only layout with start-up rows).
+bool startrader_mulig(const Driverdata& d) {
+  const StegPrisavsnitt* s = prisavsnittsett(d, d.Lastperioder);
+  if (s == nullptr) return d.Lastperioder == 1;
+  const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+  return s->AkkType->AntBalanse == s->AkkType->AntAvsn || (s->SekvType != nullptr && s->SekvSluttuke > 0) ||
+         s->AggrStartuke <= siste;
+}
+
 // The penalties of one kind in a week record into `ut` (module m at m - 1;
 // 0 where the list holds no entry).
 void kopier_straff(const Straffliste& l, std::vector<Straffpost>& ut) {
@@ -85,9 +150,9 @@ void kopier_straff(const Straffliste& l, std::vector<Straffpost>& ut) {
 Driveruke::Driveruke(Driverdata& d) : d_(d) {
   const std::int32_t N = d.arg.Styrefil.NMOD;
   const std::int32_t P = d.Lastperioder;
+  StegPrisavsnitt* sett = P >= 1 ? prisavsnittsett(d, P) : nullptr;
   if (!d.Modell || !d.Hydro || N < 1 || d.Modell->AntModuler != N || d.Modulrekkefolge.size() < z(N) ||
-      d.MaksVolum.size() < z(N) || P < 1 || d.Periodeandel.size() < z(P) || d.Periodeenergifaktor.size() < z(P) ||
-      d.Periodevolumfaktor.size() < z(P) || !d.Modell->Avlopsmodul.has_storage() || d.Klasse1 < 0 ||
+      d.MaksVolum.size() < z(N) || sett == nullptr || !d.Modell->Avlopsmodul.has_storage() || d.Klasse1 < 0 ||
       d.Klasse1 > N) {
     status_ = kDriverukeMangler;
     return;
@@ -122,12 +187,14 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
     pnedre_.push_back(pm(3, j));
     peffekt_.push_back(pk(3, j));
   }
-  for (std::int32_t p = 1; p <= P; ++p) {
-    timer_.push_back(static_cast<std::int32_t>(std::lround(d.Periodeandel[z(p - 1)] * 168.0F)));
-    sett_.push_back(p);
-  }
-  skala_.assign(z(P), 1.0F);
-  fastledd_.assign(z(P), 0.0F);
+  // Room for the largest layout of the set; the firm load is read for the
+  // data set's P load periods.
+  const std::int32_t flest = flest_perioder(*sett);
+  fastledd_.assign(z(flest), 0.0F);
+  lastut_.assign(z(flest), 0.0F);
+  prisfaktor_.assign(z(flest), 1.0F);
+  trinnsett_.assign(z(flest), 0);
+  tilsigsandel_.assign(z(flest), 0.0);
   last_.assign(z(P), 0.0F);
   for (auto* l : {&cqmin_, &cqfomin_, &cmamax_, &cmamin_, &cstyrbuf_, &cflom_, &cforbi_}) l->assign(z(N), Straffpost{});
 
@@ -154,14 +221,8 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.X = d.Klasse1;
   in.K = K;
   in.A = 1;
-  in.P = P;
-  in.S = 1;
-  in.volumfaktor = std::span<const float>(d.Periodevolumfaktor.data(), z(P));
-  in.energifaktor = std::span<const float>(d.Periodeenergifaktor.data(), z(P));
-  in.andel = std::span<const float>(d.Periodeandel.data(), z(P));
-  in.timer = timer_;
-  in.mengdeskala = skala_;
-  in.fast_ledd = fastledd_;
+  // The accumulated type until a week chooses its own.
+  legg_type(*sett->AkkType, trinnsett_, fastledd_, in);
   in.ukevolumfaktor = d.Ukevolumfaktor > 0.0F ? d.Ukevolumfaktor : m.Ukefaktor;
   in.Tilstandsrekkefolge = std::span<const std::int32_t>(d.Modulrekkefolge.data(), z(N));
   in.topologi = &topo_;
@@ -189,10 +250,7 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.startdata = startenheter(d);
   in.prisskala = Valutaenhet.price_scale;
   marked_i_bruk_ = d.Marked && d.Marked->AntObjekter > 0;
-  if (marked_i_bruk_) {
-    in.marked = &marked_;
-    in.trinnsett = sett_;
-  }
+  if (marked_i_bruk_) in.marked = &ukemarked_;
 
   UkedataValg valg;
   valg.KonveksModell = true;
@@ -258,6 +316,107 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     }
     if (LesMarkedstrinn(t, intervall, d_.Markedsverdi, marked_) != 0) return 1;
   }
+  return prisavsnitt(uke, out);
+}
+
+// The week's load-period layout (VelgUkePrisavsnitt over the run's set):
+// the data set's firm load, market steps and price factors into the chosen
+// type, and the stage input's and stage inflows' layout fields from it.
+int Driveruke::prisavsnitt(std::int32_t uke, WeekStageData& out) {
+  StegPrisavsnitt& sett = *d_.Prisavsnittsett;
+  Steginndata& in = out.in;
+  const std::int32_t N = d_.Lastperioder;
+  const std::int32_t K = marked_i_bruk_ ? std::max(marked_.maks_trinn, 0) : 0;
+  const std::int32_t L = marked_i_bruk_ ? std::max(marked_.L, 0) : 0;
+  auto feil = [&](const std::string& hva) {
+    trace_add_error(kDriverTrinnFeilkode, "Week " + std::to_string(uke) + ": load-period layout refused, " + hva);
+    return kDriverukePrisavsnitt;
+  };
+  if (marked_i_bruk_ && marked_.antall_sett != N)
+    return feil("the market has " + std::to_string(marked_.antall_sett) + " load periods, the data set " +
+                std::to_string(N));
+
+  // The data set's market steps as (row, period) tables, and room for the
+  // merged steps of a merged week.
+  dimensjoner<float, 2>(innpris_, {std::max(K, 1), N});
+  dimensjoner<float, 2>(innmengde_, {std::max(K, 1), N});
+  dimensjoner<std::int32_t, 2>(innrad_, {std::max(L, 1), N});
+  dimensjoner<std::int32_t, 1>(innbruk_, {N});
+  const std::int32_t rader = std::max(K * N + L, 1);
+  dimensjoner<float, 2>(utpris_, {rader, N});
+  dimensjoner<float, 2>(utmengde_, {rader, N});
+  dimensjoner<std::int32_t, 2>(utrad_, {std::max(L, 1), N});
+  dimensjoner<std::int32_t, 1>(utbruk_, {N});
+  for (std::int32_t p = 1; p <= N; ++p) {
+    innbruk_(p) = K > 0 && z(p) <= marked_.antall.size() ? std::clamp(marked_.antall[z(p - 1)], 0, K) : 0;
+    for (std::int32_t r = 1; r <= K; ++r) {
+      const std::size_t i = z(p - 1) * z(K) + z(r - 1);
+      innpris_(r, p) = i < marked_.pris.size() ? marked_.pris[i] : 0.0F;
+      innmengde_(r, p) = i < marked_.mengde.size() ? marked_.mengde[i] : 0.0F;
+    }
+    for (std::int32_t j = 1; j <= L; ++j) {
+      const std::size_t i = z(p - 1) * z(L) + z(j - 1);
+      innrad_(j, p) = i < marked_.prisavhengig.size() ? marked_.prisavhengig[i] : 0;
+    }
+  }
+  const Markedstrinn inn{&innpris_, &innmengde_, &innrad_, &innbruk_};
+  const Markedstrinn ut{&utpris_, &utmengde_, &utrad_, &utbruk_};
+  const PArray<float, 2>& faktorer =
+      d_.Prisrekke && d_.Prisrekke->PUkeFakt.has_storage() ? d_.Prisrekke->PUkeFakt : ingen_faktorer_;
+  const std::int32_t forste = d_.Kjorekontroll.Totalperiode ? d_.Kjorekontroll.Totalperiode->forste : 1;
+  UkePrisavsnittResultat r;
+  if (VelgUkePrisavsnitt(N, L, K, uke, forste, hel_uke, sett, faktorer, last_, inn, r, prisfaktor_, lastut_, ut) != 0)
+    return feil(L > 0 ? "a price-dependent object's step or the week's price factors are missing"
+                      : "the market steps do not fit the week");
+  const PrisavsnType& t = *sett.AktivType;
+  const std::int32_t P = t.AntAvsn;
+
+  // The stage input's layout, the load-period values and the market sets
+  // of the week (one merged set in a merged week).
+  legg_type(t, trinnsett_, fastledd_, in);
+  out.lastperiode = std::span<const float>(lastut_).first(z(P));
+  out.dataperiode = in.trinnsett;
+  out.prisfaktor = L > 0 ? std::span<const float>(prisfaktor_).first(z(P)) : std::span<const float>{};
+  out.samlet = sett.AntMarkedsavsn == 1 && N > 1;
+  if (marked_i_bruk_) {
+    const std::int32_t sett_n = sett.AntMarkedsavsn;
+    const std::int32_t T = r.rader;
+    Stegmarkedstrinn& m = ukemarked_;
+    m.antall_sett = sett_n;
+    m.maks_trinn = T;
+    m.L = L;
+    m.prismerke = marked_.prismerke;
+    m.antall.resize(z(sett_n));
+    m.pris.resize(z(sett_n) * z(T));
+    m.mengde.resize(m.pris.size());
+    m.prisavhengig.resize(z(sett_n) * z(L));
+    for (std::int32_t e = 1; e <= sett_n; ++e) {
+      m.antall[z(e - 1)] = utbruk_(e);
+      for (std::int32_t i = 1; i <= T; ++i) {
+        m.pris[z(e - 1) * z(T) + z(i - 1)] = utpris_(i, e);
+        m.mengde[z(e - 1) * z(T) + z(i - 1)] = utmengde_(i, e);
+      }
+      for (std::int32_t j = 1; j <= L; ++j) m.prisavhengig[z(e - 1) * z(L) + z(j - 1)] = utrad_(j, e);
+    }
+  }
+
+  // The stage inflows' load-period fields: the week's switch and the
+  // type's periods, hours and shares (the balance shares in double
+  // precision when the type keeps a balance per period).
+  for (std::int32_t p = 1; p <= P; ++p)
+    tilsigsandel_[z(p - 1)] = t.AntBalanse == P ? t.BalanseAndel(p) : static_cast<double>(t.UkeAndel(p));
+  Lastperiodevisning& v = perioder_;
+  v.maks_perioder = static_cast<std::int32_t>(lastut_.size());
+  v.per_periode = sett.UkeBalansePerAvsn != 0;
+  v.sekv_perioder = sett.SekvType != nullptr ? sett.SekvType->AntBalanse : 0;
+  v.sekv_timer = sett.SekvType != nullptr ? forste_n(sett.SekvType->AvsnTimer, v.sekv_perioder)
+                                          : std::span<const std::int32_t>{};
+  v.uke_perioder = P;
+  v.uke_type = &t == sett.SekvType || &t == sett.DelukeType ? 2 : (&t == sett.AkkType ? 1 : 0);
+  v.forste_periode = t.ForsteSekv;
+  v.uke_timer = in.timer;
+  v.uke_andel = std::span<const double>(tilsigsandel_).first(z(P));
+  out.perioder = &perioder_;
   return 0;
 }
 
@@ -318,11 +477,12 @@ void OverleverStegdata(Driverdata& d) {
   s.V = G > 0 ? std::max(d.arg.Styrefil.NMOD, 0) + G : 0;
   s.c = 0;
   s.d = 0;
-  // The start-up terms: one per unit when the stage carries start-up rows,
-  // which it does only with one balance step per load period (the week
-  // source has one balance step, so only with one load period).
+  // The start-up terms: one per unit when a stage of the run can carry
+  // start-up rows, which it does only with one balance step per load
+  // period: the accumulated type with a balance per period (or one
+  // period), a window of sequential weeks, or weeks merged into one period.
   const StartkostData* start = startenheter(d);
-  s.e = start != nullptr && d.Lastperioder == 1 ? start->AntEnheter : 0;
+  s.e = start != nullptr && startrader_mulig(d) ? start->AntEnheter : 0;
   s.Rampe = rampedata(d);
   s.C = d.Kuttkapasitet;
   if (d.Sluttverdier) s.Sluttverdi = sluttverdi_fra_enheter(*d.Sluttverdier);

@@ -58,6 +58,7 @@ void OverleverStegdata(Driverdata& d);
 // Statuses of the driver's week source besides UkedataKilde's.
 inline constexpr int kDriverukeMangler = 61;  // a model record the stage input needs is missing
 inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week records or discount table
+inline constexpr int kDriverukePrisavsnitt = 66;  // the week's load-period layout does not fit its market steps
 
 // The real stage's week source over the driver's records. Fixed for the
 // run: N = NMOD and M = N + the group nodes of step 33 (AntGruppenoder,
@@ -69,8 +70,7 @@ inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week 
 // MaksVolum, unlimited spill (STOR: the records name no spill capacity of
 // a module), the pumps of DYNMODELL (upper module =
 // the module pumped to, lower = the module pumped from, power = the
-// third of the pump's capacity values, its power) and the load periods of step 26 (hours = share x 168, market
-// set p for period p, quantity scale 1, no fixed term, no firm load), the
+// third of the pump's capacity values, its power), the
 // constraints file's ramping records (Magasin) and start-up units
 // (Startkost) when it gave them, with the currency's price scale, and
 // oppstart false (the real stage sets it for its mixed-integer builds). Per
@@ -78,24 +78,39 @@ inline constexpr int kDriverukeUtenfor = 62;  // the week lies outside the week 
 // every limit and reference volume of a group node (a group node stores
 // nothing), the discount factor Diskontering[week], the
 // penalties of the week record (the forward pass's spill and bypass lists),
-// CTANK, and the market steps of the interval holding the week (none when
-// the area has no market objects), and with PQVALG2 set the curves of a
-// mixed-integer build (mip_kurver: each module's curve of the week in the
-// model's curve set, else the week data's). `d` and its
-// records must outlive the source; nothing is allocated per week after the
-// first.
+// CTANK, the firm load of the week (UkeFastkraft) and the market steps of
+// the interval holding the week (none when the area has no market
+// objects), and with PQVALG2 set the curves of a mixed-integer build
+// (mip_kurver: each module's curve of the week in the model's curve set,
+// else the week data's).
+//
+// The week's load-period layout comes from the run's stage load-period set
+// (Prisavsnittsett, built by step 40): VelgUkePrisavsnitt for the week with
+// the whole-week override `hel_uke` picks the type and brings the firm
+// load, the market steps and the price factors of the data set's load
+// periods into it. The stage input then has P = the type's periods, S =
+// its balance periods, its hours, shares, energy and volume factors, as
+// each period's market set the data set's load period it belongs to (the
+// one merged set in a merged week) and as its quantity scale the period's
+// share of that load period's hours; no fixed term. The stage inflows get
+// the per-load-period switch of the week (UkeBalansePerAvsn) and the
+// type's periods, hours and shares. `d` and its records must outlive the
+// source; nothing is allocated per week after the first.
 class Driveruke final : public WeekSource {
  public:
   explicit Driveruke(Driverdata& d);
 
-  // 0 when the records were there to build the fixed part, else
-  // kDriverukeMangler (prepare then fails with it).
+  // 0 when the records were there to build the fixed part (the stage
+  // load-period set built for the data set's load periods among them),
+  // else kDriverukeMangler (prepare then fails with it).
   int status() const { return status_; }
 
   // UkedataKilde's preparation followed by the week's part. Returns 0, the
   // constructor's status, UkedataKilde's status, kDriverukeUtenfor when the
-  // week has no week record or discount factor, or 1 when the market steps
-  // cannot be read for the week's interval.
+  // week has no week record or discount factor, 1 when the market steps
+  // cannot be read for the week's interval, or kDriverukePrisavsnitt (with
+  // an error line naming the week) when the layout's choice refuses the
+  // week's market steps or price factors.
   [[nodiscard]] int prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
                             bool ingen_referanse, WeekStageData& out) override;
 
@@ -104,14 +119,28 @@ class Driveruke final : public WeekSource {
 
  private:
   int uke_del(std::int32_t uke, WeekStageData& out);
+  int prisavsnitt(std::int32_t uke, WeekStageData& out);
   void mip_kurver(Steginndata& in);
 
   Driverdata& d_;
   int status_ = 0;
   Steginndata fast_;
   PArray<std::int32_t, 2> topo_;
-  std::vector<float> L1_, L2_, flom_, magasin_, peffekt_, last_, skala_, fastledd_;
-  std::vector<std::int32_t> timer_, sett_, povre_, pnedre_;
+  std::vector<float> L1_, L2_, flom_, magasin_, peffekt_, last_, fastledd_;
+  std::vector<std::int32_t> povre_, pnedre_;
+  // The week's layout: firm load, price factors, market sets and inflow
+  // shares of its periods (room for the largest type of the set).
+  std::vector<float> lastut_, prisfaktor_;
+  std::vector<std::int32_t> trinnsett_;
+  std::vector<double> tilsigsandel_;
+  Lastperiodevisning perioder_;
+  // The market steps in the layout choice's (row, period) tables, before
+  // and after, and the stage's market sets made from the latter.
+  PArray<float, 2> innpris_, innmengde_, utpris_, utmengde_;
+  PArray<std::int32_t, 2> innrad_, utrad_;
+  PArray<std::int32_t, 1> innbruk_, utbruk_;
+  PArray<float, 2> ingen_faktorer_;
+  Stegmarkedstrinn ukemarked_;
   std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
   // The node limits of a week with group nodes (all M nodes; empty without).
   std::vector<double> volminslutt_, volmaksslutt_, volminstart_, volmaksstart_, referanse_;

@@ -398,6 +398,7 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
 
   // The stage LP, built once for every price level, problem and noise level.
   const double t0 = mpi_wall_time();
+  seam->SettHeluke(false);
   const int bs = seam->ByggSteg(s, w, t.Referansevolum.span(), b.IngenReferanse);
   b.Tider.modellgenerering += mpi_wall_time() - t0;
   if (bs != 0) {

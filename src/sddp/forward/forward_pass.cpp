@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "config/parameters/sddp_parameters.hpp"
 #include "inflow/stage/stage_inflow.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
 #include "stage/pass/pass_data.hpp"
 #include "stage/week/week_input.hpp"
+#include "util/files/files.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -35,6 +37,11 @@ bool parallell_lasesteg() { return antall_prosesser() > 1 && !SDDPSkjema.MasterA
 [[noreturn]] void stopp_prosess() {
   trace_finish(true, 1, MPIProsess.ProsessNr, false, TraceStop::Fatal);
 }
+
+// The whole-week override of a forward build: the final simulation, and
+// every forward pass while FRAMSOMSLUTTSIM is on, keeps the week's load
+// periods in a week that the backward sweep merges into one.
+bool heluke(const SDDPTilstand& t) { return t.Sluttsimulering || from_logical(SDDPParametre.FRAMSOMSLUTTSIM); }
 
 // Ends the run after a stage error (the hook returns in tests).
 void avslutt() {
@@ -249,6 +256,7 @@ void ForlengsSteg(SDDPTilstand& t) {
       for (std::int32_t k = 1; k <= M && z(k) <= ref.size() && k <= t.Magvoldata.upper(1); ++k)
         ref[z(k - 1)] = static_cast<float>(t.Magvoldata(k, w - 1));
     }
+    t.Stegseam->SettHeluke(heluke(t));
     const int status = t.Stegseam->ByggSteg(t.Steg, w, ref, ingen);
     if (status != 0) {
       forlengs_feil(t, status);
@@ -333,6 +341,7 @@ void LosForlengsScenario(SDDPTilstand& t) {
     if (!SDDPPekere.LPPerSteg) {
       for (std::int32_t k = 1; k <= M && z(k) <= ref.size() && z(k) <= m.Modulrad.size(); ++k)
         ref[z(k - 1)] = static_cast<float>(magvol(m.Modulrad[z(k - 1)], s, p, steg - 1));
+      seam.SettHeluke(heluke(t));
       const int status = seam.ByggSteg(steg, w, ref, false);
       if (status != 0) {
         forlengs_feil(t, status);

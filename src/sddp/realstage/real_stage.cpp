@@ -51,6 +51,10 @@ int UkedataKilde::prepare(std::int32_t steg, std::int32_t uke, std::span<const f
   out.in.VolMaksStart = u_.VolMaksStart;
   out.in.Referansevolum = u_.Referansevolum;
   out.lastperiode = last_;
+  out.perioder = nullptr;
+  out.dataperiode = {};
+  out.prisfaktor = {};
+  out.samlet = false;
   return layout ? layout(steg, uke, out) : 0;
 }
 
@@ -63,6 +67,7 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   lost_ = false;
   hookstatus_ = 0;
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
+  k_.uke->hel_uke = heluke_;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
   // The future-cost columns and the PQ-choice flag of the task that solved
   // last, so that a forward or final-simulation stage is built once with its
@@ -194,9 +199,12 @@ int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vek
                             t <= X.upper(3) && X.extent(1) >= m.NSERALLE;
   if (baklengs && (n < 1 || n > m.NSTOY || !har_tilstand)) return kRealStageInflow;
   if (!baklengs && d > 0 && !har_tilstand) return kRealStageInflow;
+  // The load-period fields of the week's layout when the week source chose
+  // one, else the stage's own.
+  const Lastperiodevisning& perioder = uke_.perioder != nullptr ? *uke_.perioder : k_.perioder;
   double p = vekt;
   const int st = StegTilsig(t, sesong_, m.NINTV, h, h, baklengs ? n : 0, m.NTILS, *k_.hydro, k_.regulert,
-                            k_.uregulert, k_.perioder, p, baklengs);
+                            k_.uregulert, perioder, p, baklengs);
   if (st != 0) return st;
   if (baklengs) vekt = p;
   for (std::int32_t q = 1; q <= d; ++q)
@@ -220,7 +228,7 @@ int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vek
     if (r < 1 || r > NTILS) r = 0;
     if (u < 1 || u > NTILS) u = 0;
   };
-  const bool per_periode = k_.perioder.per_periode;
+  const bool per_periode = perioder.per_periode;
   for (std::int32_t k = 1; k <= M; ++k) {
     std::int32_t r = 0;
     std::int32_t u = 0;
@@ -232,7 +240,7 @@ int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vek
           v = stegfaktor_[z(s - 1)] * ((r > 0 ? verdi(r) : 0.0) + (u > 0 ? verdi(u) : 0.0));
         } else {
           const std::int32_t p0 = S == 1 ? 1 : s;
-          const std::int32_t p1 = S == 1 ? std::max(k_.perioder.uke_perioder, 1) : s;
+          const std::int32_t p1 = S == 1 ? std::max(perioder.uke_perioder, 1) : s;
           for (std::int32_t p = p0; p <= p1; ++p) {
             const std::int64_t b = static_cast<std::int64_t>(p - 1) * NTILS;
             v += (r > 0 ? verdi(b + r) : 0.0) + (u > 0 ? verdi(b + u) : 0.0);

@@ -41,10 +41,18 @@ inline constexpr int kRealStageInflow = 34;     // the inflow model does not hol
 
 // What a week's preparation hands the real stage: the stage input of the
 // week (views into the preparer's storage, valid until its next call) and
-// the week's load-period right-hand sides (P values).
+// the week's load-period right-hand sides (P values). A preparation that
+// chooses the week's load-period layout also hands the stage inflows'
+// load-period fields of the week and, for the price source, the data
+// set's load period behind each period of the layout and the layout's
+// period price factors.
 struct WeekStageData {
   Steginndata in;
   std::span<const float> lastperiode;
+  const Lastperiodevisning* perioder = nullptr;  // null: the stage's own fields (RealStageSources::perioder)
+  std::span<const std::int32_t> dataperiode;     // P values; empty: period p is the data set's period p
+  std::span<const float> prisfaktor;             // P values when the week has price-dependent objects, else empty
+  bool samlet = false;                           // the data set's load periods are merged into period 1
 };
 
 // The week preparation behind ByggSteg: the load-period layout of the week
@@ -52,6 +60,11 @@ struct WeekStageData {
 class WeekSource {
  public:
   virtual ~WeekSource() = default;
+  // The whole-week override of the preparations that follow: a week that
+  // would be merged into one load period keeps its load periods (the
+  // final simulation and forward passes with FRAMSOMSLUTTSIM). A source
+  // without load-period layouts ignores it.
+  bool hel_uke = false;
   // Fills `out` for absolute week `uke` of stage `steg`. With
   // `ingen_referanse` the week's own reference levels set the heads, else
   // `referansevolum` (one volume per module). Returns 0 or a failure status.
@@ -181,6 +194,8 @@ class RealStage final : public Stegmodell {
   // failure leaves the stage unbuilt (solves then fail).
   int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
                bool ingen_referanse) override;
+  // The whole-week override handed to the week source at the next builds.
+  void SettHeluke(bool hel_uke) override { heluke_ = hel_uke; }
   // The price hook's level k; the LP takes the new prices at the next solve.
   // A hook failure is kept and returned by the next solve.
   void SettPrisnivaa(std::int32_t k) override;
@@ -263,6 +278,8 @@ class RealStage final : public Stegmodell {
   std::int64_t lpsol_kall() const { return kall_; }
   // The stage input of the week built last.
   const Steginndata& steginndata() const { return uke_.in; }
+  // The whole preparation of the week built last.
+  const WeekStageData& ukeforberedelse() const { return uke_; }
 
  private:
   int bygg_lp();
@@ -280,6 +297,7 @@ class RealStage final : public Stegmodell {
   LPSolInn inn_;
   LPSolFlagg flagg_;
   bool bygget_ = false;
+  bool heluke_ = false;  // whole-week override of the next builds
   int hookstatus_ = 0;
   std::int32_t absuke_ = 0;
   std::int32_t steg_ = 0;        // stage of the built week (the unit-state table's week)

@@ -56,6 +56,12 @@ class Stegmodell {
   // and builds the stage LP. Returns 0 or a failure status.
   virtual int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
                        bool ingen_referanse) = 0;
+  // Whether the builds that follow keep the week's load periods even in a
+  // week that is otherwise merged into one (the whole-week override): set
+  // by the forward pass for the final simulation and, with FRAMSOMSLUTTSIM,
+  // for every forward pass; cleared by the backward sweep. A stage without
+  // load-period layouts ignores it.
+  virtual void SettHeluke(bool /*hel_uke*/) {}
   // Price state of level k of the current week (level price, price-dependent
   // market quantities). Backward sweep only.
   virtual void SettPrisnivaa(std::int32_t k) = 0;

@@ -21,6 +21,7 @@
 #include "run/driver/week_source.hpp"
 #include "support/temp_dir.hpp"
 #include "demo_record.hpp"
+#include "driver_record.hpp"
 
 namespace {
 
@@ -41,8 +42,9 @@ TEST(Ukekilde, DemoUkeneHarStegdataSomIDatasettet) {
     const std::string n = "Steg" + std::to_string(w);
     ASSERT_EQ(r[n + "status"], (std::vector<double>{0}));
     // N = M = 4 modules, R = X = 3 first-class reservoirs (ELVEKRAFT is
-    // run-of-river), one pump, three load periods, one balance step, week w.
-    EXPECT_EQ(r[n + "tall"], (std::vector<double>{4, 4, 3, 3, 1, 3, 1, static_cast<double>(w)}));
+    // run-of-river), one pump, three load periods and, with MAGBAL at its
+    // default (on), a balance step per load period, week w.
+    EXPECT_EQ(r[n + "tall"], (std::vector<double>{4, 4, 3, 3, 1, 3, 3, static_cast<double>(w)}));
     // Discounted by 1.04 a year over w of 52 weeks.
     ASSERT_EQ(r[n + "diskonto"].size(), 1U);
     EXPECT_NEAR(r[n + "diskonto"][0], std::pow(1.04, -w / 52.0), 1e-6);
@@ -93,7 +95,8 @@ TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
       {"no modules", [](vardolin::Driverdata& d) { d.arg.Styrefil.NMOD = 0; }},
       {"short module order", [](vardolin::Driverdata& d) { d.Modulrekkefolge.resize(1); }},
       {"no load periods", [](vardolin::Driverdata& d) { d.Lastperioder = 0; }},
-      {"load periods beyond the shares", [](vardolin::Driverdata& d) { d.Lastperioder = 3; }},
+      {"load periods beyond the definition", [](vardolin::Driverdata& d) { d.Lastperioder = 3; }},
+      {"no load-period types", [](vardolin::Driverdata& d) { *d.Prisavsnittsett = vardolin::StegPrisavsnitt{}; }},
       {"model record of other size", [](vardolin::Driverdata& d) { d.Modell->AntModuler = 3; }},
       {"no hydro set", [](vardolin::Driverdata& d) { d.Hydro.reset(); }},
       {"more first-class modules than modules", [](vardolin::Driverdata& d) { d.Klasse1 = 3; }},
@@ -115,10 +118,7 @@ TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
     d.Modulrekkefolge = {1, 2};
     d.MaksVolum = {10.0F, 5.0F};
     d.Klasse1 = 2;
-    d.Lastperioder = 2;
-    d.Periodeandel = {0.5F, 0.5F};
-    d.Periodeenergifaktor = {0.084F, 0.084F};
-    d.Periodevolumfaktor = {0.3024F, 0.3024F};
+    ASSERT_EQ(vardolin::test::bygg_prisavsnitt(d, vardolin::test::to_perioder()), 0);
     c.fjern(d);
     vardolin::Driveruke kilde(d);
     const bool hel = std::string(c.navn) == "complete";
@@ -133,7 +133,8 @@ TEST(Ukekilde, ManglendePosterGirIngenUkekilde) {
     vardolin::OverleverStegdata(d);
     EXPECT_EQ(d.SDDPSteg->Uke.get(), forste);
     if (hel) {
-      // The fixed part as handed in: hours from the shares, no market.
+      // The fixed part as handed in: the accumulated load periods of the
+      // definition (12 hours a day each), no market.
       const vardolin::Steginndata& in = kilde.fast();
       EXPECT_EQ(in.N, 2);
       EXPECT_EQ(in.R, 2);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "area/records/area_dataset.hpp"
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/period/week_penalties.hpp"
 #include "config/parameters/sddp_parameters.hpp"
@@ -38,6 +39,7 @@
 #include "restrictions/table/dyn_table.hpp"
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "market/pricedep/trinndata.hpp"
 #include "run/driver/coupled_step.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
@@ -218,10 +220,7 @@ struct KobletUkedriver : test::Driverpost {
     for (std::int32_t k = 1; k <= n; ++k) d.Modulrekkefolge.push_back(k);
     d.Klasse1 = n;
     d.Klasse12 = n;
-    d.Lastperioder = 1;
-    d.Periodeandel = {1.0F};
-    d.Periodeenergifaktor = {0.168F};
-    d.Periodevolumfaktor = {0.6048F};
+    EXPECT_EQ(test::bygg_prisavsnitt(d, test::en_periode()), 0);
     d.Ukevolumfaktor = 0.6048F;
     d.Diskontering.assign(10, 0.5F);
     d.Ukeposter.reset();
@@ -366,7 +365,8 @@ struct UkeLosning {
   std::vector<double> slutt = std::vector<double>(2);
   Stegsvar svar;
 
-  void los(Driveruke& kilde, Driverdata& d, RealStageSources k, const std::vector<double>& koef) {
+  void los(Driveruke& kilde, Driverdata& d, RealStageSources k, const std::vector<double>& koef,
+           const std::vector<double>& start = {50.0, 20.0}) {
     k.uke = &kilde;
     k.hydro = d.Hydro.get();
     k.V = 2;
@@ -374,7 +374,6 @@ struct UkeLosning {
     k.C = 5;
     steg = std::make_unique<RealStage>(RealStageRecords{ctx, info, bygg, lp, radkart}, k);
     ASSERT_EQ(steg->ByggSteg(1, 3, {}, true), 0);
-    const std::vector<double> start{50.0, 20.0};
     const std::vector<double> konst{10000.0};
     Stegoppgave o;
     o.startvolum = start;
@@ -548,6 +547,299 @@ TEST_F(UkekildeLos, RampingOgOppstartNaarStegetInput) {
     ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, k, koef));
     EXPECT_EQ(l.svar.status, 0);
   }
+}
+
+// A cascade over two load periods of 84 hours (12 hours of every day
+// each): module 1 (100 Mm3, up to 20 m3/s = 6.048 Mm3 a period) discharges
+// and spills into module 2 (2 Mm3, up to 40 m3/s = 12.096 Mm3 a period),
+// both producing 3.6 MW per m3/s (1 GWh per Mm3 discharged); no inflow,
+// no penalties, discount 1 in every week. The area sells any amount at 10
+// per GWh in load period 1 and at 30 in load period 2 (one market object,
+// one interval). With `fastlast` the area's firm load is 7 GWh in load
+// period 1 and 14 in load period 2 in every week.
+struct Kaskadedriver : test::Driverpost {
+  explicit Kaskadedriver(bool fastlast = false) : Driverpost(0.0F) {
+    styrefil.NMOD = 2;
+    test::model(*d.Modell, 2, 0,
+                {test::curve({{10.0F, 36.0F}, {20.0F, 72.0F}}, 2), test::curve({{20.0F, 72.0F}, {40.0F, 144.0F}}, 2)});
+    d.Modell->Avlopsmodul(1, 1) = 2;
+    d.Modell->Avlopsmodul(1, 3) = 2;
+    for (std::int32_t w = 1; w <= 52; ++w) {
+      test::slot(d.Modell->DynRestriksjon, w, 1, 1) = 100.0F;
+      test::slot(d.Modell->DynRestriksjon, w, 1, 5) = 20.0F;
+      test::slot(d.Modell->DynRestriksjon, w, 2, 1) = 2.0F;
+      test::slot(d.Modell->DynRestriksjon, w, 2, 5) = 40.0F;
+    }
+    test::no_links(*d.Hydro, 2);
+    d.MaksVolum = {100.0F, 2.0F};
+    d.Modulrekkefolge = {1, 2};
+    d.Klasse1 = 2;
+    d.Klasse12 = 2;
+    d.Ukevolumfaktor = 0.6048F;
+    d.Diskontering.assign(10, 1.0F);
+    d.Ukeposter.reset();
+    Trinndata& t = *d.Marked;
+    t.AntObjekter = 1;
+    t.NPRE = 1;
+    t.AntAvsnitt = 2;
+    t.INTNR.allocate_extents({1});
+    t.INTNR(1) = 52;
+    t.Mengde.allocate_extents({1, 2, 1});
+    t.Pris.allocate_extents({1, 2, 1});
+    t.Mengde(1, 1, 1) = -1000.0F;
+    t.Mengde(1, 2, 1) = -1000.0F;
+    t.Pris(1, 1, 1) = 10.0F;
+    t.Pris(1, 2, 1) = 30.0F;
+    if (fastlast) {
+      Omraadedata& data = *d.Omraade;
+      data.AntallLastperioder = 2;
+      data.Omraader.resize(1);
+      Omraade& omr = data.omraade(1);
+      omr.Uker = 52;
+      omr.Avtalematrise1.assign(104, 0.0F);
+      for (std::size_t w = 0; w < 52; ++w) {
+        omr.Avtalematrise1[2 * w] = 7.0F;
+        omr.Avtalematrise1[2 * w + 1] = 14.0F;
+      }
+    }
+  }
+
+  // Step 40 with MAGBAL, JUKE_AGGR_PRAVSN and "-sekv" as given, the run
+  // starting in week 1 on weekday `startdag`.
+  void prisavsnitt(bool magbal, std::int32_t aggr = 9999, bool sekv = false, std::int32_t startdag = 1) {
+    SDDPParametre.MAGBAL = magbal ? -1 : 0;
+    SDDPTilleggsparametre.JUKE_AGGR_PRAVSN = aggr;
+    d.Kjorekontroll.Sekvensiell = sekv ? -1 : 0;
+    ASSERT_EQ(test::bygg_prisavsnitt(d, test::to_perioder(), startdag), 0);
+  }
+};
+
+// The rows of the solved stage that are water balances (the row map's
+// entries 1..S x M).
+std::int32_t balanserader(const std::vector<int>& radkart) {
+  return static_cast<std::int32_t>(std::count_if(radkart.begin(), radkart.end(), [](int r) { return r > 0; }));
+}
+
+// The cascade's week 3 from module 1 at 50 Mm3 and module 2 empty, under
+// the cut alpha + 35 v1 + 15 v2 >= 10000 (water kept in module 1 is worth
+// 35 per Mm3, in module 2 15).
+//   MAGBAL 0: one balance for the week, so water let out of module 1 in
+// load period 1 may be produced by module 2 in load period 2 whatever
+// module 2 holds in between: module 1 runs at full capacity in both
+// periods (10 + 30 > 35 and 30 + 30 > 35), module 2 produces the whole
+// 12.096 Mm3 in period 2 (30 > 15 of keeping it): sales 6.048 and 18.144
+// GWh, module 1 ends at 37.904, module 2 empty; cost -604.8 + 10000 -
+// 35 x 37.904 = 8068.56.
+//   MAGBAL 1: a balance per load period, and module 2 can carry only its
+// 2 Mm3 from period 1 into period 2; what module 1 lets out in period 1
+// beyond that would have to be produced at 10 (10 + 10 < 35): module 1
+// lets out 2 in period 1 (through its own plant: 2 GWh sold at 10) and
+// 6.048 in period 2, module 2 produces 8.048 in period 2: sales 2 and
+// 14.096, module 1 ends at 41.952; cost -442.88 + 10000 - 35 x 41.952 =
+// 8088.8.
+TEST_F(UkekildeLos, MagasinbalansePerLastperiodeBinderNedreMagasin) {
+  struct Tilfelle {
+    bool magbal;
+    std::int32_t S;
+    double v1, salg1, salg2, kostnad;
+  };
+  const Tilfelle tilfeller[] = {{false, 1, 37.904, 6.048, 18.144, 8068.56}, {true, 2, 41.952, 2.0, 14.096, 8088.8}};
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(c.magbal);
+    Kaskadedriver f;
+    ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(c.magbal));
+    Driveruke kilde(f.d);
+    ASSERT_EQ(kilde.status(), 0);
+    UkeLosning l;
+    ASSERT_NO_FATAL_FAILURE(l.los(kilde, f.d, RealStageSources{}, {35.0, 15.0}, {50.0, 0.0}));
+    ASSERT_EQ(l.svar.status, 0);
+    const Steginndata& in = l.steg->steginndata();
+    EXPECT_EQ(in.P, 2);
+    EXPECT_EQ(in.S, c.S);
+    // One balance row per module and balance step.
+    EXPECT_EQ(balanserader(l.radkart), 2 * c.S);
+    EXPECT_NEAR(l.slutt[0], c.v1, 1e-4);
+    EXPECT_NEAR(l.slutt[1], 0.0, 1e-6);
+    EXPECT_NEAR(l.svar.objektiv, c.kostnad, 1e-3);
+    const std::span<const double> x = l.steg->kolonneverdier();
+    ASSERT_GE(x.size(), static_cast<std::size_t>(l.bygg.KolMarked[1]));
+    EXPECT_NEAR(x[static_cast<std::size_t>(l.bygg.KolMarked[0] - 1)], c.salg1, 1e-4);
+    EXPECT_NEAR(x[static_cast<std::size_t>(l.bygg.KolMarked[1] - 1)], c.salg2, 1e-4);
+  }
+  reset_sddp_parameters();
+}
+
+// The week's layout as the week source hands it to the stage, over the
+// cascade's two load periods with the firm load 7 and 14 GWh (market set e
+// of each period, its quantity scale, the load-period values, the stage
+// inflows' per-period switch, shares and first period):
+// - MAGBAL 1: the two load periods, a balance each, inflow per period;
+// - MAGBAL 0: the two load periods, one balance for the week;
+// - from JUKE_AGGR_PRAVSN on, in the backward sweep: one period of 168
+//   hours with the firm load summed and the two market steps merged into
+//   one set ordered by price; the whole-week override keeps both periods;
+// - "-sekv" with a run starting on a Wednesday: the first week has the
+//   sequential periods from Wednesday (5 days x 2 periods of 12 hours, the
+//   first the fifth sequential period of the week), each with its load
+//   period's market set at 12 / 84 of its quantities and 12 / 84 of its
+//   firm load; the second week all 14.
+TEST_F(UkekildeLos, UkensLastperiodeoppsett) {
+  const double sjuendedel = 12.0 / 84.0;
+  struct Tilfelle {
+    const char* navn;
+    bool magbal;
+    std::int32_t aggr;
+    bool sekv;
+    std::int32_t startdag, uke;
+    bool hel_uke;
+    std::int32_t P, S;
+    std::int32_t timer;  // hours of the first period
+    bool per_periode;
+    std::int32_t forste;
+    std::int32_t marked_sett;
+    std::vector<float> trinnpris;  // the steps of market set 1
+  };
+  const Tilfelle tilfeller[] = {
+      {"MAGBAL 1", true, 9999, false, 1, 3, false, 2, 2, 84, true, 1, 2, {10.0F}},
+      {"MAGBAL 0", false, 9999, false, 1, 3, false, 2, 1, 84, false, 1, 2, {10.0F}},
+      {"merged week", true, 3, false, 1, 3, false, 1, 1, 168, false, 1, 1, {10.0F, 30.0F}},
+      {"merged week, whole-week override", true, 3, false, 1, 3, true, 2, 2, 84, true, 1, 2, {10.0F}},
+      {"before the merge", true, 4, false, 1, 3, false, 2, 2, 84, true, 1, 2, {10.0F}},
+      {"part week", true, 9999, true, 3, 1, false, 10, 10, 12, true, 5, 2, {10.0F}},
+      {"sequential week", true, 9999, true, 3, 2, false, 14, 14, 12, true, 1, 2, {10.0F}},
+  };
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(c.navn);
+    Kaskadedriver f(true);
+    ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(c.magbal, c.aggr, c.sekv, c.startdag));
+    Driveruke kilde(f.d);
+    ASSERT_EQ(kilde.status(), 0);
+    kilde.hel_uke = c.hel_uke;
+    WeekStageData w;
+    ASSERT_EQ(kilde.prepare(1, c.uke, {}, true, w), 0);
+    const Steginndata& in = w.in;
+    ASSERT_EQ(in.P, c.P);
+    EXPECT_EQ(in.S, c.S);
+    ASSERT_EQ(in.timer.size(), static_cast<std::size_t>(c.P));
+    ASSERT_EQ(in.trinnsett.size(), static_cast<std::size_t>(c.P));
+    ASSERT_EQ(in.mengdeskala.size(), static_cast<std::size_t>(c.P));
+    ASSERT_EQ(w.lastperiode.size(), static_cast<std::size_t>(c.P));
+    const bool sekv = c.P > 2;
+    float timer = 0.0F, last = 0.0F;
+    for (std::int32_t p = 1; p <= c.P; ++p) {
+      const std::size_t i = static_cast<std::size_t>(p - 1);
+      SCOPED_TRACE(p);
+      EXPECT_EQ(in.timer[i], c.timer);
+      EXPECT_NEAR(in.andel[i], c.timer / 168.0, 1e-6);
+      EXPECT_NEAR(in.volumfaktor[i], c.timer * 0.0036, 1e-6);
+      EXPECT_NEAR(in.energifaktor[i], c.timer * 0.001, 1e-6);
+      // Sequential periods alternate between the two load periods.
+      const std::int32_t e = c.P == 1 ? 1 : (sekv ? 2 - p % 2 : p);
+      EXPECT_EQ(in.trinnsett[i], e);
+      EXPECT_NEAR(in.mengdeskala[i], sekv ? sjuendedel : 1.0, 1e-6);
+      const double egen = c.P == 1 ? 21.0 : (e == 1 ? 7.0 : 14.0) * (sekv ? sjuendedel : 1.0);
+      EXPECT_NEAR(w.lastperiode[i], egen, 1e-5);
+      timer += static_cast<float>(in.timer[i]);
+      last += w.lastperiode[i];
+    }
+    // A part week from Wednesday covers 120 hours and its firm load.
+    EXPECT_EQ(timer, c.uke == 1 && c.sekv ? 120.0F : 168.0F);
+    EXPECT_NEAR(last, c.uke == 1 && c.sekv ? 15.0 : 21.0, 1e-4);
+    ASSERT_NE(in.marked, nullptr);
+    EXPECT_EQ(in.marked->antall_sett, c.marked_sett);
+    ASSERT_GE(in.marked->antall.size(), 1U);
+    ASSERT_EQ(in.marked->antall[0], static_cast<std::int32_t>(c.trinnpris.size()));
+    for (std::size_t i = 0; i < c.trinnpris.size(); ++i) {
+      EXPECT_EQ(in.marked->pris[i], c.trinnpris[i]);
+      EXPECT_EQ(in.marked->mengde[i], -1000.0F);
+    }
+    ASSERT_NE(w.perioder, nullptr);
+    const Lastperiodevisning& v = *w.perioder;
+    EXPECT_EQ(v.per_periode, c.per_periode);
+    EXPECT_EQ(v.uke_perioder, c.P);
+    EXPECT_EQ(v.forste_periode, c.forste);
+    EXPECT_EQ(v.uke_type >= 2, sekv);
+    EXPECT_GE(v.maks_perioder, c.P);
+    ASSERT_EQ(v.uke_andel.size(), static_cast<std::size_t>(c.P));
+    for (const double a : v.uke_andel) EXPECT_NEAR(a, c.timer / 168.0, 1e-12);
+    if (sekv) {
+      EXPECT_EQ(v.sekv_perioder, 14);
+      EXPECT_EQ(v.sekv_timer.size(), 14U);
+    }
+  }
+  reset_sddp_parameters();
+}
+
+// The whole-week override reaches the week source through the stage: in a
+// week from JUKE_AGGR_PRAVSN on the backward sweep's build has one load
+// period and a forward build with the override both; a final-simulation
+// task after a backward build keeps the backward layout until the next
+// build (the override is read at the build).
+TEST_F(UkekildeLos, HelukeoverstyringGjennomSteget) {
+  Kaskadedriver f;
+  ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(true, 3));
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  UkeLosning l;
+  RealStageSources k;
+  k.uke = &kilde;
+  k.hydro = f.d.Hydro.get();
+  k.V = 2;
+  k.c = 2;
+  k.C = 5;
+  RealStage steg(RealStageRecords{l.ctx, l.info, l.bygg, l.lp, l.radkart}, k);
+  for (const bool hel : {false, true, false}) {
+    SCOPED_TRACE(hel);
+    steg.SettHeluke(hel);
+    ASSERT_EQ(steg.ByggSteg(1, 3, {}, true), 0);
+    EXPECT_EQ(steg.steginndata().P, hel ? 2 : 1);
+    EXPECT_EQ(steg.steginndata().S, hel ? 2 : 1);
+    EXPECT_EQ(steg.ukeforberedelse().samlet, !hel);
+  }
+  reset_sddp_parameters();
+}
+
+// The SDDP step's start-up terms (one per unit) come with the hand-over
+// exactly when some week of the run can carry start-up rows, that is have
+// a balance step per load period: the cascade's two load periods with
+// MAGBAL 1, or with MAGBAL 0 once weeks of the run (1..10) are merged into
+// one period; not with MAGBAL 0 alone, nor when the merge starts after the
+// run.
+TEST_F(UkekildeLos, OppstartsleddNaarEnUkeKanHaBalansePerPeriode) {
+  struct Tilfelle {
+    bool magbal;
+    std::int32_t aggr;
+    std::int32_t e;
+  };
+  const Tilfelle tilfeller[] = {{true, 9999, 1}, {false, 9999, 0}, {false, 5, 1}, {false, 11, 0}};
+  for (const Tilfelle& c : tilfeller) {
+    SCOPED_TRACE(testing::Message() << c.magbal << " " << c.aggr);
+    Kaskadedriver f;
+    f.d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 10, 10});
+    ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(c.magbal, c.aggr));
+    f.d.Startkost->BrukStartkost = true;
+    f.d.Startkost->AntEnheter = 1;
+    OverleverStegdata(f.d);
+    ASSERT_TRUE(f.d.SDDPSteg);
+    EXPECT_EQ(f.d.SDDPSteg->e, c.e);
+  }
+  reset_sddp_parameters();
+}
+
+// The week source refuses a week whose price-dependent object has no step
+// in a load period (its row 0) with a status of its own and an error line.
+TEST_F(UkekildeLos, PrisavhengigObjektUtenTrinnGirFeil) {
+  Kaskadedriver f;
+  ASSERT_NO_FATAL_FAILURE(f.prisavsnitt(true));
+  Trinndata& t = *f.d.Marked;
+  t.AntPref = 1;
+  t.Plass.allocate_extents({1, 2, 1});
+  t.Plass(1, 1, 1) = 1;  // none in load period 2
+  Driveruke kilde(f.d);
+  ASSERT_EQ(kilde.status(), 0);
+  WeekStageData w;
+  EXPECT_EQ(kilde.prepare(1, 3, {}, true, w), kDriverukePrisavsnitt);
+  reset_sddp_parameters();
 }
 
 // The pair with transfer flows 10 and 10 (a channel of 6.048 Mm3 a week)

@@ -58,6 +58,9 @@ TEST(BaklengsSteg, CutOfTheWeekBeforeIsExactAtItsTrialState) {
   }
   EXPECT_EQ(o.steg.bygg.size(), 1u);
   EXPECT_EQ(o.steg.bygg[0].second, 21);
+  // The backward build merges the week's load periods where the run does
+  // (no whole-week override).
+  EXPECT_EQ(o.steg.heluke_ved_bygg, std::vector<bool>{false});
 }
 
 TEST(BaklengsGjennomlop, StageOneGivesBackwardCostFromTheStartLevelAndWaterValuesOnly) {

@@ -37,14 +37,18 @@ class SkriptetSteg final : public Stegmodell {
   std::vector<Losning> losninger;
   std::int32_t steg = 0, nivaa = 1, stoy = 0;
   int byggstatus = 0;
+  bool heluke = true;                 // the whole-week override as last set
+  std::vector<bool> heluke_ved_bygg;  // the override at each build
 
   static double g(std::int32_t s, std::int32_t l, std::int32_t n) { return -(s + l + 0.5 * n); }
   static double base(std::int32_t s, std::int32_t k, std::int32_t j, std::int32_t e, std::int32_t n) {
     return 100.0 * s + 10.0 * k + 7.0 * j + 3.0 * e + n;
   }
 
+  void SettHeluke(bool h) override { heluke = h; }
   int ByggSteg(std::int32_t s, std::int32_t uke, std::span<const float>, bool) override {
     bygg.emplace_back(s, uke);
+    heluke_ved_bygg.push_back(heluke);
     steg = s;
     return byggstatus;
   }

@@ -41,10 +41,14 @@ class SkriptetSteg final : public Stegmodell {
   std::int32_t slot = 0;
   std::int32_t steg = 0;
   double tilsig = 0.0;
+  bool heluke = false;                // the whole-week override as last set
+  std::vector<bool> heluke_ved_bygg;  // the override at each build
 
+  void SettHeluke(bool h) override { heluke = h; }
   int ByggSteg(std::int32_t s, std::int32_t uke, std::span<const float> ref, bool ingen) override {
     steg = s;
     bygg.emplace_back(s, uke, ingen);
+    heluke_ved_bygg.push_back(heluke);
     siste_referanse.assign(ref.begin(), ref.end());
     return 0;
   }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/parameters/sddp_parameters.hpp"
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "sddp/seam/one_reservoir_stage.hpp"
@@ -320,6 +321,34 @@ TEST(ForwardStage, OneLpPerStage) {
   EXPECT_EQ(f.t.Referansevolum(1), 120.0f);
   ASSERT_EQ(f.steg.losninger.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(f.steg.losninger[i].iStartKutt, i % 2 == 0 ? 3 : 0) << i;
+}
+
+// Every forward build keeps the week's load periods (the whole-week
+// override) in the final simulation and, while FRAMSOMSLUTTSIM is on, in
+// every forward pass, whether the LP is built once per stage or per solve;
+// a forward pass with FRAMSOMSLUTTSIM off builds as the backward sweep does.
+TEST(ForwardPass, WholeWeekOverrideAtEveryBuild) {
+  struct Case {
+    bool lp_per_steg;
+    std::int32_t framsomsluttsim;
+    bool sluttsimulering;
+    bool heluke;
+  };
+  const Case cases[] = {{false, -1, false, true}, {true, 0, false, false}, {true, 0, true, true},
+                        {false, 0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lp_per_steg << " " << c.framsomsluttsim << " " << c.sluttsimulering);
+    ForlengsFixture f(2, 1, 1, 2);
+    reset_sddp_parameters();
+    SDDPParametre.FRAMSOMSLUTTSIM = c.framsomsluttsim;
+    SDDPPekere.LPPerSteg = c.lp_per_steg;
+    f.t.Sluttsimulering = c.sluttsimulering;
+    f.steg.heluke = !c.heluke;
+    ForlengsGjennomlop(f.t);
+    ASSERT_FALSE(f.steg.heluke_ved_bygg.empty());
+    for (const bool h : f.steg.heluke_ved_bygg) EXPECT_EQ(h, c.heluke);
+  }
+  reset_sddp_parameters();
 }
 
 class ForwardOneReservoir : public testing::TestWithParam<bool> {
