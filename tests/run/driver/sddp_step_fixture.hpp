@@ -26,6 +26,8 @@
 
 #include "../../inflow/one_series_fixture.hpp"
 #include "../../sddp/loop/e2e_fixture.hpp"
+#include "../../sddp/loop/markov_fixture.hpp"
+#include "../../sddp/loop/tree_lp.hpp"
 #include "area/records/area_dataset.hpp"
 #include "driver_record.hpp"
 #include "config/options/model_options.hpp"
@@ -75,6 +77,49 @@ struct SeksUkersKjoring {
     k.Koblinger.Energiekvivalent = energi;
     k.Koblinger.Nedstrom = &ned;
     k.Koblinger.Omraadefil = "Elv";
+  }
+};
+
+// A Markov case of the SDDP loop tests (markovrader) from 30 in its
+// reservoir, bound through KjorSDDPKoblet like the six-week run: its
+// price chain in the step's model and backward data and the forward
+// pass's price hooks (bind on every process), room for 64 cuts of each of
+// 14 sweeps. `optimum` is the extensive-form LP's optimum in the cost
+// summary's hundreds, solved when the record is made (the solver is opened
+// and closed for it).
+struct MarkovKjoring {
+  Markovtilfelle m;
+  EndeTilEnde e;
+  SDDPKjoring k;
+  std::vector<float> kapasitet = std::vector<float>(101, 0.0f);
+  std::vector<std::string> navn{"Lake"};
+  std::vector<float> energi{1.0f};
+  PArray<std::int32_t, 2> ned;
+  double optimum = std::nan("");
+
+  explicit MarkovKjoring(const Markovrad& rad)
+      : m(markov_grunnlag(rad), rad.kjede, 64), e(m.data, 30.0, 64 * 14) {
+    EXPECT_EQ(m.feil, "");
+    SDDPParametre.STAITER = 12;
+    SDDPParametre.MINITER = 2;
+    SDDPParametre.FKONV = 0.0f;
+    k.Modell = e.m;
+    k.Modell.Feilstatus = nullptr;
+    kapasitet[100] = static_cast<float>(m.data.vmax);
+    k.Modell.Modulkapasitet = kapasitet;
+    k.Laasesteg.Grenser = e.ld.Grenser;
+    k.Laasesteg.Modulindeks = e.ld.Modulindeks;
+    ned.allocate_extents({1, 3});
+    k.Koblinger.Modulnavn = navn;
+    k.Koblinger.Energiekvivalent = energi;
+    k.Koblinger.Nedstrom = &ned;
+    k.Koblinger.Omraadefil = "Elv";
+    m.kobl(k.Modell, k.Baklengs);
+    EXPECT_EQ(AAPNE_LPLOSER(""), 0);
+    int status = -1;
+    optimum = markov_tree_optimum(m, 30.0, status) / 100.0;
+    EXPECT_EQ(status, 0);
+    LUKK_LPLOSER();
   }
 };
 
