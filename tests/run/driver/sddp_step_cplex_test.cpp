@@ -4,6 +4,7 @@
 // tolerance, ends with status 0 and writes its reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,34 @@ TEST(KjorSDDPKobletCplex, SixWeekReservoirReachesTheHandSolvedOptimum) {
   reset_cplex_layer();
   reset_solver_bridge();
   reset_sluttsimdata();
+}
+
+// The asymmetric Markov case of the SDDP loop tests through KjorSDDPKoblet
+// with this LP layer: the cost summary prints the extensive-form optimum
+// (solved through the same layer) as both bounds.
+TEST(KjorSDDPKobletCplex, MarkovChainReachesTheExtensiveFormOptimum) {
+  reset_cplex_layer();
+  reset_solver_bridge();
+  test::TempDir dir(true);
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  test::MarkovKjoring r(test::markovrad("ThreeLevelsAsymmetric"));
+  LUKK_LPLOSER();
+  reset_cplex_layer();
+  reset_solver_bridge();
+  testing::internal::CaptureStdout();
+  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(trace_has_error());
+  const test::Grenser g = test::sjekk_grenser(ut, r.optimum, 1e-6 * std::abs(r.optimum));
+  EXPECT_LE(g.bak, g.fram + 1e-9 * std::abs(r.optimum));
+  LUKK_LPLOSER();
+  reset_cplex_layer();
+  reset_solver_bridge();
+  reset_sluttsimdata();
+  reset_forlengsdata();
 }
 
 }  // namespace

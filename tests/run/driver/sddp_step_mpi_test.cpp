@@ -75,43 +75,38 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   EXPECT_LE(g.bak, g.fram + 1e-9);
 }
 
-// The Markov cases of the SDDP loop tests through KjorSDDPKoblet on three
-// processes: the master's cost summary prints the extensive-form optimum
-// as both bounds (the final simulation follows every price path, so its
-// forward cost is the exact expectation), the backward one not above the
-// forward one. A chain read the wrong way round in either scheme's cut
-// formation moves the backward bound off the optimum.
-TEST_P(SDDPStegMpi, MarkovChainsReachTheExtensiveFormOptimum) {
+// The asymmetric Markov case of the SDDP loop tests (its rows differ from
+// week to week and its columns do not sum to 1) through KjorSDDPKoblet on
+// three processes: the master's cost summary prints the extensive-form
+// optimum as both bounds (the final simulation follows every price path,
+// so its forward cost is the exact expectation), the backward one not above
+// the forward one. A chain read the wrong way round, or from the wrong
+// week, in either scheme's cut formation moves the backward bound off the
+// optimum and above the forward one.
+TEST_P(SDDPStegMpi, MarkovChainReachesTheExtensiveFormOptimum) {
   const bool nomaster = GetParam();
-  for (const test::Markovrad& rad : test::markovrader()) {
-    SCOPED_TRACE(rad.navn);
-    const test::MastersFolder mappe;
-    reset_files();
-    reset_sluttsimdata();
-    reset_forlengsdata();
-    denne_prosessen();
-    test::MarkovKjoring r(rad);
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
-    denne_prosessen();
-    r.k.Modell.Nomaster = nomaster;
-    testing::internal::CaptureStdout();
-    const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
-    const std::string ut = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
-    EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
-    MPI_Barrier(MPI_COMM_WORLD);
-    mappe.leave();
-    LUKK_LPLOSER();
-    reset_clp_layer();
-    reset_solver_bridge();
-    reset_forlengsdata();
-    trace_init();
-    if (test::mpi_rank() != 0) continue;
-    const test::Grenser g = test::sjekk_grenser(ut, r.optimum, 1e-6 * std::abs(r.optimum));
-    EXPECT_LE(g.bak, g.fram + 1e-9 * std::abs(r.optimum));
-  }
+  const test::MastersFolder mappe;
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  denne_prosessen();
+  test::MarkovKjoring r(test::markovrad("ThreeLevelsAsymmetric"));
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  denne_prosessen();
+  r.k.Modell.Nomaster = nomaster;
+  testing::internal::CaptureStdout();
+  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  mappe.leave();
+  reset_forlengsdata();
+  if (test::mpi_rank() != 0) return;
+  const test::Grenser g = test::sjekk_grenser(ut, r.optimum, 1e-6 * std::abs(r.optimum));
+  EXPECT_LE(g.bak, g.fram + 1e-9 * std::abs(r.optimum));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),

@@ -184,6 +184,14 @@ inline std::vector<Markovrad> markovrader() {
   return r;
 }
 
+// The row of markovrader() named `navn` (the first row when none is).
+inline Markovrad markovrad(const std::string& navn) {
+  const std::vector<Markovrad> r = markovrader();
+  for (const Markovrad& m : r)
+    if (navn == m.navn) return m;
+  return r.front();
+}
+
 // The case of row `rad` over markov_fire_uker(), its paths as 64 equally
 // likely forward scenarios.
 inline OneReservoirData markov_grunnlag(const Markovrad& rad) {
