@@ -1,7 +1,9 @@
 // The SDDP step's bound SDDP in the build with the second LP layer: the
 // six-week reservoir of sddp_step_fixture.hpp reaches its hand-solved
 // optimum (-28.25 in the cost summary) in both bounds within the solver's
-// tolerance, ends with status 0 and writes its reports.
+// tolerance, ends with status 0 and writes its reports; a one-reservoir
+// case under a Markov price chain reaches the optimum of its extensive-form
+// LP in both bounds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +34,7 @@ TEST(KjorSDDPKobletCplex, SixWeekReservoirReachesTheHandSolvedOptimum) {
   reset_sluttsimdata();
 }
 
-// The asymmetric Markov case of the SDDP loop tests through KjorSDDPKoblet
+// The Markov case of the SDDP loop tests in halves through KjorSDDPKoblet
 // with this LP layer: the cost summary prints the extensive-form optimum
 // (solved through the same layer) as both bounds.
 TEST(KjorSDDPKobletCplex, MarkovChainReachesTheExtensiveFormOptimum) {
@@ -42,7 +44,7 @@ TEST(KjorSDDPKobletCplex, MarkovChainReachesTheExtensiveFormOptimum) {
   reset_files();
   reset_sluttsimdata();
   reset_forlengsdata();
-  test::MarkovKjoring r(test::markovrad("ThreeLevelsAsymmetric"));
+  test::MarkovKjoring r(test::markovrad("ThreeLevelsHalves"));
   LUKK_LPLOSER();
   reset_cplex_layer();
   reset_solver_bridge();

@@ -137,6 +137,7 @@ struct Markovrad {
   const char* navn;
   Prisskjede kjede;
   std::vector<double> nivaapris;  // (week, level), week fastest
+  std::int32_t baner = 64;        // equally likely forward scenarios
 };
 
 // A test's name for the row: its name.
@@ -181,6 +182,16 @@ inline std::vector<Markovrad> markovrader() {
                  0.75, 0.0, 0.25, 0.25, 0.75, 0.0, 0.0, 0.25, 0.75},
                 {4.0, 20.0, 44.0}},
                {12, 10, 14, 11, 24, 20, 26, 22, 40, 30, 46, 34}});
+  // Halves only (eight forward scenarios), some paths ruled out; columns
+  // summing to 1.5 and 0.5.
+  r.push_back({"ThreeLevelsHalves",
+               {3, 2,
+                {1.0, 0.0, 0.0, 0.5, 0.0, 0.5, 0.0, 0.5, 0.5,
+                 0.5, 0.5, 0.0, 0.0, 0.5, 0.5, 0.0, 0.0, 1.0,
+                 0.0, 1.0, 0.0, 0.5, 0.0, 0.5, 0.5, 0.5, 0.0},
+                {6.0, 18.0, 30.0}},
+               {10, 14, 8, 12, 22, 25, 20, 24, 40, 38, 45, 36},
+               8});
   return r;
 }
 
@@ -192,8 +203,8 @@ inline Markovrad markovrad(const std::string& navn) {
   return r.front();
 }
 
-// The case of row `rad` over markov_fire_uker(), its paths as 64 equally
-// likely forward scenarios.
+// The case of row `rad` over markov_fire_uker() (its paths become the
+// row's equally likely forward scenarios with Markovtilfelle).
 inline OneReservoirData markov_grunnlag(const Markovrad& rad) {
   OneReservoirData d = markov_fire_uker();
   d.nivaapris = rad.nivaapris;

@@ -35,7 +35,7 @@ class MarkovChain : public testing::TestWithParam<Markovrad> {
 
 TEST_P(MarkovChain, LockStepBoundsMeetTheExtensiveForm) {
   const Markovrad& rad = GetParam();
-  test::Markovtilfelle m(test::markov_grunnlag(rad), rad.kjede, 64);
+  test::Markovtilfelle m(test::markov_grunnlag(rad), rad.kjede, rad.baner);
   ASSERT_EQ(m.feil, "");
   ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   int status = -1;
@@ -45,7 +45,7 @@ TEST_P(MarkovChain, LockStepBoundsMeetTheExtensiveForm) {
   reset_clp_layer();
   reset_solver_bridge();
 
-  test::EndeTilEnde e(m.data, 30.0, 64 * 14);
+  test::EndeTilEnde e(m.data, 30.0, rad.baner * 14);
   m.kobl(e.m, e.b);
   SDDPParametre.STAITER = 12;
   SDDPParametre.MINITER = 2;
