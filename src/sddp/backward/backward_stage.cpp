@@ -355,7 +355,6 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
   const std::int32_t s = t.Steg;
   t.Uke = t.Lager.Forsteuke + s - 1;
   const std::int32_t w = t.Uke;
-  const std::int32_t forrige = w < 2 ? w : w - 1;
   if (!seam || !t.modell) {
     record_failure(t, -1, 0, 0, 0);
     return;
@@ -464,7 +463,6 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
 
   // From stage 2 on: the cuts of the week before.
   if (s >= 2) {
-    const double t1 = mpi_wall_time();
     Stegresultat r;
     r.L = L;
     r.K = K;
@@ -472,22 +470,7 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
     r.problemrom = t.StegKuttkoeff.extent(2);
     r.koeff = t.StegKuttkoeff.span();
     r.konst = t.StegKuttkonst.span();
-    if (b.Prismodellnivaaer >= 1 && b.Overgang) {
-      for (std::int32_t k = 1; k <= K; ++k)
-        for (std::int32_t m = 1; m <= K; ++m) b.overgang[sz((m - 1) * K + (k - 1))] = b.Overgang(k, m, forrige);
-      r.overgang = std::span<const double>(b.overgang.data(), sz(K) * sz(K));
-    }
-    std::int32_t lengde = 0;
-    DannKuttForrigeUke(r, s - 1, t.Kuttgrense, t.Lager, t.Kuttvalgliste.span(), lengde);
-    const std::int32_t stored = std::min(problems, lengde);
-    if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && t.Kuttiterasjon.has_storage()) {
-      for (std::int32_t p = 1; p <= stored; ++p) {
-        const std::int32_t i = t.Kuttvalgliste(p);
-        if (i >= 1 && i <= t.Kuttiterasjon.extent(1)) t.Kuttiterasjon(i) = t.Iter;
-      }
-    }
-    tavo_behold_provevolumer(t, b.Tavouker, s, stored, K);
-    b.Tider.kuttsamling += mpi_wall_time() - t1;
+    (void)kutt_forrige_uke(t, b, r, s);
   }
 
   if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && b.TavoLagreKutt) {
@@ -515,6 +498,34 @@ void tavo_behold_provevolumer(SDDPTilstand& t, std::span<const std::int32_t> tav
           t.TavoKuttdata(l, i, k, static_cast<std::int32_t>(u) + 1) = mv(l, j, e, s - 1);
     }
   }
+}
+
+std::int32_t kutt_forrige_uke(SDDPTilstand& t, Baklengsdata& b, Stegresultat& r, std::int32_t s) {
+  const double t0 = mpi_wall_time();
+  const std::int32_t w = t.Lager.Forsteuke + s - 1;
+  const std::int32_t forrige = w < 2 ? w : w - 1;
+  const std::int32_t K = r.K;
+  r.overgang = {};
+  if (b.Prismodellnivaaer >= 1 && b.Overgang && K >= 1) {
+    size_at_least(b.overgang, static_cast<std::int64_t>(K) * K);
+    // Row k, column m: level m of the stage's week after level k of the
+    // week before.
+    for (std::int32_t k = 1; k <= K; ++k)
+      for (std::int32_t m = 1; m <= K; ++m) b.overgang[sz((m - 1) * K + (k - 1))] = b.Overgang(k, m, forrige);
+    r.overgang = std::span<const double>(b.overgang.data(), sz(K) * sz(K));
+  }
+  std::int32_t lengde = 0;
+  DannKuttForrigeUke(r, s - 1, t.Kuttgrense, t.Lager, t.Kuttvalgliste.span(), lengde);
+  const std::int32_t lagret = std::min(r.problemer, lengde);
+  if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && t.Kuttiterasjon.has_storage()) {
+    for (std::int32_t p = 1; p <= lagret; ++p) {
+      const std::int32_t i = t.Kuttvalgliste(p);
+      if (i >= 1 && i <= t.Kuttiterasjon.extent(1)) t.Kuttiterasjon(i) = t.Iter;
+    }
+  }
+  tavo_behold_provevolumer(t, b.Tavouker, s, lagret, std::max(t.AntPrisnivaa, 1));
+  b.Tider.kuttsamling += mpi_wall_time() - t0;
+  return lagret;
 }
 
 void BaklengsGjennomlop(SDDPTilstand& t, Baklengsdata& b) {

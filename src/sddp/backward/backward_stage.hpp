@@ -105,6 +105,22 @@ constexpr std::int32_t tavo_lagerindeks(std::int32_t verdi) { return verdi < 1 ?
 void tavo_behold_provevolumer(SDDPTilstand& t, std::span<const std::int32_t> tavouker, std::int32_t s,
                               std::int32_t lagret, std::int32_t K);
 
+struct Baklengsdata;
+
+// The cuts of store week s - 1 from the results `r` of backward stage s
+// (its L, K, problem counts, coefficients and constants; the transition
+// weights are filled here): with a price model (b.Prismodellnivaaer >= 1
+// and b.Overgang) the weight of the stage's level m in the cut of level k
+// of the week before is b.Overgang(k, m, forrige), forrige being the week
+// before the stage's absolute week (the week itself below week 2); without
+// one every weight is 1. Then DannKuttForrigeUke fills the slots of
+// t.Kuttvalgliste, the new slots get the iteration as their creation
+// iteration when the stage's week is the export week, and the trial volumes
+// of the "-tavokutt" weeks are kept. The elapsed time goes to the
+// cut-merging timer. Returns the number of cuts stored. The lock-step stage
+// and the master's stage work both form their cuts here.
+std::int32_t kutt_forrige_uke(SDDPTilstand& t, Baklengsdata& b, Stegresultat& r, std::int32_t s);
+
 // What the backward sweep needs beyond the state record (Norwegian:
 // backward data): the communicator, the price model's transitions, the
 // end-value function, the extra-trial-state table, the hooks of the export

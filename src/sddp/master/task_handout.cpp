@@ -270,7 +270,6 @@ void BaklengsStegarbeid(SDDPTilstand& t, Baklengsdata& b, std::int32_t problemer
   // 5. The cuts of the week before.
   if (s >= 2 && t.Baklengsresultat.has_storage() && t.Baklengskonst.has_storage() &&
       t.Baklengsresultat.extent(1) == L && s <= t.Baklengsresultat.upper(4) && s <= t.Baklengskonst.upper(3)) {
-    const double t1 = mpi_wall_time();
     const std::int64_t rom = t.Baklengsresultat.extent(2);
     const std::int64_t nivaaer = t.Baklengsresultat.extent(3);
     Stegresultat r;
@@ -280,24 +279,7 @@ void BaklengsStegarbeid(SDDPTilstand& t, Baklengsdata& b, std::int32_t problemer
     r.problemrom = static_cast<std::int32_t>(rom);
     r.koeff = std::span<const double>(&t.Baklengsresultat(1, 1, 1, s), sz(L) * sz(rom) * sz(nivaaer));
     r.konst = std::span<const double>(&t.Baklengskonst(1, 1, s), sz(rom) * sz(nivaaer));
-    const std::int32_t forrige = w < 2 ? w : w - 1;
-    if (b.Prismodellnivaaer >= 1 && b.Overgang) {
-      if (b.overgang.size() < sz(r.K) * sz(r.K)) b.overgang.resize(sz(r.K) * sz(r.K));
-      for (std::int32_t k = 1; k <= r.K; ++k)
-        for (std::int32_t m = 1; m <= r.K; ++m) b.overgang[sz((m - 1) * r.K + (k - 1))] = b.Overgang(k, m, forrige);
-      r.overgang = std::span<const double>(b.overgang.data(), sz(r.K) * sz(r.K));
-    }
-    std::int32_t lengde = 0;
-    DannKuttForrigeUke(r, s - 1, t.Kuttgrense, lager, t.Kuttvalgliste.span(), lengde);
-    const std::int32_t lagret = std::min(r.problemer, lengde);
-    if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && t.Kuttiterasjon.has_storage()) {
-      for (std::int32_t p = 1; p <= lagret; ++p) {
-        const std::int32_t i = t.Kuttvalgliste(p);
-        if (i >= 1 && i <= t.Kuttiterasjon.extent(1)) t.Kuttiterasjon(i) = t.Iter;
-      }
-    }
-    tavo_behold_provevolumer(t, b.Tavouker, s, lagret, K);
-    b.Tider.kuttsamling += mpi_wall_time() - t1;
+    (void)kutt_forrige_uke(t, b, r, s);
   }
   // 6. The export week.
   if (b.Tavoeksportuke > 0 && w == b.Tavoeksportuke && b.TavoLagreKutt) {

@@ -26,6 +26,8 @@
 
 #include "../../inflow/one_series_fixture.hpp"
 #include "../../sddp/loop/e2e_fixture.hpp"
+#include "../../sddp/loop/markov_fixture.hpp"
+#include "../../sddp/loop/tree_lp.hpp"
 #include "area/records/area_dataset.hpp"
 #include "driver_record.hpp"
 #include "config/options/model_options.hpp"
@@ -50,9 +52,11 @@ namespace vardolin::test {
 
 inline constexpr double kSeksUkerOptimum = -28.25;
 
-// The fixture's model and limits in the step's record, with the reports'
-// module data (capacities per module number).
-struct SeksUkersKjoring {
+// An end-to-end run of the one-reservoir stage (module 101) bound into the
+// step's record: its model and limits, with the reports' module data
+// (capacities per module number) and at most `staiter` iterations, at
+// least 2, no convergence tolerance.
+struct EnMagasinKjoring {
   EndeTilEnde e;
   SDDPKjoring k;
   std::vector<float> kapasitet = std::vector<float>(101, 0.0f);
@@ -60,13 +64,13 @@ struct SeksUkersKjoring {
   std::vector<float> energi{1.0f};
   PArray<std::int32_t, 2> ned;
 
-  SeksUkersKjoring() : e(seks_uker(), 30.0, 40) {
-    SDDPParametre.STAITER = 8;
+  EnMagasinKjoring(const OneReservoirData& d, double start, std::int32_t C, std::int32_t staiter) : e(d, start, C) {
+    SDDPParametre.STAITER = staiter;
     SDDPParametre.MINITER = 2;
     SDDPParametre.FKONV = 0.0f;
     k.Modell = e.m;
     k.Modell.Feilstatus = nullptr;  // the step's own status
-    kapasitet[100] = 60.0f;
+    kapasitet[100] = static_cast<float>(d.vmax);
     k.Modell.Modulkapasitet = kapasitet;
     k.Laasesteg.Grenser = e.ld.Grenser;
     k.Laasesteg.Modulindeks = e.ld.Modulindeks;
@@ -75,6 +79,38 @@ struct SeksUkersKjoring {
     k.Koblinger.Energiekvivalent = energi;
     k.Koblinger.Nedstrom = &ned;
     k.Koblinger.Omraadefil = "Elv";
+  }
+};
+
+// The six-week fixture from 30 in the step's record.
+struct SeksUkersKjoring : EnMagasinKjoring {
+  SeksUkersKjoring() : EnMagasinKjoring(seks_uker(), 30.0, 40, 8) {}
+};
+
+// The Markov case held before the run that is made from it.
+struct MarkovHolder {
+  Markovtilfelle m;
+  explicit MarkovHolder(const Markovrad& rad) : m(markov_grunnlag(rad), rad.kjede, rad.baner) {}
+};
+
+// A Markov case of the SDDP loop tests (markovrader) from 30 in its
+// reservoir, bound through KjorSDDPKoblet like the six-week run: its
+// price chain in the step's model and backward data and the forward
+// pass's price hooks (bind on every process), room for the row's
+// scenarios' cuts of each of 14 sweeps, at most 12 iterations. `optimum` is the extensive-form LP's
+// optimum in the cost summary's hundreds, solved when the record is made
+// (the solver is opened and closed for it).
+struct MarkovKjoring : MarkovHolder, EnMagasinKjoring {
+  double optimum = std::nan("");
+
+  explicit MarkovKjoring(const Markovrad& rad) : MarkovHolder(rad), EnMagasinKjoring(m.data, 30.0, rad.baner * 14, 12) {
+    EXPECT_EQ(m.feil, "");
+    m.kobl(k.Modell, k.Baklengs);
+    EXPECT_EQ(AAPNE_LPLOSER(""), 0);
+    int status = -1;
+    optimum = markov_tree_optimum(m, 30.0, status) / 100.0;
+    EXPECT_EQ(status, 0);
+    LUKK_LPLOSER();
   }
 };
 

@@ -5,11 +5,13 @@
 // hand-solved optimum as both bounds, as one process does; the same for the
 // whole step over the fixture's handed-over two-module week, also with a
 // start-up unit whose final-simulation costs must reach the master's
-// end-of-run report.
+// end-of-run report; and a one-reservoir case under a Markov price chain,
+// whose printed bounds must both be the optimum of its extensive-form LP.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +42,21 @@ void denne_prosessen() {
   MPIProsess.Master = r == 0 ? -1 : 0;
 }
 
+// KjorSDDPKoblet over `k` and `stage` on every process with standard
+// output captured: status 0 and no trace error on this process; then every
+// process waits for the others and leaves the master's folder. Returns the
+// output.
+std::string kjor_koblet(SDDPKjoring& k, Stegmodell& stage, const test::MastersFolder& mappe) {
+  testing::internal::CaptureStdout();
+  const std::int32_t status = KjorSDDPKoblet(k, stage);
+  const std::string ut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
+  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
+  MPI_Barrier(MPI_COMM_WORLD);
+  mappe.leave();
+  return ut;
+}
+
 class SDDPStegMpi : public testing::TestWithParam<bool> {
  protected:
   void TearDown() override {
@@ -62,16 +79,38 @@ TEST_P(SDDPStegMpi, ThreeProcessesReachTheHandSolvedOptimum) {
   test::SeksUkersKjoring r;
   denne_prosessen();
   r.k.Modell.Nomaster = nomaster;
-  testing::internal::CaptureStdout();
-  const std::int32_t status = KjorSDDPKoblet(r.k, r.e.stage);
-  const std::string ut = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 0) << "process " << test::mpi_rank();
-  EXPECT_FALSE(trace_has_error()) << "process " << test::mpi_rank();
-  MPI_Barrier(MPI_COMM_WORLD);
-  mappe.leave();
+  const std::string ut = kjor_koblet(r.k, r.e.stage, mappe);
   if (test::mpi_rank() != 0) return;
   const test::Grenser g = test::sjekk_grenser(ut, test::kSeksUkerOptimum, 1e-9);
   EXPECT_LE(g.bak, g.fram + 1e-9);
+}
+
+// The Markov case of the SDDP loop tests in halves (eight paths; its rows
+// differ from week to week and its columns do not sum to 1) through KjorSDDPKoblet on
+// three processes: the master's cost summary prints the extensive-form
+// optimum as both bounds (the final simulation follows every price path,
+// so its forward cost is the exact expectation), the backward one not above
+// the forward one. A chain read the wrong way round, or from the wrong
+// week, in either scheme's cut formation moves the backward bound off the
+// optimum and above the forward one.
+TEST_P(SDDPStegMpi, MarkovChainReachesTheExtensiveFormOptimum) {
+  const bool nomaster = GetParam();
+  const test::MastersFolder mappe;
+  reset_files();
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  denne_prosessen();
+  test::MarkovKjoring r(test::markovrad("ThreeLevelsHalves"));
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  denne_prosessen();
+  r.k.Modell.Nomaster = nomaster;
+  const std::string ut = kjor_koblet(r.k, r.e.stage, mappe);
+  reset_forlengsdata();
+  if (test::mpi_rank() != 0) return;
+  const test::Grenser g = test::sjekk_grenser(ut, r.optimum, 1e-6 * std::abs(r.optimum));
+  EXPECT_LE(g.bak, g.fram + 1e-9 * std::abs(r.optimum));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SDDPStegMpi, testing::Values(false, true),

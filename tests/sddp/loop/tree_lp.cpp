@@ -56,4 +56,68 @@ double scenario_tree_optimum(const OneReservoirData& d, double v0, int& status) 
   return lp.obj_value;
 }
 
+double markov_tree_optimum(const Markovtilfelle& m, double v0, int& status) {
+  const OneReservoirData& d = m.data;
+  const Prisskjede& c = m.kjede;
+  const int W = d.uker, K = c.nivaaer;
+  // Node n of week t (0 <= n < K^(t-1)): its level is the last base-K
+  // digit of n (plus 1), its parent node n / K of week t - 1.
+  struct Node {
+    int level;
+    double prob;
+    int col;  // its volume column; release, spill and purchase follow
+  };
+  std::vector<std::vector<Node>> weeks(static_cast<std::size_t>(W));
+  int ncol = 0;
+  for (int t = 1; t <= W; ++t) {
+    std::vector<Node>& now = weeks[static_cast<std::size_t>(t - 1)];
+    if (t == 1) {
+      now.push_back({c.start, 1.0, 0});
+    } else {
+      const std::vector<Node>& before = weeks[static_cast<std::size_t>(t - 2)];
+      for (std::size_t n = 0; n < before.size() * static_cast<std::size_t>(K); ++n) {
+        const Node& parent = before[n / static_cast<std::size_t>(K)];
+        const int level = static_cast<int>(n % static_cast<std::size_t>(K)) + 1;
+        now.push_back({level, parent.prob * c.p(t - 1, parent.level, level), 0});
+      }
+    }
+    for (Node& node : now) {
+      node.col = ncol + 1;
+      ncol += 4;
+    }
+  }
+  LPModell lp;
+  lp.problem_index = 991;
+  INIT_LPMODELL(lp, ncol / 4, ncol, ncol * 2, 0);
+  for (int t = 1; t <= W; ++t) {
+    for (const Node& node : weeks[static_cast<std::size_t>(t - 1)]) {
+      const double price = d.nivaapris[static_cast<std::size_t>((node.level - 1) * W + t - 1)];
+      const double end = t == W ? c.sluttpris[static_cast<std::size_t>(node.level - 1)] : 0.0;
+      LEGG_TIL_KOLONNE(lp, d.vmin, d.vmax, -end * node.prob);   // v
+      LEGG_TIL_KOLONNE(lp, 0.0, d.qmax, -price * node.prob);    // q
+      LEGG_TIL_KOLONNE(lp, 0.0, 1.0e30, 0.0);                   // s
+      LEGG_TIL_KOLONNE(lp, 0.0, 1.0e30, d.straff * node.prob);  // r
+    }
+  }
+  for (int t = 1; t <= W; ++t) {
+    const std::vector<Node>& now = weeks[static_cast<std::size_t>(t - 1)];
+    for (std::size_t n = 0; n < now.size(); ++n) {
+      const int v = now[n].col;
+      std::vector<int> cols{v, v + 1, v + 2, v + 3};
+      std::vector<double> vals{1.0, 1.0, 1.0, -1.0};
+      double rhs = d.stoytilsig[static_cast<std::size_t>(t - 1)];
+      if (t == 1) {
+        rhs += v0;
+      } else {
+        cols.push_back(weeks[static_cast<std::size_t>(t - 2)][n / static_cast<std::size_t>(K)].col);
+        vals.push_back(-1.0);
+      }
+      LEGG_TIL_RAD(lp, cols, vals, rhs, 0.0, kRowEqual);
+    }
+  }
+  lp.rebuild = true;
+  status = LOS_LP(lp);
+  return lp.obj_value;
+}
+
 }  // namespace vardolin::test
