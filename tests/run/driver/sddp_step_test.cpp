@@ -31,6 +31,8 @@
 #include "price/series/price_series.hpp"
 #include "market/contracts/price_series_list.hpp"
 #include "market/pricedep/trinndata.hpp"
+#include "market/objects/market_objects.hpp"
+#include "area/records/area_records.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
 #include "lp/coin/coin_layers.hpp"
@@ -200,6 +202,20 @@ TEST(Prisdatakilde, ObjectPricesClampedSignedAndDiscountedByHand) {
   }
 }
 
+// One preference object in `m` with the parameters 2.0, 0.5 and 10.0 and
+// its own series at place 2 of the data set's list; the area's series at
+// place `omraade`.
+void en_preferanse(Trinndata& m, std::int32_t omraade) {
+  m.AntPref = 1;
+  m.OmrPrisrekke = omraade;
+  for (auto* a : {&m.PrefFaktorA, &m.PrefFaktorB, &m.PrefKonstant}) a->allocate_extents({1});
+  m.PrefPrisrekke.allocate_extents({1});
+  m.PrefFaktorA(1) = 2.0F;
+  m.PrefFaktorB(1) = 0.5F;
+  m.PrefKonstant(1) = 10.0F;
+  m.PrefPrisrekke(1) = 2;
+}
+
 // The preference objects of the market record as the source's objects:
 // parameter 1 per unit of the area's price, parameter 3 as the constant,
 // parameter 2 per unit of the object's own series. With 2.0, 0.5 and 10.0,
@@ -207,14 +223,7 @@ TEST(Prisdatakilde, ObjectPricesClampedSignedAndDiscountedByHand) {
 // 0.5 x 20 = 80 (x 1.25 x 0.5 in period 1 and x 0.75 x 0.5 in period 2).
 TEST(Prisdatakilde, PreferenceObjectsOfTheMarketRecord) {
   Trinndata m;
-  m.AntPref = 1;
-  m.OmrPrisrekke = 1;
-  for (auto* a : {&m.PrefFaktorA, &m.PrefFaktorB, &m.PrefKonstant}) a->allocate_extents({1});
-  m.PrefPrisrekke.allocate_extents({1});
-  m.PrefFaktorA(1) = 2.0F;
-  m.PrefFaktorB(1) = 0.5F;
-  m.PrefKonstant(1) = 10.0F;
-  m.PrefPrisrekke(1) = 2;
+  en_preferanse(m, 1);
   Prisrekkeliste liste;
   UtvidPrisrekker(liste, 2);
   liste.Antall = 2;
@@ -507,6 +516,38 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
 TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   test::EnProsessSteg r(6, reset_clp_layer);
   r.kjor(test::kToModulOptimum);
+}
+
+// The step hands the price source the market record's preference objects
+// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
+// area's series) and bounds their prices by the price of the area's
+// rationing object (3000); the SDDP state learns that bound too.
+TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
+  test::EnProsessSteg r(6, reset_clp_layer);
+  Driverdata& d = r.t.d;
+  en_preferanse(*d.Marked, 3);
+  d.Omraade->Omraader.resize(1);
+  d.Omraade->GjeldendeOmraade = 1;
+  Markedsobjekter& liste = d.Omraade->omraade(1).Objekter;
+  liste.Kapasitet = liste.AntallLest = liste.Antall = 1;
+  liste.Objekter.resize(1);
+  liste.objekt(1).KATNR = 40;
+  liste.objekt(1).Pris = std::make_unique<Trinnserie>();
+  liste.objekt(1).Pris->Antall = 1;
+  liste.objekt(1).Pris->Sluttuker = {52};
+  liste.objekt(1).Pris->Verdier = {3000.0F};
+  r.kjor(test::kToModulOptimum);
+  ASSERT_TRUE(d.SDDPSteg && d.SDDPSteg->Pris);
+  const Prisobjektdata& o = d.SDDPSteg->Pris->Objekter;
+  EXPECT_EQ(o.a, std::vector<float>{2.0F});
+  EXPECT_EQ(o.b, std::vector<float>{10.0F});
+  EXPECT_EQ(o.c, std::vector<float>{0.5F});
+  EXPECT_EQ(o.serie, std::vector<std::int32_t>{2});
+  EXPECT_EQ(o.prisserie, 3);
+  EXPECT_EQ(o.liste, &d.Omraade->Prisrekker);
+  EXPECT_EQ(o.MaksPris, 3000.0F);
+  ASSERT_TRUE(d.SDDPSteg->Kjoring.Modell.Objektpris);
+  EXPECT_EQ(d.SDDPSteg->Kjoring.Modell.Objektpris(), 3000.0F);
 }
 
 }  // namespace
