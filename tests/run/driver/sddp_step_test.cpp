@@ -202,6 +202,34 @@ TEST(Prisdatakilde, ObjectPricesClampedSignedAndDiscountedByHand) {
   }
 }
 
+// With price profiles per price point the level's profile replaces the
+// series' factors (the hook sees them first): 30 x 2 x 0.5 = 30 and 30 x
+// 3 x 0.5 = 45; a profile that does not hold the week fails the level
+// with its status and writes nothing.
+TEST(Prisdatakilde, PriceProfileOfTheLevelReplacesTheSeriesFactors) {
+  Prisbygg b;
+  Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.Objekter = Prisbygg::som_markedet();
+  kilde.diskonto = [] { return 0.5F; };
+  std::vector<float> sett;
+  std::int32_t status = 0;
+  kilde.Prisprofil = [&](std::int32_t uke, std::int32_t nivaa, std::span<float> f) {
+    sett.assign(f.begin(), f.end());
+    f[0] = static_cast<float>(nivaa);
+    f[1] = static_cast<float>(uke) - 7.0F;
+    return status;
+  };
+  ASSERT_EQ(kilde.level(10, 2), 0);
+  EXPECT_EQ(sett, (std::vector<float>{1.25F, 0.75F}));
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 30.0F, 7.0F, -30.0F, 45.0F, 7.0F}));
+  Prisbygg c;
+  Prisdatakilde feil(c.bygg, c.lp, &c.punkt, &c.rekke);
+  feil.Objekter = Prisbygg::som_markedet();
+  feil.Prisprofil = [](std::int32_t, std::int32_t, std::span<float>) { return 1; };
+  EXPECT_EQ(feil.level(10, 2), 1);
+  EXPECT_EQ(c.bygg.objektiv, std::vector<float>(6, 7.0F));
+}
+
 // One preference object in `m` with the parameters 2.0, 0.5 and 10.0 and
 // its own series at place 2 of the data set's list; the area's series at
 // place `omraade`.
@@ -536,8 +564,15 @@ TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
   liste.objekt(1).Pris->Antall = 1;
   liste.objekt(1).Pris->Sluttuker = {52};
   liste.objekt(1).Pris->Verdier = {3000.0F};
+  SDDPParametre.NODEPRISPROFIL = -1;
   r.kjor(test::kToModulOptimum);
   ASSERT_TRUE(d.SDDPSteg && d.SDDPSteg->Pris);
+  // With NODEPRISPROFIL the level's factors come from the profiles per
+  // price point, which here hold no week: a level would fail, not keep the
+  // series' factors.
+  ASSERT_TRUE(d.SDDPSteg->Pris->Prisprofil);
+  std::vector<float> f{1.0F, 1.0F};
+  EXPECT_NE(d.SDDPSteg->Pris->Prisprofil(5, 1, f), 0);
   const Prisobjektdata& o = d.SDDPSteg->Pris->Objekter;
   EXPECT_EQ(o.a, std::vector<float>{2.0F});
   EXPECT_EQ(o.b, std::vector<float>{10.0F});
