@@ -38,8 +38,7 @@ int BeregnMarkedspriser(Markedsprisdata& d, const Prisobjekter& o, std::span<flo
     }
     for (std::int32_t i = 1; i <= m; ++i) {
       const std::int32_t col = d.Kolonne(j, i);
-      if (col == 0 || static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(col))) > column_prices.size())
-        return 1;
+      if (static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(col))) > column_prices.size()) return 1;
     }
   }
   if (any_series && (values.lower(2) > 1 || values.upper(2) < m)) return 1;
@@ -66,6 +65,7 @@ int BeregnMarkedspriser(Markedsprisdata& d, const Prisobjekter& o, std::span<flo
       q = std::max(0.0f, q);
       q = std::min(d.MaksPris, q);
       const std::int32_t col = d.Kolonne(j, i);
+      if (col == 0) continue;  // the object has no column in this period
       if (col < 0) q = -q;
       q = q * week_factor;
       column_prices[static_cast<std::size_t>(std::abs(col) - 1)] = q;

@@ -50,13 +50,14 @@ struct Prisobjekter {
 // series u in i in scenario mode; q bounded to 0..MaksPris, negated when the
 // column is negative, times the week's discount factor, all in single
 // precision in that order; column_prices(|C(j, i)|) = q (0-based span:
-// column d is column_prices[d - 1]). Scenario mode also sets Objektpris(j,
+// column d is column_prices[d - 1]; C(j, i) = 0, the object has no column
+// in period i, writes nothing). Scenario mode also sets Objektpris(j,
 // AkkAvsn(i)) = |q| (the last i of an accumulated period stays). Sets
 // PrisdataEndret when anything was written; with n or m below 1 nothing is.
 // The objective coefficient of a column is q x Objektfaktor, formed by the
 // stage load from the column prices.
 // Returns 0; 1 when an array or table does not hold what the stage asks
-// for (a column beyond column_prices or 0, a series slot beyond F, the week
+// for (a column beyond column_prices, a series slot beyond F, the week
 // beyond the discount table, an accumulated period beyond Objektpris);
 // nothing is then written.
 [[nodiscard]] int BeregnMarkedspriser(Markedsprisdata& data, const Prisobjekter& objects,

@@ -21,10 +21,6 @@ void FrigiMarkedstabeller(Trinndata& marked) {
   marked.Avtalenr.release();
   marked.MengdeVV.release();
   marked.Komplement.release();
-  marked.PrefFaktorA.release();
-  marked.PrefFaktorB.release();
-  marked.PrefKonstant.release();
-  marked.PrefPrisrekke.release();
 }
 
 int SjekkOmraadeavtaler(std::span<Avtale> avtaler, const Detaljkontrakter& tabell, std::int32_t O,

@@ -18,11 +18,13 @@ struct Omraadeserier;
 
 // Releases the tables of the market record that only the market reading
 // itself uses: the objects' numbers, names, categories and contract
-// numbers, the water-value quantities, the complements and the preference
-// objects' factors, constants and price-series indices. The counts, the
+// numbers, the water-value quantities and the complements. The counts, the
 // interval ends, the step tables (price, quantity, owner), the preference
 // positions, numbers, object numbers and ranks stay: the couplings and the
-// weekly market steps of the stage problem read them. Cannot fail.
+// weekly market steps of the stage problem read them; so do the preference
+// objects' factors, constants and price-series indices, from which the
+// stages price the price-dependent steps at every price level and
+// scenario. Cannot fail.
 void FrigiMarkedstabeller(Trinndata& marked);
 
 // The contract-number check of a hand-over run: the area's contracts

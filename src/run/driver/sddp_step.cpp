@@ -10,8 +10,14 @@
 #include <cmath>
 
 #include "area/records/area_dataset.hpp"
+#include "market/contracts/price_series_list.hpp"
+#include "market/pricedep/trinndata.hpp"
 #include "config/options/model_options.hpp"
+#include "price/profile/price_profiles.hpp"
 #include "price/series/price_series.hpp"
+#include "price/stages/week_choice.hpp"
+#include "config/parameters/sddp_parameters.hpp"
+#include "market/objects/market_objects.hpp"
 #include "sddp/forward/extra_states.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "run/driver/run_driver.hpp"
@@ -35,11 +41,62 @@ bool innenfor(const PArray<T, N>& a, const std::array<std::int32_t, N>& i) {
   return true;
 }
 
+// Gives `a` the extents `e` (lower bounds 1) unless it has them already, so
+// that the source allocates nothing once the stage's shape is known; the
+// contents are cleared either way.
+template <typename T, int N>
+void form(PArray<T, N>& a, const std::array<std::int32_t, N>& e) {
+  bool lik = a.has_storage();
+  for (int r = 0; lik && r < N; ++r) lik = a.lower(r + 1) == 1 && a.extent(r + 1) == e[static_cast<std::size_t>(r)];
+  if (!lik) {
+    a.allocate_extents(e);
+    return;
+  }
+  std::fill(a.begin(), a.begin() + a.size(), T{});
+}
+
 }  // namespace
+
+Prisobjektdata prisobjekter_fra_marked(const Trinndata& m, const Prisrekkeliste* liste, float makspris) {
+  Prisobjektdata o;
+  o.liste = liste;
+  o.MaksPris = makspris;
+  o.prisserie = std::max(m.OmrPrisrekke, 1);
+  const std::int32_t n = m.AntPref;
+  for (std::int32_t f = 1; f <= n; ++f) {
+    const bool holdt = innenfor<float, 1>(m.PrefFaktorA, {f}) && innenfor<float, 1>(m.PrefFaktorB, {f}) &&
+                       innenfor<float, 1>(m.PrefKonstant, {f}) && innenfor<std::int32_t, 1>(m.PrefPrisrekke, {f});
+    if (!holdt) break;
+    o.a.push_back(m.PrefFaktorA(f));
+    o.b.push_back(m.PrefKonstant(f));
+    o.c.push_back(m.PrefFaktorB(f));
+    o.serie.push_back(m.PrefPrisrekke(f));
+  }
+  return o;
+}
 
 Prisdatakilde::Prisdatakilde(StegLPBygg& bygg, const StegLP& lp, const PArray<double, 2>* punktpris,
                              const PrisRekke* rekke)
     : bygg_(bygg), lp_(lp), punktpris_(punktpris), rekke_(rekke) {}
+
+namespace {
+
+// The hour-weighted mean over the data set's load periods of a series'
+// period means of week `uke` (the price of a merged week). 0, or 1 when the
+// series holds no hours or no means for the week.
+int timevektet_snitt(const PrisRekke& r, std::int32_t uke, float& verdi) {
+  double sum = 0.0, timer = 0.0;
+  for (std::int32_t q = r.Ntimen.lower(1); q <= r.Ntimen.upper(1); ++q) {
+    if (!innenfor<std::int32_t, 1>(r.Ntimen, {q}) || !innenfor<float, 2>(r.Prisavsn, {q, uke})) return 1;
+    sum += static_cast<double>(r.Prisavsn(q, uke)) * r.Ntimen(q);
+    timer += r.Ntimen(q);
+  }
+  if (timer <= 0.0) return 1;
+  verdi = static_cast<float>(sum / timer);
+  return 0;
+}
+
+}  // namespace
 
 std::int32_t Prisdatakilde::dataperiode(std::int32_t p) const {
   const WeekStageData* w = ukeoppsett ? ukeoppsett() : nullptr;
@@ -48,15 +105,49 @@ std::int32_t Prisdatakilde::dataperiode(std::int32_t p) const {
   return z(p) <= w->dataperiode.size() ? w->dataperiode[z(p - 1)] : p;
 }
 
+// The stage's shape into the price record: P load periods, n objects (the
+// build's price slots), the column table (object, period), the value
+// records of the data set's series, every object described. Returns 0 or
+// kPrisdataMangler.
+int Prisdatakilde::forbered(std::int32_t& P, std::int32_t& n) {
+  const Indekstabell& t = lp_.Priskolonner;
+  P = t.rader;
+  n = t.kolonner;
+  const Prisobjektdata& o = Objekter;
+  if (P < 1 || z(n) > o.a.size() || z(n) > o.b.size() || z(n) > o.c.size() || z(n) > o.serie.size())
+    return kPrisdataMangler;
+  const std::int32_t F = std::max(o.liste != nullptr ? o.liste->Antall : 0, std::max(o.prisserie, 1));
+  Markedsprisdata& d = data_;
+  d.AntObjekt = n;
+  d.AntAvsn = P;
+  d.MaksPris = o.MaksPris;
+  d.Objektfaktor = -1.0;
+  ukefaktor_[0] = diskonto ? diskonto() : 1.0F;
+  d.Diskontering = std::span<const float>(ukefaktor_, 1);
+  d.Uke = 0;
+  form<std::int32_t, 2>(d.Kolonne, {std::max(n, 1), P});
+  for (std::int32_t p = 1; p <= P; ++p)
+    for (std::int32_t j = 1; j <= n; ++j) d.Kolonne(j, p) = t(p, j);
+  form<float, 1>(d.Prisfaktor, {P});
+  form<float, 2>(d.BakoverVerdi, {F, P});
+  form<float, 2>(d.ScenarioVerdi, {F, P});
+  form<std::int32_t, 1>(d.AkkAvsn, {P});
+  for (std::int32_t p = 1; p <= P; ++p) d.AkkAvsn(p) = p;
+  form<float, 2>(d.Objektpris, {std::max(n, 1), P});
+  priser_.assign(z(P), 0.0F);  // keeps its capacity after the first call
+  return 0;
+}
+
 int Prisdatakilde::level(std::int32_t uke, std::int32_t k) {
   if (punktpris_ == nullptr || lp_.Priskolonner.rader < 1) return kPrisdataMangler;
   const PArray<double, 2>& pp = *punktpris_;
   if (!innenfor<double, 2>(pp, {k, uke})) return kPrisdataUtenfor;
-  const std::int32_t P = lp_.Priskolonner.rader;
+  std::int32_t P = 0, n = 0;
+  if (const int st = forbered(P, n); st != 0) return st;
+  Markedsprisdata& d = data_;
+  d.Punktpris = static_cast<float>(pp(k, uke));
   const WeekStageData* w = ukeoppsett ? ukeoppsett() : nullptr;
   const bool egne = w != nullptr && w->prisfaktor.size() >= z(P);
-  priser_.assign(z(P), 0.0F);  // keeps its capacity after the first call
-  const auto pris = static_cast<float>(pp(k, uke));
   for (std::int32_t p = 1; p <= P; ++p) {
     float faktor = 1.0F;
     const std::int32_t q = dataperiode(p);
@@ -65,9 +156,31 @@ int Prisdatakilde::level(std::int32_t uke, std::int32_t k) {
     } else if (rekke_ != nullptr && q >= 1 && innenfor<float, 2>(rekke_->PUkeFakt, {q, uke})) {
       faktor = rekke_->PUkeFakt(q, uke);
     }
-    priser_[z(p - 1)] = pris * faktor;
+    d.Prisfaktor(p) = faktor;
   }
-  return skriv();
+  if (Prisprofil) {
+    if (const int st = Prisprofil(uke, k, std::span<float>(d.Prisfaktor.begin(), z(P))); st != 0) return st;
+  }
+  for (std::int32_t p = 1; p <= P; ++p) priser_[z(p - 1)] = d.Punktpris * d.Prisfaktor(p);
+  // A second series counts with its mean price of the period and week.
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const std::int32_t e = Objekter.serie[z(j - 1)];
+    if (e < 1) continue;
+    if (Objekter.liste == nullptr || e > Objekter.liste->Antall) return kPrisdataUtenfor;
+    const PrisRekke& r = Objekter.liste->rekke(e);
+    for (std::int32_t p = 1; p <= P; ++p) {
+      const std::int32_t q = dataperiode(p);
+      if (q >= 1) {
+        if (!innenfor<float, 2>(r.Prisavsn, {q, uke})) return kPrisdataUtenfor;
+        d.BakoverVerdi(e, p) = r.Prisavsn(q, uke);
+      } else {
+        float v = 0.0F;
+        if (timevektet_snitt(r, uke, v) != 0) return kPrisdataUtenfor;
+        d.BakoverVerdi(e, p) = v;
+      }
+    }
+  }
+  return skriv(false);
 }
 
 int Prisdatakilde::scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) {
@@ -76,7 +189,25 @@ int Prisdatakilde::scenario(std::int32_t uke, std::int32_t scenario, std::int32_
   const std::int32_t aar =
       Scenarioaar.empty() ? scenario
                           : (z(scenario) <= Scenarioaar.size() ? Scenarioaar[z(scenario - 1)] : std::int32_t{0});
-  const std::int32_t P = lp_.Priskolonner.rader;
+  std::int32_t P = 0, n = 0;
+  if (const int st = forbered(P, n); st != 0) return st;
+  Markedsprisdata& d = data_;
+  // The objects' second series, then the area's own series as the market
+  // price (the run's copy of it, which the forward pass also reads).
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const std::int32_t e = Objekter.serie[z(j - 1)];
+    if (e < 1) continue;
+    if (Objekter.liste == nullptr || e > Objekter.liste->Antall) return kPrisdataUtenfor;
+    const PrisRekke& r = Objekter.liste->rekke(e);
+    for (std::int32_t p = 1; p <= P; ++p) {
+      const std::int32_t q = dataperiode(p);
+      if (q >= 1 ? !innenfor<float, 4>(r.Val, {q, uke, prisscenario, aar})
+                 : !innenfor<float, 3>(r.UkeV, {uke, prisscenario, aar}))
+        return kPrisdataUtenfor;
+      d.ScenarioVerdi(e, p) = q >= 1 ? r.Val(q, uke, prisscenario, aar) : r.UkeV(uke, prisscenario, aar);
+    }
+  }
+  const std::int32_t u = std::max(Objekter.prisserie, 1);
   const PArray<float, 4>& v = rekke_->Val;
   const PArray<float, 3>& middel = rekke_->UkeV;
   for (std::int32_t p = 1; p <= P; ++p) {
@@ -84,35 +215,23 @@ int Prisdatakilde::scenario(std::int32_t uke, std::int32_t scenario, std::int32_
     if (q >= 1 ? !innenfor<float, 4>(v, {q, uke, prisscenario, aar})
                : !innenfor<float, 3>(middel, {uke, prisscenario, aar}))
       return kPrisdataUtenfor;
+    const float pris = q >= 1 ? v(q, uke, prisscenario, aar) : middel(uke, prisscenario, aar);
+    d.ScenarioVerdi(u, p) = pris;
+    priser_[z(p - 1)] = pris;
   }
-  priser_.assign(z(P), 0.0F);
-  for (std::int32_t p = 1; p <= P; ++p) {
-    const std::int32_t q = dataperiode(p);
-    priser_[z(p - 1)] = q >= 1 ? v(q, uke, prisscenario, aar) : middel(uke, prisscenario, aar);
-  }
-  return skriv();
+  return skriv(true);
 }
 
-// Every price-dependent column of period p gets |price(p) x discount|,
-// negative for a column stored negative (the build's sign rule).
-int Prisdatakilde::skriv() {
-  const float d = diskonto ? diskonto() : 1.0F;
-  const Indekstabell& t = lp_.Priskolonner;
-  // Every column is checked before anything is written.
-  for (std::int32_t p = 1; p <= t.rader; ++p) {
-    for (std::int32_t s = 1; s <= t.kolonner; ++s) {
-      const std::int32_t col = t(p, s);
-      if (z(col < 0 ? -col : col) > bygg_.objektiv.size()) return kPrisdataUtenfor;
-    }
-  }
-  for (std::int32_t p = 1; p <= t.rader; ++p) {
-    const float q = std::fabs(priser_[z(p - 1)] * d);
-    for (std::int32_t s = 1; s <= t.kolonner; ++s) {
-      const std::int32_t col = t(p, s);
-      if (col == 0) continue;
-      bygg_.objektiv[z((col < 0 ? -col : col) - 1)] = col < 0 ? -q : q;
-    }
-  }
+// The objects' prices into the build's objective (BeregnMarkedspriser); a
+// table that does not hold the stage writes nothing.
+int Prisdatakilde::skriv(bool scenario_mode) {
+  const Prisobjektdata& o = Objekter;
+  const std::int32_t n = data_.AntObjekt;
+  const Prisobjekter objekter{std::span<const float>(o.a).first(z(n)), std::span<const float>(o.b).first(z(n)),
+                              std::span<const float>(o.c).first(z(n)),
+                              std::span<const std::int32_t>(o.serie).first(z(n)), std::max(o.prisserie, 1),
+                              data_.BakoverVerdi.extent(1)};
+  if (BeregnMarkedspriser(data_, objekter, bygg_.objektiv, scenario_mode) != 0) return kPrisdataUtenfor;
   return 0;
 }
 
@@ -333,6 +452,30 @@ int KjorSDDPSteg(Driverdata& d) {
       const auto it = std::find(aar.begin(), aar.end(), y);
       s.Pris->Scenarioaar.push_back(it == aar.end() ? 0 : static_cast<std::int32_t>(it - aar.begin()) + 1);
     }
+  }
+  // The price-dependent market objects (the area's preference objects),
+  // their prices bounded by the price of the area's rationing object.
+  if (d.Marked) {
+    const Omraadedata* od = d.Omraade.get();
+    const std::int32_t a = od != nullptr ? std::max(od->GjeldendeOmraade, 1) : 0;
+    float makspris = 1.0e6F;
+    if (od != nullptr && z(a) <= od->Omraader.size()) {
+      const Kategoritabell koder = od->Objektkoder ? *od->Objektkoder : Kategoritabell{};
+      makspris = HentObjektPris(od->omraade(a).Objekter, koder.rasjonering());
+    }
+    k.Modell.Objektpris = [makspris] { return makspris; };
+    s.Pris->Objekter = prisobjekter_fra_marked(*d.Marked, od != nullptr ? &od->Prisrekker : nullptr, makspris);
+  }
+  // Price profiles per price point: the level's profile of the week replaces
+  // the series' load-period factors.
+  if (SDDPParametre.NODEPRISPROFIL != 0 && d.Prisavsnittsett) {
+    const StegPrisavsnitt* sett = d.Prisavsnittsett.get();
+    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t objekter = static_cast<std::int32_t>(s.Pris->Objekter.a.size());
+    s.Pris->Prisprofil = [sett, forste, objekter](std::int32_t uke, std::int32_t nivaa, std::span<float> f) {
+      return UkePrisavsnittIndeks(*sett, f, static_cast<std::int32_t>(f.size()), objekter, uke, forste, nivaa,
+                                  PunktPrisprofil());
+    };
   }
   RealStageSources kilder;
   kilder.uke = s.Uke.get();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assembly/endvalues/end_values.hpp"
+#include "price/stages/market_prices.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/loop/lockstep_routines.hpp"
 #include "sddp/master/master_worker.hpp"
@@ -28,21 +29,49 @@ namespace vardolin {
 
 struct Driverdata;
 struct PrisRekke;
+struct Prisrekkeliste;
+struct Trinndata;
 
 // Statuses of the price source.
 inline constexpr int kPrisdataMangler = 41;   // no price model or series, or no built stage
 inline constexpr int kPrisdataUtenfor = 42;   // the week, level, scenario or year is not in the data
 
+// The price-dependent market objects the price source prices (Norwegian:
+// price-object data): object t stands for slot t of the build's price
+// table (the area's preference objects in their running order), with its
+// coefficients a (per unit of market price), b (constant) and c (per unit
+// of its second series), the second series' place in the data set's list
+// of price series (0 or less: none), the place of the area's own series in
+// that list (the market price of a scenario; raised to 1 when below), the
+// list itself (null: no second series can be read) and the upper bound of
+// every object price.
+struct Prisobjektdata {
+  std::vector<float> a, b, c;
+  std::vector<std::int32_t> serie;
+  std::int32_t prisserie = 1;
+  const Prisrekkeliste* liste = nullptr;
+  float MaksPris = 1.0e6F;
+};
+
+// The preference objects of the market record `m` as price objects: a =
+// PrefFaktorA, b = PrefKonstant, c = PrefFaktorB and the series
+// PrefPrisrekke of each, the area's series OmrPrisrekke, with `liste` and
+// `makspris`. Objects whose coefficient tables were not kept are left out
+// (the source then refuses a build that prices them). Never fails.
+Prisobjektdata prisobjekter_fra_marked(const Trinndata& m, const Prisrekkeliste* liste, float makspris);
+
 // The price source of the real stage over the run's price points (the
-// price of level k in a week, shaped over the load periods by the series'
-// load-period factors; the price model's or the points the run computed
-// from the series, both (level, week)) and the price series (a scenario's
-// price of each load period of a week). It writes the price of every price-dependent
-// market column of the stage built last into the build's objective: the
-// price times the week's discount factor, signed as the column is (a
-// column the build stored as negative gets the negative value). The
-// stage solve reloads the problem from the build when the price flag is
-// set, which the real stage does around each call.
+// price of level k in a week; the price model's or the points the run
+// computed from the series, both (level, week)) and the price series (a
+// scenario's price of each load period of a week). It prices every
+// price-dependent market column of the stage built last through
+// BeregnMarkedspriser: object t of `Objekter` in slot t of the build's
+// price table, price = a x market price + b + c x its second series,
+// times the load period's price factor at a level, bounded to 0..MaksPris,
+// negative for a column the build stored as negative, times the week's
+// discount factor, into the build's objective. The stage solve reloads the
+// problem from the build when the price flag is set, which the real stage
+// does around each call.
 class Prisdatakilde final : public PriceSource {
  public:
   // `bygg` and `lp` are the stage build and its index tables (the real
@@ -58,26 +87,40 @@ class Prisdatakilde final : public PriceSource {
   // The price-series year index of each scenario (scenario s at s - 1);
   // empty: the scenario number itself.
   std::vector<std::int32_t> Scenarioaar;
+  // The objects of the build's price slots (see Prisobjektdata).
+  Prisobjektdata Objekter;
+  // With price profiles per price point (NODEPRISPROFIL): replaces the
+  // load-period price factors of level k in week `uke` (P values, the
+  // series' factors on entry); returns 0 or a failure status. Empty: the
+  // series' factors stay.
+  std::function<int(std::int32_t uke, std::int32_t k, std::span<float> faktorer)> Prisprofil;
 
-  // Price level k of absolute week `uke`: the level's point price times the
-  // price factor of each period of the week's layout (the layout's own
-  // factors when it has them; else the series' load-period factor of the
-  // data set's load period behind the period, 1 in a merged week or when
-  // the series holds none). Returns 0, kPrisdataMangler or
-  // kPrisdataUtenfor (nothing written then).
+  // Price level k of absolute week `uke`: the market price is the level's
+  // point price, each period's price factor that of the week's layout when
+  // it has its own factors, else the series' load-period factor of the data
+  // set's load period behind the period (1 in a merged week or when the
+  // series holds none), or the profile's; a second series counts with its
+  // mean price of that period and week (Prisavsn; hour-weighted over the
+  // week in a merged week). Returns 0, kPrisdataMangler (no points, or a
+  // price slot of the build without an object) or kPrisdataUtenfor (the
+  // week, level or a second series' week outside the data, a column outside
+  // the build); nothing is written then.
   [[nodiscard]] int level(std::int32_t uke, std::int32_t k) override;
   // The series' price of each period of week `uke` for price scenario
-  // `prisscenario` in the year of `scenario`: the price of the data set's
-  // load period behind the period, the week's hour-weighted mean in a
-  // merged week. Returns 0, kPrisdataMangler or kPrisdataUtenfor (nothing
-  // written then).
+  // `prisscenario` in the year of `scenario` as the market price (the price
+  // of the data set's load period behind the period, the week's
+  // hour-weighted mean in a merged week), a second series with its own
+  // price of that period, week, price scenario and year. Returns 0,
+  // kPrisdataMangler or kPrisdataUtenfor (nothing written then).
   [[nodiscard]] int scenario(std::int32_t uke, std::int32_t scenario, std::int32_t prisscenario) override;
 
-  // The price of each load period of the last call.
+  // The market price of each load period of the last call (a level: the
+  // point price times the period's factor).
   std::span<const float> siste_priser() const { return priser_; }
 
  private:
-  int skriv();
+  int forbered(std::int32_t& P, std::int32_t& n);
+  int skriv(bool scenario_mode);
   // The data set's load period behind period p of the week's layout (0 in
   // a merged week).
   std::int32_t dataperiode(std::int32_t p) const;
@@ -87,6 +130,8 @@ class Prisdatakilde final : public PriceSource {
   const PArray<double, 2>* punktpris_;
   const PrisRekke* rekke_;
   std::vector<float> priser_;
+  Markedsprisdata data_;
+  float ukefaktor_[1] = {1.0F};
 };
 
 // Puts the price model into the backward sweep's data: `nivaaer` price

@@ -23,9 +23,13 @@ struct Ukemengder {
   float vannverdi = 0.0f;              // the week's water value
   float magasin = 0.0f;                // the scenario's stored energy of (s, p)
   float flom = 0.0f;                   // the week's spillage
-  float tapping = 0.0f;                // the week's draw-down
-  float regulerbart = 0.0f;            // storable inflow of the week
-  float uregulerbart = 0.0f;           // non-storable inflow of the week
+  // The three week scalars of the week results, stored as the draw-down,
+  // storable and non-storable inflow columns: the week's production
+  // energy, its inflow energy and the third scalar the week results set
+  // to 0.
+  float tapping = 0.0f;
+  float regulerbart = 0.0f;
+  float uregulerbart = 0.0f;
   std::span<const float> periodeflom;  // spillage per load period
   std::span<const float> fastkraft;    // firm power per load period
   std::span<const float> brutto;       // gross production per load period

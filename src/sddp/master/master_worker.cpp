@@ -179,6 +179,59 @@ bool behold_uke(const Ukemengder& u, Ukeresultatvisning& v) {
   return true;
 }
 
+// Worker: the scenario's price-result record of the solve, which the
+// detailed chunk carries after the block, from the solve's week results:
+// per load period k of the week (the record's further periods stay 0) the
+// 2nd list the production energy, the 3rd the net market quantity, the 8th
+// the energy used for pumping and the 9th the pumped energy (the week
+// quantities); per module i the 1st table the production, the 4th the
+// discharge, the 5th the bypass (the block's tables), the 6th the week's
+// flood x h_k and the 7th the week's inflow x h_k (as the detailed week
+// record spreads them); per state row j the 10th table the end volume and
+// the 11th the water value of its node (the same in every load period).
+// The record's sizes are those the buffer was bound with. False, error
+// recorded, when the block or the week quantities do not cover them.
+bool behold_prisresultat(const SDDPTilstand& t, const Detaljukedata& x, const Ukemengder& u, MasterArbeiderdata& d) {
+  Ukebuffer& b = d.Uker;
+  const Ukeresultatvisning& v = d.Resultat.Uke;
+  const std::int32_t n = v.Prisresultat_n1, r = v.Prisresultat_n2, P = u.nper;
+  const std::size_t nn = sz(std::max(n, 0)), rr = sz(std::max(r, 0)), pp = sz(std::max(P, 0));
+  const bool dekket = x.produksjon.size() >= nn * pp && x.tapping.size() >= nn * pp &&
+                      x.forbislipp.size() >= nn * pp && x.flom.size() >= nn && x.tilsig.size() >= nn &&
+                      x.tilstandsvolum.size() >= rr && x.vannverdi.size() >= rr && u.h.size() >= pp &&
+                      u.brutto.size() >= pp && u.priselastisk.size() >= pp && u.pumpeforbruk.size() >= pp &&
+                      u.pumpet.size() >= pp && P <= b.prisres_liste[0].extent(1) &&
+                      n <= b.prisres_tabell[0].extent(1) && r <= b.prisres_tilstand[0].extent(1);
+  if (!dekket) {
+    trace_add_error(kFeilArbeider, "Worker: the week results of week " + std::to_string(t.Uke) +
+                                       " do not cover the price-result record's " + std::to_string(n) +
+                                       " modules, " + std::to_string(r) + " state rows and " + std::to_string(P) +
+                                       " load periods");
+    return false;
+  }
+  for (std::int32_t k = 1; k <= P; ++k) {
+    const std::size_t kk = sz(k - 1);
+    const float h = u.h[kk];
+    b.prisres_liste[0](k) = u.brutto[kk];
+    b.prisres_liste[1](k) = u.priselastisk[kk];
+    b.prisres_liste[2](k) = u.pumpeforbruk[kk];
+    b.prisres_liste[3](k) = u.pumpet[kk];
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::size_t ii = sz(i - 1), kol = kk * nn + ii;
+      b.prisres_tabell[0](i, k) = x.produksjon[kol];
+      b.prisres_tabell[1](i, k) = x.tapping[kol];
+      b.prisres_tabell[2](i, k) = x.forbislipp[kol];
+      b.prisres_tabell[3](i, k) = x.flom[ii] * h;
+      b.prisres_tabell[4](i, k) = x.tilsig[ii] * h;
+    }
+    for (std::int32_t j = 1; j <= r; ++j) {
+      b.prisres_tilstand[0](j, k) = x.tilstandsvolum[sz(j - 1)];
+      b.prisres_tilstand[1](j, k) = x.vannverdi[sz(j - 1)];
+    }
+  }
+  return true;
+}
+
 // Worker: the detailed week block of the solve whose week data `data` just
 // gave: notes what the data ask for and, for detailed results, copies the
 // block of the run's detail hook into the week buffer (load periods beyond
@@ -215,6 +268,7 @@ bool behold_detaljer(SDDPTilstand& t, const Stegsvar& svar, const Ukeresultatdat
     for (int q = 0; q < 3; ++q)
       for (std::int32_t k = 1; k <= P; ++k) b.modul[q](i, k) = tabeller[q][sz(k - 1) * nn + sz(i - 1)];
   }
+  if (!behold_prisresultat(t, x, data.mengder, d)) return false;
   b.detaljer = true;
   b.detaljomraade = x.omraade;
   return true;
@@ -258,6 +312,9 @@ void nullstill_uke(Ukebuffer& b) {
                   &b.ukemengder, &b.referansevolum, &b.flom})
     std::fill(a->begin(), a->end(), 0.0f);
   for (PArray<float, 2>& a : b.modul) std::fill(a.begin(), a.end(), 0.0f);
+  for (PArray<float, 2>& a : b.prisres_tabell) std::fill(a.begin(), a.end(), 0.0f);
+  for (PArray<float, 1>& a : b.prisres_liste) std::fill(a.begin(), a.end(), 0.0f);
+  for (PArray<double, 2>& a : b.prisres_tilstand) std::fill(a.begin(), a.end(), 0.0);
   std::fill(b.tilsig.begin(), b.tilsig.end(), 0.0f);
   b.vannverdi = 0.0f;
   b.spill = 0.0f;

@@ -57,7 +57,10 @@ struct Ukebuffer {
   PArray<float, 2> modul[3];  // (n, P): production, discharge and bypass of the detailed block
   PArray<float, 1> tilsig;
   // The price-result record the detailed chunks carry: (n, P) tables,
-  // (P) lists and (r, P) tables (no routine of the run fills it yet).
+  // (P) lists and (r, P) tables, filled on a worker from the solve's week
+  // results (the 1st to 11th array of the record: tabell[0], liste[0],
+  // liste[1], tabell[1..4], liste[2], liste[3], tilstand[0], tilstand[1];
+  // see behold_prisresultat in the source for what each holds).
   PArray<float, 2> prisres_tabell[5];
   PArray<float, 1> prisres_liste[4];
   PArray<double, 2> prisres_tilstand[2];

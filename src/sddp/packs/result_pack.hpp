@@ -46,7 +46,7 @@ struct Ukeresultatvisning {
   float* Lagretenergi = nullptr;            // 5: the scenario's stored energy of (s, p)
   float* Spill = nullptr;                   // 6: the week's spillage
   std::span<float> Periodespill;            // 7 (P)
-  std::span<float> Ukemengder;              // 8 (3): draw-down, storable and non-storable inflow
+  std::span<float> Ukemengder;              // 8 (3): production energy, inflow energy, 0 (the week scalars)
   std::span<float> Fastkraft;               // 9 (P)
   std::span<float> Brutto;                  // 10 (P): gross production
   std::span<float> Pumpeforbruk;            // 11 (P): energy used for pumping

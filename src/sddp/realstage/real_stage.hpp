@@ -270,6 +270,12 @@ class RealStage final : public Stegmodell {
   std::span<const double> lastduale() const;
   // The column descriptor of the build (breach codes, modules, periods).
   const Kolonneinfo& kolonneinfo() const { return r_.info; }
+  // The end volume of every node of the stage (M values, node k at k - 1)
+  // as the last solve left it, and the water value of every node (the dual
+  // of its last balance step's row) as the last Ukeresultat call took it;
+  // empty before the first.
+  std::span<const double> nodevolum() const { return sluttvolum_; }
+  std::span<const double> vannverdier() const { return vannverdi_; }
   // The node inflows of the last Tilsig call as volumes of each balance
   // step, node k of step s at (s - 1) M + k - 1 (zeros before a call).
   std::span<const double> nodetilsig() const { return tilsig_; }

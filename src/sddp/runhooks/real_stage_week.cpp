@@ -41,9 +41,9 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
   u.vannverdi = r.ut.midlere_vannverdi;
   u.magasin = lagret;
   u.flom = r.ut.flomenergi;
-  u.tapping = 0.0F;
-  u.regulerbart = 0.0F;
-  u.uregulerbart = 0.0F;
+  u.tapping = r.ut.produksjonsenergi;
+  u.regulerbart = r.ut.tilsigsenergi;
+  u.uregulerbart = r.ut.ekstra;
   u.periodeflom = b.nuller;
   u.fastkraft = r.last;  // the load-period right-hand sides the solve met
   u.brutto = r.Eprod;
@@ -156,6 +156,15 @@ bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Det
     }
     b.tilsig[z(m - 1)] = static_cast<float>(sum);
   }
+  // The state rows: the stage's nodes, then rows the week's stage holds
+  // no node for, which store nothing and carry no water value.
+  const std::span<const double> volum = b.steg->nodevolum(), verdi = b.steg->vannverdier();
+  if (volum.size() < z(M) || verdi.size() < z(M)) return false;
+  const std::int32_t V = std::max(t.AntTilstandsvar, M);
+  b.tilstandsvolum.assign(z(V), 0.0);
+  b.tilstandsverdi.assign(z(V), 0.0);
+  std::copy_n(volum.begin(), M, b.tilstandsvolum.begin());
+  std::copy_n(verdi.begin(), M, b.tilstandsverdi.begin());
   d.omraade = b.omraade;
   d.n = N;
   d.referansevolum = b.referanse;
@@ -164,6 +173,8 @@ bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Det
   d.forbislipp = r.B;
   d.flom = r.Sp;
   d.tilsig = b.tilsig;
+  d.tilstandsvolum = b.tilstandsvolum;
+  d.vannverdi = b.tilstandsverdi;
   return true;
 }
 

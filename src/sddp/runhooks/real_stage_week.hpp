@@ -29,6 +29,7 @@ struct RealStageUkekobling {
   std::vector<float> pris;                   // per load period: the solve's prices (breach basis)
   std::vector<std::int32_t> tapp_mottaker, forbi_mottaker, nodeliste;
   std::vector<float> referanse, tilsig;      // per module: the detailed week block's lists
+  std::vector<double> tilstandsvolum, tilstandsverdi;  // per state row: the detailed week block's lists
 };
 
 // The week quantities of the final-simulation solve the stage just made,
@@ -41,8 +42,9 @@ struct RealStageUkekobling {
 // market quantity, the pumped energy and the firm power (the load-period
 // right-hand sides the solve met); the week's mean water value, stored
 // energy and spill energy, spread with the load periods' shares of the
-// week; draw-down, storable and non-storable inflow and per-period
-// spillage 0 (the stage's results do not form them). One
+// week; the three week scalars of the result chunks: the week's production
+// energy, its inflow energy and the week results' third scalar (0); the
+// per-period spillage 0 (the stage's results do not form it). One
 // flood record per module with a reservoir state (its spill, the week's
 // maximum end volume, its t.Referansevolum entry (the stage's reference
 // when the record lacks it) and its end volume); the price-point flag from
@@ -67,8 +69,10 @@ bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g);
 // modules in module order with their t.Referansevolum entries (0 where the
 // record lacks one), the production, discharge and bypass tables (module x
 // load period), the week's spill and the week's inflow of each module (its
-// node's inflow volumes summed over the balance steps). False without a
-// stage or week results.
+// node's inflow volumes summed over the balance steps), and per state row
+// (max(t.AntTilstandsvar, the stage's nodes) rows) the end volume and the
+// water value of its node (0 for a row the week's stage has no node for).
+// False without a stage or week results.
 bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Detaljukedata& d);
 
 // Binds k.Ukedata to ukedata_fra_realstage, k.Brudddata to

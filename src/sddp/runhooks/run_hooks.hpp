@@ -56,6 +56,8 @@ struct Detaljukedata {
   std::span<const float> forbislipp;        // (n, load periods)
   std::span<const float> flom;              // (n) the modules' floods of the week
   std::span<const float> tilsig;            // (n) the inflow model's per-module week values
+  std::span<const double> tilstandsvolum;   // (state rows) end volume of each state row
+  std::span<const double> vannverdi;        // (state rows) water value of each state row
 };
 
 // Work lists of the detailed week block (kept between weeks).

@@ -93,6 +93,18 @@ TEST(BeregnMarkedspriser, EmptyStageWritesNothing) {
   }
 }
 
+// An object without a column in a load period (entry 0) gets nothing there;
+// its other periods are priced.
+TEST(BeregnMarkedspriser, ObjectWithoutAColumnInAPeriodIsLeftOut) {
+  Stage st(1, 2);
+  st.a[0] = 1;
+  st.d.Punktpris = 30;
+  st.d.Kolonne(1, 1) = 0;
+  st.d.Kolonne(1, 2) = -2;
+  ASSERT_EQ(BeregnMarkedspriser(st.d, st.objects(), st.columns, false), 0);
+  EXPECT_EQ(st.columns, (std::vector<float>{-99.0f, -15.0f, -99.0f, -99.0f, -99.0f, -99.0f, -99.0f, -99.0f}));
+}
+
 TEST(BeregnMarkedspriser, ScenarioModeKeepsLaterMagnitude) {
   // Two sequential periods of accumulated period 2, then one of period 1.
   Stage st(1, 3);

@@ -87,10 +87,11 @@ TEST(DriverDataSteps, ReleasedMarketTablesLeaveTheWeeklyMarketStepsAlone) {
   ASSERT_EQ(standard_trinn(22).kjor(p.d), 0);
 
   for (bool released : {t.ObjektNr.has_storage(), t.ObjektNavn.has_storage(), t.KATNR.has_storage(),
-                        t.Avtalenr.has_storage(), t.MengdeVV.has_storage(), t.Komplement.has_storage(),
-                        t.PrefFaktorA.has_storage(), t.PrefFaktorB.has_storage(), t.PrefKonstant.has_storage(),
-                        t.PrefPrisrekke.has_storage()})
+                        t.Avtalenr.has_storage(), t.MengdeVV.has_storage(), t.Komplement.has_storage()})
     EXPECT_FALSE(released);
+  // The preference objects' coefficients and series price the stages' steps.
+  EXPECT_TRUE(t.PrefFaktorA.has_storage() && t.PrefFaktorB.has_storage() && t.PrefKonstant.has_storage() &&
+              t.PrefPrisrekke.has_storage());
   // The second interval's steps as the stage problem takes them.
   Stegmarkedstrinn s;
   ASSERT_EQ(LesMarkedstrinn(t, 2, -7.0F, s), 0);

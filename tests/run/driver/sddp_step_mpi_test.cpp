@@ -27,6 +27,7 @@
 #include "support/mpi_test.hpp"
 #include "util/files/files.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "results/enmres/enmres_state.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -183,6 +184,80 @@ TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
   }
   test::sjekk_grenser(k.ut, test::kOppstartOptimum, 1e-6);
   EXPECT_NEAR(test::tall_etter(k.ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << k.ut;
+}
+
+// The final simulation's results of the whole step over the handed-over
+// two-module week in the master/worker scheme over three processes equal
+// those of the same run on one process: every cell of the aggregate result
+// store (load period, week, scenario, the twelve results) to single
+// precision (the master's cuts and the workers' solves are those of the
+// one process; the lock-step scheme's processes form their own cuts, and
+// the run's price is the same every week, so its final simulation may
+// release the same water in other weeks). The run has no pumping, so in
+// every week the draw-down column, which carries the week's production
+// energy spread by the load periods' shares, sums to the week's hydro
+// production, and the run produces.
+class SDDPStegMpiSluttsimulering : public testing::Test {
+ protected:
+  void TearDown() override {
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_mpi_prosess();
+    reset_sluttsimdata();
+    reset_enmres_module();
+  }
+};
+
+TEST_F(SDDPStegMpiSluttsimulering, MasterWorkerStoresWhatOneProcessStores) {
+  PArray<float, 4> alene;
+  {
+    test::forbered_sddp_steg(6);
+    reset_mpi_prosess();
+    reset_enmres_module();
+    const test::TempDir dir(true);
+    test::ToModulsSteg t;
+    t.d.Master = true;
+    t.d.Parallell = false;
+    const test::Stegkjoring k = test::kjor_sddp_steg(t.d);
+    EXPECT_EQ(k.status, 0) << k.ut;
+    alene = enmres_state().enmres_period_values;
+    LUKK_LPLOSER();
+    reset_clp_layer();
+    reset_solver_bridge();
+    reset_tilsigsmodell();
+    reset_forlengsdata();
+    reset_model_options();
+    reset_sddp_parameters();
+  }
+  reset_enmres_module();
+  MpiSteg r(false, 6);
+  const test::Stegkjoring k = r.kjor();
+  if (test::mpi_rank() != 0) return;
+  test::sjekk_grenser(k.ut, test::kToModulOptimum, 1e-9);
+  const PArray<float, 4>& mw = enmres_state().enmres_period_values;
+  ASSERT_TRUE(alene.has_storage());
+  ASSERT_TRUE(mw.has_storage());
+  for (int i = 1; i <= 4; ++i) ASSERT_EQ(mw.extent(i), alene.extent(i)) << "extent " << i;
+  const std::int32_t P = alene.extent(1), W = alene.extent(2), S = alene.extent(3);
+  for (std::int32_t s = 1; s <= S; ++s)
+    for (std::int32_t w = 1; w <= W; ++w)
+      for (std::int32_t p = 1; p <= P; ++p)
+        for (std::int32_t id = 1; id <= 12; ++id)
+          EXPECT_EQ(mw(p, w, s, id), alene(p, w, s, id)) << "period " << p << " week " << w << " scenario " << s
+                                                          << " result " << id;
+  float sum = 0.0f;
+  for (std::int32_t w = 1; w <= W; ++w) {
+    float tapping = 0.0f, produksjon = 0.0f;
+    for (std::int32_t p = 1; p <= P; ++p) {
+      EXPECT_EQ(mw(p, w, 1, 11), 0.0f);
+      tapping += mw(p, w, 1, 5);
+      produksjon += mw(p, w, 1, 9);
+    }
+    EXPECT_NEAR(tapping, produksjon, 1e-4 * std::max(produksjon, 1.0f)) << "week " << w;
+    sum += produksjon;
+  }
+  EXPECT_GT(sum, 0.0f);
 }
 
 }  // namespace

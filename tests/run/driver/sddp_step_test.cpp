@@ -29,6 +29,10 @@
 #include "inflow/model/inflow_model.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "price/series/price_series.hpp"
+#include "market/contracts/price_series_list.hpp"
+#include "market/pricedep/trinndata.hpp"
+#include "market/objects/market_objects.hpp"
+#include "area/records/area_records.hpp"
 #include "run/driver/run_driver.hpp"
 #include "run/driver/sddp_step.hpp"
 #include "lp/coin/coin_layers.hpp"
@@ -67,11 +71,20 @@ struct Prisbygg {
     rekke.Val(1, 10, 2, 3) = 50.0F;
     rekke.Val(2, 10, 2, 3) = 40.0F;
   }
+  // Both price slots priced as the market price itself (a = 1).
+  static Prisobjektdata som_markedet() {
+    Prisobjektdata o;
+    o.a = {1.0F, 1.0F};
+    o.b = o.c = {0.0F, 0.0F};
+    o.serie = {0, 0};
+    return o;
+  }
 };
 
 TEST(Prisdatakilde, LevelAndScenarioPricesGoToTheSignedColumnsByHand) {
   Prisbygg b;
   Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.Objekter = Prisbygg::som_markedet();
   kilde.diskonto = [] { return 0.5F; };
   // Level 2 of week 10: 30 x 1.25 x 0.5 = 18.75 and 30 x 0.75 x 0.5 = 11.25.
   ASSERT_EQ(kilde.level(10, 2), 0);
@@ -84,6 +97,7 @@ TEST(Prisdatakilde, LevelAndScenarioPricesGoToTheSignedColumnsByHand) {
             (std::vector<float>{50.0F, 40.0F}));
   // Without a discount hook the factor is 1; without load-period factors 1.
   Prisdatakilde uten(b.bygg, b.lp, &b.punkt, nullptr);
+  uten.Objekter = Prisbygg::som_markedet();
   ASSERT_EQ(uten.level(11, 3), 0);  // 30 + 11
   EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 41.0F, 7.0F, -41.0F, 41.0F, 7.0F}));
 }
@@ -105,6 +119,7 @@ TEST(Prisdatakilde, RefusalsWriteNothing) {
     SCOPED_TRACE(t.navn);
     Prisbygg b;
     Prisdatakilde kilde(b.bygg, b.lp, t.punkt ? &b.punkt : nullptr, t.rekke ? &b.rekke : nullptr);
+    kilde.Objekter = Prisbygg::som_markedet();
     EXPECT_EQ(kilde.level(t.nivaa_uke, t.nivaa), t.forventet_nivaa);
     EXPECT_EQ(kilde.scenario(t.scen_uke, t.scen, t.prisscen), t.forventet_scen);
     EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
@@ -112,11 +127,156 @@ TEST(Prisdatakilde, RefusalsWriteNothing) {
   // A scenario beyond the year list, and a column beyond the build.
   Prisbygg b;
   Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.Objekter = Prisbygg::som_markedet();
   kilde.Scenarioaar = {1};
   EXPECT_EQ(kilde.scenario(10, 2, 2), kPrisdataUtenfor);
   b.lp.Priskolonner.sett(2, 2, -9);
   EXPECT_EQ(kilde.level(10, 2), kPrisdataUtenfor);
   EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
+  // A price slot of the build without an object to price it, and an
+  // object whose second series the data set's list does not hold.
+  b.lp.Priskolonner.sett(2, 2, 0);
+  Prisobjektdata en = Prisbygg::som_markedet();
+  en.a.pop_back();
+  kilde.Objekter = en;
+  EXPECT_EQ(kilde.level(10, 2), kPrisdataMangler);
+  kilde.Objekter = Prisbygg::som_markedet();
+  kilde.Objekter.serie = {0, 2};
+  EXPECT_EQ(kilde.level(10, 2), kPrisdataUtenfor);
+  EXPECT_EQ(b.bygg.objektiv, std::vector<float>(6, 7.0F));
+}
+
+// The objects' own prices at a level and in a scenario, by hand over the
+// build above (level 2 of week 10: 30; load-period factors 1.25 and 0.75;
+// scenario 2 in series year 3 with price scenario 2: 50 and 40; discount
+// 0.5). Both slots hold the case's object; the data set's second series
+// has the mean prices 8 and 16 in week 10 and the scenario's prices 6 and
+// 10. Columns 2 (+) and 4 (-) are period 1's, column 5 (+) period 2's.
+TEST(Prisdatakilde, ObjectPricesClampedSignedAndDiscountedByHand) {
+  struct Tilfelle {
+    const char* navn;
+    float a, b, c;
+    std::int32_t serie;
+    float makspris;
+    float niva1, niva2;  // level: the column prices of periods 1 and 2
+    float scen1, scen2;  // scenario
+  };
+  const std::vector<Tilfelle> tabell = {
+      // 30 x 1.25 x 0.5 = 18.75, 30 x 0.75 x 0.5 = 11.25; 50 x 0.5, 40 x 0.5.
+      {"market price", 1.0F, 0.0F, 0.0F, 0, 1.0e6F, 18.75F, 11.25F, 25.0F, 20.0F},
+      // 2 x 30 - 100 < 0 and 2 x 50 - 100 = 0, 2 x 40 - 100 < 0: nothing earned.
+      {"negative price clamped to 0", 2.0F, -100.0F, 0.0F, 0, 1.0e6F, 0.0F, 0.0F, 0.0F, 0.0F},
+      // 37.5, 22.5, 50 and 40 all above the cap 20: 20 x 0.5 each.
+      {"cap", 1.0F, 0.0F, 0.0F, 0, 20.0F, 10.0F, 10.0F, 10.0F, 10.0F},
+      // (30 + 4 + 0.5 x 8) x 1.25 x 0.5 = 23.75, (30 + 4 + 0.5 x 16) x 0.75
+      // x 0.5 = 15.75; (50 + 4 + 0.5 x 6) x 0.5 = 28.5, (40 + 4 + 0.5 x 10)
+      // x 0.5 = 24.5.
+      {"second series", 1.0F, 4.0F, 0.5F, 2, 1.0e6F, 23.75F, 15.75F, 28.5F, 24.5F},
+  };
+  Prisrekkeliste liste;
+  UtvidPrisrekker(liste, 2);
+  liste.Antall = 2;
+  PrisRekke& andre = liste.rekke(2);
+  andre.Prisavsn.allocate_extents({2, 52});
+  andre.Prisavsn(1, 10) = 8.0F;
+  andre.Prisavsn(2, 10) = 16.0F;
+  andre.Val.allocate_extents({2, 52, 2, 3});
+  andre.Val(1, 10, 2, 3) = 6.0F;
+  andre.Val(2, 10, 2, 3) = 10.0F;
+  for (const Tilfelle& t : tabell) {
+    SCOPED_TRACE(t.navn);
+    Prisbygg b;
+    Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+    kilde.diskonto = [] { return 0.5F; };
+    kilde.Scenarioaar = {1, 3};
+    kilde.Objekter.a = {t.a, t.a};
+    kilde.Objekter.b = {t.b, t.b};
+    kilde.Objekter.c = {t.c, t.c};
+    kilde.Objekter.serie = {t.serie, t.serie};
+    kilde.Objekter.liste = &liste;
+    kilde.Objekter.MaksPris = t.makspris;
+    ASSERT_EQ(kilde.level(10, 2), 0);
+    EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, t.niva1, 7.0F, -t.niva1, t.niva2, 7.0F}));
+    ASSERT_EQ(kilde.scenario(10, 2, 2), 0);
+    EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, t.scen1, 7.0F, -t.scen1, t.scen2, 7.0F}));
+  }
+}
+
+// With price profiles per price point the level's profile replaces the
+// series' factors (the hook sees them first): 30 x 2 x 0.5 = 30 and 30 x
+// 3 x 0.5 = 45; a profile that does not hold the week fails the level
+// with its status and writes nothing.
+TEST(Prisdatakilde, PriceProfileOfTheLevelReplacesTheSeriesFactors) {
+  Prisbygg b;
+  Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.Objekter = Prisbygg::som_markedet();
+  kilde.diskonto = [] { return 0.5F; };
+  std::vector<float> sett;
+  std::int32_t status = 0;
+  kilde.Prisprofil = [&](std::int32_t uke, std::int32_t nivaa, std::span<float> f) {
+    sett.assign(f.begin(), f.end());
+    f[0] = static_cast<float>(nivaa);
+    f[1] = static_cast<float>(uke) - 7.0F;
+    return status;
+  };
+  ASSERT_EQ(kilde.level(10, 2), 0);
+  EXPECT_EQ(sett, (std::vector<float>{1.25F, 0.75F}));
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 30.0F, 7.0F, -30.0F, 45.0F, 7.0F}));
+  Prisbygg c;
+  Prisdatakilde feil(c.bygg, c.lp, &c.punkt, &c.rekke);
+  feil.Objekter = Prisbygg::som_markedet();
+  feil.Prisprofil = [](std::int32_t, std::int32_t, std::span<float>) { return 1; };
+  EXPECT_EQ(feil.level(10, 2), 1);
+  EXPECT_EQ(c.bygg.objektiv, std::vector<float>(6, 7.0F));
+}
+
+// One preference object in `m` with the parameters 2.0, 0.5 and 10.0 and
+// its own series at place 2 of the data set's list; the area's series at
+// place `omraade`.
+void en_preferanse(Trinndata& m, std::int32_t omraade) {
+  m.AntPref = 1;
+  m.OmrPrisrekke = omraade;
+  for (auto* a : {&m.PrefFaktorA, &m.PrefFaktorB, &m.PrefKonstant}) a->allocate_extents({1});
+  m.PrefPrisrekke.allocate_extents({1});
+  m.PrefFaktorA(1) = 2.0F;
+  m.PrefFaktorB(1) = 0.5F;
+  m.PrefKonstant(1) = 10.0F;
+  m.PrefPrisrekke(1) = 2;
+}
+
+// The preference objects of the market record as the source's objects:
+// parameter 1 per unit of the area's price, parameter 3 as the constant,
+// parameter 2 per unit of the object's own series. With 2.0, 0.5 and 10.0,
+// an area price of 30 and an own series at 20 the price is 2 x 30 + 10 +
+// 0.5 x 20 = 80 (x 1.25 x 0.5 in period 1 and x 0.75 x 0.5 in period 2).
+TEST(Prisdatakilde, PreferenceObjectsOfTheMarketRecord) {
+  Trinndata m;
+  en_preferanse(m, 1);
+  Prisrekkeliste liste;
+  UtvidPrisrekker(liste, 2);
+  liste.Antall = 2;
+  liste.rekke(2).Prisavsn.allocate_extents({2, 52});
+  liste.rekke(2).Prisavsn(1, 10) = 20.0F;
+  liste.rekke(2).Prisavsn(2, 10) = 20.0F;
+  const Prisobjektdata o = prisobjekter_fra_marked(m, &liste, 500.0F);
+  EXPECT_EQ(o.a, std::vector<float>{2.0F});
+  EXPECT_EQ(o.b, std::vector<float>{10.0F});
+  EXPECT_EQ(o.c, std::vector<float>{0.5F});
+  EXPECT_EQ(o.serie, std::vector<std::int32_t>{2});
+  EXPECT_EQ(o.MaksPris, 500.0F);
+
+  Prisbygg b;
+  b.lp.Priskolonner.forme(2, 1);
+  b.lp.Priskolonner.sett(1, 1, 2);
+  b.lp.Priskolonner.sett(2, 1, -5);
+  Prisdatakilde kilde(b.bygg, b.lp, &b.punkt, &b.rekke);
+  kilde.diskonto = [] { return 0.5F; };
+  kilde.Objekter = o;
+  ASSERT_EQ(kilde.level(10, 2), 0);
+  EXPECT_EQ(b.bygg.objektiv, (std::vector<float>{7.0F, 50.0F, 7.0F, 7.0F, -30.0F, 7.0F}));
+  // Coefficients released before the stages ask for them: no object.
+  m.PrefFaktorA.release();
+  EXPECT_TRUE(prisobjekter_fra_marked(m, &liste, 500.0F).a.empty());
 }
 
 // The real stage over the SDDP step fixture's two-module week with the
@@ -145,6 +305,9 @@ TEST_F(PrisStegTest, SourcePriceReproducesTheHandSolvedFixedPriceStage) {
   rekke.Val(1, 5, 1, 1) = 30.0F;
   rekke.Val(2, 5, 1, 1) = 30.0F;
   Prisdatakilde kilde(ctx.bygg, bygg, &punkt, &rekke);
+  kilde.Objekter.a = {1.0F};
+  kilde.Objekter.b = kilde.Objekter.c = {0.0F};
+  kilde.Objekter.serie = {0};
   RealStageSources k = sources();
   k.pris = &kilde;
   RealStage steg(records(), k);
@@ -381,6 +544,45 @@ TEST(KjorSDDPKoblet, SixWeekReservoirReachesTheHandSolvedOptimum) {
 TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   test::EnProsessSteg r(6, reset_clp_layer);
   r.kjor(test::kToModulOptimum);
+}
+
+// The step hands the price source the market record's preference objects
+// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
+// area's series) and bounds their prices by the price of the area's
+// rationing object (3000); the SDDP state learns that bound too.
+TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
+  test::EnProsessSteg r(6, reset_clp_layer);
+  Driverdata& d = r.t.d;
+  en_preferanse(*d.Marked, 3);
+  d.Omraade->Omraader.resize(1);
+  d.Omraade->GjeldendeOmraade = 1;
+  Markedsobjekter& liste = d.Omraade->omraade(1).Objekter;
+  liste.Kapasitet = liste.AntallLest = liste.Antall = 1;
+  liste.Objekter.resize(1);
+  liste.objekt(1).KATNR = 40;
+  liste.objekt(1).Pris = std::make_unique<Trinnserie>();
+  liste.objekt(1).Pris->Antall = 1;
+  liste.objekt(1).Pris->Sluttuker = {52};
+  liste.objekt(1).Pris->Verdier = {3000.0F};
+  SDDPParametre.NODEPRISPROFIL = -1;
+  r.kjor(test::kToModulOptimum);
+  ASSERT_TRUE(d.SDDPSteg && d.SDDPSteg->Pris);
+  // With NODEPRISPROFIL the level's factors come from the profiles per
+  // price point, which here hold no week: a level would fail, not keep the
+  // series' factors.
+  ASSERT_TRUE(d.SDDPSteg->Pris->Prisprofil);
+  std::vector<float> f{1.0F, 1.0F};
+  EXPECT_NE(d.SDDPSteg->Pris->Prisprofil(5, 1, f), 0);
+  const Prisobjektdata& o = d.SDDPSteg->Pris->Objekter;
+  EXPECT_EQ(o.a, std::vector<float>{2.0F});
+  EXPECT_EQ(o.b, std::vector<float>{10.0F});
+  EXPECT_EQ(o.c, std::vector<float>{0.5F});
+  EXPECT_EQ(o.serie, std::vector<std::int32_t>{2});
+  EXPECT_EQ(o.prisserie, 3);
+  EXPECT_EQ(o.liste, &d.Omraade->Prisrekker);
+  EXPECT_EQ(o.MaksPris, 3000.0F);
+  ASSERT_TRUE(d.SDDPSteg->Kjoring.Modell.Objektpris);
+  EXPECT_EQ(d.SDDPSteg->Kjoring.Modell.Objektpris(), 3000.0F);
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ struct Ukekrok {
   float pris[1] = {}, periodeflom[1] = {}, fastkraft[1] = {}, brutto[1] = {}, pumpe[1] = {0.5f}, elastisk[1] = {},
         pumpet[1] = {};
 
+  std::vector<double> verdi;
+
   explicit Ukekrok(OneReservoirData d) : data(std::move(d)) {}
 
   Ukeutdata utdata(std::int32_t uke) const {
@@ -119,6 +121,11 @@ struct Ukekrok {
     flom[0] = static_cast<float>(1.0e-3 * svar.fremtidig);
     tilsig[0] = static_cast<float>(data.tilsig[static_cast<std::size_t>((s - 1) * W + t.Steg - 1)]);
     x = Detaljukedata{1, 1, ref, prod, tapp, forbi, flom, tilsig};
+    // The state rows: the solve's end state, each row's water value 1e-3 x
+    // the future cost.
+    verdi.assign(svar.sluttvolum.size(), 1.0e-3 * svar.fremtidig);
+    x.tilstandsvolum = svar.sluttvolum;
+    x.vannverdi = verdi;
     return true;
   }
 

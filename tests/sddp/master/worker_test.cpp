@@ -287,12 +287,14 @@ struct Detaljtilfelle {
   bool data_detaljert = true, oppsett_detaljert = true, blokk = true;
   std::int32_t omraade = 3, moduler = 1;
   const char* melding = "";  // part of the error a mismatch records
+  bool tilstander = true;    // the block gives its state rows
 };
 
 class WorkerDetail : public WorkerWeek, public testing::WithParamInterface<Detaljtilfelle> {
  protected:
   const float ref[2] = {21.0f, 1.0f}, prod[2] = {22.0f, 1.0f}, tapp[2] = {23.0f, 1.0f}, forbi[2] = {24.0f, 1.0f},
               flom[2] = {25.0f, 1.0f}, tilsig[2] = {26.0f, 1.0f};
+  const double volum[1] = {27.0}, verdi[1] = {28.0};
 
   std::vector<int> kjor_detalj(const Detaljtilfelle& c) {
     d.Ukeoppsett = [this, c](SDDPTilstand&, std::int32_t, Ukeoppsett& o) {
@@ -304,6 +306,10 @@ class WorkerDetail : public WorkerWeek, public testing::WithParamInterface<Detal
     };
     d.Detaljdata = [this, c](SDDPTilstand&, const Stegsvar&, Detaljukedata& x) {
       x = Detaljukedata{c.omraade, c.moduler, ref, prod, tapp, forbi, flom, tilsig};
+      if (c.tilstander) {
+        x.tilstandsvolum = volum;
+        x.vannverdi = verdi;
+      }
       return c.blokk;
     };
     return kjor_uke(1, c.data_detaljert);
@@ -312,8 +318,13 @@ class WorkerDetail : public WorkerWeek, public testing::WithParamInterface<Detal
 
 // The block at the chunk's positions 16 to 21: the reference volume, the
 // period's production, discharge and bypass, the flood and the inflow;
-// then the 11 positions of the price-result record ((5 n + 4 + 2 r) P,
-// which nothing fills); item 24 at position 38 holds the week's price sum
+// then the 11 positions of the price-result record ((5 n + 4 + 2 r) P)
+// from the same solve: the production energy 8, the price-elastic power
+// 10, the pumping energy 9 and the pumped energy 11 of the period, the
+// module's discharge 23, bypass 24, flood 25 x h, production 22 and inflow
+// 26 x h, the state row's end volume 27 and water value 28, which the
+// master's unpacking puts back into a record of its own array by array;
+// item 24 at position 38 holds the week's price sum
 // 31 x h = 31, and the chunk is 4 n + 26 + (2 r + 11 + 8 n) P = 51 long:
 // the forward part starts at 52 with the binding count 1 of the stage's
 // one cut, 40 counts before the scenario's forward cost, of which the
@@ -328,7 +339,27 @@ TEST_F(WorkerDetail, ADetailedWeekSendsItsBlockAtTheChunksPositions) {
   EXPECT_EQ(std::vector<double>(a.begin() + 2, a.begin() + 15),
             (std::vector<double>{31, 7, 0, 2, 0.5, 3, 4, 5, 6, 8, 9, 10, 11}));
   EXPECT_EQ(std::vector<double>(a.begin() + 15, a.begin() + 21), (std::vector<double>{21, 22, 23, 24, 25, 26}));
-  EXPECT_EQ(std::vector<double>(a.begin() + 21, a.begin() + 32), std::vector<double>(11, 0.0));
+  EXPECT_EQ(std::vector<double>(a.begin() + 21, a.begin() + 32),
+            (std::vector<double>{8, 10, 9, 11, 23, 24, 25, 22, 26, 27, 28}));
+  PArray<float, 2> t1, t4, t5, t6, t7;
+  PArray<float, 1> l2, l3, l8, l9;
+  PArray<double, 2> s10, s11;
+  for (auto* x : {&t1, &t4, &t5, &t6, &t7}) x->allocate_extents({1, 1});
+  for (auto* x : {&l2, &l3, &l8, &l9}) x->allocate_extents({1});
+  for (auto* x : {&s10, &s11}) x->allocate_extents({1, 1});
+  std::vector<double> blokk(a.begin() + 21, a.begin() + 32);
+  ASSERT_EQ(PakkPrisResultat({&t1, &l2, &l3, &t4, &t5, &t6, &t7, &l8, &l9, &s10, &s11}, 1, 1, 1, blokk, false), 0);
+  EXPECT_EQ(t1(1, 1), 22.0f);  // production
+  EXPECT_EQ(l2(1), 8.0f);      // production energy
+  EXPECT_EQ(l3(1), 10.0f);     // net market quantity
+  EXPECT_EQ(t4(1, 1), 23.0f);  // discharge
+  EXPECT_EQ(t5(1, 1), 24.0f);  // bypass
+  EXPECT_EQ(t6(1, 1), 25.0f);  // flood x h
+  EXPECT_EQ(t7(1, 1), 26.0f);  // inflow x h
+  EXPECT_EQ(l8(1), 9.0f);      // energy used for pumping
+  EXPECT_EQ(l9(1), 11.0f);     // pumped energy
+  EXPECT_EQ(s10(1, 1), 27.0);  // end volume of the state row
+  EXPECT_EQ(s11(1, 1), 28.0);  // water value of the state row
   EXPECT_EQ(a[37], 31.0);
   EXPECT_EQ(a[51], 1.0);
   EXPECT_NE(a[93], 0.0);
@@ -373,7 +404,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerDetail,
                                          tilfelle("LayoutWithoutData", false, true, true, 3, 1, "disagree"),
                                          tilfelle("NoBlock", true, true, false, 3, 1, "no detailed week block"),
                                          tilfelle("OtherArea", true, true, true, 4, 1, "belongs to area 4"),
-                                         tilfelle("TwoModules", true, true, true, 3, 2, "holds 2 modules")),
+                                         tilfelle("TwoModules", true, true, true, 3, 2, "holds 2 modules"),
+                                         Detaljtilfelle{"NoStateRows", true, true, true, 3, 1,
+                                                        "do not cover the price-result record", false}),
                          [](const testing::TestParamInfo<Detaljtilfelle>& i) { return std::string(i.param.navn); });
 
 }  // namespace

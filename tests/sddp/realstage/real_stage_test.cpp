@@ -405,10 +405,17 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   EXPECT_EQ(data.flom[0].referanse, 5.0F);
   EXPECT_NEAR(data.flom[0].fylling, 0.0, 1e-6);
   EXPECT_NEAR(data.flom[1].fylling, 2.0, 1e-6);
-  // The twelve values of both periods (h = 0.5).
+  // The week scalars the result chunks carry: the production energy 500 +
+  // 1000 = 1500, the inflow energy (no spill, bypass or pumping) 1500 +
+  // the new stored energy 1 - the stored energy on entry 13 = 1488, and 0.
+  EXPECT_NEAR(u.tapping, 1500.0, 1e-2);
+  EXPECT_NEAR(u.regulerbart, 1488.0, 1e-2);
+  EXPECT_EQ(u.uregulerbart, 0.0F);
+  // The twelve values of both periods (h = 0.5): the week scalars spread
+  // by the share, 750 and 744.
   const std::array<std::array<float, 12>, 2> forventet{{
-      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 100.0F, 500.0F, -400.0F, 0.0F, 0.0F},
-      {30.0F, 0.0F, 1.0F, 0.0F, 0.0F, 0.0F, 0.0F, 200.0F, 1000.0F, -800.0F, 0.0F, 0.0F},
+      {30.0F, 0.0F, 1.0F, 0.0F, 750.0F, 744.0F, 0.0F, 100.0F, 500.0F, -400.0F, 0.0F, 0.0F},
+      {30.0F, 0.0F, 1.0F, 0.0F, 750.0F, 744.0F, 0.0F, 200.0F, 1000.0F, -800.0F, 0.0F, 0.0F},
   }};
   for (std::int32_t p = 1; p <= 2; ++p) {
     const std::array<float, 12> v = tolv_verdier(u, p, data.utdata.fw);
@@ -440,6 +447,13 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   EXPECT_EQ(liste(dd.forbislipp), (std::vector<float>(4, 0.0F)));
   EXPECT_EQ(liste(dd.flom), (std::vector<float>{0.0F, 0.0F}));
   EXPECT_EQ(liste(dd.tilsig), (std::vector<float>{0.0F, 0.0F}));
+  // The state rows: the nodes' end volumes 0 and 2 and their water values
+  // (node 2, the only one holding water, at the week's mean water value 0).
+  ASSERT_EQ(dd.tilstandsvolum.size(), 2u);
+  EXPECT_NEAR(dd.tilstandsvolum[0], 0.0, 1e-6);
+  EXPECT_NEAR(dd.tilstandsvolum[1], 2.0, 1e-6);
+  ASSERT_EQ(dd.vannverdi.size(), 2u);
+  EXPECT_NEAR(dd.vannverdi[1], 0.0, 1e-6);
 
   // Through the bound hooks: UkeResultat takes the week from the stage
   // (the stored energy carried again from 13 to 1; the store's own path
