@@ -52,6 +52,11 @@ ok=1
 grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run/vardolin.log" ||
   { echo "demo: FAILED: no cost summary in the log"; ok=0; }
 [ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
+# The final simulation's mean end reservoir (stored energy, GWh): the demo's
+# reservoirs never all run dry at the end, so a value of 0 means the end
+# reservoirs were not valued.
+awk '/Midlere simulert sluttmagasin/ { v = $(NF - 1); found = 1 } END { exit !(found && v + 0 > 0) }' \
+  "$run/vardolin.log" || { echo "demo: FAILED: the mean end reservoir is missing or not above 0"; ok=0; }
 # The reference bounds, when given.
 near() {  # near <label> <wanted> : the cost summary's value of <label> within 1e-6 relative
   awk -v want="$2" -v label="$1" '

@@ -15,6 +15,9 @@
 #include "market/steps/weekly_pattern.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/text/fixed_text.hpp"
+#include "util/trace/trace.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -139,11 +142,27 @@ Ukeprofiloppslag ukeprofiloppslag(const Profilarkiv* lastarkiv) {
   };
 }
 
+namespace {
+
+// Market data that cannot be read: a console line and an error naming what
+// is missing; status 1.
+int markedsdata_feil(const std::string& hva) {
+  const std::string tekst = "Market data: " + hva;
+  console_write_line(" " + tekst);
+  trace_add_error(kMarkedsdataFeilkode, tekst);
+  return 1;
+}
+
+}  // namespace
+
 int LesMarkedsdata(Omraadedata& data, Trinndata& trinn, std::int32_t forste_uke, std::int32_t siste_uke,
                    std::int32_t omraade, std::optional<std::int32_t> restvolumbryter) {
   if (omraade < 1 || static_cast<std::size_t>(omraade) > data.Omraader.size() || !data.Objektkoder ||
-      !data.Definisjon)
-    return 1;
+      !data.Definisjon) {
+    return markedsdata_feil("area " + std::to_string(omraade) + " of " + std::to_string(data.Omraader.size()) +
+                            (data.Objektkoder ? "" : ", no category table") +
+                            (data.Definisjon ? "" : ", no load-period definition"));
+  }
   const Tidsseriefillukker lukker;
   Omraade& area = data.omraade(omraade);
   const Kategoritabell& kategorier = *data.Objektkoder;
@@ -180,12 +199,15 @@ int LesMarkedsdata(Omraadedata& data, Trinndata& trinn, std::int32_t forste_uke,
   Avtaleprisvisning pris;
   if (!blank(area.Prisserienavn)) {
     const std::int32_t i = std::max(area.Prisserieindeks, 1);
-    if (i <= data.Prisrekker.Antall && static_cast<std::size_t>(i) <= data.Prisrekker.Rekker.size()) {
-      const PrisRekke& r = data.Prisrekker.rekke(i);
-      pris.W1 = r.JSTART;
-      pris.W2 = r.JSLUTT;
-      pris.Priser = &r.Prisavsn;
+    if (i > data.Prisrekker.Antall || static_cast<std::size_t>(i) > data.Prisrekker.Rekker.size()) {
+      return markedsdata_feil("the price series " + std::string(trimmed(area.Prisserienavn)) + " of area " +
+                              std::to_string(omraade) + " has index " + std::to_string(i) + " in a list of " +
+                              std::to_string(data.Prisrekker.Antall) + " series");
     }
+    const PrisRekke& r = data.Prisrekker.rekke(i);
+    pris.W1 = r.JSTART;
+    pris.W2 = r.JSLUTT;
+    pris.Priser = &r.Prisavsn;
   }
 
   // 4. The two load-period x week matrices.

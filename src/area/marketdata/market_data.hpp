@@ -17,6 +17,10 @@
 
 namespace vardolin {
 
+// Error code of market data that cannot be read (a missing area, category
+// table, load-period definition or price series).
+inline constexpr std::int32_t kMarkedsdataFeilkode = 4100;
+
 // Completes the market side of area `omraade` of `data` (run once per run on
 // every process, after the area file is read). `forste_uke` is the run's
 // first week, `siste_uke` the simulation's last week. `restvolumbryter`
@@ -29,8 +33,10 @@ namespace vardolin {
 // Returns 0; otherwise the status of the first step that fails (the step
 // has reported it), and nothing later runs. The series file
 // "TidsserieData.h5" is closed in the reading layer on every return.
-// Returns 1 without a message when the area index is outside the table or
-// the data set lacks its load periods or category table.
+// Returns 1 after a console line and error kMarkedsdataFeilkode naming
+// what is missing when the area index is outside the table, the data set
+// lacks its load periods or category table, or the area names a price
+// series whose index lies outside the data set's list.
 [[nodiscard]] int LesMarkedsdata(Omraadedata& data, Trinndata& trinn, std::int32_t forste_uke, std::int32_t siste_uke,
                                  std::int32_t omraade, std::optional<std::int32_t> restvolumbryter = std::nullopt);
 

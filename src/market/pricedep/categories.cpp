@@ -74,7 +74,9 @@ int step_price(Markedsobjekt& o, std::int32_t i, Trinndata& d, const Kategorimil
                       d.INTNR, blokk(d.Pris, i), o.Utslipp, feil);
     return feil;
   }
-  if (!o.Pris) return report_missing(o, Mangel::Pris);
+  // A series without steps is no price description (the area reader gives
+  // every object an empty one).
+  if (!o.Pris || o.Pris->Antall < 1) return report_missing(o, Mangel::Pris);
   FordelTrinnpris(o.KATNR, d.NPRE, m.NUKE, m.nAvsnitt, *o.Pris, d.INTNR, blokk(d.Pris, i), feil);
   return feil;
 }

@@ -70,6 +70,25 @@ void report_step(bool mengde, std::int32_t katnr, std::int32_t E) {
   SkrivMelding(r);
 }
 
+// The report of tables that do not fit the intervals, or of a step series
+// whose lists hold fewer steps than its count: the lines on standard output
+// and message 4100 naming what does not fit.
+void report_misfit(std::int32_t katnr, const std::string& hva) {
+  console_write_line("");
+  console_write_line(" Feil ved lesing av preferansefunksjonen");
+  console_write_line(" Type nr:" + format_i(katnr, 3) + ": " + hva);
+  console_write_line("");
+  Meldingspost r;
+  r.code = 4100;
+  r.long_texts[0] = "Error when reading price-dependent market. Type: " + std::to_string(katnr);
+  r.long_texts[1] = hva;
+  SkrivMelding(r);
+}
+
+std::string intervals_text(std::int32_t NPRE, std::int32_t nAvsnitt) {
+  return std::to_string(nAvsnitt) + " load periods x " + std::to_string(NPRE) + " intervals";
+}
+
 bool intnr_fits(const PArray<std::int32_t, 1>& INTNR, std::int32_t NPRE) {
   return NPRE >= 1 && INTNR.has_storage() && INTNR.lower(1) == 1 && INTNR.upper(1) >= NPRE;
 }
@@ -110,10 +129,15 @@ bool spread_steps(std::int32_t NPRE, const PArray<std::int32_t, 1>& INTNR, std::
   return true;
 }
 
-std::int32_t step_count(const Trinnserie& serie) {
-  return std::max<std::int32_t>(
-      0, std::min({serie.Antall, static_cast<std::int32_t>(serie.Sluttuker.size()),
-                   static_cast<std::int32_t>(serie.Verdier.size())}));
+// The series' step count; -1 after the misfit report when its lists hold
+// fewer steps than the count.
+std::int32_t step_count(std::int32_t katnr, const Trinnserie& serie) {
+  const std::int32_t n = std::max(serie.Antall, 0);
+  if (serie.Sluttuker.size() >= static_cast<std::size_t>(n) && serie.Verdier.size() >= static_cast<std::size_t>(n))
+    return n;
+  report_misfit(katnr, "the step series holds " + std::to_string(std::min(serie.Sluttuker.size(), serie.Verdier.size())) +
+                           " of its " + std::to_string(n) + " steps");
+  return -1;
 }
 
 // Price steps (end weeks and values) spread into the price table.
@@ -122,6 +146,7 @@ void spread_prices(std::int32_t KATNR, std::int32_t NPRE, std::int32_t nAvsnitt,
                    Intervalltabell<float> pris, std::int32_t& feil) {
   if (n < 1) return;
   if (!intnr_fits(INTNR, NPRE) || !pris.rommer(nAvsnitt, NPRE)) {
+    report_misfit(KATNR, "the interval list or the price table does not hold " + intervals_text(NPRE, nAvsnitt));
     feil = 1;
     return;
   }
@@ -209,7 +234,12 @@ void FordelTrinnpris(std::int32_t KATNR, std::int32_t NPRE, std::int32_t /*NUKE*
                      const Trinnserie& serie, const PArray<std::int32_t, 1>& INTNR, Intervalltabell<float> pris,
                      std::int32_t& feil) {
   feil = 0;
-  spread_prices(KATNR, NPRE, nAvsnitt, serie.Sluttuker, serie.Verdier, step_count(serie), INTNR, pris, feil);
+  const std::int32_t n = step_count(KATNR, serie);
+  if (n < 0) {
+    feil = 1;
+    return;
+  }
+  spread_prices(KATNR, NPRE, nAvsnitt, serie.Sluttuker, serie.Verdier, n, INTNR, pris, feil);
 }
 
 void FordelBrenselpris(std::int32_t KATNR, std::int32_t NPRE, std::int32_t NUKE, std::int32_t nAvsnitt,
@@ -259,6 +289,9 @@ void FordelTrinnmengde(const Mengdeinndata& inn, std::int32_t NPRE, std::int32_t
   const Mengderegel regel = mengderegel(kategorier, inn.KATNR);
   const bool needs_table = regel == Mengderegel::Andel || regel == Mengderegel::Ukeprofil;
   if (!profile_fits(nAvsnitt, inn.nDel, inn.timer, inn.R, inn.etiketter, inn.F)) {
+    report_misfit(inn.KATNR, "the profile (" + std::to_string(inn.nDel) + " parts, " + std::to_string(inn.timer.size()) +
+                                 " load-period hours, week hours " + list_real(inn.R) + ") does not fit " +
+                                 std::to_string(nAvsnitt) + " load periods");
     feil = 1;
     return;
   }
@@ -281,10 +314,16 @@ void FordelTrinnmengde(const Mengdeinndata& inn, std::int32_t NPRE, std::int32_t
     h = 0.001F * T;
   }
 
-  const std::int32_t n = step_count(serie);
+  const std::int32_t n = step_count(inn.KATNR, serie);
+  if (n < 0) {
+    feil = 1;
+    return;
+  }
   if (n < 1) return;
   if (!intnr_fits(INTNR, NPRE) || !Q.rommer(nAvsnitt, NPRE) || !eier.rommer(nAvsnitt, NPRE) ||
       (needs_table && !inn.P.rommer(nAvsnitt, NPRE))) {
+    report_misfit(inn.KATNR, "the interval list or the quantity, owner or interval table does not hold " +
+                                 intervals_text(NPRE, nAvsnitt));
     feil = 1;
     return;
   }

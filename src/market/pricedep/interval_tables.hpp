@@ -75,8 +75,10 @@ struct Mengdeinndata {
 // reaches keep their contents; an empty series changes nothing. `NUKE` is
 // not used. Error flag 0; 1 after the two reports (console and message
 // 4100) when an end week is beyond INTNR(NPRE) or is not an INTNR week (the
-// columns the failing step already reached hold its value), or when the
-// table is smaller than nAvsnitt x NPRE.
+// columns the failing step already reached hold its value); 1 after a
+// console report and message 4100 naming what does not fit when the series'
+// lists hold fewer steps than its count, or the interval list or the table
+// is smaller than nAvsnitt x NPRE.
 void FordelTrinnpris(std::int32_t KATNR, std::int32_t NPRE, std::int32_t NUKE, std::int32_t nAvsnitt,
                      const Trinnserie& serie, const PArray<std::int32_t, 1>& INTNR, Intervalltabell<float> pris,
                      std::int32_t& feil);
@@ -105,8 +107,9 @@ void FordelBrenselpris(std::int32_t KATNR, std::int32_t NPRE, std::int32_t NUKE,
 // +/-1e-7 by the value's sign. Covered columns of the owner table get X.
 // `NUKE` is not used. Error flag 0; 1 after the two reports when a step's
 // end week is beyond INTNR(NPRE) or not an INTNR week (nothing of that step
-// is stored), or (without a report) when there is no profile part, R is not
-// above 0, or a table is smaller than its use.
+// is stored); 1 after a console report and message 4100 naming what does
+// not fit when there is no profile part, R is not above 0, the series'
+// lists hold fewer steps than its count, or a table is smaller than its use.
 void FordelTrinnmengde(const Mengdeinndata& inn, std::int32_t NPRE, std::int32_t NUKE, std::int32_t nAvsnitt,
                        float& c, const Trinnserie& serie, const PArray<std::int32_t, 1>& INTNR,
                        const Kategoritabell& kategorier, Intervalltabell<float> Q, Intervalltabell<std::int32_t> eier,

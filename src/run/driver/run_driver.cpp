@@ -136,13 +136,22 @@ bool ta_status(const Drivertrinn& t, int status, Driverdata& d) {
   return false;
 }
 
-// The run's first and last week (1 and 0 before the run period is set).
-std::int32_t forste_uke(const Driverdata& d) {
-  return d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+// The data set's current area, or null after a console line and an error
+// naming the step when its index lies outside the area table.
+Omraade* gjeldende_omraade(Driverdata& d, std::string_view trinn) {
+  const std::int32_t a = d.Omraade->GjeldendeOmraade;
+  if (a >= 1 && static_cast<std::size_t>(a) <= d.Omraade->Omraader.size()) return &d.Omraade->omraade(a);
+  const std::string tekst = std::string(trinn) + ": the current area " + std::to_string(a) +
+                            " is not in the area table of " + std::to_string(d.Omraade->Omraader.size()) + " areas";
+  console_write_line(" " + tekst);
+  trace_add_error(kDriverTrinnFeilkode, tekst);
+  return nullptr;
 }
-std::int32_t siste_uke(const Driverdata& d) {
-  return d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
-}
+
+// The run's first and last week (steps after 17, which ends the run when
+// the dialog left no run period).
+std::int32_t forste_uke(const Driverdata& d) { return d.Kjorekontroll.Totalperiode->forste; }
+std::int32_t siste_uke(const Driverdata& d) { return d.Kjorekontroll.Totalperiode->siste; }
 
 // The run's price levels: the price model's points when the area has price
 // series and a price model, else 1.
@@ -335,17 +344,21 @@ int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& 
   return 0;
 }
 
-double Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke,
-                   std::span<const float> startfylling, std::span<float> energiekvivalent) {
-  if (NMOD < 1 || energiekvivalent.size() < static_cast<std::size_t>(NMOD)) return 0.0;
-  Tolk_iDynType(NMOD, uke, 1, NMOD, 7, energiekvivalent, tabell);
-  double sum = 0.0;
-  for (std::int32_t m = 1; m <= NMOD; ++m) {
-    const auto i = static_cast<std::size_t>(m - 1);
-    const double fyll = i < startfylling.size() ? startfylling[i] : 0.0;
-    sum += static_cast<double>(energiekvivalent[i]) * fyll;
+int Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke, std::span<const float> startfylling,
+                std::span<float> energiekvivalent, double& energi) {
+  energi = 0.0;
+  const auto n = static_cast<std::size_t>(std::max(NMOD, 0));
+  if (startfylling.size() < n || energiekvivalent.size() < n) {
+    const std::string tekst = "Start energy: start reservoirs for " + std::to_string(startfylling.size()) + " of " +
+                              std::to_string(n) + " modules";
+    console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return 1;
   }
-  return sum;
+  if (n == 0) return 0;
+  Tolk_iDynType(NMOD, uke, 1, NMOD, 7, energiekvivalent, tabell);
+  for (std::size_t i = 0; i < n; ++i) energi += static_cast<double>(energiekvivalent[i]) * startfylling[i];
+  return 0;
 }
 
 int MagasinMinPaNytt(const MagasinRestriksjonsdata& magasin,
@@ -617,7 +630,16 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
 
   // Run period, series and market.
-  add(17, "SettKjoreperiode", S::Ingen, false, [](Driverdata& d) {
+  // Every later step reads the run period; a dialog that left none ends
+  // the run here rather than letting the steps run over weeks 1..0.
+  add(17, "SettKjoreperiode", S::Kjore, false, [](Driverdata& d) {
+    const KjorekontrollRecord& k = d.Kjorekontroll;
+    if (!k.Simuleringsperiode || !k.Kuttperiode || !k.Totalperiode) {
+      const std::string tekst = "Step 17 (SettKjoreperiode): the dialog set no simulation, cut and total period";
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverTrinnFeilkode, tekst);
+      return 1;
+    }
     SettKjoreperiode(Programvalg.kjorekode, d.Kjorekontroll);
     return 0;
   });
@@ -631,15 +653,16 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return 0;
   });
   add(20, "KoblTidsserier", S::Kjore, false, [](Driverdata& d) {
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t siste = siste_uke(d);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
     return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.arg.Styrefil.ForsteSimAar,
                           d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag, d.Master);
   });
   add(21, "LesMarkedsdata", S::Kjore, false, [](Driverdata& d) {
-    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
-    return LesMarkedsdata(*d.Omraade, *d.Marked, forste, siste, std::max(d.Omraade->GjeldendeOmraade, 1));
+    const std::int32_t forste = forste_uke(d);
+    const std::int32_t siste = siste_uke(d);
+    if (gjeldende_omraade(d, "Step 21 (LesMarkedsdata)") == nullptr) return 1;
+    return LesMarkedsdata(*d.Omraade, *d.Marked, forste, siste, d.Omraade->GjeldendeOmraade);
   });
   add(22, "Release market arrays", S::Ingen, false, [](Driverdata& d) {
     FrigiMarkedstabeller(*d.Marked);
@@ -647,11 +670,18 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(23, "SjekkAvtalenummer", S::Stopp, false, [](Driverdata& d) {
     if (d.arg.Overleveringsflagg <= 0) return 0;
-    const std::int32_t a = d.Omraade->GjeldendeOmraade;
-    if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return 0;
+    Omraade* a = gjeldende_omraade(d, "Step 23 (SjekkAvtalenummer)");
+    if (a == nullptr) return 1;
     if (!d.Kontrakttabell) d.Kontrakttabell = std::make_unique<Detaljkontrakter>();
-    Omraade& omr = d.Omraade->omraade(a);
-    const auto n = std::min(static_cast<std::size_t>(std::max(omr.AntallDellaster, 0)), omr.Dellaster.size());
+    Omraade& omr = *a;
+    const auto n = static_cast<std::size_t>(std::max(omr.AntallDellaster, 0));
+    if (n > omr.Dellaster.size()) {
+      const std::string tekst = "Step 23 (SjekkAvtalenummer): the area holds " + std::to_string(omr.Dellaster.size()) +
+                                " of its " + std::to_string(n) + " partial loads";
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverTrinnFeilkode, tekst);
+      return 1;
+    }
     return SjekkOmraadeavtaler(std::span<Avtale>(omr.Dellaster.data(), n), *d.Kontrakttabell,
                                d.KontrakterUtenfor, forste_uke(d), d.Kontraktrestvolum);
   });
@@ -680,7 +710,12 @@ std::vector<Drivertrinn> standard_drivertrinn() {
 
   // Restrictions, revision plans and assembly.
   add(27, "LastDynVindu", S::Stopp, false, [](Driverdata& d) {
-    if (d.DynEnhet <= 0 || !d.Kjorekontroll.Totalperiode) return 0;
+    if (d.DynEnhet <= 0) {
+      const std::string tekst = "Step 27 (LastDynVindu): DYNMODELL is not open; no restriction table is loaded";
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverTrinnFeilkode, tekst);
+      return 1;
+    }
     const Ukeperiode& p = *d.Kjorekontroll.Totalperiode;
     const std::int32_t forste = p.forste < 2 ? 1 : p.forste - 1;
     const int st = LastDynVindu(d.DynEnhet, d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, forste, p.siste,
@@ -689,20 +724,19 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     d.DynEnhet = 0;
     return st;
   });
-  add(28, "MaksDynVerdi", S::Ingen, false, [](Driverdata& d) {
+  add(28, "MaksDynVerdi", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t n = d.arg.Styrefil.NMOD;
-    if (n < 1 || !d.Kjorekontroll.Totalperiode) return 0;
+    if (n < 1) return 0;
     const float maks = MaksDynVerdi(d.Modell->DynRestriksjon, 7, 1, n);
     d.MaksForbitapping.assign(static_cast<std::size_t>(n), maks);
     d.Ukeekvivalent.assign(static_cast<std::size_t>(n), 0.0F);
-    const std::int32_t f = d.Kjorekontroll.Totalperiode->forste;
-    d.Startenergi = Startenergi(d.Modell->DynRestriksjon, n, f < 2 ? 1 : f - 1, d.Parametre.Startfylling,
-                                d.Ukeekvivalent);
-    return 0;
+    const std::int32_t f = forste_uke(d);
+    return Startenergi(d.Modell->DynRestriksjon, n, f < 2 ? 1 : f - 1, d.Parametre.Startfylling, d.Ukeekvivalent,
+                       d.Startenergi);
   });
   add(29, "LesRevisjonsplaner", S::Fortsett, false, [](Driverdata& d) {
-    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t forste = forste_uke(d);
+    const std::int32_t siste = siste_uke(d);
     return LesRevisjonsplaner(d.arg.Styrefil.NMOD, d.Modulnummer, forste, siste, 10, 10, d.Modulnavn, *d.Revisjon,
                               d.Master, 0);
   });
@@ -830,8 +864,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     Markedsdatavisning marked;
     marked.antall = r.NSIM;
     d.Magasinbruddstraff.assign(static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0)), 0.0F);
-    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t forste = forste_uke(d);
+    const std::int32_t siste = siste_uke(d);
     LesSDDPParametre(d.arg.Styrefil.NMOD, forste, siste, {}, marked, pris, d.Magasinbruddstraff,
                      d.Sekvensvindu, d.Master);
     return 0;
@@ -872,7 +906,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(40, "ByggPrisavsnittTyper", S::Kjore, false, [](Driverdata& d) {
     if (!d.Omraade->Definisjon) return 0;
-    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
+    const std::int32_t forste = forste_uke(d);
     return ByggPrisavsnittTyper(*d.Omraade->Definisjon, forste, *d.Prisavsnittsett, d.Kjorekontroll);
   });
   add(41, "SettKuttkapasitet", S::Ingen, false, [](Driverdata& d) {
@@ -1097,7 +1131,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(50, "Sequential load-period lines", S::Ingen, true, [](Driverdata& d) {
     if (!d.Omraade->Definisjon) return 0;
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t siste = siste_uke(d);
     for (const std::string& linje :
          prisavsnitt_regellinjer(*d.Prisavsnittsett, d.Kjorekontroll, siste, d.Omraade->Definisjon->NPENM)) {
       console_write_line(linje);
@@ -1117,9 +1151,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   // A series file that cannot be read ends the run like the other data
   // steps (a run on inflow tables never filled would report success).
   add(52, "LesTilsigsserier", S::Kjore, false, [](Driverdata& d) {
-    const std::int32_t a = d.Omraade->GjeldendeOmraade;
-    if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return 0;
-    const Omraade& omr = d.Omraade->omraade(a);
+    const Omraade* a = gjeldende_omraade(d, "Step 52 (LesTilsigsserier)");
+    if (a == nullptr) return 1;
+    const Omraade& omr = *a;
     if (!tilsig_fra_seriefil(omr)) return 0;
     Tilsigslesing les;
     les.simulerte_aar = d.arg.Styrefil.AntSimAar;
@@ -1131,8 +1165,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return LesOmraadetilsig(omr, les, *d.Tilsigsserier);
   });
   add(53, "LesStraffCPAR", S::Stopp, false, [](Driverdata& d) {
-    const std::int32_t forste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->forste : 1;
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
+    const std::int32_t forste = forste_uke(d);
+    const std::int32_t siste = siste_uke(d);
     const std::int32_t n = d.arg.Styrefil.NMOD;
     InitUkeposter(*d.Ukeposter, forste, siste, n);
     FyllUkestandard(*d.Ukeposter, forste, siste, n, SDDPParametre.CFLOM_STYR, SDDPParametre.CFORB_STYR,

@@ -339,12 +339,15 @@ std::vector<std::int32_t> prisrekkens_aar(const PrisRekke& rekke);
 // simuleres.", " Simulering avbrytes", "" for the first year that is not.
 [[nodiscard]] int SjekkPrisaar(std::span<const std::int32_t> simuleringsaar, const PrisRekke& rekke);
 
-// The run's total start energy: the sum over modules 1..NMOD of restriction
-// type 7 (the energy equivalent) in week `uke` times the module's start
-// reservoir; the type-7 values are left in `energiekvivalent` (NMOD values).
-// Start reservoirs beyond the list count as 0. Never fails.
-double Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke,
-                   std::span<const float> startfylling, std::span<float> energiekvivalent);
+// The run's total start energy `energi`: the sum over modules 1..NMOD of
+// restriction type 7 (the energy equivalent) in week `uke` times the
+// module's start reservoir; the type-7 values are left in
+// `energiekvivalent` (NMOD values). Status 0; 1 (energi 0) after a console
+// line and an error naming the counts when either list is shorter than
+// NMOD.
+[[nodiscard]] int Startenergi(const DynRestriksjon& tabell, std::int32_t NMOD, std::int32_t uke,
+                              std::span<const float> startfylling, std::span<float> energiekvivalent,
+                              double& energi);
 
 // Decision for the reservoir-minimum start values: when the constraints
 // data switch the reservoir minimum on, the weekly minimum-reservoir

@@ -414,6 +414,14 @@ void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, cons
   }
 }
 
+void koble_startenergi(Driverdata& d, std::int32_t M) {
+  ForlengsdataRecord& F = Forlengsdata;
+  F.Restriksjoner = &d.Modell->DynRestriksjon;
+  F.Omregningsfaktor.assign(z(std::max(M, 0)), 0.0F);
+  F.TotalStartenergi = static_cast<float>(d.Startenergi);
+  F.Startvolum = d.Parametre.Startfylling;
+}
+
 int KjorSDDPSteg(Driverdata& d) {
   if (d.Parallell) (void)mpi_barrier();
   if (d.Master) d.arg.Starttid = mpi_wall_time();
@@ -518,6 +526,11 @@ int KjorSDDPSteg(Driverdata& d) {
   // The forward pass: the week's price points and the scenario's weekly
   // price of the series.
   koble_forlengspriser(punkter ? &d.Prispunkter : nullptr, U, rekke, s.Pris->Scenarioaar);
+  // The final simulation's stored energies: the conversion factors of a
+  // week from the restriction table, the run's total start energy (every
+  // scenario's start outside a series simulation) and the start reservoirs
+  // a series simulation writes back.
+  koble_startenergi(d, M);
 
   // The reports' module data.
   Kjorekoblinger& kb = k.Koblinger;

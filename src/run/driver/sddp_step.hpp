@@ -197,6 +197,12 @@ struct SDDPKjoring {
 void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, const PrisRekke* rekke,
                           std::vector<std::int32_t> aar);
 
+// Binds the final simulation's stored energies of Forlengsdata to the
+// driver's data: the restriction table from which the conversion factors
+// of a week are read (M modules), the run's total start energy and the
+// start reservoirs. The driver's data must outlive the SDDP. Never fails.
+void koble_startenergi(Driverdata& d, std::int32_t M);
+
 // The end values of the run's end-value units as the backward sweep's end
 // function: the value of the water left at the end of the cut period is
 // the sum over the units of the unit's end-value curve (Sluttverdier over

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "sddp/forward/forward_pass.hpp"
 #include "util/format/format.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 
@@ -149,12 +152,22 @@ float ny_markedsverdi(float markedsverdi, bool prispunkter, double C, double q, 
   double sum = 0.0;
   for (std::int32_t k = 1; k <= u.nper; ++k) {
     const std::size_t i = z(k - 1);
-    const double b = i < u.brutto.size() ? u.brutto[i] : 0.0;
-    const double e = i < u.pumpeforbruk.size() ? u.pumpeforbruk[i] : 0.0;
-    const double p = i < u.pris.size() ? u.pris[i] : 0.0;
-    sum += (b - e) * p * q * 10.0;
+    sum += (static_cast<double>(u.brutto[i]) - u.pumpeforbruk[i]) * u.pris[i] * q * 10.0;
   }
   return static_cast<float>(static_cast<double>(markedsverdi) + sum);
+}
+
+std::string manglende_periodeverdier(const Ukemengder& u, bool prispunkter, bool prissum) {
+  const auto n = z(std::max(u.nper, 0));
+  const std::pair<const char*, std::size_t> felt[] = {
+      {"prices", prispunkter || prissum ? u.pris.size() : n},
+      {"gross production", prispunkter ? u.brutto.size() : n},
+      {"pumping energy", prispunkter ? u.pumpeforbruk.size() : n},
+      {"load-period factors", prissum ? u.h.size() : n},
+  };
+  for (const auto& [navn, antall] : felt)
+    if (antall < n) return navn;
+  return {};
 }
 
 std::int32_t tell_flom(std::span<const Flompost> flom, std::int32_t aar, std::int32_t uke, bool skriv,
@@ -176,6 +189,19 @@ std::int32_t tell_flom(std::span<const Flompost> flom, std::int32_t aar, std::in
   return n;
 }
 
+namespace {
+
+// A week result that cannot be formed: error 700 naming the week, the
+// scenario and what is missing; Feilstatus 1. The pass ends after the stage.
+void ukeresultat_feil(const SDDPTilstand& t, const std::string& hva) {
+  if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = 1;
+  trace_add_error(kFeilForlengsLosning, "Final simulation, week " + std::to_string(t.Uke) + ", scenario " +
+                                            std::to_string(t.Scenario) + ", price scenario " +
+                                            std::to_string(t.Prisscenario) + ": " + hva);
+}
+
+}  // namespace
+
 void UkeResultat(SDDPTilstand& t, const Stegsvar& svar) {
   SluttsimdataRecord& D = Sluttsimdata;
   ForlengsdataRecord& F = Forlengsdata;
@@ -185,43 +211,63 @@ void UkeResultat(SDDPTilstand& t, const Stegsvar& svar) {
   const bool siste_uke = t.Steg == siste;
   const double C = siste_uke ? svar.umiddelbar + svar.fremtidig : svar.umiddelbar;
 
+  // The week quantities of the solve. A stage seam that forms none (no
+  // source, or one that says so) leaves the market value of a week without price points,
+  // the end stored energy and the end values; a bound source that fails is
+  // an error.
   Ukeresultatdata data;
-  const bool har = D.Ukedata && D.Ukedata(t, svar, data);
-  if (!har) {
-    const bool punkter = F.Prispunkter && !F.Prispunkter(t.Uke).empty();
-    if (!punkter) D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, false, C, q, data.mengder);
+  if (D.Ukedata && !D.Ukedata(t, svar, data)) {
+    ukeresultat_feil(t, "the stage gave no week results");
     return;
   }
+  const bool har = D.Ukedata && data.formet;
+  const bool prissum = har && t.Steg == 1 && !data.prispunkter && t.Prissum.has_storage() && t.Prissum.size() >= 1;
+  if (har) {
+    const std::string mangler = manglende_periodeverdier(data.mengder, data.prispunkter, prissum);
+    if (!mangler.empty()) {
+      ukeresultat_feil(t, "the week results hold " + mangler + " for fewer than the week's " +
+                              std::to_string(data.mengder.nper) + " load periods");
+      return;
+    }
+  }
+  const bool punkter = har ? data.prispunkter : F.Prispunkter && !F.Prispunkter(t.Uke).empty();
   // Breaches, market value, floods.
-  if (D.SummerBrudd) D.SummerBrudd(t, data);
-  D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, data.prispunkter, C, q, data.mengder);
-  std::string tekst;
-  SDDPPekere.Flomantall += tell_flom(data.flom, data.tilsigsaar, t.Uke, D.PrintAll, tekst);
-  if (!tekst.empty()) skriv(tekst);
-  // The last week: end stored energy and the two end values.
+  if (har && D.SummerBrudd) D.SummerBrudd(t, data);
+  if (har || !punkter) D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, punkter, C, q, data.mengder);
+  if (har) {
+    std::string tekst;
+    SDDPPekere.Flomantall += tell_flom(data.flom, data.tilsigsaar, t.Uke, D.PrintAll, tekst);
+    if (!tekst.empty()) skriv(tekst);
+  }
+  // The last week: end stored energy (with the conversion factors of the
+  // week) and the two end values.
   if (siste_uke) {
     const SDDPModell* m = t.modell;
-    if (m && m->magvol) {
-      const std::int32_t M = t.AntModuler;
-      double e = 0.0;
-      for (std::int32_t k = 1; k <= M && z(k) <= F.Omregningsfaktor.size() && z(k) <= m->Modulrad.size(); ++k)
-        e += static_cast<double>(F.Omregningsfaktor[z(k - 1)]) *
-             (*m->magvol)(m->Modulrad[z(k - 1)], t.Scenario, t.Prisscenario, t.Steg);
-      D.Sluttenergi += q * e;
+    const std::int32_t M = t.AntModuler;
+    if (m == nullptr || m->magvol == nullptr || m->Modulrad.size() < z(M)) {
+      ukeresultat_feil(t, "no end reservoirs of the " + std::to_string(M) + " modules");
+      return;
     }
+    if (!omregningsfaktorer(t.Uke, M)) {
+      if (m->Feilstatus != nullptr) *m->Feilstatus = 1;
+      return;
+    }
+    double e = 0.0;
+    for (std::int32_t k = 1; k <= M; ++k)
+      e += static_cast<double>(F.Omregningsfaktor[z(k - 1)]) *
+           (*m->magvol)(m->Modulrad[z(k - 1)], t.Scenario, t.Prisscenario, t.Steg);
+    D.Sluttenergi += q * e;
     if (D.Sluttverdi) {
       F.Sluttverdi1 += q * D.Sluttverdi(t, svar.sluttvolum, false);
       F.Sluttverdi2 += q * D.Sluttverdi(t, svar.sluttvolum, true);
     }
   }
+  if (!har) return;
   // Stage 1 of a week without price points: the first-week price sum.
-  if (t.Steg == 1 && !data.prispunkter && t.Prissum.has_storage() && t.Prissum.size() >= 1) {
+  if (prissum) {
     double sum = 0.0;
-    for (std::int32_t k = 1; k <= data.mengder.nper; ++k) {
-      const std::size_t i = z(k - 1);
-      if (i < data.mengder.pris.size() && i < data.mengder.h.size())
-        sum += static_cast<double>(data.mengder.pris[i]) * data.mengder.h[i];
-    }
+    for (std::int32_t k = 1; k <= data.mengder.nper; ++k)
+      sum += static_cast<double>(data.mengder.pris[z(k - 1)]) * data.mengder.h[z(k - 1)];
     t.Prissum(1) += static_cast<float>(sum);
   }
   // The week into the stores (a local final simulation).

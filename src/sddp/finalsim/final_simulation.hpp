@@ -59,6 +59,9 @@ struct Flompost {
 // quantities, the reservoirs' flood figures, the stage's firm-power-free
 // period values and the week's facts.
 struct Ukeresultatdata {
+  // False when the stage forms no week quantities at all (a stage seam
+  // without a week-quantity source): the rest is then left empty.
+  bool formet = true;
   Ukemengder mengder;
   std::vector<Flompost> flom;
   bool prispunkter = false;       // the week has price points
@@ -145,7 +148,14 @@ std::vector<Restriksjonsgrupperesultat> bygg_restriksjonsgrupper(
 // (C the stage cost the solve leaves); otherwise the sum over the load
 // periods of (gross production - pumping energy) * price * q * 10, formed
 // in double precision, is added. Returns the new value in single precision.
+// With price points the three lists must cover nper load periods.
 float ny_markedsverdi(float markedsverdi, bool prispunkter, double C, double q, const Ukemengder& u);
+
+// What the week's per-load-period lists lack for the market value (with
+// price points: prices, gross production, pumping energy) and for the
+// first-week price sum (prices, load-period factors): the name of the
+// first list shorter than nper, empty when none is.
+std::string manglende_periodeverdier(const Ukemengder& u, bool prispunkter, bool prissum);
 
 // Flood diagnostics of a week: a reservoir whose flood is above 0 and whose
 // maximum volume exceeds its reference by more than 0.01 is counted; with
@@ -155,7 +165,12 @@ std::int32_t tell_flom(std::span<const Flompost> flom, std::int32_t aar, std::in
 
 // UkeResultat: the week results of one final-simulation solve (the forward
 // pass calls it after a successful solve while Sluttsimulering is set).
-// Without the week-data hook only the market value is formed. Never fails;
+// Without the week-data hook, or when it reports that the stage forms no
+// week quantities (`formet` false), only the market value of a week without
+// price points, the end stored energy and the end values are formed. A week-data hook that fails, per-
+// load-period lists shorter than the week's load periods, or missing
+// conversion factors or module rows in the last week record error 700
+// naming the week and scenario and set Feilstatus (the pass then ends);
 // failures of the detailed output go through SkrivDetsimUke.
 void UkeResultat(SDDPTilstand& t, const Stegsvar& svar);
 

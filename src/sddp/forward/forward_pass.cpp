@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "inflow/stage/stage_inflow.hpp"
@@ -91,19 +92,43 @@ void forbered_arbeid(SDDPTilstand& t) {
     t.Referansevolum.allocate_extents({t.AntModuler});
 }
 
-// Step 4 of the pass: the start energy of every trajectory.
-void startenergier(SDDPTilstand& t) {
+// A forward-pass data error: error 700 with the text, Feilstatus 1.
+void data_feil(SDDPTilstand& t, const std::string& tekst) {
+  if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = 1;
+  trace_add_error(kFeilForlengsLosning, tekst);
+}
+
+// Step 4 of the pass: the start energy of every trajectory. In series
+// every trajectory starts from its own reservoirs, valued with the
+// conversion factors of the week before the run's first week (the week
+// the start reservoirs belong to, as for the run's total start energy); otherwise every trajectory takes the
+// run's total start energy. False after an error naming what is missing.
+bool startenergier(SDDPTilstand& t) {
   ForlengsdataRecord& F = Forlengsdata;
   const SDDPModell& m = *t.modell;
   const std::int32_t T = t.AntScenarier, S = t.AntPrisscenarier, M = t.AntModuler;
   if (F.Startenergi.extent(1) != T || F.Startenergi.extent(2) != S || !F.Startenergi.has_storage())
     F.Startenergi.allocate_extents({T, S});
   const bool serie = m.Kjorekontroll != nullptr && m.Kjorekontroll->SerieSimulering != 0;
-  const PArray<double, 4>* magvol = m.magvol;
-  const bool kan = serie && magvol != nullptr && F.Omregningsfaktor.size() >= z(M) && m.Modulrad.size() >= z(M);
-  if (!kan) {
+  if (!serie) {
     for (float& e : F.Startenergi.span()) e = F.TotalStartenergi;
-    return;
+    return true;
+  }
+  const PArray<double, 4>* magvol = m.magvol;
+  if (magvol == nullptr || !magvol->has_storage() || magvol->lower(4) > 0 || magvol->upper(2) < T ||
+      magvol->upper(3) < S) {
+    data_feil(t, "Final simulation: the trajectories hold no start plane for every scenario");
+    return false;
+  }
+  if (m.Modulrad.size() < z(M) || F.Startvolum.size() < z(M)) {
+    data_feil(t, "Final simulation: the module rows or the start reservoirs do not cover the " +
+                     std::to_string(M) + " modules");
+    return false;
+  }
+  const std::int32_t forste = SDDPPekere.Totalperiode->forste;
+  if (!omregningsfaktorer(forste < 2 ? 1 : forste - 1, M)) {
+    if (m.Feilstatus != nullptr) *m.Feilstatus = 1;
+    return false;
   }
   auto rad = [&](std::int32_t k) { return m.Modulrad[z(k - 1)]; };
   for (std::int32_t p = 1; p <= S; ++p)
@@ -113,14 +138,13 @@ void startenergier(SDDPTilstand& t) {
         e += F.Omregningsfaktor[z(k - 1)] * static_cast<float>((*magvol)(rad(k), s, p, 0));
       F.Startenergi(s, p) = e;
     }
-  if (F.Startvolum.size() >= z(M)) {
-    float total = 0.0f;
-    for (std::int32_t k = 1; k <= M; ++k) {
-      F.Startvolum[z(k - 1)] = static_cast<float>((*magvol)(rad(k), 1, 1, 0));
-      total += F.Startvolum[z(k - 1)] * F.Omregningsfaktor[z(k - 1)];
-    }
-    F.TotalStartenergi = total;
+  float total = 0.0f;
+  for (std::int32_t k = 1; k <= M; ++k) {
+    F.Startvolum[z(k - 1)] = static_cast<float>((*magvol)(rad(k), 1, 1, 0));
+    total += F.Startvolum[z(k - 1)] * F.Omregningsfaktor[z(k - 1)];
   }
+  F.TotalStartenergi = total;
+  return true;
 }
 
 // Step 9 of the pass: every process's trajectories and forward costs to
@@ -143,6 +167,34 @@ void utveksle(SDDPTilstand& t) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the restriction table holds restriction type 7 of modules 1..M
+// in every week of a non-empty window.
+bool har_omregning(const DynRestriksjon& r, std::int32_t M) {
+  const std::int32_t slot = DynLeser::slot_of(7);
+  if (r.Forsteuke > r.Sisteuke || r.VerdierPrModul < slot) return false;
+  const std::int64_t i_uka = static_cast<std::int64_t>(M - 1) * r.VerdierPrModul + slot;
+  const std::int64_t alle = static_cast<std::int64_t>(r.Sisteuke - r.Forsteuke + 1) * r.VerdierPrUke;
+  return i_uka <= r.VerdierPrUke && alle <= static_cast<std::int64_t>(r.Verdier.size());
+}
+
+}  // namespace
+
+bool omregningsfaktorer(std::int32_t uke, std::int32_t M) {
+  ForlengsdataRecord& F = Forlengsdata;
+  bool ok = F.Omregningsfaktor.size() >= z(M);
+  if (F.Restriksjoner != nullptr && M >= 1) {
+    ok = har_omregning(*F.Restriksjoner, M);
+    F.Omregningsfaktor.resize(z(M));  // no allocation after the first week
+    if (ok) Tolk_iDynType(M, uke, 1, M, 7, F.Omregningsfaktor, *F.Restriksjoner);
+  }
+  if (ok) return true;
+  trace_add_error(kFeilForlengsLosning, "Final simulation: no volume-to-energy conversion factors of the " +
+                                            std::to_string(M) + " modules for week " + std::to_string(uke));
+  return false;
+}
 
 std::uint64_t passfro(bool del) {
   ForlengsdataRecord& F = Forlengsdata;
@@ -194,7 +246,10 @@ void ForlengsGjennomlop(SDDPTilstand& t) {
     SDDPPekere.Passperiode = SDDPPekere.Kuttperiode;
   }
   // 4.
-  if (t.Sluttsimulering) startenergier(t);
+  if (t.Sluttsimulering && !startenergier(t)) {
+    avslutt();
+    return;
+  }
   // 5.
   if (SDDPSkjema.MasterArbeider) return;
   forbered_arbeid(t);
@@ -248,13 +303,21 @@ void ForlengsSteg(SDDPTilstand& t) {
     std::span<float> ref = t.Referansevolum.span();
     bool ingen = false;
     if (t.Steg == 1) {
-      for (std::int32_t k = 0; k < M && z(k) < ref.size() && z(k) < m.Startvolum.size(); ++k) ref[z(k)] = m.Startvolum[z(k)];
+      if (ref.size() < z(M) || m.Startvolum.size() < z(M)) {
+        data_feil(t, "Forward pass: the start reservoirs do not cover the " + std::to_string(M) + " modules");
+        return;
+      }
+      std::copy_n(m.Startvolum.begin(), M, ref.begin());
     } else if (w < t.MagvolFra || w > t.MagvolTil || !t.Magvoldata.has_storage() ||
                w - 1 < t.Magvoldata.lower(2) || w - 1 > t.Magvoldata.upper(2)) {
       ingen = true;
     } else {
-      for (std::int32_t k = 1; k <= M && z(k) <= ref.size() && k <= t.Magvoldata.upper(1); ++k)
-        ref[z(k - 1)] = static_cast<float>(t.Magvoldata(k, w - 1));
+      if (ref.size() < z(M) || t.Magvoldata.lower(1) > 1 || t.Magvoldata.upper(1) < M) {
+        data_feil(t, "Forward pass: the reservoir trajectory of the trajectory file does not cover the " +
+                         std::to_string(M) + " modules");
+        return;
+      }
+      for (std::int32_t k = 1; k <= M; ++k) ref[z(k - 1)] = static_cast<float>(t.Magvoldata(k, w - 1));
     }
     t.Stegseam->SettHeluke(heluke(t));
     const int status = t.Stegseam->ByggSteg(t.Steg, w, ref, ingen);

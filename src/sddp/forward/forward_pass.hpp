@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "restrictions/table/dyn_table.hpp"
 #include "sddp/seam/stage_seam.hpp"
 #include "sddp/state/sddp_state.hpp"
 #include "util/arrays/parray.hpp"
@@ -63,11 +64,15 @@ struct ForlengsdataRecord {
   std::function<std::uint64_t()> Klokkefro;
   std::optional<std::uint64_t> GittFro;
   std::uint64_t Fro = 0;  // the seed of the last pass
-  // Final simulation: conversion factor per module (M), the start energy
-  // per (scenario, price scenario), the run's total start energy, the start
-  // reservoirs written back in a series simulation (M), and the carry table
-  // (price scenario, scenario), released at the end of the pass.
-  std::span<const float> Omregningsfaktor;
+  // Final simulation: the conversion factor from volume to stored energy
+  // of every module (M, GWh/Mm3), read for a week from the restriction
+  // table (restriction type 7) when the table is given, else used as set;
+  // the start energy per (scenario, price scenario), the run's total start
+  // energy, the start reservoirs written back in a series simulation (M),
+  // and the carry table (price scenario, scenario), released at the end of
+  // the pass.
+  const DynRestriksjon* Restriksjoner = nullptr;
+  std::vector<float> Omregningsfaktor;
   PArray<float, 2> Startenergi;
   float TotalStartenergi = 0.0f;
   std::span<float> Startvolum;
@@ -127,6 +132,12 @@ void LosForlengsScenario(SDDPTilstand& t);
 // happens when L lies before F.
 void PeriodiskHkorrdata(PArray<double, 2>& Hkorrdata, std::int32_t siste_simuleringsuke,
                         std::int32_t siste_kuttuke);
+
+// The conversion factors of week `uke` for modules 1..M into
+// Forlengsdata.Omregningsfaktor (from the restriction table when one is
+// given). False, with error 700 naming the week, when the factors do not
+// cover the M modules.
+[[nodiscard]] bool omregningsfaktorer(std::int32_t uke, std::int32_t M);
 
 // The seed of a pass's inflow noise: the given seed when there is one, else
 // the clock seed of process 0, broadcast to every process when `del` is set

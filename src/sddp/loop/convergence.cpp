@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -16,7 +17,24 @@ const std::array<const char*, 4> kKonvergensnavn = {"Maks. vektet magendr", "Mak
 
 namespace {
 
-std::int32_t covered(std::int32_t want, std::int32_t have) { return std::max(0, std::min(want, have)); }
+// What the arrays and lists lack for the counts of the measure; empty
+// when they cover them.
+std::string manglende_konvergensdata(const Konvergensdata& d) {
+  if (d.magvol == nullptr || !d.magvol->has_storage()) return "no current trajectories";
+  if (d.ForrigeMagvol == nullptr || !d.ForrigeMagvol->has_storage()) return "no trajectories of the previous pass";
+  const auto dekker = [&d](const auto& a, std::int32_t fra_uke) {
+    return a.lower(1) <= 1 && a.upper(1) >= d.N && a.lower(2) <= 1 && a.upper(2) >= d.T && a.lower(3) <= 1 &&
+           a.upper(3) >= d.S && a.lower(4) <= fra_uke && a.upper(4) >= d.W;
+  };
+  const std::string tall = " for " + std::to_string(d.N) + " reservoirs, " + std::to_string(d.T) + " scenarios, " +
+                           std::to_string(d.S) + " price scenarios and " + std::to_string(d.W) + " weeks";
+  if (!dekker(*d.magvol, 1)) return "current trajectories too small" + tall;
+  if (!dekker(*d.ForrigeMagvol, 1)) return "trajectories of the previous pass too small" + tall;
+  const auto N = static_cast<std::size_t>(std::max(d.N, 0));
+  if (d.Magasinvekt.size() < N || d.Magasinkapasitet.size() < N)
+    return "reservoir weights or capacities for fewer than " + std::to_string(d.N) + " reservoirs";
+  return {};
+}
 
 }  // namespace
 
@@ -24,17 +42,14 @@ Konvergensresultat BeregnKonvergensmaal(const Konvergensdata& d, float& VektetMa
   VektetMagEndring = 0.0f;
   EndringSummagasin = 0.0f;
   Konvergensresultat r;
-  if (!d.magvol || !d.ForrigeMagvol || !d.magvol->has_storage() || !d.ForrigeMagvol->has_storage()) return r;
+  if (const std::string mangler = manglende_konvergensdata(d); !mangler.empty()) {
+    r.status = kFeilKonvergensdata;
+    trace_add_error(kFeilKonvergensdata, "Convergence measure, iteration " + std::to_string(d.Iter) + ": " + mangler);
+    return r;
+  }
   const PArray<double, 4>& mv = *d.magvol;
   const PArray<float, 4>& fm = *d.ForrigeMagvol;
-
-  // Cut the counts to what both arrays (and the reservoir lists) cover.
-  const auto listed = static_cast<std::int32_t>(
-      std::min({d.Magasinvekt.size(), d.Magasinkapasitet.size(), static_cast<std::size_t>(INT32_MAX)}));
-  const std::int32_t N = covered(covered(d.N, listed), std::min(fm.upper(1), mv.upper(1)));
-  const std::int32_t T = covered(d.T, std::min(fm.upper(2), mv.upper(2)));
-  const std::int32_t S = covered(d.S, std::min(fm.upper(3), mv.upper(3)));
-  const std::int32_t W = covered(d.W, std::min(fm.upper(4), mv.upper(4)));
+  const std::int32_t N = std::max(d.N, 0), T = std::max(d.T, 0), S = std::max(d.S, 0), W = std::max(d.W, 0);
   const float D = d.VektetKapasitet;
   if (!(D > 0.0f)) {
     trace_add_warning(100, "Convergence measure: the weighted reservoir capacity is " + list_real(D) +

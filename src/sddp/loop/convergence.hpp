@@ -34,10 +34,16 @@ struct Konvergensdata {
   float VektetKapasitet = 0.0f;                     // D = sum of c(i) v(i)
 };
 
-// The four maxima and their places (week, scenario, price scenario, module).
+// Error code of trajectories or reservoir lists that do not hold what the
+// counts of the measure ask for.
+inline constexpr std::int32_t kFeilKonvergensdata = 100;
+
+// The four maxima and their places (week, scenario, price scenario, module);
+// status 0, or kFeilKonvergensdata when the measure could not be taken.
 struct Konvergensresultat {
   std::array<float, 4> maal{};
   std::array<std::array<std::int32_t, 4>, 4> sted{};
+  std::int32_t status = 0;
 };
 
 // Names of the four measures as printed (20 characters, cut or padded).
@@ -46,11 +52,14 @@ extern const std::array<const char*, 4> kKonvergensnavn;
 // Computes the four measures in single precision, over weeks (outermost),
 // price scenarios, then scenarios; on ties the first candidate keeps the
 // place. Sets VektetMagEndring (M1) and EndringSummagasin (M3); both are 0
-// when no candidate is formed (T, S, W or N of 0). Counts larger than the
-// arrays hold are cut to what both arrays cover. A weighted capacity D of 0
-// or below leaves every measure 0 and adds warning 100 (the stop rule then
-// stops at its first test). A reservoir of capacity 0 or below adds nothing
-// to the single-reservoir mean measure. Prints nothing.
+// when no candidate is formed (T, S or W of 0; with N of 0 every change is
+// 0). A missing trajectory array, or arrays and reservoir lists that do not
+// cover the counts (N rows from 1, T scenarios, S price scenarios, weeks
+// 1..W), give status kFeilKonvergensdata with an error naming what is
+// missing, and every measure 0. A weighted capacity D of 0 or below leaves
+// every measure 0 and adds warning 100 (the stop rule then stops at its
+// first test). A reservoir of capacity 0 or below adds nothing to the
+// single-reservoir mean measure. Prints nothing.
 Konvergensresultat BeregnKonvergensmaal(const Konvergensdata& d, float& VektetMagEndring, float& EndringSummagasin);
 
 // The five print lines of one result: the heading over the place columns and

@@ -4,6 +4,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,19 +83,31 @@ void print_no_final_simulation() {
 
 bool flag(std::int32_t logical) { return (logical & 1) != 0; }
 
-// Saves the first N rows of the trajectories of weeks 1..W as single precision.
-void save_trajectories(SDDPTilstand& t) {
-  if (!t.modell || !t.modell->magvol || !t.ForrigeMagvol.has_storage()) return;
+// Saves the first N rows of the trajectories of weeks 1..W as single
+// precision. False, with error 100 naming what is missing, when either
+// array does not hold the N rows, T scenarios, S price scenarios and W weeks.
+bool save_trajectories(SDDPTilstand& t) {
+  const std::int32_t N = t.AntMaalmagasin, T = t.AntScenarier, S = t.AntPrisscenarier, W = kuttperiode_uker(t);
+  const auto dekker = [&](const auto& a) {
+    return a.has_storage() && a.lower(1) <= 1 && a.upper(1) >= N && a.lower(2) <= 1 && a.upper(2) >= T &&
+           a.lower(3) <= 1 && a.upper(3) >= S && a.lower(4) <= 1 && a.upper(4) >= W;
+  };
+  if (t.modell == nullptr || t.modell->magvol == nullptr || !dekker(*t.modell->magvol) || !dekker(t.ForrigeMagvol)) {
+    trace_add_error(kFeilKonvergensdata, "Iteration " + std::to_string(t.Iter) +
+                                             ": the trajectories cannot be saved for the convergence measure (" +
+                                             std::to_string(N) + " reservoirs, " + std::to_string(T) +
+                                             " scenarios, " + std::to_string(S) + " price scenarios, " +
+                                             std::to_string(W) + " weeks)");
+    if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = kFeilKonvergensdata;
+    return false;
+  }
   const PArray<double, 4>& mv = *t.modell->magvol;
   PArray<float, 4>& fm = t.ForrigeMagvol;
-  const std::int32_t N = std::min({t.AntMaalmagasin, fm.upper(1), mv.upper(1)});
-  const std::int32_t T = std::min({t.AntScenarier, fm.upper(2), mv.upper(2)});
-  const std::int32_t S = std::min({t.AntPrisscenarier, fm.upper(3), mv.upper(3)});
-  const std::int32_t W = std::min({kuttperiode_uker(t), fm.upper(4), mv.upper(4)});
   for (std::int32_t w = 1; w <= W; ++w)
     for (std::int32_t s = 1; s <= S; ++s)
       for (std::int32_t tt = 1; tt <= T; ++tt)
         for (std::int32_t i = 1; i <= N; ++i) fm(i, tt, s, w) = static_cast<float>(mv(i, tt, s, w));
+  return true;
 }
 
 void statistics(SDDPTilstand& t, const SDDPLoopRutiner& r) {
@@ -215,7 +228,7 @@ Iterasjonsutfall VurderIterasjon(SDDPTilstand& t, const Iterasjonsskjema& skjema
   if (t.Iter <= MIN) {
     if (is_master()) print_lines(kort_iterasjonslinje(t.Iter, fkost_vist, kkost_vist));
     statistics(t, r);
-    if (t.Iter >= MIN) save_trajectories(t);
+    if (t.Iter >= MIN && !save_trajectories(t)) return Iterasjonsutfall::Feil;
     if (t.Iter >= STA) t.Sluttsimulering = true;
     return Iterasjonsutfall::Fortsett;
   }
@@ -241,7 +254,10 @@ Iterasjonsutfall VurderIterasjon(SDDPTilstand& t, const Iterasjonsskjema& skjema
   d.Magasinkapasitet = t.Magasinkapasitet.span();
   if (t.modell) d.Maalmagasin = t.modell->Maalmagasin;
   d.VektetKapasitet = t.VektetKapasitet;
-  (void)Konvergensmaal(d, t.VektetMagEndring, t.EndringSummagasin);
+  if (Konvergensmaal(d, t.VektetMagEndring, t.EndringSummagasin).status != 0) {
+    if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = kFeilKonvergensdata;
+    return Iterasjonsutfall::Feil;
+  }
   if (is_master()) {
     print_lines(lang_iterasjonslinje(t.Iter, t.VektetMagEndring, t.EndringSummagasin, fkost_vist, kkost_vist));
   }
@@ -249,8 +265,7 @@ Iterasjonsutfall VurderIterasjon(SDDPTilstand& t, const Iterasjonsskjema& skjema
   // 11. Stop test: a change exactly at the limit stops.
   const float grense = SDDPParametre.FKONV / 100.0f;
   if (t.Iter < STA && t.VektetMagEndring > grense) {
-    save_trajectories(t);
-    return Iterasjonsutfall::Fortsett;
+    return save_trajectories(t) ? Iterasjonsutfall::Fortsett : Iterasjonsutfall::Feil;
   }
   return stop_rule_fires(t, r);
 }
@@ -324,6 +339,11 @@ void SDDPUtenMaster(SDDPTilstand& t, const SDDPLoopRutiner& r) {
       barrier(r);
       // 5.-13.
       const Iterasjonsutfall utfall = VurderIterasjon(t, skjema, r);
+      if (utfall == Iterasjonsutfall::Feil) {
+        // Every process holds the same trajectories and fails alike.
+        check_point(r);
+        break;
+      }
       if (utfall == Iterasjonsutfall::IngenSluttsim) break;
       if (utfall == Iterasjonsutfall::Ekstrasveip) {
         ekstrasveip = true;

@@ -74,6 +74,7 @@ enum class Iterasjonsutfall {
   Fortsett,       // on to the forward pass (or the final simulation when Sluttsimulering is set)
   Ekstrasveip,    // the stop rule fired: the extra-trial-state sweep follows
   IngenSluttsim,  // "-strategi": the iterations end without extra sweep and final simulation
+  Feil,           // the trajectories do not hold what the measure needs: error 100 recorded, the run ends
 };
 
 // The limits (STA, MIN): STAITER1/MINITER1 while Hogdeomkjoring is set,

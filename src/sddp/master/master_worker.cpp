@@ -8,6 +8,7 @@
 
 #include "config/parameters/sddp_parameters.hpp"
 #include "lp/bridge/bridge.hpp"
+#include "sddp/loop/convergence.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/finalsim/week_output.hpp"
 #include "sddp/forward/forward_pass.hpp"
@@ -523,6 +524,10 @@ void SDDPMaster(SDDPTilstand& t, MasterArbeiderdata& d) {
       if (!fase(kFaseBaklengs)) break;
       // 5.-7.
       const Iterasjonsutfall utfall = VurderIterasjon(t, skjema, loop);
+      if (utfall == Iterasjonsutfall::Feil) {
+        rc = kFeilKonvergensdata;
+        break;
+      }
       if (utfall == Iterasjonsutfall::IngenSluttsim) {
         sluttsim = false;
         break;

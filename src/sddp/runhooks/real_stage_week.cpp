@@ -3,9 +3,11 @@
 #include "sddp/runhooks/real_stage_week.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "sddp/forward/forward_pass.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
@@ -24,12 +26,20 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
                           p >= energi.lower(2) && p <= energi.upper(2);
   const bool har_baere = baere.has_storage() && p >= baere.lower(1) && p <= baere.upper(1) &&
                          s >= baere.lower(2) && s <= baere.upper(2);
-  real4 lagret = har_energi ? energi(s, p) : 0.0F;
-  real4 ubalanse = har_baere ? baere(p, s) : 0.0F;
+  // The scenario's stored energy and carry entry run from week to week; a
+  // scenario outside the tables would start its week from nothing.
+  if (!har_energi || !har_baere) {
+    trace_add_error(kFeilForlengsLosning, std::string("Final simulation: no ") +
+                                              (har_energi ? "carry entry" : "stored energy") + " of scenario " +
+                                              std::to_string(s) + ", price scenario " + std::to_string(p));
+    return false;
+  }
+  real4 lagret = energi(s, p);
+  real4 ubalanse = baere(p, s);
   RealStageUkeresultat& r = b.resultat;
   if (steg.Ukeresultat(r, lagret, ubalanse) != 0) return false;
-  if (har_energi) energi(s, p) = lagret;
-  if (har_baere) baere(p, s) = ubalanse;
+  energi(s, p) = lagret;
+  baere(p, s) = ubalanse;
 
   const Steginndata& in = steg.steginndata();
   const std::int32_t P = r.nper, N = r.nmod;

@@ -310,7 +310,12 @@ int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke
 void koble_sluttsimulering(Kjorekoblinger& k) {
   Sluttsimdata.Ukedata = [&k](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata& data) {
     k.Svar = &svar;
-    if (!k.Ukedata || !k.Ukedata(t, svar, data)) return false;
+    // No week-quantity source bound: a stage that forms none.
+    if (!k.Ukedata) {
+      data.formet = false;
+      return true;
+    }
+    if (!k.Ukedata(t, svar, data)) return false;
     if (data.utdata.detaljert && !data.utdata.Detaljer) {
       data.utdata.Detaljer = [&k, &t](const Ukemengder& u, std::int32_t indeks, std::int32_t) {
         Detaljukedata d;
@@ -323,7 +328,13 @@ void koble_sluttsimulering(Kjorekoblinger& k) {
   Sluttsimdata.SummerBrudd = [&k](SDDPTilstand& t, const Ukeresultatdata&) {
     if (!k.Brudddata || !k.Svar) return;
     Bruddgrunnlag g;
-    if (!k.Brudddata(t, *k.Svar, g) || !g.info) return;
+    if (!k.Brudddata(t, *k.Svar, g) || !g.info) {
+      // A solve whose breaches cannot be read would count as one without.
+      if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = 1;
+      trace_add_error(kFeilForlengsLosning, "Final simulation, week " + std::to_string(t.Uke) + ", scenario " +
+                                                std::to_string(t.Scenario) + ": the solve gave no breach data");
+      return;
+    }
     const std::int32_t T = std::max(t.AntScenarier, 1);
     const double q = Forlengsdata.Sannsynlighet ? Forlengsdata.Sannsynlighet(t.Scenario, t.Steg) : 1.0 / T;
     SummerBrudd(g.visning, k.Brudd, g.x, q, g.ncol, g.ovre, *g.info);

@@ -110,9 +110,11 @@ struct Kjorekoblinger {
   bool Begrens = false;                           // restricting logical of the restriction file head
   std::span<const float> Begrensverdi;            // (M) the value it tests
 
-  // --- Final simulation: the week quantities of a solve (false: none) and
-  // the breach basis of a solve (false: no breaches counted). Empty hooks
-  // leave the final simulation with the market value only / no breaches.
+  // --- Final simulation: the week quantities of a solve and the breach
+  // basis of a solve; false from either is an error of the week (error 700,
+  // Feilstatus 1). Empty hooks (a stage seam without week quantities) leave
+  // the final simulation with the market value and end figures only / no
+  // breaches.
   std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> Ukedata;
   std::function<bool(SDDPTilstand&, const Stegsvar&, Bruddgrunnlag&)> Brudddata;
   // The detailed week block of a solve (false: none); used when the week

@@ -19,6 +19,7 @@
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
+#include "util/trace/trace.hpp"
 
 #include "../demo_area_text.hpp"
 #include "archive_fixture.hpp"
@@ -253,6 +254,40 @@ TEST(LesMarkedsdata, FailingStepEndsTheReadingAndClosesTheSeriesFile) {
     // Nothing after the failing step ran: no flood power, no intervals.
     EXPECT_EQ(f.area().Objekter.Antall, 0);
     EXPECT_EQ(f.trinn.NPRE, 0);
+  }
+}
+
+// A named price series whose index lies outside the data set's list, and
+// an area outside the table, end the reading with a line and an error
+// naming them, not with contract prices left empty.
+TEST(LesMarkedsdata, SeriesOrAreaOutsideTheTablesIsAnError) {
+  struct Case {
+    const char* name;
+    std::int32_t omraade, indeks;
+    const char* line;
+  };
+  const std::vector<Case> cases{
+      {"series index beyond the list", 1, 2,
+       " Market data: the price series HAND.pri of area 1 has index 2 in a list of 1 series\n"},
+      {"area beyond the table", 3, 1, " Market data: area 3 of 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    trace_init();
+    f.read_area(kBare);
+    put_series(f.data, 1, 52, 30.0F);
+    f.area().Prisserieindeks = c.indeks;
+    ::testing::internal::CaptureStdout();
+    const int status = LesMarkedsdata(f.data, f.trinn, 1, 52, c.omraade);
+    f.out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(f.out.find(c.line), std::string::npos) << f.out;
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), kMarkedsdataFeilkode);
+    EXPECT_EQ(" " + trace_errors().text(1) + "\n", std::string(c.line));
+    EXPECT_FALSE(f.series_file_open());
+    trace_init();
   }
 }
 

@@ -169,9 +169,13 @@ TEST(KjorKategoriprosedyre, MissingSeries) {
     std::int32_t katnr;
     bool price, quantity;
     const char* line;
+    bool empty_price = false;  // a price-step series of no step, as the area reader gives every object
   };
   const std::vector<Case> cases{
       {"no price steps", 1, false, true, " Det er ikke lagt inn noen prisbeskrivelse for dette trinnet.\n"},
+      {"an empty price-step series", 1, true, true, " Det er ikke lagt inn noen prisbeskrivelse for dette trinnet.\n",
+       true},
+      {"rationing with an empty price-step series", 40, true, true, "prisbeskrivelse", true},
       {"rationing without price steps", 40, false, true, "prisbeskrivelse"},
       {"no quantity steps", 3, true, false, " Det er ikke lagt inn noen mengde til simulering for dette trinnet.\n"},
       {"preference object without quantity steps", 6, true, false,
@@ -181,6 +185,7 @@ TEST(KjorKategoriprosedyre, MissingSeries) {
     Fixture f;
     Markedsobjekt o = object(c.katnr);
     if (!c.price) o.Pris.reset();
+    if (c.empty_price) o.Pris = category_steps({});
     if (!c.quantity) o.Mengde.reset();
     bool outside = false;
     EXPECT_EQ(f.run(o, 1, outside), 1) << c.name;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,40 @@ TEST(FordelTrinnpris, StepSpreadingTable) {
     } else {
       EXPECT_EQ(out, "") << c.name;
     }
+  }
+}
+
+// A series whose lists hold fewer steps than its count, and an interval
+// list or price table smaller than the intervals, fail with a report naming
+// what does not fit; the table keeps its contents.
+TEST(FordelTrinnpris, MisfitSeriesAndTablesAreReported) {
+  struct Case {
+    const char* name;
+    std::int32_t antall;   // the series' count (its lists hold two steps)
+    std::int32_t kolonner; // columns of the price table
+    std::vector<std::int32_t> uker;
+    const char* report;
+  };
+  const std::vector<Case> cases{
+      {"count beyond the lists", 3, 3, {4, 8, 52}, "Type nr:  7: the step series holds 2 of its 3 steps"},
+      {"a table of two intervals", 2, 2, {4, 8, 52},
+       "the interval list or the price table does not hold 2 load periods x 3 intervals"},
+      {"an interval list of two weeks", 2, 3, {4, 52},
+       "the interval list or the price table does not hold 2 load periods x 3 intervals"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trinnserie s = series({{8, 20.0F}, {52, 30.0F}});
+    s.Antall = c.antall;
+    PArray<float, 2> t = table(c.kolonner);
+    std::int32_t flag = -9;
+    ::testing::internal::CaptureStdout();
+    FordelTrinnpris(7, 3, 52, 2, s, intnr(c.uker), tabell(t), flag);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flag, 1);
+    EXPECT_NE(out.find(" Feil ved lesing av preferansefunksjonen\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.report), std::string::npos) << out;
+    for (const float v : t) EXPECT_EQ(v, -1.0F);
   }
 }
 
@@ -268,6 +303,34 @@ TEST(FordelTrinnmengde, FailingStepStoresNothing) {
   EXPECT_NE(r.out.find(" Gitt mengde for type nr:  1og lest sluttuke nr   6\n finnes ikke i INTNR\n"),
             std::string::npos)
       << r.out;
+}
+
+// A profile that does not fit the load periods, a series whose lists hold
+// fewer steps than its count, or a quantity table smaller than the
+// intervals fail with a report naming what does not fit.
+TEST(FordelTrinnmengde, MisfitProfileSeriesAndTablesAreReported) {
+  struct Case {
+    const char* name;
+    std::function<void(QuantityRun&, Trinnserie&)> endre;
+    const char* report;
+  };
+  const std::vector<Case> cases{
+      {"no profile part", [](QuantityRun& r, Trinnserie&) { r.F.release(); }, "the profile (0 parts"},
+      {"count beyond the lists", [](QuantityRun&, Trinnserie& s) { s.Antall = 2; },
+       "the step series holds 1 of its 2 steps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuantityRun r;
+    Trinnserie s = series({{52, 10.0F}});
+    c.endre(r, s);
+    float complement = 0.0F;
+    r.run(1, s, {52}, complement);
+    EXPECT_EQ(r.flag, 1);
+    EXPECT_NE(r.out.find(" Feil ved lesing av preferansefunksjonen\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_FLOAT_EQ(r.Q(1, 1), -1.0F);
+  }
 }
 
 TEST(FordelMengdeForTrinn, OneStep) {

@@ -33,6 +33,7 @@
 #include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/calendar/calendar.hpp"
+#include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
@@ -344,6 +345,59 @@ TEST(DriverDataSteps, AreaWithoutSeriesFilesReadsNothing) {
   EttOmraade p;
   ASSERT_EQ(standard_trinn(52).kjor(p.d), 0);
   EXPECT_FALSE(p.d.Tilsigsserier);
+}
+
+// ------------------------------------------------- missing driver data
+
+// Steps that need the current area, the run period or the open DYNMODELL
+// end with a line and an error naming what is missing (status 1), instead
+// of skipping their work: the market reading, the contract check of a
+// hand-over run and the inflow-series read with an area outside the table
+// (0 before any area header, 2 in a table of one), the run period the
+// dialog did not set, and the restriction window with DYNMODELL closed.
+TEST(DriverDataSteps, MissingAreaPeriodOrRestrictionFileEndsTheStep) {
+  struct Rad {
+    const char* navn;
+    int trinn;
+    std::int32_t omraade;  // the current area (the table holds one)
+    bool periode;          // the run period set
+    const char* linje;
+  };
+  const Rad rader[] = {
+      {"market reading, area 2", 21, 2, true,
+       " Step 21 (LesMarkedsdata): the current area 2 is not in the area table of 1 areas\n"},
+      {"contract check, area 0", 23, 0, true,
+       " Step 23 (SjekkAvtalenummer): the current area 0 is not in the area table of 1 areas\n"},
+      {"inflow series, area 2", 52, 2, true,
+       " Step 52 (LesTilsigsserier): the current area 2 is not in the area table of 1 areas\n"},
+      {"no run period", 17, 1, false,
+       " Step 17 (SettKjoreperiode): the dialog set no simulation, cut and total period\n"},
+      {"DYNMODELL closed", 27, 1, true,
+       " Step 27 (LastDynVindu): DYNMODELL is not open; no restriction table is loaded\n"},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    trace_init();
+    EttOmraade p;
+    p.flagg = 1;  // a hand-over run: the contract check runs
+    p.d.Omraade->GjeldendeOmraade = r.omraade;
+    p.d.Kjorekontroll.Simuleringsperiode.reset();
+    p.d.Kjorekontroll.Kuttperiode.reset();
+    p.d.Kjorekontroll.Totalperiode.reset();
+    if (r.periode) {
+      const auto uker = std::make_shared<Ukeperiode>(Ukeperiode{1, 52, 52});
+      p.d.Kjorekontroll.Simuleringsperiode = uker;
+      p.d.Kjorekontroll.Kuttperiode = std::make_shared<Ukeperiode>(*uker);
+      p.d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(*uker);
+    }
+    int status = 0;
+    const std::string ut = test::stdout_of([&] { status = standard_trinn(r.trinn).kjor(p.d); });
+    EXPECT_EQ(status, 1) << ut;
+    EXPECT_NE(ut.find(r.linje), std::string::npos) << ut;
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(" " + trace_errors().text(1) + "\n", std::string(r.linje));
+  }
+  trace_init();
 }
 
 // ---------------------------------------------------------------- step 47

@@ -16,6 +16,7 @@
 // unchanged.
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -234,6 +235,13 @@ int main(int argc, char** argv) {
           return 5;
         }
         if (nr == 12) d.arg.Rente = 6.5F;
+        if (nr == 17) {
+          // The run period that the real steps after the dialog read.
+          const vardolin::Ukeperiode uker{1, 52, 52};
+          d.Kjorekontroll.Simuleringsperiode = std::make_shared<vardolin::Ukeperiode>(uker);
+          d.Kjorekontroll.Kuttperiode = std::make_shared<vardolin::Ukeperiode>(uker);
+          d.Kjorekontroll.Totalperiode = std::make_shared<vardolin::Ukeperiode>(uker);
+        }
         if (nr == 54) {
           d.arg.Starttid = vardolin::mpi_wall_time();
           std::ofstream("sddp." + std::to_string(own)) << "ran\n";

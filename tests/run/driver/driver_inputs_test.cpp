@@ -27,6 +27,8 @@
 #include "stage/stage_fixture.hpp"
 #include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
+#include "support/stdout_capture.hpp"
+#include "util/trace/trace.hpp"
 #include "support/temp_dir.hpp"
 #include "demo_record.hpp"
 
@@ -279,10 +281,19 @@ TEST(RunDriver, StartEnergyIsEnergyEquivalentTimesStartReservoir) {
   test::slot(t, 3, 2, 4) = 0.5F;
   const std::vector<float> start{10.0F, 20.0F};
   std::vector<float> ekv(2, 0.0F);
-  EXPECT_NEAR(Startenergi(t, 2, 3, start, ekv), 22.0, 1e-5);
+  double e = -1.0;
+  ASSERT_EQ(Startenergi(t, 2, 3, start, ekv, e), 0);
+  EXPECT_NEAR(e, 22.0, 1e-5);
   EXPECT_EQ(ekv, (std::vector<float>{1.2F, 0.5F}));
-  // A start list shorter than the modules counts the rest as empty.
-  EXPECT_NEAR(Startenergi(t, 2, 3, std::vector<float>{10.0F}, ekv), 12.0, 1e-5);
+  // A start list shorter than the modules is an error naming the counts,
+  // not a module left out of the start energy.
+  trace_init();
+  std::string ut = test::stdout_of([&] { EXPECT_EQ(Startenergi(t, 2, 3, std::vector<float>{10.0F}, ekv, e), 1); });
+  EXPECT_EQ(e, 0.0);
+  EXPECT_NE(ut.find("start reservoirs for 1 of 2 modules"), std::string::npos) << ut;
+  ASSERT_EQ(trace_errors().count(), 1);
+  EXPECT_NE(trace_errors().text(1).find("start reservoirs for 1 of 2 modules"), std::string::npos);
+  trace_init();
 }
 
 }  // namespace

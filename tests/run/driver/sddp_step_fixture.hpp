@@ -173,6 +173,13 @@ struct ToModulsSteg : Driverpost {
     d.Regulert = {0, 1, 0};
     d.Uregulert = {0, 0};
     d.Modell->Avlopsmodul.allocate_extents({2, 3});
+    // The energy equivalents as restriction type 7 of every week, from which
+    // the final simulation values the stored energies.
+    d.Modell->DynRestriksjon = test::dyn_table(2, 0);
+    for (std::int32_t w = 1; w <= 52; ++w) {
+      test::slot(d.Modell->DynRestriksjon, w, 1, 4) = 2.0F;
+      test::slot(d.Modell->DynRestriksjon, w, 2, 4) = 0.5F;
+    }
     test::no_links(*d.Hydro, 2);
     d.SDDPSteg = std::make_unique<SDDPStegdata>();
     d.SDDPSteg->Uke = std::make_unique<PrisUke>();

@@ -585,5 +585,33 @@ TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
   EXPECT_EQ(d.SDDPSteg->Kjoring.Modell.Objektpris(), 3000.0F);
 }
 
+// A run whose inflow years are not simulated in series starts every final-
+// simulation trajectory with the run's total start energy of step 28: the
+// energy equivalents of the week before the first (2 and 0.5 GWh/Mm3 in the
+// restriction table) times the start reservoirs 6 and 2 Mm3, by hand 13 GWh.
+// The mean end reservoir printed is the end reservoirs valued alike.
+TEST(KjorSDDPSteg, ParallelRunStartsEveryTrajectoryWithTheRunsStartEnergy) {
+  test::EnProsessSteg r(6, reset_clp_layer);
+  Driverdata& d = r.t.d;
+  d.Kjorekontroll.SerieSimulering = 0;
+  std::vector<float> ekv(2, 0.0F);
+  ASSERT_EQ(Startenergi(d.Modell->DynRestriksjon, 2, 4, d.Parametre.Startfylling, ekv, d.Startenergi), 0);
+  ASSERT_NEAR(d.Startenergi, 13.0, 1e-6);
+  std::vector<float> start;
+  std::vector<double> slutt;
+  Forlengsdata.UkeResultat = [&](SDDPTilstand& t, const Stegsvar& svar) {
+    if (t.Steg == 1) start.push_back(Forlengsdata.Startenergi(t.Scenario, t.Prisscenario));
+    if (t.Steg == SDDPPekere.Passperiode->antall)
+      slutt.push_back(2.0 * (*t.modell->magvol)(1, t.Scenario, t.Prisscenario, t.Steg) +
+                      0.5 * (*t.modell->magvol)(2, t.Scenario, t.Prisscenario, t.Steg));
+    UkeResultat(t, svar);
+  };
+  const test::Stegkjoring k = r.kjor(test::kToModulOptimum);
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0], 13.0F);
+  ASSERT_EQ(slutt.size(), 1u);
+  EXPECT_NEAR(test::tall_etter(k.ut, "Midlere simulert sluttmagasin       :"), slutt[0], 0.005) << k.ut;
+}
+
 }  // namespace
 }  // namespace vardolin

@@ -292,6 +292,21 @@ TEST(RunHooks, FinalSimulationBreachesThroughTheBoundHooks) {
   ASSERT_TRUE(Sluttsimdata.Ukedata(t, svar, data));
   Sluttsimdata.SummerBrudd(t, data);
   EXPECT_NEAR(k.Brudd[2], 1.0, 1e-6);
+  // A solve without breach data is an error of the week, not a week
+  // without breaches.
+  trace_init();
+  SDDPModell m;
+  std::int32_t feil = 0;
+  m.Feilstatus = &feil;
+  t.modell = &m;
+  t.Uke = 7;
+  k.Brudddata = [](SDDPTilstand&, const Stegsvar&, Bruddgrunnlag&) { return false; };
+  Sluttsimdata.SummerBrudd(t, data);
+  EXPECT_NEAR(k.Brudd[2], 1.0, 1e-6);
+  EXPECT_EQ(feil, 1);
+  ASSERT_EQ(trace_errors().count(), 1);
+  EXPECT_EQ(trace_errors().text(1), "Final simulation, week 7, scenario 1: the solve gave no breach data");
+  trace_init();
   reset_sluttsimdata();
 }
 

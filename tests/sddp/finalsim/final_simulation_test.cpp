@@ -12,6 +12,7 @@
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
+#include "stage/stage_fixture.hpp"
 #include "util/trace/trace.hpp"
 #include "week_quantities_fixture.hpp"
 
@@ -373,6 +374,111 @@ TEST_F(Ukeres, FirstWeekPriceSumAtStageOne) {
   t.Steg = 2;
   UkeResultat(t, Stegsvar{});
   EXPECT_EQ(t.Prissum(1), 22.5f);
+}
+
+// The last week values the end reservoirs with the conversion factors of
+// that week read from the restriction table (type 7), not with a list set
+// before: week 12 holds 0.5 GWh/Mm3, every other week 9, the list 7; by
+// hand 0.25 x 0.5 x 40 = 5.
+TEST_F(Ukeres, EndStoredEnergyTakesTheLastWeeksFactorsFromTheTable) {
+  DynRestriksjon tabell = test::dyn_table(1, 0);
+  for (std::int32_t w = 1; w <= 52; ++w) test::slot(tabell, w, 1, 4) = w == 12 ? 0.5f : 9.0f;
+  Forlengsdata.Restriksjoner = &tabell;
+  Forlengsdata.Omregningsfaktor = {7.0f};
+  t.Steg = 3;
+  UkeResultat(t, Stegsvar{});
+  EXPECT_FALSE(trace_has_error());
+  EXPECT_EQ(Sluttsimdata.Sluttenergi, 5.0);
+  EXPECT_EQ(Forlengsdata.Omregningsfaktor, (std::vector<float>{0.5f}));
+}
+
+// Conversion factors that do not cover the modules in the last week are an
+// error naming the week, not an end reservoir left out of the sum.
+TEST_F(Ukeres, MissingConversionFactorsInTheLastWeekAreAnError) {
+  struct Rad {
+    const char* navn;
+    std::int32_t tabellmoduler;  // -1: no table, the factor list as set
+    std::vector<float> faktor;
+    bool tomt_vindu;
+  };
+  const Rad rader[] = {
+      {"no table and an empty list", -1, {}, false},
+      {"a table of no module", 0, {}, false},
+      {"a table with an empty window", 1, {}, true},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    trace_init();
+    feilstatus = 0;
+    Sluttsimdata.Sluttenergi = 0.0;
+    DynRestriksjon tabell = test::dyn_table(std::max(r.tabellmoduler, 0), 0);
+    for (std::int32_t w = 1; w <= 52 && r.tabellmoduler > 0; ++w) test::slot(tabell, w, 1, 4) = 0.5f;
+    if (r.tomt_vindu) tabell.Sisteuke = 0;
+    Forlengsdata.Restriksjoner = r.tabellmoduler < 0 ? nullptr : &tabell;
+    Forlengsdata.Omregningsfaktor = r.faktor;
+    t.Steg = 3;
+    UkeResultat(t, Stegsvar{});
+    EXPECT_EQ(Sluttsimdata.Sluttenergi, 0.0);
+    EXPECT_EQ(feilstatus, 1);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), kFeilForlengsLosning);
+    EXPECT_NE(trace_errors().text(1).find("conversion factors of the 1 modules for week 12"), std::string::npos)
+        << trace_errors().text(1);
+  }
+  Forlengsdata.Restriksjoner = nullptr;
+}
+
+// A week-data source that fails, and per-load-period lists shorter than the
+// week's load periods, are errors naming the week, the scenario and the
+// list; nothing of the week is summed (no market value, no flood).
+TEST_F(Ukeres, FailedOrShortWeekDataIsAnError) {
+  struct Rad {
+    const char* navn;
+    bool feiler;
+    bool prispunkter;
+    bool prissum;
+    std::vector<float> Uke2::*liste;  // the list cut to one value (null: none)
+    const char* melding;
+  };
+  const Rad rader[] = {
+      {"the source fails", true, false, false, nullptr, "the stage gave no week results"},
+      {"prices with price points", false, true, false, &Uke2::pris, "prices for fewer than the week's 2 load periods"},
+      {"gross production", false, true, false, &Uke2::brutto, "gross production for fewer"},
+      {"pumping energy", false, true, false, &Uke2::pumpe, "pumping energy for fewer"},
+      {"factors of the first-week price sum", false, false, true, &Uke2::h, "load-period factors for fewer"},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    trace_init();
+    feilstatus = 0;
+    Sluttsimdata.Markedsverdi = 0.0f;
+    SDDPPekere.Flomantall = 0;
+    Uke2 kort;
+    if (r.liste != nullptr) (kort.*r.liste).resize(1);
+    Sluttsimdata.Ukedata = [&](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& u) {
+      u.mengder = kort.u();
+      u.prispunkter = r.prispunkter;
+      Flompost f;
+      f.flom = 3.5f;
+      f.maksvolum = 50.0f;
+      u.flom = {f};
+      return !r.feiler;
+    };
+    if (r.prissum) t.Prissum.allocate_extents({1});
+    t.Steg = 1;
+    Stegsvar svar;
+    svar.umiddelbar = 10.0;
+    UkeResultat(t, svar);
+    EXPECT_EQ(Sluttsimdata.Markedsverdi, 0.0f);
+    EXPECT_EQ(SDDPPekere.Flomantall, 0);
+    EXPECT_EQ(feilstatus, 1);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), kFeilForlengsLosning);
+    const std::string tekst = trace_errors().text(1);
+    EXPECT_NE(tekst.find("week 12, scenario 2, price scenario 1"), std::string::npos) << tekst;
+    EXPECT_NE(tekst.find(r.melding), std::string::npos) << tekst;
+    t.Prissum.release();
+  }
 }
 
 TEST_F(Ukeres, LocalFinalSimulationStoresTheWeek) {

@@ -9,6 +9,7 @@
 #include "../loop/e2e_fixture.hpp"
 #include "../loop/tree_lp.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
+#include "sddp/forward/forward_pass.hpp"
 
 namespace vardolin {
 namespace {
@@ -30,15 +31,17 @@ TEST(LockstepFinalSimulation, CostOfTheDeterministicCaseIsTheFullHorizonOptimum)
   SDDPParametre.STAITER = 25;
   SDDPParametre.MINITER = 2;
   SDDPParametre.FKONV = 0.0f;
-  // The final simulation's cost, week by week, from the week results: the
-  // stage cost, at the last week with the future cost.
+  // The final simulation's cost, week by week, as the week results receive
+  // it: the stage cost, at the last week with the future cost. The seam
+  // stage forms no week quantities, so the week results form the market
+  // value and the end figures only.
   double kost = 0.0;
   int uker = 0, iter = -1;
-  Sluttsimdata.Ukedata = [&](SDDPTilstand& t, const Stegsvar& svar, Ukeresultatdata&) {
+  Forlengsdata.UkeResultat = [&](SDDPTilstand& t, const Stegsvar& svar) {
     kost += svar.umiddelbar + (t.Steg == d.uker ? svar.fremtidig : 0.0);
     ++uker;
     iter = t.Iter;
-    return false;
+    UkeResultat(t, svar);
   };
   testing::internal::CaptureStdout();
   e.kjor(false);

@@ -13,6 +13,7 @@
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "sddp/seam/one_reservoir_stage.hpp"
+#include "stage/stage_fixture.hpp"
 #include "fixture.hpp"
 
 namespace vardolin {
@@ -349,6 +350,97 @@ TEST(ForwardPass, WholeWeekOverrideAtEveryBuild) {
     for (const bool h : f.steg.heluke_ved_bygg) EXPECT_EQ(h, c.heluke);
   }
   reset_sddp_parameters();
+}
+
+// In series the start energies take the conversion factors of the week
+// before the run's first week from the restriction table (type 7): week 19
+// holds 2 GWh/Mm3, every other week 9, a factor list set before 7. By hand
+// 2 x 51 and 2 x 52; the total follows scenario 1.
+TEST(FinalSimulation, SeriesStartEnergiesTakeTheFactorsOfTheWeekBeforeTheRun) {
+  ForlengsFixture f(2, 1, 1, 3);
+  f.t.Sluttsimulering = true;
+  f.kk.SerieSimulering = -1;
+  DynRestriksjon tabell = test::dyn_table(1, 0);
+  for (std::int32_t w = 1; w <= 52; ++w) test::slot(tabell, w, 1, 4) = w == 19 ? 2.0f : 9.0f;
+  Forlengsdata.Restriksjoner = &tabell;
+  Forlengsdata.Omregningsfaktor = {7.0f};
+  std::vector<float> startvolum{0.0f};
+  Forlengsdata.Startvolum = startvolum;
+  Forlengsdata.Sluttsimtabell.allocate_extents({1, 2});
+  ForlengsGjennomlop(f.t);
+  EXPECT_EQ(f.avsluttet, 0);
+  EXPECT_FALSE(trace_has_error());
+  EXPECT_EQ(Forlengsdata.Startenergi(1, 1), 102.0f);
+  EXPECT_EQ(Forlengsdata.Startenergi(2, 1), 104.0f);
+  EXPECT_EQ(startvolum[0], 51.0f);
+  EXPECT_EQ(Forlengsdata.TotalStartenergi, 102.0f);
+}
+
+// Start data a series final simulation lacks end the pass before its first
+// stage with error 700 naming what is missing, instead of trajectories
+// starting with no stored energy.
+TEST(FinalSimulation, MissingSeriesStartDataIsAnError) {
+  struct Rad {
+    const char* navn;
+    bool modulrad, startvolum, faktor;
+    const char* melding;
+  };
+  const Rad rader[] = {
+      {"no start reservoirs", true, false, true, "start reservoirs do not cover the 1 modules"},
+      {"no module rows", false, true, true, "module rows or the start reservoirs"},
+      {"no conversion factors", true, true, false, "conversion factors of the 1 modules for week 19"},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    ForlengsFixture f(2, 1, 1, 3);
+    f.t.Sluttsimulering = true;
+    f.kk.SerieSimulering = -1;
+    std::vector<float> startvolum{0.0f};
+    if (r.startvolum) Forlengsdata.Startvolum = startvolum;
+    if (r.faktor) Forlengsdata.Omregningsfaktor = {2.0f};
+    if (!r.modulrad) f.m.Modulrad = {};
+    ForlengsGjennomlop(f.t);
+    EXPECT_EQ(f.avsluttet, 1);
+    EXPECT_TRUE(f.steg.losninger.empty());
+    EXPECT_EQ(f.feilstatus, 1);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), 700);
+    EXPECT_NE(trace_errors().text(1).find(r.melding), std::string::npos) << trace_errors().text(1);
+  }
+}
+
+// One LP per stage: start reservoirs, or a trajectory file, that do not
+// cover the modules end the pass with error 700 naming them, instead of a
+// stage built on stale reference volumes.
+TEST(ForwardStage, OneLpPerStageRefusesShortStartOrTrajectoryData) {
+  struct Rad {
+    const char* navn;
+    bool startvolum;
+    std::int32_t forste_rad;  // the trajectory file's first module row
+    std::int32_t bygd;      // stages built before the error
+    const char* melding;
+  };
+  const Rad rader[] = {
+      {"no start reservoirs", false, 1, 0, "start reservoirs do not cover the 1 modules"},
+      {"a trajectory file from module row 2", true, 2, 1, "trajectory file does not cover the 1 modules"},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    ForlengsFixture f(1, 1, 1, 3);
+    SDDPPekere.LPPerSteg = true;
+    if (!r.startvolum) f.m.Startvolum = {};
+    f.t.MagvolFra = 20;
+    f.t.MagvolTil = 22;
+    f.t.Magvoldata.allocate_bounds({r.forste_rad, 19}, {2, 22});
+    ForlengsGjennomlop(f.t);
+    EXPECT_EQ(f.avsluttet, 1);
+    EXPECT_EQ(f.steg.bygg.size(), static_cast<std::size_t>(r.bygd));
+    EXPECT_EQ(f.feilstatus, 1);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), 700);
+    EXPECT_NE(trace_errors().text(1).find(r.melding), std::string::npos) << trace_errors().text(1);
+    SDDPPekere.LPPerSteg = false;
+  }
 }
 
 class ForwardOneReservoir : public testing::TestWithParam<bool> {

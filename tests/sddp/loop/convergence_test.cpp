@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
+
 #include "sddp/loop/timing_table.hpp"
 #include "util/trace/trace.hpp"
 
@@ -116,16 +119,65 @@ TEST(Konvergensmaal, ZeroWeightedCapacityGivesZeroAndAWarning) {
   trace_init();
 }
 
-TEST(Konvergensmaal, CountsBeyondTheArraysAreCut) {
-  Baner b(1, 2);
-  b.magvol(1, 1, 1, 2) += 20.0;
-  Konvergensdata d = b.data();
-  d.T = 5;   // the arrays hold one scenario
-  d.W = 10;  // and two weeks
-  float m1 = 0, m3 = 0;
-  const Konvergensresultat r = BeregnKonvergensmaal(d, m1, m3);
-  EXPECT_FLOAT_EQ(m1, 0.10f);
-  EXPECT_EQ(r.sted[0][0], 21);
+// Arrays that are missing or hold less than the counts ask for are an
+// error naming them (status and error 100, every measure 0), not a measure
+// over what they hold, which would stop the iterations on a part of the
+// trajectories.
+TEST(Konvergensmaal, MissingOrShortArraysAreAnError) {
+  struct Rad {
+    const char* navn;
+    std::function<void(Baner&, Konvergensdata&)> endre;
+    const char* melding;
+  };
+  const Rad rader[] = {
+      {"more scenarios than the arrays hold", [](Baner&, Konvergensdata& d) { d.T = 5; },
+       "current trajectories too small for 2 reservoirs, 5 scenarios"},
+      {"more weeks than the arrays hold", [](Baner&, Konvergensdata& d) { d.W = 10; }, "trajectories too small"},
+      {"a previous pass of fewer weeks", [](Baner& b, Konvergensdata&) { b.forrige.allocate({1, 1, 1, 1}, {2, 1, 1, 1}); },
+       "trajectories of the previous pass too small"},
+      {"no current trajectories", [](Baner&, Konvergensdata& d) { d.magvol = nullptr; }, "no current trajectories"},
+      {"no previous trajectories", [](Baner& b, Konvergensdata&) { b.forrige.release(); },
+       "no trajectories of the previous pass"},
+      {"a short weight list", [](Baner& b, Konvergensdata& d) { d.Magasinvekt = std::span<const float>(b.vekt).first(1); },
+       "reservoir weights or capacities for fewer than 2 reservoirs"},
+  };
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(r.navn);
+    trace_init();
+    Baner b(1, 2);
+    b.magvol(1, 1, 1, 2) += 20.0;
+    Konvergensdata d = b.data();
+    r.endre(b, d);
+    float m1 = -1, m3 = -1;
+    const Konvergensresultat k = BeregnKonvergensmaal(d, m1, m3);
+    EXPECT_EQ(k.status, kFeilKonvergensdata);
+    EXPECT_EQ(m1, 0.0f);
+    EXPECT_EQ(m3, 0.0f);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), 100);
+    EXPECT_NE(trace_errors().text(1).find("Convergence measure, iteration 7: "), std::string::npos);
+    EXPECT_NE(trace_errors().text(1).find(r.melding), std::string::npos) << trace_errors().text(1);
+  }
+  trace_init();
+}
+
+// No scenario, price scenario or week forms no candidate: both outputs 0
+// and no error (the stop rule then stops at its first test).
+TEST(Konvergensmaal, ZeroCountsFormNoCandidate) {
+  for (const int k : {0, 1, 2}) {
+    SCOPED_TRACE(k);
+    trace_init();
+    Baner b(1, 2);
+    b.magvol(1, 1, 1, 2) += 20.0;
+    Konvergensdata d = b.data();
+    (k == 0 ? d.T : k == 1 ? d.S : d.W) = 0;
+    float m1 = -1, m3 = -1;
+    const Konvergensresultat r = BeregnKonvergensmaal(d, m1, m3);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(m1, 0.0f);
+    EXPECT_EQ(m3, 0.0f);
+    EXPECT_FALSE(trace_has_error());
+  }
 }
 
 TEST(Konvergensmaal, PrintLines) {

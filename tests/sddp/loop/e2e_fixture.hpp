@@ -141,6 +141,8 @@ struct EndeTilEnde {
     reset_sddp_parameters();
     reset_sddp_moduldata();
     reset_forlengsdata();
+    // The reservoir's volume counts as its stored energy (1 GWh per unit).
+    Forlengsdata.Omregningsfaktor = {1.0f};
     trace_init();
     Programvalg = ProgramvalgRecord{};
     kapasitet = {static_cast<float>(d.vmax)};

@@ -227,6 +227,38 @@ TEST(SDDPUtenMaster, FailedSweepEndsTheProcess) {
   trace_init();
 }
 
+// Reference trajectories that are missing, or hold fewer weeks than a
+// pass, end the loop with error 100 naming the counts when they are to be
+// saved (at MINITER), rather than a convergence measure taken against
+// stale values.
+TEST(SDDPUtenMaster, TrajectoriesThatCannotBeSavedEndTheLoop) {
+  for (const bool mangler : {true, false}) {
+    SCOPED_TRACE(mangler ? "no reference array" : "a reference array of two weeks");
+    LoopFixture f;
+    SDDPParametre.STAITER = 5;
+    SDDPParametre.MINITER = 1;
+    f.changes = {50, 50, 50, 50, 50};
+    if (mangler) {
+      f.t.ForrigeMagvol.release();
+    } else {
+      f.t.ForrigeMagvol.allocate_extents({1, 2, 1, 2});
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(SDDPUtenMaster(f.t, f.routines()), LoopEnded);
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.sweeps, 2);
+    EXPECT_EQ(f.forward, 1);
+    EXPECT_EQ(f.feilstatus, 100);
+    ASSERT_EQ(trace_errors().count(), 1);
+    EXPECT_EQ(trace_errors().code(1), 100);
+    EXPECT_NE(trace_errors().text(1).find("Iteration 1: the trajectories cannot be saved for the convergence measure "
+                                          "(1 reservoirs, 2 scenarios, 1 price scenarios, 3 weeks)"),
+              std::string::npos)
+        << trace_errors().text(1);
+    trace_init();
+  }
+}
+
 TEST(SDDPUtenMaster, FailureOfAnotherProcessEndsThisOne) {
   // This process has no error; the agreement reports one elsewhere after
   // the first forward pass.

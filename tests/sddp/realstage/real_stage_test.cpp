@@ -31,6 +31,7 @@
 #include "stage/solve/solver_session.hpp"
 #include "stage/stage_fixture.hpp"
 #include "stage/stage_input_fixture.hpp"
+#include "util/trace/trace.hpp"
 #include "../../inflow/one_series_fixture.hpp"
 #include "real_stage_fixture.hpp"
 
@@ -386,6 +387,15 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   b.steg = &steg;
   EXPECT_FALSE(ukedata_fra_realstage(b, t, data)) << "before a solve";
   EXPECT_EQ(Forlengsdata.Startenergi(1, 1), 13.0F);
+  // A scenario outside the stored-energy and carry tables is an error
+  // naming it, not a week started from no stored energy.
+  trace_init();
+  t.Scenario = 2;
+  EXPECT_FALSE(ukedata_fra_realstage(b, t, data)) << "a scenario outside the tables";
+  ASSERT_EQ(trace_errors().count(), 1);
+  EXPECT_EQ(trace_errors().text(1), "Final simulation: no stored energy of scenario 2, price scenario 1");
+  trace_init();
+  t.Scenario = 1;
   steg.Los(o, s);
   ASSERT_EQ(s.status, 0);
   ASSERT_TRUE(ukedata_fra_realstage(b, t, data));
