@@ -118,6 +118,15 @@ std::int32_t* sddp_integer(const std::string& key) {
   return nullptr;
 }
 
+std::int32_t* sddp_logical(const std::string& key) {
+  SDDPParametreRecord& p = SDDPParametre;
+  if (key == "MAGBAL") return &p.MAGBAL;
+  if (key == "FRAMSOMSLUTTSIM") return &p.FRAMSOMSLUTTSIM;
+  if (key == "PRISSCENSTRATEGI") return &p.PRISSCENSTRATEGI;
+  if (key == "NODEPRISPROFIL") return &p.NODEPRISPROFIL;
+  return nullptr;
+}
+
 float* sddp_real(const std::string& key) {
   SDDPParametreRecord& p = SDDPParametre;
   if (key == "FKONV") return &p.FKONV;
@@ -211,7 +220,8 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   if (f.size() != 3) throw Failure{"a peak is week:width:share, not " + p};
                   g.peaks.push_back({number(k, f[0]), number(k, f[1]), number(k, f[2])});
                 }
-              } else throw Failure{"unknown key " + k + " in [gauge]"};
+              } else if (k == "weekly") g.weekly = numbers(k, v);
+              else throw Failure{"unknown key " + k + " in [gauge]"};
             };
           } else if (kind == "module") {
             spec.modules.push_back(ModuleSpec{});
@@ -225,6 +235,11 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "hnom") m.hnom = number(k, v);
               else if (k == "to") m.to = v;
               else if (k == "reg") m.reg = integer(k, v);
+              else if (k == "levels") {
+                const std::vector<double> l = numbers(k, v);
+                if (l.size() != 3) throw Failure{"levels takes three values: empty, half and full"};
+                m.levels = {l[0], l[1], l[2]};
+              }
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
@@ -253,6 +268,9 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "noise") p.noise = number(k, v);
               else if (k == "factors") p.factors = numbers(k, v);
               else if (k == "nppkt") p.nppkt = integer(k, v);
+              else if (k == "weekly") p.weekly = numbers(k, v);
+              else if (k == "points") p.points = numbers(k, v);
+              else if (k == "transitions") p.transitions = numbers(k, v);
               else throw Failure{"unknown key " + k + " in [prices]"};
             };
           } else if (kind == "watervalues") {
@@ -275,7 +293,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             saw_sddp = true;
             set = [&spec](const std::string& k, const std::string& v) {
               const double value = number(k, v);
-              if (sddp_integer(k) != nullptr) {
+              if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr) {
                 if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
               } else if (sddp_real(k) == nullptr) {
                 throw Failure{"unknown key " + k + " in [sddp]"};
@@ -324,6 +342,11 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
     error = "line " + std::to_string(line_no) + ": " + f.what;
     return 1;
   }
+  // A gauge of given weeks without a yearly volume: the sum of its first
+  // 52 weeks, so that a module taking that volume gets the weeks as given.
+  for (GaugeSpec& g : spec.gauges)
+    if (!g.weekly.empty() && g.annual == 0.0)
+      for (int w = 0; w < 52; ++w) g.annual += g.weekly[static_cast<std::size_t>(w) % g.weekly.size()];
   return 0;
 }
 
@@ -394,6 +417,8 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
         share += p.share;
       }
       if (share > 1.0) broken(4, "the peaks of gauge " + g.name + " hold more than the yearly volume");
+      for (double v : g.weekly)
+        if (!(v >= 0.0)) broken(4, "gauge " + g.name + " has a negative weekly volume");
     }
     for (const ModuleSpec& m : spec.modules) {
       if (gauge_index(spec, m.gauge) < 0)
@@ -431,6 +456,24 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     if (nppkt < 1) broken(7, "nppkt must be at least 1");
     const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
     if (P > spec.years) broken(7, "the " + std::to_string(P) + " price points need at least as many years");
+    for (double v : spec.prices.weekly)
+      if (!(v >= 0.0)) broken(7, "a given weekly price is negative");
+    const std::size_t up = static_cast<std::size_t>(P);
+    if (spec.prices.points.size() % up != 0 || spec.prices.points.size() > 53 * up)
+      broken(7, "the given price points are not " + std::to_string(P) + " per week for at most 53 weeks");
+    if (!spec.prices.transitions.empty()) {
+      if (spec.prices.transitions.size() != up * up)
+        broken(7, "the given transitions are not " + std::to_string(P) + " x " + std::to_string(P) + " values");
+      for (std::size_t l = 0; l < up; ++l) {
+        double row = 0.0;
+        for (std::size_t m = 0; m < up; ++m) {
+          const double t = spec.prices.transitions[l * up + m];
+          if (!(t >= 0.0)) broken(7, "a given transition probability is negative");
+          row += t;
+        }
+        if (std::fabs(row - 1.0) > 1e-9) broken(7, "row " + std::to_string(l + 1) + " of the given transitions does not sum to 1");
+      }
+    }
 
     // 8. Water values.
     const WaterValueSpec& w = spec.watervalues;
@@ -460,6 +503,8 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       if (m.qmax <= 0.0) broken(11, "module " + m.name + " needs a discharge above 0");
       if (m.pmax <= 0.0) broken(13, "module " + m.name + " needs a power above 0 at its first point");
       if (m.hnom <= 0.0) broken(13, "module " + m.name + " needs a nominal head above 0");
+      if (!(m.levels[0] > 0.0) || m.levels[1] < m.levels[0] || m.levels[2] < m.levels[1])
+        broken(13, "module " + m.name + " needs levels above 0 that do not fall with the filling");
     }
 
     // 14. No output of an earlier run where the data set goes.
