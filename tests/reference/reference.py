@@ -332,6 +332,23 @@ class Reference:
                 ranges[m.name, t] = (lo, hi)
         return ranges
 
+    def stored_energy_ranges(self):
+        """Per week (0 = the start): the smallest and largest stored energy
+        down to the sea (GWh, summed over the modules) over the optimal face."""
+        case, lp = self.case, self.lp
+        opt = float(np.dot(lp.c, self.x))
+        bound = opt + 1e-9 * max(1.0, abs(opt))
+        start = sum(case.start_volume(m) * case.energy_to_sea(m) for m in case.modules)
+        ranges = [(start, start)]
+        for t in range(1, len(case.weeks()) + 1):
+            c = np.zeros(len(lp.c))
+            for m in case.modules:
+                c[self.vols[m.name, t, self.steps - 1]] = case.energy_to_sea(m)
+            lo = lp.solve(c, (lp.c, bound)).fun
+            hi = -lp.solve(-c, (lp.c, bound)).fun
+            ranges.append((lo, hi))
+        return ranges
+
     def water_values(self, delta=0.01):
         """Per module the range of the first week's water value down to the
         sea (ore/kWh): the one-sided slopes of the optimum in the start
@@ -493,21 +510,19 @@ def read_indvan(folder):
     return out
 
 
-def read_enmres(folder):
-    """ENMRES.h5 reservoir series: {module number: volumes by week}, or None
-    when the file holds no such series."""
+def read_enmres_reservoir(folder):
+    """ENMRES.h5: the area's stored energy (GWh) at the end of every week of
+    every simulated scenario, as rows [scenario][week]; None when the file
+    or the series is missing."""
     import h5py
     path = os.path.join(folder, "ENMRES.h5")
     if not os.path.exists(path):
         return None
     with h5py.File(path, "r") as f:
-        found = {}
-
-        def visit(name, obj):
-            if isinstance(obj, h5py.Dataset):
-                found[name] = obj[()]
-        f.visititems(visit)
-    return found
+        if "hydro_results/reservoir/val" not in f:
+            return None
+        val = f["hydro_results/reservoir/val"][()]     # (series, scenario, week)
+    return [list(map(float, row)) for row in val[0]]
 
 
 # --------------------------------------------------------- the compare
@@ -577,6 +592,21 @@ def compare(case, mode, folder, status):
         lo = sum(ranges[m.name, T][0] * case.energy_to_sea(m) for m in case.modules)
         hi = sum(ranges[m.name, T][1] * case.energy_to_sea(m) for m in case.modules)
         chk.within("Midlere simulert sluttmagasin (GWh)", log["end_energy"], lo, hi, 0.006)
+    series = read_enmres_reservoir(folder)
+    if series is None:
+        chk.failures.append("ENMRES.h5 holds no reservoir series")
+    else:
+        energy = ref.stored_energy_ranges()
+        T = len(case.weeks())
+        for s_i, row in enumerate(series, start=1):
+            if len(row) < T:
+                chk.failures.append("ENMRES.h5 scenario %d has %d weeks, want %d" % (s_i, len(row), T))
+                continue
+            for t in range(1, T + 1):
+                lo, hi = energy[t]
+                if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
+                                  row[t - 1], lo, hi, 1e-4 * max(1.0, hi)):
+                    break
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
         chk.failures.append("indvan.vln was not written")
     else:
