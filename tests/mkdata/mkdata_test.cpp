@@ -687,6 +687,23 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   reset_calendar();
 }
 
+// A contract becomes a market object of key 1 after the spot object: power
+// factor 1.0 per period, efficiency 100, price mode 1, its price intervals
+// and its quantity.
+TEST(MkdataGiven, ContractIsAFixedPriceObjectOfTheAreaFile) {
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(std::string(kGivenText) + "[contract KONTRAKT] quantity=-5 prices=13:50,39:60.5,52:20\n", spec,
+                       error), 0)
+      << error;
+  const std::vector<std::string> lines = enmd_lines(spec);
+  const auto at = std::find(lines.begin(), lines.end(), "2 1 'KONTRAKT' .f. /");
+  ASSERT_NE(at, lines.end());
+  const std::vector<std::string> block(at, at + 9);
+  EXPECT_EQ(block, (std::vector<std::string>{"2 1 'KONTRAKT' .f. /", "1.0 1.0 /", "100.0 /", "1 /", "13 50.0000000 /",
+                                             "39 60.5000000 /", "52 20.0000000 /", "52 -5.00000000 /", "0 0 /"}));
+}
+
 TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   struct Case {
     const char* change;  // appended to the description
@@ -699,6 +716,10 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
        "rule 7 (price model): row 4 of the given transitions does not sum to 1"},
       {"[prices] weekly=30,-1", "rule 7 (price model): a given weekly price is negative"},
       {"[gauge G1] weekly=1,-2,3,4", "rule 4 (series): gauge G1 has a negative weekly volume"},
+      {"[contract K] quantity=-5 prices=13:50,26:10", "rule 7 (price model): the prices of contract K must reach week 52"},
+      {"[contract K] quantity=-5 prices=13:50,13:10,52:1",
+       "rule 7 (price model): the price weeks of contract K must rise within 1-52"},
+      {"[contract SPOT] quantity=-5 prices=52:1", "rule 7 (price model): the contract name SPOT is taken or too long"},
       {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 levels=1,0.9,1",
        "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
   };

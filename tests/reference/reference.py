@@ -68,6 +68,18 @@ class Pump:
         return self.power * hours * GWH_PER_MWH
 
 
+class Contract:
+    """Sale at fixed prices over intervals of weeks: prices is a list of
+    (last week of the interval, ore/kWh); at most quantity MW in every
+    hour."""
+
+    def __init__(self, name, prices, quantity):
+        self.name, self.prices, self.quantity = name, prices, quantity
+
+    def price(self, week):
+        return next(p for last, p in self.prices if week <= last)
+
+
 class Period:
     def __init__(self, name, hours_text, factor):
         self.name, self.hours_text, self.factor = name, hours_text, factor
@@ -106,6 +118,7 @@ class Case:
         self.spill_penalty = kw.pop("spill_penalty", 0.01)   # per Mm3 spilt, price units x GWh
         self.sddp = kw.pop("sddp", {"STAITER": 30, "MINITER": 2, "FKONV": 1e-10})
         self.markov = kw.pop("markov", None)           # (points per week block, transition matrix)
+        self.contracts = kw.pop("contracts", [])
         self.nppkt = kw.pop("nppkt", 1)
         self.closed_form = kw.pop("closed_form", None)
         self.modes = kw.pop("modes", ["serial", "cplex", "mpi", "mpi_nomaster"])
@@ -178,6 +191,9 @@ class Case:
             points, trans = self.markov
             prices += " points=%s transitions=%s" % (nums(x for block in points for x in block), nums(x for row in trans for x in row))
         out.append(prices)
+        for c in self.contracts:
+            out.append("[contract %s] quantity=%s prices=%s" % (
+                c.name, num(-c.quantity), ",".join("%d:%s" % (w, num(p)) for w, p in c.prices)))
         out.append("[watervalues] points=3 constant=%s" % num(self.end_value))
         sddp = dict(self.sddp)
         sddp["MAGBAL"] = self.magbal
@@ -267,6 +283,9 @@ class Reference:
                 terms = [(q[m.name, k], m.energy_equivalent()) for m in case.modules]
                 terms += [(u[pu.name, k], -pu.energy_per_mm3()) for pu in case.pumps]
                 terms.append((sale, -1.0))
+                for con in case.contracts:
+                    sold = lp.var(0.0, con.quantity * p.hours * GWH_PER_MWH, -dt * con.price(week))
+                    terms.append((sold, -1.0))
                 lp.row(terms, 0.0)
             # Water balances: one per week, or one per load period.
             for s in range(steps):
@@ -642,6 +661,16 @@ def cases():
         "start_volume_only", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", inflow=0.0)],
         gauges={"G1": flat(1.0)}, prices=prices, end_value=25.0, fill=60, rente=3.0,
         note="no inflow: release timing of the start volume")
+
+    # A sale contract of 5 MW whose price changes at the ends of weeks 13,
+    # 26 and 39, beside the spot market at 30: the start volume goes first
+    # to the dearest interval (60, weeks 27-39), then to the next (50,
+    # weeks 1-13), so the interval ends decide the weeks of release.
+    out["contract_intervals"] = Case(
+        "contract_intervals", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", inflow=0.0)],
+        gauges={"G1": flat(1.0)}, prices=flat(30.0), end_value=25.0, fill=60, rente=2.0,
+        contracts=[Contract("KONTRAKT", [(13, 50.0), (26, 10.0), (39, 60.0), (52, 20.0)], 5.0)],
+        note="fixed-price contract over four intervals of the year")
 
     # A reservoir that never binds, its end value above every price: all
     # water is kept, and the cost is the end value of the start volume and

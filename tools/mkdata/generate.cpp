@@ -455,6 +455,8 @@ void write_control(const Spec& spec) {
   need(SkrivStyrefilpost(p), styrefil_navn());
 }
 
+}  // namespace
+
 // ----------------------------------------------------------------- ENMD
 std::vector<std::string> enmd_lines(const Spec& spec) {
   std::vector<std::string> l;
@@ -494,12 +496,25 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   add("1.0 0.0 0.0");
   add(std::to_string(kUker) + " -3000.0");
   add(std::to_string(kUker) + " -3000.0");
+  // Contracts: key 1, power factor 1.0 in every period, efficiency 100,
+  // price mode 1 with the price table, the quantity for every week.
+  int object = 1;
+  for (const ContractSpec& c : spec.contracts) {
+    add(std::to_string(++object) + " 1 " + quoted(c.name) + " .f.");
+    add(ones);
+    add("100.0");
+    add("1");
+    for (const auto& [week, price] : c.prices) add(std::to_string(week) + " " + list_real(static_cast<float>(price)));
+    add(std::to_string(kUker) + " " + list_real(static_cast<float>(c.quantity)));
+  }
   add("0 0");
   add("17 .t.");
   add(quoted(pri));
   add("99 .t.");
   return l;
 }
+
+namespace {
 
 // --------------------------------------------------------- parameter files
 std::vector<std::string> inflow_parameter_lines(const Spec& spec) {

@@ -180,7 +180,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
           std::string kind, name, extra;
           head >> kind >> name >> extra;
           if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
-          const bool named = kind == "gauge" || kind == "module" || kind == "pump";
+          const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract";
           if (named != !name.empty()) throw Failure{"section [" + kind + "] " + (named ? "needs" : "takes no") + " name"};
           section = kind;
           if (kind == "system") {
@@ -258,6 +258,21 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "cap") p.cap = number(k, v);
               else if (k == "power") p.power = number(k, v);
               else throw Failure{"unknown key " + k + " in [pump]"};
+            };
+          } else if (kind == "contract") {
+            spec.contracts.push_back(ContractSpec{});
+            spec.contracts.back().name = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              ContractSpec& c = spec.contracts.back();
+              if (k == "quantity") c.quantity = number(k, v);
+              else if (k == "prices") {
+                c.prices.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 2) throw Failure{"a contract price is week:price, not " + p};
+                  c.prices.emplace_back(integer(k, f[0]), number(k, f[1]));
+                }
+              } else throw Failure{"unknown key " + k + " in [contract]"};
             };
           } else if (kind == "prices") {
             set = [&spec](const std::string& k, const std::string& v) {
@@ -473,6 +488,18 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
         }
         if (std::fabs(row - 1.0) > 1e-9) broken(7, "row " + std::to_string(l + 1) + " of the given transitions does not sum to 1");
       }
+    }
+
+    // Contracts: names, rising interval ends that reach the last week.
+    for (const ContractSpec& c : spec.contracts) {
+      if (c.name.size() > 20 || c.name == "SPOT") broken(7, "the contract name " + c.name + " is taken or too long");
+      std::int32_t last = 0;
+      for (const auto& [week, price] : c.prices) {
+        if (week <= last || week > 52) broken(7, "the price weeks of contract " + c.name + " must rise within 1-52");
+        if (price < 0.0) broken(7, "contract " + c.name + " has a negative price");
+        last = week;
+      }
+      if (last != 52) broken(7, "the prices of contract " + c.name + " must reach week 52");
     }
 
     // 8. Water values.

@@ -25,6 +25,10 @@
 //            week, week w (0-based, 0..52) taking block w or the last one;
 //            transitions: P x P probabilities, row = from-point, the same
 //            every week; both in place of the ones counted from the years)
+//   [contract C] prices=week:price,... quantity=MW
+//             (a market object of fixed prices: each price holds up to and
+//             including its week; quantity in MW for every hour of the
+//             week, negative for a sale)
 //   [watervalues] points levels shape=a,b | constant=v
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
 //          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, and
@@ -93,6 +97,13 @@ struct PriceSpec {
   std::vector<double> transitions;  // given P x P transition probabilities
 };
 
+// A market object of fixed prices over intervals of weeks.
+struct ContractSpec {
+  std::string name;
+  std::vector<std::pair<std::int32_t, double>> prices;  // (last week, price)
+  double quantity = 0.0;                                 // MW, negative: sale
+};
+
 struct WaterValueSpec {
   std::int32_t points = 21;
   std::vector<double> levels{20.0, 26.0, 32.0, 42.0};  // one per price state
@@ -118,6 +129,7 @@ struct Spec {
   std::vector<ModuleSpec> modules;
   std::vector<PumpSpec> pumps;
   PriceSpec prices;
+  std::vector<ContractSpec> contracts;
   WaterValueSpec watervalues;
   std::vector<std::pair<std::string, std::string>> sddp;       // in the given order
   std::vector<std::pair<std::string, double>> penalties;        // in the given order
