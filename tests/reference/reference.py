@@ -73,8 +73,8 @@ class Contract:
     (last week of the interval, ore/kWh); at most quantity MW in every
     hour."""
 
-    def __init__(self, name, prices, quantity):
-        self.name, self.prices, self.quantity = name, prices, quantity
+    def __init__(self, name, prices, quantity, factors=None):
+        self.name, self.prices, self.quantity, self.factors = name, prices, quantity, factors
 
     def price(self, week):
         return next(p for last, p in self.prices if week <= last)
@@ -193,7 +193,8 @@ class Case:
         out.append(prices)
         for c in self.contracts:
             out.append("[contract %s] quantity=%s prices=%s" % (
-                c.name, num(-c.quantity), ",".join("%d:%s" % (w, num(p)) for w, p in c.prices)))
+                c.name, num(-c.quantity), ",".join("%d:%s" % (w, num(p)) for w, p in c.prices)) +
+                ("" if c.factors is None else " factors=" + nums(c.factors)))
         out.append("[watervalues] points=3 constant=%s" % num(self.end_value))
         sddp = dict(self.sddp)
         sddp["MAGBAL"] = self.magbal
@@ -284,7 +285,8 @@ class Reference:
                 terms += [(u[pu.name, k], -pu.energy_per_mm3()) for pu in case.pumps]
                 terms.append((sale, -1.0))
                 for con in case.contracts:
-                    sold = lp.var(0.0, con.quantity * p.hours * GWH_PER_MWH, -dt * con.price(week))
+                    f = 1.0 if con.factors is None else con.factors[k]
+                    sold = lp.var(0.0, f * con.quantity * p.hours * GWH_PER_MWH, -dt * con.price(week))
                     terms.append((sold, -1.0))
                 lp.row(terms, 0.0)
             # Water balances: one per week, or one per load period.
@@ -618,13 +620,17 @@ def compare(case, mode, folder, status):
         energy = ref.stored_energy_ranges()
         T = len(case.weeks())
         for s_i, row in enumerate(series, start=1):
-            if len(row) < T:
-                chk.failures.append("ENMRES.h5 scenario %d has %d weeks, want %d" % (s_i, len(row), T))
+            # One value per week, or per time step of the week's sequence
+            # (the end of the week is the last step of its block).
+            if len(row) < T or len(row) % T != 0:
+                chk.failures.append("ENMRES.h5 scenario %d has %d values, not a whole number per week of %d weeks"
+                                    % (s_i, len(row), T))
                 continue
+            steps = len(row) // T
             for t in range(1, T + 1):
                 lo, hi = energy[t]
                 if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
-                                  row[t - 1], lo, hi, 1e-4 * max(1.0, hi)):
+                                  row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
                     break
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
         chk.failures.append("indvan.vln was not written")
