@@ -705,6 +705,22 @@ def cases():
                          prices=[30.0] * 26 + [38.0] * 26, end_value=30.0, magbal=magbal,
                          note="cascade, pump, two load periods, MAGBAL %d" % magbal)
 
+    # Two stations side by side, a pump lifting water from the small one
+    # into the large one, sold through a day and a night contract (the spot
+    # price is 0): the night energy of the small station lifts water that
+    # the large one sells by day. Once with 10 Mm3 a year into each
+    # reservoir, once on the start volumes alone.
+    for magbal, yearly in ((0, 10.0), (1, 10.0), (0, 0.0)):
+        name = "pump_contracts_magbal%d" % magbal if yearly > 0.0 else "pump_contracts_no_inflow"
+        out[name] = Case(name, modules=[Module("STOR", 301, vmax=150.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=yearly),
+                                        Module("LITEN", 302, vmax=6.0, qmax=20.0, pmax=20.0, gauge="G1", inflow=yearly)],
+                         pumps=[Pump("P2", station="STOR", to="STOR", frm="LITEN", cap=10.0, power=9.0)],
+                         periods=periods, gauges={"G1": flat(1.0)}, prices=flat(0.0), end_value=15.0, magbal=magbal,
+                         fill=50, rente=2.0,
+                         contracts=[Contract("DAGKONTRAKT", [(20, 40.0), (52, 32.0)], 3000.0, [1.0, 0.0]),
+                                    Contract("NATTKONTRAKT", [(20, 18.0), (52, 26.0)], 3000.0, [0.0, 1.0])],
+                         note="two stations, a pump, day and night contracts, MAGBAL %d, inflow %g" % (magbal, yearly))
+
     # A run of weeks 1-4 only.
     out["short_run"] = Case("short_run", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0, end=4,
                             note="run ending in week 4")
