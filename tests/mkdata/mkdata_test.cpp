@@ -702,6 +702,13 @@ TEST(MkdataGiven, ContractIsAFixedPriceObjectOfTheAreaFile) {
   const std::vector<std::string> block(at, at + 9);
   EXPECT_EQ(block, (std::vector<std::string>{"2 1 'KONTRAKT' .f. /", "1.0 1.0 /", "100.0 /", "1 /", "13 50.0000000 /",
                                              "39 60.5000000 /", "52 20.0000000 /", "52 -5.00000000 /", "0 0 /"}));
+  // Power factors per load period in place of the 1.0s.
+  ASSERT_EQ(parse_spec(std::string(kGivenText) + "[contract NATT] quantity=-9 prices=52:20 factors=0,1\n", spec, error), 0)
+      << error;
+  const std::vector<std::string> night = enmd_lines(spec);
+  const auto object = std::find(night.begin(), night.end(), "2 1 'NATT' .f. /");
+  ASSERT_NE(object, night.end());
+  EXPECT_EQ(*(object + 1), "0.00000000 1.00000000 /");
 }
 
 TEST(MkdataGiven, FaultyGivenDataAreRefused) {
@@ -720,6 +727,7 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[contract K] quantity=-5 prices=13:50,13:10,52:1",
        "rule 7 (price model): the price weeks of contract K must rise within 1-52"},
       {"[contract SPOT] quantity=-5 prices=52:1", "rule 7 (price model): the contract name SPOT is taken or too long"},
+      {"[contract K] quantity=-5 prices=52:1 factors=1", "rule 7 (price model): contract K needs one power factor per load period"},
       {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 levels=1,0.9,1",
        "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
   };

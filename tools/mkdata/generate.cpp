@@ -501,7 +501,9 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   int object = 1;
   for (const ContractSpec& c : spec.contracts) {
     add(std::to_string(++object) + " 1 " + quoted(c.name) + " .f.");
-    add(ones);
+    std::string factors;
+    for (double f : c.factors) factors += (factors.empty() ? "" : " ") + list_real(static_cast<float>(f));
+    add(c.factors.empty() ? ones : factors);
     add("100.0");
     add("1");
     for (const auto& [week, price] : c.prices) add(std::to_string(week) + " " + list_real(static_cast<float>(price)));

@@ -265,6 +265,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             set = [&spec](const std::string& k, const std::string& v) {
               ContractSpec& c = spec.contracts.back();
               if (k == "quantity") c.quantity = number(k, v);
+              else if (k == "factors") c.factors = numbers(k, v);
               else if (k == "prices") {
                 c.prices.clear();
                 for (const std::string& p : split(v, ',')) {
@@ -500,6 +501,8 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
         last = week;
       }
       if (last != 52) broken(7, "the prices of contract " + c.name + " must reach week 52");
+      if (!c.factors.empty() && c.factors.size() != spec.periods.size())
+        broken(7, "contract " + c.name + " needs one power factor per load period");
     }
 
     // 8. Water values.

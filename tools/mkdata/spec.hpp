@@ -25,10 +25,11 @@
 //            week, week w (0-based, 0..52) taking block w or the last one;
 //            transitions: P x P probabilities, row = from-point, the same
 //            every week; both in place of the ones counted from the years)
-//   [contract C] prices=week:price,... quantity=MW
+//   [contract C] prices=week:price,... quantity=MW factors=f,...
 //             (a market object of fixed prices: each price holds up to and
 //             including its week; quantity in MW for every hour of the
-//             week, negative for a sale)
+//             week, negative for a sale; factors: one power factor per load
+//             period, default 1.0 each)
 //   [watervalues] points levels shape=a,b | constant=v
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
 //          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, and
@@ -102,6 +103,7 @@ struct ContractSpec {
   std::string name;
   std::vector<std::pair<std::int32_t, double>> prices;  // (last week, price)
   double quantity = 0.0;                                 // MW, negative: sale
+  std::vector<double> factors;                           // per load period, empty: 1.0 each
 };
 
 struct WaterValueSpec {
