@@ -586,6 +586,166 @@ TEST_F(DemoSet, SddpParametersReadBack) {
   reset_sddp_parameters();
 }
 
+// ------------------------------------------------- given weeks and prices
+
+// A description with given weekly inflows and prices, a given price model,
+// flat reservoir levels and the SDDP switches, as the reference runs write
+// them.
+const char* const kGivenText =
+    "[system] name=GIVEN first_year=2001 years=4 rente=0\n"
+    "[periods] DAG=all:9-20 NATT=all:1-8,21-24\n"
+    "[gauge G1] weekly=5,60,0.5\n"
+    "[module R1] nr=101 vmax=100 qmax=50 pmax=50 inflow=G1:0 levels=1,1,1\n"
+    "[module R2] nr=102 vmax=10 qmax=20 pmax=5 inflow=G1:231.5 levels=0.9,1,1.2\n"
+    "[prices] nppkt=2 factors=1.25,0.75 weekly=40,20 points=25,25,25,25,10,20,30,45\n"
+    "  transitions=0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.1,0.2,0.3,0.4\n"
+    "[watervalues] points=3 constant=25\n"
+    "[sddp] STAITER=30 FKONV=1e-10 MAGBAL=0 PRISSCENSTRATEGI=1\n"
+    "[inflowmodel] nprbruk=1 nrstkom=2\n"
+    "[run] start=1 end=4 fill=50\n";
+
+TEST(MkdataGiven, WeeksPricesAndPriceModelAsGiven) {
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(kGivenText, spec, error), 0) << error;
+  // The yearly volume of a gauge of given weeks: its first 52 weeks.
+  EXPECT_DOUBLE_EQ(spec.gauges[0].annual, 18 * 5.0 + 17 * 60.0 + 17 * 0.5);
+  EXPECT_EQ(spec.modules[0].levels, (std::array<double, 3>{1.0, 1.0, 1.0}));
+  const Content c = synthesise(spec);
+  // The lists run on over the weeks of both years.
+  for (std::size_t i : {0U, 1U, 2U, 3U, 51U, 52U, 53U, 103U})
+    EXPECT_DOUBLE_EQ(c.gauge_weeks[0][i], (std::vector<double>{5.0, 60.0, 0.5})[i % 3]) << i;
+  for (std::size_t i : {0U, 1U, 52U, 103U}) {
+    const double week = i % 2 == 0 ? 40.0 : 20.0;
+    EXPECT_DOUBLE_EQ(c.prices[i * 2], week * 1.25) << i;
+    EXPECT_DOUBLE_EQ(c.prices[i * 2 + 1], week * 0.75) << i;
+  }
+  // Week 1 takes the first block of points, every later week the last one;
+  // every week the given transitions.
+  ASSERT_EQ(c.P, 4);
+  for (int l = 0; l < 4; ++l) {
+    EXPECT_DOUBLE_EQ(c.points[static_cast<std::size_t>(l)], 25.0);
+    for (std::size_t w : {1U, 30U, 52U})
+      EXPECT_DOUBLE_EQ(c.points[w * 4 + static_cast<std::size_t>(l)], 10.0 * (l + 1) + (l == 3 ? 5.0 : 0.0));
+  }
+  for (std::size_t w : {0U, 51U}) {
+    EXPECT_DOUBLE_EQ(c.transitions[w * 16 + 0], 0.25);
+    EXPECT_DOUBLE_EQ(c.transitions[w * 16 + 15], 0.4);
+    EXPECT_DOUBLE_EQ(c.transitions[w * 16 + 13], 0.2);
+  }
+  // The demo's own description draws what it does not give.
+  const Content demo = synthesise(demo_spec());
+  EXPECT_NE(demo.gauge_weeks[0][0], demo.gauge_weeks[0][52]);
+}
+
+TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(kGivenText, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  // The inflow series: each week's volume spread over its seven days.
+  Tidsserie series;
+  ASSERT_EQ(LesSerieObjekt("historical.h5", "historical_series", "G1", series), 0);
+  for (int w : {0, 1, 2, 51}) {
+    const double week = (std::vector<double>{5.0, 60.0, 0.5})[static_cast<std::size_t>(w % 3)];
+    for (int d = 0; d < 7; ++d) EXPECT_NEAR(series.Val[static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9) << w;
+  }
+  // The price model as given.
+  PrisRekke prices;
+  testing::internal::CaptureStdout();
+  int st = LesPrisdata(4, 4, "GIVEN.pri", prices);
+  Prismodell model;
+  if (st == 0) st = LesPrismodellHode("GIVEN.pri", model, true);
+  if (st == 0) st = LesPrismodell(model, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_NEAR(prices.Val(1, 2, 1, 1), 25.0, 1e-5);
+  EXPECT_NEAR(prices.Val(2, 1, 1, 2), 30.0, 1e-5);
+  ASSERT_EQ(model.NPUNKT, 4);
+  EXPECT_NEAR(model.Punktpris(4, 1), 25.0, 1e-5);
+  EXPECT_NEAR(model.Punktpris(4, 2), 45.0, 1e-5);
+  EXPECT_NEAR(model.Punktpris(1, 30), 10.0, 1e-5);
+  EXPECT_NEAR(model.Overgang(4, 1, 3), 0.1, 1e-5);
+  EXPECT_NEAR(model.Overgang(4, 4, 3), 0.4, 1e-5);
+  EXPECT_NEAR(model.Overgang(2, 3, 1), 0.25, 1e-5);
+  // The switches and the tolerance of the SDDP parameters.
+  reset_sddp_parameters();
+  float str_magbr = 0.0F;
+  std::int32_t start = 0, end = 0;
+  testing::internal::CaptureStdout();
+  LesStyredata(1000.0F, str_magbr, start, end, true);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(SDDPParametre.MAGBAL & 1, 0);
+  EXPECT_EQ(SDDPParametre.PRISSCENSTRATEGI & 1, 1);
+  EXPECT_EQ(SDDPParametre.FKONV, 1e-10F);
+  EXPECT_EQ(SDDPParametre.STAITER, 30);
+  reset_sddp_parameters();
+  reset_files();
+  reset_calendar();
+}
+
+// A contract becomes a market object of key 1 after the spot object: power
+// factor 1.0 per period, efficiency 100, price mode 1, its price intervals
+// and its quantity.
+TEST(MkdataGiven, ContractIsAFixedPriceObjectOfTheAreaFile) {
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(std::string(kGivenText) + "[contract KONTRAKT] quantity=-5 prices=13:50,39:60.5,52:20\n", spec,
+                       error), 0)
+      << error;
+  const std::vector<std::string> lines = enmd_lines(spec);
+  const auto at = std::find(lines.begin(), lines.end(), "2 1 'KONTRAKT' .f. /");
+  ASSERT_NE(at, lines.end());
+  const std::vector<std::string> block(at, at + 9);
+  EXPECT_EQ(block, (std::vector<std::string>{"2 1 'KONTRAKT' .f. /", "1.0 1.0 /", "100.0 /", "1 /", "13 50.0000000 /",
+                                             "39 60.5000000 /", "52 20.0000000 /", "52 -5.00000000 /", "0 0 /"}));
+  // Power factors per load period in place of the 1.0s.
+  ASSERT_EQ(parse_spec(std::string(kGivenText) + "[contract NATT] quantity=-9 prices=52:20 factors=0,1\n", spec, error), 0)
+      << error;
+  const std::vector<std::string> night = enmd_lines(spec);
+  const auto object = std::find(night.begin(), night.end(), "2 1 'NATT' .f. /");
+  ASSERT_NE(object, night.end());
+  EXPECT_EQ(*(object + 1), "0.00000000 1.00000000 /");
+}
+
+TEST(MkdataGiven, FaultyGivenDataAreRefused) {
+  struct Case {
+    const char* change;  // appended to the description
+    const char* message;
+  };
+  const Case cases[] = {
+      {"[prices] points=1,2,3", "rule 7 (price model): the given price points are not 4 per week"},
+      {"[prices] transitions=0.5,0.5", "rule 7 (price model): the given transitions are not 4 x 4 values"},
+      {"[prices] transitions=0.5,0.5,0,0,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.1,0.2,0.3,0.3",
+       "rule 7 (price model): row 4 of the given transitions does not sum to 1"},
+      {"[prices] weekly=30,-1", "rule 7 (price model): a given weekly price is negative"},
+      {"[gauge G1] weekly=1,-2,3,4", "rule 4 (series): gauge G1 has a negative weekly volume"},
+      {"[contract K] quantity=-5 prices=13:50,26:10", "rule 7 (price model): the prices of contract K must reach week 52"},
+      {"[contract K] quantity=-5 prices=13:50,13:10,52:1",
+       "rule 7 (price model): the price weeks of contract K must rise within 1-52"},
+      {"[contract SPOT] quantity=-5 prices=52:1", "rule 7 (price model): the contract name SPOT is taken or too long"},
+      {"[contract K] quantity=-5 prices=52:1 factors=1", "rule 7 (price model): contract K needs one power factor per load period"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 levels=1,0.9,1",
+       "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    Spec s;
+    std::string error;
+    ASSERT_EQ(parse_spec(std::string(kGivenText) + c.change + "\n", s, error), 0) << error;
+    EXPECT_EQ(generate_from(s, dir.file("set"), error), 1);
+    EXPECT_EQ(error.rfind(c.message, 0), 0U) << error;
+  }
+  Spec s;
+  std::string error;
+  EXPECT_EQ(parse_spec("[module M] levels=1,1\n", s, error), 1);
+  EXPECT_EQ(error, "line 1: levels takes three values: empty, half and full");
+}
+
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {
   std::ifstream in("answers.txt");
   std::vector<std::string> lines;

@@ -250,6 +250,23 @@ TEST(PriceModel, FullRead) {
   EXPECT_NE(out.find("   Feil ved }pning av prismodellfilen:\n DEMO.PRISMOD"), std::string::npos) << out;
 }
 
+// A series name longer than a short string holds: the reader's name is its
+// own field, which the open replaces while it still builds the file name.
+TEST(PriceModel, LongSeriesNameReadsTheModelOfThatName) {
+  TempDir dir(true);
+  ModelSpec spec;
+  spec.series = "REFERANSE_SERIE_MED_LANGT_NAVN.pri";
+  write_file("REFERANSE_SERIE_MED_LANGT_NAVN.PRISMOD", prismod(spec));
+  Prismodell m;
+  m.Prisrekkenavn = spec.series;
+  int status = -1;
+  const std::string out = stdout_of([&] { status = LesPrismodell(m, false); });
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(m.Filnavn, "REFERANSE_SERIE_MED_LANGT_NAVN.PRISMOD");
+  EXPECT_EQ(m.Prisrekkenavn, spec.series);
+  EXPECT_DOUBLE_EQ(m.Punktpris(2, 3), point_price(2, 3));
+}
+
 TEST(PriceModel, ExtendSeries) {
   PrisRekke r;
   r.NSIM = 1;

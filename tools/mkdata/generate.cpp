@@ -90,6 +90,13 @@ Content synthesise(const Spec& spec) {
   // Gauges: a yearly shape of base flow and peaks, a lognormal year factor
   // and AR(1) weekly noise; the weeks of a year are scaled to the year.
   for (const GaugeSpec& g : spec.gauges) {
+    if (!g.weekly.empty()) {
+      // Given weeks: the same list for every year, no random numbers drawn.
+      std::vector<double> weeks(years * kUker, 0.0);
+      for (std::size_t i = 0; i < weeks.size(); ++i) weeks[i] = g.weekly[i % g.weekly.size()];
+      c.gauge_weeks.push_back(std::move(weeks));
+      continue;
+    }
     std::vector<double> shape(kUker, 0.0);
     double peak_share = 0.0;
     for (const Peak& p : g.peaks) peak_share += p.share;
@@ -127,11 +134,15 @@ Content synthesise(const Spec& spec) {
   c.prices.assign(years * kUker * np, 0.0);
   std::vector<double> weekly(years * kUker, 0.0);
   double e = 0.0;
+  const std::vector<double>& given = spec.prices.weekly;
   for (std::size_t y = 0; y < years; ++y)
     for (int w = 0; w < kUker; ++w) {
-      e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
-      const double p = spec.prices.base + spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
-                       spec.prices.dry * c.year_anomaly[y] + e;
+      const std::size_t at = y * kUker + static_cast<std::size_t>(w);
+      if (given.empty()) e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
+      const double p = !given.empty() ? given[at % given.size()]
+                                      : spec.prices.base +
+                                            spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
+                                            spec.prices.dry * c.year_anomaly[y] + e;
       weekly[y * kUker + static_cast<std::size_t>(w)] = p;
       for (std::size_t k = 0; k < np; ++k) c.prices[(y * kUker + static_cast<std::size_t>(w)) * np + k] = p * spec.prices.factors[k];
     }
@@ -185,6 +196,16 @@ Content synthesise(const Spec& spec) {
       for (std::size_t m = 0; m < up; ++m) c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] /= row;
     }
   }
+  // A given price model replaces the one counted from the years.
+  const std::vector<double>& points = spec.prices.points;
+  if (!points.empty()) {
+    const std::size_t blocks = points.size() / up;
+    for (std::size_t w = 0; w <= kUker; ++w)
+      for (std::size_t l = 0; l < up; ++l) c.points[w * up + l] = points[std::min(w, blocks - 1) * up + l];
+  }
+  if (!spec.prices.transitions.empty())
+    for (std::size_t w = 0; w < kUker; ++w)
+      for (std::size_t k = 0; k < up * up; ++k) c.transitions[w * up * up + k] = spec.prices.transitions[k];
   return c;
 }
 
@@ -245,13 +266,14 @@ void write_model(const Spec& spec) {
     // Both inflow links are needed; the unregulated one has volume 0.
     m.Lenker[kH5LinkRegulert] = gauge_index(spec, s.gauge) + 1;
     m.Lenker[kH5LinkUregulert] = m.Lenker[kH5LinkRegulert];
-    // Reservoir curve: levels 0.95, 1.00 and 1.05 of the nominal head at
-    // empty, half and full.
+    // Reservoir curve: the given levels (0.95, 1.00 and 1.05 of the
+    // nominal head unless the description says otherwise) at empty, half
+    // and full.
     m.Kurve.nPkt = 3;
     m.Kurve.Kote.allocate_extents({3});
     m.Kurve.Vol.allocate_extents({3});
     for (std::int32_t k = 1; k <= 3; ++k) {
-      m.Kurve.Kote(k) = static_cast<float>(s.hnom * (0.95 + 0.05 * (k - 1)));
+      m.Kurve.Kote(k) = static_cast<float>(s.hnom * s.levels[static_cast<std::size_t>(k - 1)]);
       m.Kurve.Vol(k) = static_cast<float>(s.vmax * 0.5 * (k - 1));
     }
     d.nMaPktSum += 3;
@@ -433,6 +455,8 @@ void write_control(const Spec& spec) {
   need(SkrivStyrefilpost(p), styrefil_navn());
 }
 
+}  // namespace
+
 // ----------------------------------------------------------------- ENMD
 std::vector<std::string> enmd_lines(const Spec& spec) {
   std::vector<std::string> l;
@@ -472,12 +496,27 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   add("1.0 0.0 0.0");
   add(std::to_string(kUker) + " -3000.0");
   add(std::to_string(kUker) + " -3000.0");
+  // Contracts: key 1, power factor 1.0 in every period, efficiency 100,
+  // price mode 1 with the price table, the quantity for every week.
+  int object = 1;
+  for (const ContractSpec& c : spec.contracts) {
+    add(std::to_string(++object) + " 1 " + quoted(c.name) + " .f.");
+    std::string factors;
+    for (double f : c.factors) factors += (factors.empty() ? "" : " ") + list_real(static_cast<float>(f));
+    add(c.factors.empty() ? ones : factors);
+    add("100.0");
+    add("1");
+    for (const auto& [week, price] : c.prices) add(std::to_string(week) + " " + list_real(static_cast<float>(price)));
+    add(std::to_string(kUker) + " " + list_real(static_cast<float>(c.quantity)));
+  }
   add("0 0");
   add("17 .t.");
   add(quoted(pri));
   add("99 .t.");
   return l;
 }
+
+namespace {
 
 // --------------------------------------------------------- parameter files
 std::vector<std::string> inflow_parameter_lines(const Spec& spec) {
@@ -597,6 +636,7 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
   for (const auto& [key, text] : spec.sddp) {
     const double v = std::stod(text);
     if (std::int32_t* f = sddp_integer(key)) *f = static_cast<std::int32_t>(v);
+    else if (std::int32_t* l = sddp_logical(key)) *l = v > 0.0 ? -1 : 0;
     else if (float* g = sddp_real(key)) *g = static_cast<float>(v);
   }
   // The writer reports a failed line only on the console: the file is
@@ -616,6 +656,22 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
   if (open != 0 || got.str() != expected) {
     std::filesystem::remove(tmp, ec);
     throw Failure{"writing vardolin.CPAR failed"};
+  }
+  // A convergence tolerance that the file's six decimals would turn into
+  // another value (the reference runs' 1e-10) goes in as a list-directed
+  // real, which the reader takes as well.
+  for (const auto& [key, text] : spec.sddp) {
+    const double v = std::stod(text);
+    if (key != "FKONV" || v == std::stod(format_f(static_cast<float>(v), 9, 6))) continue;
+    std::vector<std::string> lines;
+    std::istringstream file(got.str());
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line.rfind("FKONV", 0) == 0 ? "FKONV" + std::string(11, ' ') + list_real(static_cast<float>(v)) +
+                                                        "," + std::string(6, ' ') + "< Konvergenskriterium "
+                                                  : line);
+    std::filesystem::remove(tmp, ec);
+    write_text("vardolin.CPAR", lines);
+    return;
   }
   std::filesystem::rename(tmp, "vardolin.CPAR", ec);
   if (ec) throw Failure{"writing vardolin.CPAR failed"};

@@ -52,6 +52,9 @@ Content synthesise(const Spec& spec);
 [[nodiscard]] int generate_from(const Spec& spec, const std::string& out_dir, std::string& error,
                                 std::vector<std::string>* files = nullptr);
 
+// Lines of the area file <name>.ENMD of the data set.
+std::vector<std::string> enmd_lines(const Spec& spec);
+
 // Lines of the answer file of a batch run of the data set.
 std::vector<std::string> answer_lines(const Spec& spec);
 

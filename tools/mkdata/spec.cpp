@@ -118,6 +118,15 @@ std::int32_t* sddp_integer(const std::string& key) {
   return nullptr;
 }
 
+std::int32_t* sddp_logical(const std::string& key) {
+  SDDPParametreRecord& p = SDDPParametre;
+  if (key == "MAGBAL") return &p.MAGBAL;
+  if (key == "FRAMSOMSLUTTSIM") return &p.FRAMSOMSLUTTSIM;
+  if (key == "PRISSCENSTRATEGI") return &p.PRISSCENSTRATEGI;
+  if (key == "NODEPRISPROFIL") return &p.NODEPRISPROFIL;
+  return nullptr;
+}
+
 float* sddp_real(const std::string& key) {
   SDDPParametreRecord& p = SDDPParametre;
   if (key == "FKONV") return &p.FKONV;
@@ -171,7 +180,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
           std::string kind, name, extra;
           head >> kind >> name >> extra;
           if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
-          const bool named = kind == "gauge" || kind == "module" || kind == "pump";
+          const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract";
           if (named != !name.empty()) throw Failure{"section [" + kind + "] " + (named ? "needs" : "takes no") + " name"};
           section = kind;
           if (kind == "system") {
@@ -211,7 +220,8 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   if (f.size() != 3) throw Failure{"a peak is week:width:share, not " + p};
                   g.peaks.push_back({number(k, f[0]), number(k, f[1]), number(k, f[2])});
                 }
-              } else throw Failure{"unknown key " + k + " in [gauge]"};
+              } else if (k == "weekly") g.weekly = numbers(k, v);
+              else throw Failure{"unknown key " + k + " in [gauge]"};
             };
           } else if (kind == "module") {
             spec.modules.push_back(ModuleSpec{});
@@ -225,6 +235,11 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "hnom") m.hnom = number(k, v);
               else if (k == "to") m.to = v;
               else if (k == "reg") m.reg = integer(k, v);
+              else if (k == "levels") {
+                const std::vector<double> l = numbers(k, v);
+                if (l.size() != 3) throw Failure{"levels takes three values: empty, half and full"};
+                m.levels = {l[0], l[1], l[2]};
+              }
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
@@ -244,6 +259,22 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "power") p.power = number(k, v);
               else throw Failure{"unknown key " + k + " in [pump]"};
             };
+          } else if (kind == "contract") {
+            spec.contracts.push_back(ContractSpec{});
+            spec.contracts.back().name = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              ContractSpec& c = spec.contracts.back();
+              if (k == "quantity") c.quantity = number(k, v);
+              else if (k == "factors") c.factors = numbers(k, v);
+              else if (k == "prices") {
+                c.prices.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 2) throw Failure{"a contract price is week:price, not " + p};
+                  c.prices.emplace_back(integer(k, f[0]), number(k, f[1]));
+                }
+              } else throw Failure{"unknown key " + k + " in [contract]"};
+            };
           } else if (kind == "prices") {
             set = [&spec](const std::string& k, const std::string& v) {
               PriceSpec& p = spec.prices;
@@ -253,6 +284,9 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "noise") p.noise = number(k, v);
               else if (k == "factors") p.factors = numbers(k, v);
               else if (k == "nppkt") p.nppkt = integer(k, v);
+              else if (k == "weekly") p.weekly = numbers(k, v);
+              else if (k == "points") p.points = numbers(k, v);
+              else if (k == "transitions") p.transitions = numbers(k, v);
               else throw Failure{"unknown key " + k + " in [prices]"};
             };
           } else if (kind == "watervalues") {
@@ -275,7 +309,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             saw_sddp = true;
             set = [&spec](const std::string& k, const std::string& v) {
               const double value = number(k, v);
-              if (sddp_integer(k) != nullptr) {
+              if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr) {
                 if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
               } else if (sddp_real(k) == nullptr) {
                 throw Failure{"unknown key " + k + " in [sddp]"};
@@ -324,6 +358,11 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
     error = "line " + std::to_string(line_no) + ": " + f.what;
     return 1;
   }
+  // A gauge of given weeks without a yearly volume: the sum of its first
+  // 52 weeks, so that a module taking that volume gets the weeks as given.
+  for (GaugeSpec& g : spec.gauges)
+    if (!g.weekly.empty() && g.annual == 0.0)
+      for (int w = 0; w < 52; ++w) g.annual += g.weekly[static_cast<std::size_t>(w) % g.weekly.size()];
   return 0;
 }
 
@@ -394,6 +433,8 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
         share += p.share;
       }
       if (share > 1.0) broken(4, "the peaks of gauge " + g.name + " hold more than the yearly volume");
+      for (double v : g.weekly)
+        if (!(v >= 0.0)) broken(4, "gauge " + g.name + " has a negative weekly volume");
     }
     for (const ModuleSpec& m : spec.modules) {
       if (gauge_index(spec, m.gauge) < 0)
@@ -431,6 +472,38 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     if (nppkt < 1) broken(7, "nppkt must be at least 1");
     const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
     if (P > spec.years) broken(7, "the " + std::to_string(P) + " price points need at least as many years");
+    for (double v : spec.prices.weekly)
+      if (!(v >= 0.0)) broken(7, "a given weekly price is negative");
+    const std::size_t up = static_cast<std::size_t>(P);
+    if (spec.prices.points.size() % up != 0 || spec.prices.points.size() > 53 * up)
+      broken(7, "the given price points are not " + std::to_string(P) + " per week for at most 53 weeks");
+    if (!spec.prices.transitions.empty()) {
+      if (spec.prices.transitions.size() != up * up)
+        broken(7, "the given transitions are not " + std::to_string(P) + " x " + std::to_string(P) + " values");
+      for (std::size_t l = 0; l < up; ++l) {
+        double row = 0.0;
+        for (std::size_t m = 0; m < up; ++m) {
+          const double t = spec.prices.transitions[l * up + m];
+          if (!(t >= 0.0)) broken(7, "a given transition probability is negative");
+          row += t;
+        }
+        if (std::fabs(row - 1.0) > 1e-9) broken(7, "row " + std::to_string(l + 1) + " of the given transitions does not sum to 1");
+      }
+    }
+
+    // Contracts: names, rising interval ends that reach the last week.
+    for (const ContractSpec& c : spec.contracts) {
+      if (c.name.size() > 20 || c.name == "SPOT") broken(7, "the contract name " + c.name + " is taken or too long");
+      std::int32_t last = 0;
+      for (const auto& [week, price] : c.prices) {
+        if (week <= last || week > 52) broken(7, "the price weeks of contract " + c.name + " must rise within 1-52");
+        if (price < 0.0) broken(7, "contract " + c.name + " has a negative price");
+        last = week;
+      }
+      if (last != 52) broken(7, "the prices of contract " + c.name + " must reach week 52");
+      if (!c.factors.empty() && c.factors.size() != spec.periods.size())
+        broken(7, "contract " + c.name + " needs one power factor per load period");
+    }
 
     // 8. Water values.
     const WaterValueSpec& w = spec.watervalues;
@@ -460,6 +533,8 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       if (m.qmax <= 0.0) broken(11, "module " + m.name + " needs a discharge above 0");
       if (m.pmax <= 0.0) broken(13, "module " + m.name + " needs a power above 0 at its first point");
       if (m.hnom <= 0.0) broken(13, "module " + m.name + " needs a nominal head above 0");
+      if (!(m.levels[0] > 0.0) || m.levels[1] < m.levels[0] || m.levels[2] < m.levels[1])
+        broken(13, "module " + m.name + " needs levels above 0 that do not fall with the filling");
     }
 
     // 14. No output of an earlier run where the data set goes.

@@ -8,13 +8,33 @@
 //   [system] name first_year years rente seed
 //   [periods] <NAME>=<days>:<hours>[;<days>:<hours>...], days wd (Mon-Fri),
 //             we (Sat-Sun) or all, hours "a-b" or "a" joined by commas
-//   [gauge G] annual cv_year noise peaks=week:width:share,...
-//   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg
+//   [gauge G] annual cv_year noise peaks=week:width:share,... weekly=v,...
+//             (weekly: the gauge's volume of every week in Mm3, entry
+//             (52 year + week) modulo the list's length; annual then
+//             defaults to the sum of the first 52 weeks)
+//   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
+//             (levels: the reservoir's level at empty, half and full as
+//             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
+//             at the nominal head whatever the filling)
 //   [pump P] station to from cap power
-//   [prices] base season dry factors nppkt noise
+//   [prices] base season dry factors nppkt noise weekly=p,...
+//            points=p,... transitions=t,...
+//            (weekly: the week's price before the period factors, entry
+//            (52 year + week) modulo the list's length, in place of the
+//            synthesised prices; points: the price model's points, P per
+//            week, week w (0-based, 0..52) taking block w or the last one;
+//            transitions: P x P probabilities, row = from-point, the same
+//            every week; both in place of the ones counted from the years)
+//   [contract C] prices=week:price,... quantity=MW factors=f,...
+//             (a market object of fixed prices: each price holds up to and
+//             including its week; quantity in MW for every hour of the
+//             week, negative for a sale; factors: one power factor per load
+//             period, default 1.0 each)
 //   [watervalues] points levels shape=a,b | constant=v
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
-//          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR
+//          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, and
+//          the switches MAGBAL FRAMSOMSLUTTSIM PRISSCENSTRATEGI
+//          NODEPRISPROFIL (on when the value is above 0)
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
 //   [run] start end fill det options
@@ -48,6 +68,7 @@ struct GaugeSpec {
   double cv_year = 0.0;  // spread of the lognormal year factor
   double noise = 0.0;    // weekly AR(1) noise, relative
   std::vector<Peak> peaks;
+  std::vector<double> weekly;  // given weekly volumes (Mm3), empty: synthesised
 };
 
 struct ModuleSpec {
@@ -58,6 +79,9 @@ struct ModuleSpec {
   std::string gauge;   // inflow gauge
   double inflow = 0.0; // Mm3 per year
   std::int32_t reg = -1;  // regulation flag; -1: 1 when vmax >= 2 Mm3, else 0
+  // Level at empty, half and full as shares of hnom (the defaults formed as
+  // 0.95 + 0.05 k, k = 0, 1, 2).
+  std::array<double, 3> levels{0.95, 0.95 + 0.05 * 1, 0.95 + 0.05 * 2};
 };
 
 struct PumpSpec {
@@ -69,6 +93,17 @@ struct PriceSpec {
   double base = 28.0, season = 7.0, dry = -6.0, noise = 1.0;
   std::vector<double> factors;  // one per load period
   std::int32_t nppkt = 2;
+  std::vector<double> weekly;       // given weekly prices, empty: synthesised
+  std::vector<double> points;       // given price points, P per week block
+  std::vector<double> transitions;  // given P x P transition probabilities
+};
+
+// A market object of fixed prices over intervals of weeks.
+struct ContractSpec {
+  std::string name;
+  std::vector<std::pair<std::int32_t, double>> prices;  // (last week, price)
+  double quantity = 0.0;                                 // MW, negative: sale
+  std::vector<double> factors;                           // per load period, empty: 1.0 each
 };
 
 struct WaterValueSpec {
@@ -96,6 +131,7 @@ struct Spec {
   std::vector<ModuleSpec> modules;
   std::vector<PumpSpec> pumps;
   PriceSpec prices;
+  std::vector<ContractSpec> contracts;
   WaterValueSpec watervalues;
   std::vector<std::pair<std::string, std::string>> sddp;       // in the given order
   std::vector<std::pair<std::string, double>> penalties;        // in the given order
@@ -114,6 +150,8 @@ struct Spec {
 // integer or a real one); nullptr for a key the generator does not write.
 std::int32_t* sddp_integer(const std::string& key);
 float* sddp_real(const std::string& key);
+// The logical switch that a [sddp] key sets; nullptr for any other key.
+std::int32_t* sddp_logical(const std::string& key);
 
 // Index (0-based) of the module or gauge of that name; -1 when none.
 int module_index(const Spec& spec, const std::string& name);

@@ -112,8 +112,11 @@ int read_head(ListReader& reader, Prismodell& m, bool close_file) {
 }
 
 int open_model(std::string_view series_name, Prismodell& m) {
-  m.Prisrekkenavn = std::string(series_name);
-  m.Filnavn = model_file_name(series_name);
+  // The name may be a view of m.Prisrekkenavn itself: copied before that
+  // field is replaced.
+  const std::string name(series_name);
+  m.Prisrekkenavn = name;
+  m.Filnavn = model_file_name(name);
   m.Filenhet = FREE_UNIT();
   const int status = opeseq(m.Filenhet, m.Filnavn, "OLD", "READ");
   if (status == 0) return 0;

@@ -1,0 +1,830 @@
+#!/usr/bin/python3
+"""Reference runs of the whole program against independent optima.
+
+Each case is a small data set described in physical terms (reservoirs in
+Mm3, stations in m3/s and MW, inflows in Mm3 per week, prices in ore/kWh,
+load periods in hours, an annual interest rate). The case is written as a
+description for vardolin-mkdata, the data set is made and run by the real
+program, and the run's printed bounds, reservoir trajectories, water values
+and result files are compared with the optimum of one linear program over
+the whole horizon (or over the whole scenario tree of a Markov price case),
+built here from the same physical description and solved with HiGHS. None
+of the model's files, readers or stage code enter the reference.
+
+Units of the reference:
+  volume Mm3; flow m3/s, a flow q over h hours moves q x 3600 h / 1e6 Mm3;
+  energy equivalent e = Pmax / (3.6 Qmax) kWh/m3 (MW per m3/s over 3.6),
+  so e x volume (Mm3) is GWh; price ore/kWh, so price x GWh is 1e4 kr
+  = 0.01 Mkr; costs are reported in Mkr, income negative;
+  weekly discount factor d = (1 + r/100)^(-1/52), week t of the run
+  (counted from 1) weighted by d^t; the value of the water left at the end
+  is the end water value (ore/kWh) x the stored energy down to the sea
+  (GWh), weighted by the last week's factor.
+
+  reference.py --mkdata <path> --program <path> --cplex <path> [--mpiexec <path>]
+               --case <name> --mode <serial|cplex|mpi|mpi_nomaster> --work <folder>
+  reference.py --case <name> --reference-only   (the optimum alone)
+  reference.py --list             (the cases and their modes)
+Exit status 0 when every comparison holds, 1 otherwise.
+"""
+import argparse
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import numpy as np
+from scipy.optimize import linprog
+from scipy.sparse import coo_matrix
+
+HOURS_PER_WEEK = 168
+MM3_PER_M3S_HOUR = 3600.0 / 1.0e6       # a flow of 1 m3/s for one hour, in Mm3
+GWH_PER_MWH = 1.0e-3
+MKR_PER_ORE_GWH = 0.01                   # ore/kWh x GWh = 1e4 kr = 0.01 Mkr
+MARKET_CAP_MW = 3000.0                   # what the spot market takes per hour
+
+
+# ---------------------------------------------------------------- cases
+class Module:
+    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0):
+        self.name, self.nr, self.vmax, self.qmax, self.pmax = name, nr, vmax, qmax, pmax
+        self.gauge, self.inflow, self.to, self.hnom = gauge, inflow, to, hnom
+
+    def energy_equivalent(self):
+        """kWh per m3 (= GWh per Mm3) of the station."""
+        return self.pmax / (3.6 * self.qmax)
+
+
+class Pump:
+    def __init__(self, name, station, to, frm, cap, power):
+        self.name, self.station, self.to, self.frm, self.cap, self.power = name, station, to, frm, cap, power
+
+    def energy_per_mm3(self):
+        """GWh that lifting one Mm3 takes: power (MW) over the hours that
+        the capacity (m3/s) needs for one Mm3."""
+        hours = 1.0 / (self.cap * MM3_PER_M3S_HOUR)
+        return self.power * hours * GWH_PER_MWH
+
+
+class Contract:
+    """Sale at fixed prices over intervals of weeks: prices is a list of
+    (last week of the interval, ore/kWh); at most quantity MW in every
+    hour."""
+
+    def __init__(self, name, prices, quantity, factors=None):
+        self.name, self.prices, self.quantity, self.factors = name, prices, quantity, factors
+
+    def price(self, week):
+        return next(p for last, p in self.prices if week <= last)
+
+
+class Period:
+    def __init__(self, name, hours_text, factor):
+        self.name, self.hours_text, self.factor = name, hours_text, factor
+        self.hours = period_hours(hours_text)
+
+
+def period_hours(text):
+    """Hours of the week of a period written as days:hours[;days:hours]."""
+    n = 0
+    for part in text.split(";"):
+        days, hours = part.split(":")
+        ndays = {"wd": 5, "we": 2, "all": 7}[days]
+        for r in hours.split(","):
+            a, _, b = r.partition("-")
+            n += ndays * (int(b or a) - int(a) + 1)
+    return n
+
+
+class Case:
+    """A data set in physical terms and what its runs must show."""
+
+    def __init__(self, name, **kw):
+        self.name = name
+        self.modules = kw.pop("modules")
+        self.pumps = kw.pop("pumps", [])
+        self.gauges = kw.pop("gauges")                 # name -> weekly Mm3 (cycled over 52 x years)
+        self.periods = kw.pop("periods", [Period("UKE", "all:1-24", 1.0)])
+        self.prices = kw.pop("prices")                 # weekly price, ore/kWh (cycled over 52 x years)
+        self.years = kw.pop("years", 2)
+        self.rente = kw.pop("rente", 0.0)
+        self.start = kw.pop("start", 1)
+        self.end = kw.pop("end", 52)
+        self.fill = kw.pop("fill", 50)
+        self.end_value = kw.pop("end_value")           # ore/kWh
+        self.magbal = kw.pop("magbal", 0)
+        self.spill_penalty = kw.pop("spill_penalty", 0.01)   # per Mm3 spilt, price units x GWh
+        self.sddp = kw.pop("sddp", {"STAITER": 30, "MINITER": 2, "FKONV": 1e-10})
+        self.markov = kw.pop("markov", None)           # (points per week block, transition matrix)
+        self.contracts = kw.pop("contracts", [])
+        self.nppkt = kw.pop("nppkt", 1)
+        self.closed_form = kw.pop("closed_form", None)
+        self.modes = kw.pop("modes", ["serial", "cplex", "mpi", "mpi_nomaster"])
+        self.note = kw.pop("note", "")
+        if kw:
+            raise ValueError("unknown case keys: %s" % sorted(kw))
+
+    def weeks(self):
+        return list(range(self.start, self.end + 1))
+
+    def module(self, name):
+        return next(m for m in self.modules if m.name == name)
+
+    def receiver(self, m):
+        return self.module(m.to) if m.to else None
+
+    def energy_to_sea(self, m):
+        e = 0.0
+        while m is not None:
+            e += m.energy_equivalent()
+            m = self.receiver(m)
+        return e
+
+    def gauge_annual(self, g):
+        w = self.gauges[g]
+        return sum(w[i % len(w)] for i in range(52))
+
+    def module_inflow(self, m, year, week):
+        """Mm3 entering module m in week (1..52) of inflow year (0-based)."""
+        w = self.gauges[m.gauge]
+        share = 1.0 if m.inflow is None else m.inflow / self.gauge_annual(m.gauge)
+        return w[(52 * year + week - 1) % len(w)] * share
+
+    def price(self, year, week):
+        p = self.prices
+        return p[(52 * year + week - 1) % len(p)]
+
+    def discount(self):
+        """Weekly discount factor of the interest rate."""
+        return (1.0 + self.rente / 100.0) ** (-1.0 / 52.0)
+
+    def start_volume(self, m):
+        return m.vmax * self.fill / 100.0
+
+    # The description for vardolin-mkdata.
+    def description(self):
+        def num(x):
+            return repr(float(x)) if not float(x).is_integer() else str(int(x)) if abs(x) < 1e15 else repr(float(x))
+
+        def nums(xs):
+            return ",".join(num(x) for x in xs)
+
+        out = ["; reference case %s" % self.name,
+               "[system] name=%s first_year=2001 years=%d rente=%s seed=1" % (self.name.upper()[:20], self.years, num(self.rente)),
+               "[periods] " + " ".join("%s=%s" % (p.name, p.hours_text) for p in self.periods)]
+        for g, w in self.gauges.items():
+            out.append("[gauge %s] weekly=%s" % (g, nums(w)))
+        for m in self.modules:
+            line = "[module %s] nr=%d vmax=%s qmax=%s pmax=%s hnom=%s inflow=%s:%s" % (
+                m.name, m.nr, num(m.vmax), num(m.qmax), num(m.pmax), num(m.hnom), m.gauge,
+                num(self.gauge_annual(m.gauge) if m.inflow is None else m.inflow))
+            if m.to:
+                line += " to=" + m.to
+            line += " levels=1,1,1"   # the head stays at the nominal head
+            out.append(line)
+        for p in self.pumps:
+            out.append("[pump %s] station=%s to=%s from=%s cap=%s power=%s" % (p.name, p.station, p.to, p.frm, num(p.cap), num(p.power)))
+        prices = "[prices] nppkt=%d factors=%s weekly=%s" % (self.nppkt, nums(p.factor for p in self.periods), nums(self.prices))
+        if self.markov is not None:
+            points, trans = self.markov
+            prices += " points=%s transitions=%s" % (nums(x for block in points for x in block), nums(x for row in trans for x in row))
+        out.append(prices)
+        for c in self.contracts:
+            out.append("[contract %s] quantity=%s prices=%s" % (
+                c.name, num(-c.quantity), ",".join("%d:%s" % (w, num(p)) for w, p in c.prices)) +
+                ("" if c.factors is None else " factors=" + nums(c.factors)))
+        out.append("[watervalues] points=3 constant=%s" % num(self.end_value))
+        sddp = dict(self.sddp)
+        sddp["MAGBAL"] = self.magbal
+        out.append("[sddp] " + " ".join("%s=%s" % (k, num(v) if k != "FKONV" else repr(float(v))) for k, v in sddp.items()))
+        pen = self.spill_penalty
+        out.append("[penalties] CFLOMFRAM=%s CFLOMBAK=%s CFORBFRAM=%s CFORBBAK=%s" % (num(pen), num(pen), num(pen), num(pen)))
+        out.append("[inflowmodel] nprbruk=1 nrstkom=2")
+        out.append("[run] start=%d end=%d fill=%d det=yes options=-nohead" % (self.start, self.end, self.fill))
+        return "\n".join(out) + "\n"
+
+
+# ------------------------------------------------------ the reference LP
+class LP:
+    """A linear program assembled variable by variable."""
+
+    def __init__(self):
+        self.lo, self.hi, self.c = [], [], []
+        self.rows, self.cols, self.vals = [], [], []
+        self.rhs = []
+
+    def var(self, lo, hi, cost=0.0):
+        self.lo.append(lo)
+        self.hi.append(hi)
+        self.c.append(cost)
+        return len(self.c) - 1
+
+    def row(self, terms, rhs):
+        r = len(self.rhs)
+        for j, a in terms:
+            self.rows.append(r)
+            self.cols.append(j)
+            self.vals.append(a)
+        self.rhs.append(rhs)
+        return r
+
+    def solve(self, c=None, extra=None):
+        """Minimises c x (the LP's own costs by default) subject to the
+        equalities, and to one extra row (coefficients, upper bound) when
+        given."""
+        n = len(self.c)
+        a = coo_matrix((self.vals, (self.rows, self.cols)), shape=(len(self.rhs), n)).tocsr()
+        kw = {}
+        if extra is not None:
+            kw = {"A_ub": np.array([extra[0]]), "b_ub": np.array([extra[1]])}
+        res = linprog(np.array(self.c if c is None else c), A_eq=a, b_eq=np.array(self.rhs),
+                      bounds=list(zip(self.lo, self.hi)), method="highs", **kw)
+        if res.status != 0:
+            raise RuntimeError("reference LP not solved: " + res.message)
+        return res
+
+
+class Reference:
+    """Optimum of a case over its whole horizon, with the reservoir
+    trajectories' ranges over the optimal face and the first week's water
+    values."""
+
+    def __init__(self, case):
+        self.case = case
+
+    def build(self, start_volumes=None):
+        """The full-horizon LP of a deterministic case: year 0's inflows and
+        prices (every year is the same); costs in ore/kWh x GWh."""
+        case = self.case
+        lp = LP()
+        d = case.discount()
+        weeks = case.weeks()
+        periods = case.periods
+        steps = len(periods) if case.magbal else 1
+        vols = {}
+        prev = {m.name: (start_volumes or {}).get(m.name, case.start_volume(m)) for m in case.modules}
+        prev_var = {m.name: None for m in case.modules}
+        for t, week in enumerate(weeks, start=1):
+            dt = d ** t
+            price = case.price(0, week)
+            q, u, spill = {}, {}, {}
+            for m in case.modules:
+                for k, p in enumerate(periods):
+                    q[m.name, k] = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * p.hours)
+                for s in range(steps):
+                    spill[m.name, s] = lp.var(0.0, None, dt * case.spill_penalty)
+            for pu in case.pumps:
+                for k, p in enumerate(periods):
+                    u[pu.name, k] = lp.var(0.0, pu.cap * MM3_PER_M3S_HOUR * p.hours)
+            # Energy of every period sold at the period's price.
+            for k, p in enumerate(periods):
+                sale = lp.var(0.0, MARKET_CAP_MW * p.hours * GWH_PER_MWH, -dt * price * p.factor)
+                terms = [(q[m.name, k], m.energy_equivalent()) for m in case.modules]
+                terms += [(u[pu.name, k], -pu.energy_per_mm3()) for pu in case.pumps]
+                terms.append((sale, -1.0))
+                for con in case.contracts:
+                    f = 1.0 if con.factors is None else con.factors[k]
+                    sold = lp.var(0.0, f * con.quantity * p.hours * GWH_PER_MWH, -dt * con.price(week))
+                    terms.append((sold, -1.0))
+                lp.row(terms, 0.0)
+            # Water balances: one per week, or one per load period.
+            for s in range(steps):
+                ks = range(len(periods)) if steps == 1 else [s]
+                share = 1.0 if steps == 1 else periods[s].hours / HOURS_PER_WEEK
+                for m in case.modules:
+                    v = lp.var(0.0, m.vmax)
+                    vols[m.name, t, s] = v
+                    terms = [(v, 1.0)]
+                    if prev_var[m.name] is not None:
+                        terms.append((prev_var[m.name], -1.0))
+                        rhs = 0.0
+                    else:
+                        rhs = prev[m.name]
+                    for k in ks:
+                        terms.append((q[m.name, k], 1.0))
+                    terms.append((spill[m.name, s], 1.0))
+                    for up in case.modules:
+                        if up.to == m.name:
+                            for k in ks:
+                                terms.append((q[up.name, k], -1.0))
+                            terms.append((spill[up.name, s], -1.0))
+                    for pu in case.pumps:
+                        for k in ks:
+                            if pu.frm == m.name:
+                                terms.append((u[pu.name, k], 1.0))
+                            if pu.to == m.name:
+                                terms.append((u[pu.name, k], -1.0))
+                    lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                for m in case.modules:
+                    prev_var[m.name] = vols[m.name, t, s]
+        # The water left at the end, at the end water value.
+        T = len(weeks)
+        for m in case.modules:
+            lp.c[vols[m.name, T, steps - 1]] -= d ** T * case.end_value * case.energy_to_sea(m)
+        self.lp, self.vols, self.steps = lp, vols, steps
+        return lp
+
+    def solve(self):
+        lp = self.build()
+        res = lp.solve()
+        self.x = res.x
+        self.cost = res.fun * MKR_PER_ORE_GWH
+        return self.cost
+
+    def trajectory_ranges(self):
+        """Per module and week (the week before the first included): the
+        smallest and largest end-of-week volume over the optimal face."""
+        case, lp = self.case, self.lp
+        opt = float(np.dot(lp.c, self.x))
+        bound = opt + 1e-9 * max(1.0, abs(opt))
+        ranges = {}
+        T = len(case.weeks())
+        for m in case.modules:
+            v0 = case.start_volume(m)
+            ranges[m.name, 0] = (v0, v0)
+            for t in range(1, T + 1):
+                j = self.vols[m.name, t, self.steps - 1]
+                c = np.zeros(len(lp.c))
+                c[j] = 1.0
+                lo = lp.solve(c, (lp.c, bound)).fun
+                hi = -lp.solve(-c, (lp.c, bound)).fun
+                ranges[m.name, t] = (lo, hi)
+        return ranges
+
+    def stored_energy_ranges(self):
+        """Per week (0 = the start): the smallest and largest stored energy
+        down to the sea (GWh, summed over the modules) over the optimal face."""
+        case, lp = self.case, self.lp
+        opt = float(np.dot(lp.c, self.x))
+        bound = opt + 1e-9 * max(1.0, abs(opt))
+        start = sum(case.start_volume(m) * case.energy_to_sea(m) for m in case.modules)
+        ranges = [(start, start)]
+        for t in range(1, len(case.weeks()) + 1):
+            c = np.zeros(len(lp.c))
+            for m in case.modules:
+                c[self.vols[m.name, t, self.steps - 1]] = case.energy_to_sea(m)
+            lo = lp.solve(c, (lp.c, bound)).fun
+            hi = -lp.solve(-c, (lp.c, bound)).fun
+            ranges.append((lo, hi))
+        return ranges
+
+    def water_values(self, delta=0.01):
+        """Per module the range of the first week's water value down to the
+        sea (ore/kWh): the one-sided slopes of the optimum in the start
+        volume, divided by the energy to the sea."""
+        case = self.case
+        out = {}
+        for m in case.modules:
+            slopes = []
+            for sign in (-1.0, 1.0):
+                v0 = case.start_volume(m) + sign * delta
+                if v0 < 0.0 or v0 > m.vmax:
+                    continue
+                lp = self.build({m.name: v0})
+                c1 = lp.solve().fun
+                slopes.append(-(c1 - self.cost / MKR_PER_ORE_GWH) / (sign * delta))
+            self.build()
+            e = case.energy_to_sea(m)
+            out[m.name] = (min(slopes) / e, max(slopes) / e)
+        return out
+
+
+class MarkovReference:
+    """The extensive form of a Markov price case: one scenario-tree node per
+    price path, decisions of a week shared by every path that agrees up to
+    that week, each path weighted by its probability. Inflows are the same
+    in every path; the first week's price is every level's (one value)."""
+
+    def __init__(self, case):
+        self.case = case
+
+    def solve(self):
+        case = self.case
+        points, trans = case.markov
+        levels = len(trans)
+        d = case.discount()
+        weeks = case.weeks()
+        lp = LP()
+        # Nodes: (path tuple of levels from week 2 on) -> (probability, state vars)
+        frontier = [((), 1.0, {m.name: None for m in case.modules}, 0)]   # path, prob, volume vars, level of week 1
+        T = len(weeks)
+        for t, week in enumerate(weeks, start=1):
+            block = points[min(week - 1, len(points) - 1)]
+            nxt = []
+            for path, prob, prev, lvl in frontier:
+                if t == 1:
+                    branches = [((), 1.0, lvl)]
+                else:
+                    branches = [(path + (l,), trans[lvl][l], l) for l in range(levels) if trans[lvl][l] > 0.0]
+                for npath, p, l in branches:
+                    pr = prob * p
+                    dt = d ** t
+                    price = block[l]
+                    vols = {}
+                    sale_terms = []
+                    for m in case.modules:
+                        q = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK)
+                        s = lp.var(0.0, None, pr * dt * case.spill_penalty)
+                        v = lp.var(0.0, m.vmax)
+                        vols[m.name] = (v, q, s)
+                        sale_terms.append((q, m.energy_equivalent()))
+                    sale = lp.var(0.0, MARKET_CAP_MW * HOURS_PER_WEEK * GWH_PER_MWH, -pr * dt * price)
+                    lp.row(sale_terms + [(sale, -1.0)], 0.0)
+                    for m in case.modules:
+                        v, q, s = vols[m.name]
+                        terms = [(v, 1.0), (q, 1.0), (s, 1.0)]
+                        rhs = case.module_inflow(m, 0, week)
+                        if prev[m.name] is None:
+                            rhs += case.start_volume(m)
+                        else:
+                            terms.append((prev[m.name], -1.0))
+                        for up in case.modules:
+                            if up.to == m.name:
+                                terms += [(vols[up.name][1], -1.0), (vols[up.name][2], -1.0)]
+                        lp.row(terms, rhs)
+                    if t == T:
+                        for m in case.modules:
+                            lp.c[vols[m.name][0]] -= pr * d ** T * case.end_value * case.energy_to_sea(m)
+                    nxt.append((npath, pr, {k: v[0] for k, v in vols.items()}, l))
+            frontier = nxt
+        res = lp.solve()
+        self.cost = res.fun * MKR_PER_ORE_GWH
+        self.paths = len(frontier)
+        return self.cost
+
+
+# ------------------------------------------------------------ the runs
+def run_model(case, mode, tools, work):
+    """Makes the data set and runs the program (tools: the paths of
+    vardolin-mkdata, vardolin, vardolin_cplex and mpirun); returns the run
+    folder and the exit status."""
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    spec = os.path.join(work, "case.spec")
+    with open(spec, "w") as f:
+        f.write(case.description())
+    data = os.path.join(work, "run")
+    r = subprocess.run([tools["mkdata"], spec, data], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise RuntimeError("vardolin-mkdata failed: " + r.stdout + r.stderr)
+    prog = os.path.abspath(tools["cplex" if mode == "cplex" else "program"])
+    env = dict(os.environ)
+    for k in ("TRAN", "ID", "VARDOPTS"):
+        env.pop(k, None)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")   # the MPI libraries' own leaks
+    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
+                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
+    args = [prog, "-nohead"]
+    if mode == "mpi_nomaster":
+        env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
+        args.append("-nomaster")
+    if mode.startswith("mpi"):
+        args = [tools["mpiexec"], "-np", "3", "--oversubscribe"] + args
+    with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "vardolin.log"), "w") as log:
+        status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
+                                timeout=240).returncode
+    return data, status
+
+
+def read_log(folder):
+    with open(os.path.join(folder, "vardolin.log"), encoding="latin-1") as f:
+        text = f.read()
+    out = {"text": text}
+
+    def value(label):
+        m = re.findall(r"^ +%s +: +(\S+)" % re.escape(label), text, re.M)
+        return float(m[-1]) if m else None
+    out["fram"] = value("Framkost")
+    out["bak"] = value("Bak-kost")
+    m = re.findall(r"Midlere simulert sluttmagasin\s*:\s*(\S+)", text)
+    out["end_energy"] = float(m[-1]) if m else None
+    its = [int(n) for n in re.findall(r"Iter: +(\d+)", text)]
+    out["iterations"] = max(its) if its else 0
+    return out
+
+
+def read_magvol(folder):
+    """NY_MAGVOL.SDDP: {module number: [volume of week first-1 .. last]}."""
+    path = os.path.join(folder, "NY_MAGVOL.SDDP")
+    with open(path) as f:
+        lines = [l.split() for l in f if l.strip()]
+    n, first, last = int(lines[0][0]), int(lines[0][1]), int(lines[0][2])
+    numbers = [int(lines[1 + i][0]) for i in range(n)]
+    out = {nr: [] for nr in numbers}
+    for l in lines[1 + n:]:
+        for i, nr in enumerate(numbers):
+            out[nr].append(float(l[1 + i]))
+    return out, first, last
+
+
+def read_indvan(folder):
+    """indvan.vln: {module number: water value to the sea (price unit)}."""
+    out = {}
+    with open(os.path.join(folder, "indvan.vln"), encoding="latin-1") as f:
+        for line in f:
+            parts = [p.strip() for p in line.split(";")]
+            if len(parts) >= 9 and re.fullmatch(r"\d+", parts[0]):
+                out[int(parts[0])] = float(parts[5])
+    return out
+
+
+def read_enmres_reservoir(folder):
+    """ENMRES.h5: the area's stored energy (GWh) at the end of every week of
+    every simulated scenario, as rows [scenario][week]; None when the file
+    or the series is missing."""
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        return None
+    with h5py.File(path, "r") as f:
+        if "hydro_results/reservoir/val" not in f:
+            return None
+        val = f["hydro_results/reservoir/val"][()]     # (series, scenario, week)
+    return [list(map(float, row)) for row in val[0]]
+
+
+# --------------------------------------------------------- the compare
+class Check:
+    def __init__(self):
+        self.failures = []
+        self.lines = []
+
+    def near(self, what, got, want, rel=1e-6, absolute=0.0):
+        if got is None:
+            self.failures.append("%s: missing (want %.10g)" % (what, want))
+            return
+        tol = max(rel * max(1.0, abs(want)), absolute)
+        ok = abs(got - want) <= tol
+        self.lines.append("%-40s got %.10g want %.10g %s" % (what, got, want, "ok" if ok else "DIFFERS"))
+        if not ok:
+            self.failures.append("%s: got %.10g, want %.10g" % (what, got, want))
+
+    def within(self, what, got, lo, hi, tol):
+        ok = got is not None and lo - tol <= got <= hi + tol
+        if not ok:
+            self.failures.append("%s: got %s, want within [%.6g, %.6g]" % (what, got, lo, hi))
+        return ok
+
+
+def compare(case, mode, folder, status):
+    chk = Check()
+    log = read_log(folder)
+    if status != 0:
+        chk.failures.append("the run ended with status %d" % status)
+    if case.markov is not None:
+        ref = MarkovReference(case)
+        opt = ref.solve()
+        chk.lines.append("extensive form over %d price paths" % ref.paths)
+        chk.near("Bak-kost", log["bak"], opt)
+        chk.near("Framkost", log["fram"], opt)
+        return chk, log, opt
+    ref = Reference(case)
+    opt = ref.solve()
+    if case.closed_form is not None:
+        cf = case.closed_form(case)
+        chk.near("reference LP against the closed form", opt, cf, rel=1e-9)
+    chk.near("Bak-kost", log["bak"], opt)
+    chk.near("Framkost", log["fram"], opt)
+    if not os.path.exists(os.path.join(folder, "NY_MAGVOL.SDDP")):
+        chk.failures.append("NY_MAGVOL.SDDP was not written")
+    else:
+        traj, first, last = read_magvol(folder)
+        ranges = ref.trajectory_ranges()
+        weeks = case.weeks()
+        bad = 0
+        for m in case.modules:
+            series = traj.get(m.nr)
+            if series is None or len(series) != len(weeks) + 1:
+                chk.failures.append("NY_MAGVOL.SDDP: module %d has %s weeks, want %d" % (
+                    m.nr, None if series is None else len(series), len(weeks) + 1))
+                continue
+            for t in range(len(weeks) + 1):
+                lo, hi = ranges[m.name, t]
+                if not chk.within("NY_MAGVOL module %d week %d" % (m.nr, weeks[0] - 1 + t), series[t], lo, hi,
+                                  2e-5 + 1e-6 * m.vmax):
+                    bad += 1
+                    if bad > 5:
+                        break
+        # The stored energy left at the end, if the end volumes are unique.
+        T = len(weeks)
+        lo = sum(ranges[m.name, T][0] * case.energy_to_sea(m) for m in case.modules)
+        hi = sum(ranges[m.name, T][1] * case.energy_to_sea(m) for m in case.modules)
+        chk.within("Midlere simulert sluttmagasin (GWh)", log["end_energy"], lo, hi, 0.006)
+    series = read_enmres_reservoir(folder)
+    if series is None:
+        chk.failures.append("ENMRES.h5 holds no reservoir series")
+    else:
+        energy = ref.stored_energy_ranges()
+        T = len(case.weeks())
+        for s_i, row in enumerate(series, start=1):
+            # One value per week, or per time step of the week's sequence
+            # (the end of the week is the last step of its block).
+            if len(row) < T or len(row) % T != 0:
+                chk.failures.append("ENMRES.h5 scenario %d has %d values, not a whole number per week of %d weeks"
+                                    % (s_i, len(row), T))
+                continue
+            steps = len(row) // T
+            for t in range(1, T + 1):
+                lo, hi = energy[t]
+                if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
+                                  row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
+                    break
+    if not os.path.exists(os.path.join(folder, "indvan.vln")):
+        chk.failures.append("indvan.vln was not written")
+    else:
+        wv = read_indvan(folder)
+        ranges = ref.water_values()
+        for m in case.modules:
+            lo, hi = ranges[m.name]
+            chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
+    return chk, log, opt
+
+
+# ------------------------------------------------------------ the cases
+def flat(v):
+    return [v] * 52
+
+
+def cases():
+    out = {}
+
+    # One reservoir: a dear spring that empties it, a flood that fills it
+    # and forces spill, a cheap summer and a dear autumn.
+    inflow = [5.0] * 10 + [60.0] * 4 + [2.0] * 16 + [10.0] * 22
+    prices = [40.0] * 10 + [20.0] * 20 + [35.0] * 22
+    one = lambda: [Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1")]
+    out["bounds_spill"] = Case("bounds_spill", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0,
+                               note="both volume bounds bind and spill is forced")
+    out["bounds_spill_rente"] = Case("bounds_spill_rente", modules=one(), gauges={"G1": inflow}, prices=prices,
+                                     end_value=25.0, rente=7.0, note="the same with 7 % interest")
+
+    # Only the start volume, no inflow (the module takes none of its
+    # gauge): when to release 60 Mm3 over a year of changing prices.
+    out["start_volume_only"] = Case(
+        "start_volume_only", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", inflow=0.0)],
+        gauges={"G1": flat(1.0)}, prices=prices, end_value=25.0, fill=60, rente=3.0,
+        note="no inflow: release timing of the start volume")
+
+    # A sale contract of 5 MW whose price changes at the ends of weeks 13,
+    # 26 and 39, beside the spot market at 30: the start volume goes first
+    # to the dearest interval (60, weeks 27-39), then to the next (50,
+    # weeks 1-13), so the interval ends decide the weeks of release.
+    out["contract_intervals"] = Case(
+        "contract_intervals", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", inflow=0.0)],
+        gauges={"G1": flat(1.0)}, prices=flat(30.0), end_value=25.0, fill=60, rente=2.0,
+        contracts=[Contract("KONTRAKT", [(13, 50.0), (26, 10.0), (39, 60.0), (52, 20.0)], 5.0)],
+        note="fixed-price contract over four intervals of the year")
+
+    # A reservoir that never binds, its end value above every price: all
+    # water is kept, and the cost is the end value of the start volume and
+    # every inflow, discounted over the 52 weeks.
+    def kept(case):
+        m = case.modules[0]
+        water = case.start_volume(m) + sum(case.module_inflow(m, 0, w) for w in case.weeks())
+        return -case.end_value * case.energy_to_sea(m) * water * case.discount() ** len(case.weeks()) * MKR_PER_ORE_GWH
+    out["constant_end_value"] = Case(
+        "constant_end_value", modules=[Module("R1", 101, vmax=1000.0, qmax=40.0, pmax=60.0, gauge="G1")],
+        gauges={"G1": flat(3.0)}, prices=[20.0 + (w % 5) for w in range(52)], end_value=30.0, rente=5.0,
+        closed_form=kept, note="never binds; closed form")
+
+    # A cascade with a pump and two load periods of 84 hours (day price
+    # factor 1.25, night 0.75, mean 1), the lower reservoir small, the same
+    # data with one water balance per week and with one per load period.
+    def cascade():
+        return [Module("OVRE", 201, vmax=200.0, qmax=40.0, pmax=60.0, gauge="G1", to="NEDRE"),
+                Module("NEDRE", 202, vmax=4.0, qmax=60.0, pmax=30.0, gauge="G2")]
+    pump = [Pump("P1", station="OVRE", to="OVRE", frm="NEDRE", cap=20.0, power=30.0)]
+    periods = [Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)]
+    for magbal in (0, 1):
+        name = "cascade_pump_magbal%d" % magbal
+        out[name] = Case(name, modules=cascade(), pumps=list(pump), periods=periods,
+                         gauges={"G1": [15.0] * 20 + [40.0] * 10 + [10.0] * 22, "G2": flat(6.0)},
+                         prices=[30.0] * 26 + [38.0] * 26, end_value=30.0, magbal=magbal,
+                         note="cascade, pump, two load periods, MAGBAL %d" % magbal)
+
+    # Two stations side by side, a pump lifting water from the small one
+    # into the large one, sold through a day and a night contract (the spot
+    # price is 0): the night energy of the small station lifts water that
+    # the large one sells by day. Once with 10 Mm3 a year into each
+    # reservoir, once on the start volumes alone.
+    for magbal, yearly in ((0, 10.0), (1, 10.0), (0, 0.0)):
+        name = "pump_contracts_magbal%d" % magbal if yearly > 0.0 else "pump_contracts_no_inflow"
+        out[name] = Case(name, modules=[Module("STOR", 301, vmax=150.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=yearly),
+                                        Module("LITEN", 302, vmax=6.0, qmax=20.0, pmax=20.0, gauge="G1", inflow=yearly)],
+                         pumps=[Pump("P2", station="STOR", to="STOR", frm="LITEN", cap=10.0, power=9.0)],
+                         periods=periods, gauges={"G1": flat(1.0)}, prices=flat(0.0), end_value=15.0, magbal=magbal,
+                         fill=50, rente=2.0,
+                         contracts=[Contract("DAGKONTRAKT", [(20, 40.0), (52, 32.0)], 3000.0, [1.0, 0.0]),
+                                    Contract("NATTKONTRAKT", [(20, 18.0), (52, 26.0)], 3000.0, [0.0, 1.0])],
+                         note="two stations, a pump, day and night contracts, MAGBAL %d, inflow %g" % (magbal, yearly))
+
+    # A run of weeks 1-4 only.
+    out["short_run"] = Case("short_run", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0, end=4,
+                            note="run ending in week 4")
+
+    # A 4-level Markov price chain over weeks 1-4: week 1 one price, then
+    # four levels with every transition 0.25; 64 inflow years carry the 64
+    # price paths, so the forward pass samples the exact distribution.
+    levels = [10.0, 20.0, 30.0, 45.0]
+    paths = []
+    for y in range(64):
+        a, b, c = y // 16, (y // 4) % 4, y % 4
+        paths += [25.0, levels[a], levels[b], levels[c]] + [25.0] * 48
+    out["markov4"] = Case(
+        "markov4", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")], gauges={"G1": flat(8.0)},
+        prices=paths, years=64, nppkt=2, end=4, end_value=22.0,
+        markov=([[25.0] * 4, levels], [[0.25] * 4 for _ in range(4)]),
+        note="4-level Markov chain over 4 weeks, extensive form")
+    return out
+
+
+def self_test():
+    """The reference LP on hand-solved data, then every case's optimum."""
+    failures = []
+
+    def expect(what, got, want):
+        ok = abs(got - want) <= 1e-9 * max(1.0, abs(want))
+        print("%-60s %.12g %s" % (what, got, "ok" if ok else "want %.12g" % want))
+        if not ok:
+            failures.append(what)
+
+    # One week, one reservoir of 100 Mm3 half full, 5.25 Mm3 inflow, a
+    # station of 100 m3/s and 100 MW (1/3.6 kWh/m3), price 30, end value 10:
+    # full discharge, 60.48 Mm3 (100 m3/s over 168 h), leaves
+    # 50 + 5.25 - 60.48 = -5.23 < 0, so the reservoir empties: 55.25 Mm3 sold
+    # at 30 ore/kWh x (1/3.6) GWh/Mm3 = 4.604166... Mkr.
+    hand = Case("hand", modules=[Module("R", 1, vmax=100.0, qmax=100.0, pmax=100.0, gauge="G")],
+                gauges={"G": [5.25]}, prices=[30.0], end_value=10.0, end=1)
+    expect("one week, reservoir emptied", Reference(hand).solve(), -55.25 / 3.6 * 30.0 * 0.01)
+    # The same with the end value above the price: everything kept, valued
+    # at 40 ore/kWh at the end of the week, discounted one week at 10 %.
+    hand.end_value, hand.rente = 40.0, 10.0
+    expect("one week, everything kept", Reference(hand).solve(),
+           -55.25 / 3.6 * 40.0 * 0.01 * 1.1 ** (-1.0 / 52.0))
+    # Two load periods of 84 h, one water balance per period: the day
+    # (price 36) takes its full 30.24 Mm3, the night (price 24) the rest of
+    # what the end value (20) does not beat, here everything but the spill
+    # of a full reservoir: 2 Mm3 reservoir full, inflow 70 Mm3.
+    two = Case("two", modules=[Module("R", 1, vmax=2.0, qmax=100.0, pmax=100.0, gauge="G")],
+               periods=[Period("DAG", "all:1-12", 1.2), Period("NATT", "all:13-24", 0.8)],
+               gauges={"G": [70.0]}, prices=[30.0], end_value=20.0, end=1, fill=100, magbal=1, spill_penalty=0.0)
+    # Day: 35 Mm3 arrive, 2 stored, 30.24 run; 6.76 left over spilt or
+    # stored (2 Mm3 room at most): the night starts full; night: 35 in,
+    # 30.24 run, the rest spilt, end full. Sold: 30.24 x 2 Mm3, kept 2 Mm3.
+    e = 1.0 / 3.6
+    expect("two periods, balance per period",
+           Reference(two).solve(), -0.01 * e * (30.24 * 36.0 + 30.24 * 24.0 + 2.0 * 20.0))
+    for name, case in cases().items():
+        if case.closed_form is not None:
+            expect(name + ": LP against the closed form", Reference(case).solve(), case.closed_form(case))
+        else:
+            opt = (MarkovReference(case) if case.markov else Reference(case)).solve()
+            print("%-60s %.12g" % (name + ": optimum", opt))
+    return 1 if failures else 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--mkdata")
+    ap.add_argument("--program")
+    ap.add_argument("--cplex")
+    ap.add_argument("--mpiexec", default="mpirun")
+    ap.add_argument("--case")
+    ap.add_argument("--mode", default="serial")
+    ap.add_argument("--work")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("--reference-only", action="store_true")
+    ap.add_argument("--self-test", action="store_true")
+    a = ap.parse_args()
+    if a.self_test:
+        return self_test()
+    all_cases = cases()
+    if a.list:
+        for name, c in all_cases.items():
+            print(name, " ".join(c.modes))
+        return 0
+    case = all_cases[a.case]
+    if a.reference_only:
+        opt = (MarkovReference(case) if case.markov else Reference(case)).solve()
+        print("%s optimum %.12g" % (case.name, opt))
+        return 0
+    tools = {"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec}
+    folder, status = run_model(case, a.mode, tools, a.work)
+    chk, log, opt = compare(case, a.mode, folder, status)
+    for l in chk.lines:
+        print(l)
+    print("RESULT case=%s mode=%s optimum=%.10g bak=%s fram=%s iterations=%d status=%d %s" % (
+        case.name, a.mode, opt, log["bak"], log["fram"], log["iterations"], status,
+        "PASS" if not chk.failures else "FAIL"))
+    for f in chk.failures:
+        print("  " + f)
+    if chk.failures:
+        print("run folder: " + folder)
+    return 0 if not chk.failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
