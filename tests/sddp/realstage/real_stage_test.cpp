@@ -1185,21 +1185,11 @@ TEST_F(VolumStageTest, InflowGradientOfTheCutDataIsTheDerivativeOfTheOptimum) {
           koef.insert(koef.end(), {c.a, c.b, c.g});
           hs.push_back(c.K - c.g * z[0]);
         }
-        std::vector<double> startvolum{start, 2.0}, slutt(2), mag(2), td(1), ed(1);
-        std::vector<std::int32_t> bruk(kVolumKutt.size(), 10);
-        Stegoppgave o;
-        o.startvolum = startvolum;
-        o.kutt1 = Kuttsett{static_cast<std::int32_t>(kVolumKutt.size()), 3, koef, hs};
-        o.kuttbruk = bruk;
-        o.kuttdata = true;
-        Stegsvar s;
-        s.sluttvolum = slutt;
-        s.magasindual = mag;
-        s.tilsigsdual = td;
-        s.enhetsdual = ed;
-        steg.Los(o, s);
+        test::Oppgave oppg({start, 2.0}, static_cast<std::int32_t>(kVolumKutt.size()), koef, hs);
+        oppg.kuttdata(1, 1);
+        const Stegsvar& s = oppg.los(steg);
         EXPECT_EQ(s.status, 0);
-        gradient = td[0];
+        gradient = oppg.tilsigsdual[0];
         return s.objektiv;
       };
       double g = 0.0, ubrukt = 0.0;
@@ -1213,7 +1203,9 @@ TEST_F(VolumStageTest, InflowGradientOfTheCutDataIsTheDerivativeOfTheOptimum) {
       // first period's 16.67, so -(2 x 16.67 + 30) = -63.33; with a balance
       // per period the first third of W is worth 16.67 and the rest the
       // cut's 12, so -(2 x (16.67 / 3 + 12 x 2 / 3) + 30) = -57.11.
-      if (start == 10.0) EXPECT_NEAR(g, l.S == 1 ? -190.0 / 3.0 : -514.0 / 9.0, 1e-5);
+      if (start == 10.0) {
+        EXPECT_NEAR(g, l.S == 1 ? -190.0 / 3.0 : -514.0 / 9.0, 1e-5);
+      }
     }
   }
 }
