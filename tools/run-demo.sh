@@ -6,10 +6,11 @@
 # no results, so the exit status alone proves nothing).
 #
 #   tools/run-demo.sh <build folder> <run folder> [process count] [program]
-#                     [forward cost] [backward cost]
+#                     [forward cost] [backward cost] [forward tolerance]
 #
 # With the two costs given (the reference values of that build), the run
-# also fails unless its cost summary holds both within 1e-6 relative.
+# also fails unless its cost summary holds both within 1e-6 relative (the
+# forward cost within the given relative tolerance when there is one).
 set -u
 build=${1:?build folder}
 run=${2:?run folder}
@@ -17,6 +18,7 @@ np=${3:-1}
 program=${4:-vardolin}
 want_f=${5:-}
 want_b=${6:-}
+tol_f=${7:-1e-6}
 gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/$program"
 here=$(pwd)
@@ -58,18 +60,18 @@ grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run
 awk '/Midlere simulert sluttmagasin/ { v = $(NF - 1); found = 1 } END { exit !(found && v + 0 > 0) }' \
   "$run/vardolin.log" || { echo "demo: FAILED: the mean end reservoir is missing or not above 0"; ok=0; }
 # The reference bounds, when given.
-near() {  # near <label> <wanted> : the cost summary's value of <label> within 1e-6 relative
-  awk -v want="$2" -v label="$1" '
+near() {  # near <label> <wanted> [tolerance] : the cost summary's value of <label> within 1e-6 (or the tolerance) relative
+  awk -v want="$2" -v label="$1" -v tol="${3:-1e-6}" '
     $0 ~ "^ +" label "  :" { got = $NF; found = 1 }
     END {
       if (!found) exit 1
       d = got - want; if (d < 0) d = -d
       s = want < 0 ? -want : want
-      exit !(d <= 1e-6 * (s > 1 ? s : 1))
+      exit !(d <= tol * (s > 1 ? s : 1))
     }' "$run/vardolin.log"
 }
 if [ -n "$want_f" ]; then
-  near Framkost "$want_f" || { echo "demo: FAILED: forward cost is not $want_f"; ok=0; }
+  near Framkost "$want_f" "$tol_f" || { echo "demo: FAILED: forward cost is not $want_f (within $tol_f)"; ok=0; }
 fi
 if [ -n "$want_b" ]; then
   near Bak-kost "$want_b" || { echo "demo: FAILED: backward cost is not $want_b"; ok=0; }

@@ -60,7 +60,7 @@ TEST_F(Demo, InflowsAndLimitsPerModuleAndWeek) {
   EXPECT_EQ(inflows.Uregulert(2), 0);
 
   set_ISO_CALENDAR(false);
-  ASSERT_EQ(KoblTidsserier(set_, false, 52, 52, first, first, years, watercourses, true), 0);
+  ASSERT_EQ(KoblTidsserier(set_, false, 52, 52, 52, first, first, years, watercourses, true), 0);
   // R1 twice (one per watercourse), U1, Q, R2 and U2 (named, merged): six entries.
   EXPECT_EQ(set_.oppsett(kOppsettSerierAlle), 6);
 

@@ -57,17 +57,46 @@ TEST_F(Links, CodeFollowsChainFlagAndIsoCalendar) {
     NullstillHydroinndata(set_);
     read_two_watercourses(set_, names);
     set_ISO_CALENDAR(c.iso);
-    EXPECT_EQ(KoblTidsserier(set_, c.chain, 52, 52, 1951, 1951, 3, names, false), 0);
+    EXPECT_EQ(KoblTidsserier(set_, c.chain, 52, 52, 52, 1951, 1951, 3, names, false), 0);
     for (int m = 1; m <= 3; ++m) EXPECT_EQ(set_.kobling(m).slot(kSlotRegulert).Omregning, c.code);
     EXPECT_EQ(set_.oppsett(kOppsettKalenderVind), c.chain && c.iso ? -1 : 0);
   }
+}
+
+// The fetch keeps the run's weeks, and at least the weeks of the inflow
+// year that the inflow model is fitted to, as far as the calendar goes:
+// each year holds as many values as a fetch of just that many weeks.
+TEST_F(Links, FetchKeepsTheRunsWeeksAndTheInflowYearWithinTheCalendar) {
+  struct Case {
+    std::int32_t last, inflow_year, calendar, kept;
+  };
+  const std::vector<std::string> names{"A", "B"};
+  auto values = [&](std::int32_t last, std::int32_t calendar, std::int32_t inflow_year) {
+    reset_layers();
+    NullstillHydroinndata(set_);
+    read_two_watercourses(set_, names);
+    set_ISO_CALENDAR(false);
+    std::vector<std::int32_t> n;
+    EXPECT_EQ(KoblTidsserier(set_, false, last, calendar, inflow_year, 1951, 1951, 3, names, false), 0);
+    const std::int32_t rad = set_.kobling(1).slot(kSlotRegulert).Rad;
+    for (int y = 1; y <= 3; ++y) n.push_back(Tidsserietabell().holds(rad, y) ? Tidsserietabell()(rad, y).NSteg : -1);
+    return n;
+  };
+  for (const Case& c : std::vector<Case>{{52, 52, 52, 52}, {4, 52, 52, 52}, {4, 52, 30, 30}, {40, 20, 52, 40}}) {
+    SCOPED_TRACE(std::to_string(c.last) + " " + std::to_string(c.inflow_year) + " " + std::to_string(c.calendar));
+    const std::vector<std::int32_t> ventet = values(c.kept, c.kept, c.kept);
+    EXPECT_GE(ventet[0], c.kept);
+    EXPECT_EQ(values(c.last, c.calendar, c.inflow_year), ventet);
+  }
+  // A run's weeks alone keep fewer values than the inflow year.
+  EXPECT_LT(values(4, 52, 4)[0], values(52, 52, 52)[0]);
 }
 
 TEST_F(Links, OneCatalogueEntryPerNameAndWatercourse) {
   const std::vector<std::string> names{"A", "B"};
   read_two_watercourses(set_, names);
   set_ISO_CALENDAR(false);
-  ASSERT_EQ(KoblTidsserier(set_, true, 52, 52, 1950, 1950, 3, names, false), 0);
+  ASSERT_EQ(KoblTidsserier(set_, true, 52, 52, 52, 1950, 1950, 3, names, false), 0);
   EXPECT_EQ(Tidsserietabell().rows_in_use, 2);
   EXPECT_EQ(set_.oppsett(kOppsettSerierAlle), 2);
   const SerieRef& a1 = set_.kobling(1).slot(kSlotRegulert);
@@ -91,7 +120,7 @@ TEST_F(Links, WithoutTheLinkFlagNothingIsFetchedButTheSwitchesAreSet) {
   read_two_watercourses(set_, names);
   set_ISO_CALENDAR(true);
   set_.oppsett(kOppsettSerierAlle) = 77;
-  ASSERT_EQ(KoblTidsserier(set_, true, 52, 52, 1950, 1950, 3, names, false, false), 0);
+  ASSERT_EQ(KoblTidsserier(set_, true, 52, 52, 52, 1950, 1950, 3, names, false, false), 0);
   EXPECT_EQ(Tidsserietabell().rows_in_use, 0);
   EXPECT_EQ(set_.kobling(1).slot(kSlotRegulert).Rad, 0);
   EXPECT_EQ(set_.kobling(1).slot(kSlotRegulert).Omregning, 0);
@@ -114,7 +143,7 @@ TEST_F(Links, ForecastMarkMadeBeforeTheHydroDataStays) {
   EXPECT_EQ(set_.Prognoseomraader(2), -1);
   // The forecast of B is asked for, and its forecast file is missing.
   set_ISO_CALENDAR(false);
-  EXPECT_NE(KoblTidsserier(set_, false, 52, 52, 1950, 1950, 3, names, false), 0);
+  EXPECT_NE(KoblTidsserier(set_, false, 52, 52, 52, 1950, 1950, 3, names, false), 0);
   EXPECT_FALSE(set_.kobling(1).slot(kSlotRegulert).BrukPrognose);
   EXPECT_TRUE(set_.kobling(3).slot(kSlotRegulert).BrukPrognose);
   EXPECT_EQ(set_.kobling(3).slot(kSlotRegulert).Omregning, 13);

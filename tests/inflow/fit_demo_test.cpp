@@ -52,7 +52,7 @@ TEST_F(InflowDemo, FitLeavesBothFilesForTheReaders) {
   const std::vector<float> storage{50.0F, 50.0F};
   ASSERT_EQ(LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows, storage), 0);
   set_ISO_CALENDAR(false);
-  ASSERT_EQ(KoblTidsserier(set_, false, 52, 52, first, first, years, watercourses, false), 0);
+  ASSERT_EQ(KoblTidsserier(set_, false, 52, 52, 52, first, first, years, watercourses, false), 0);
   ASSERT_EQ(set_.oppsett(kOppsettTilsigsserier), 2);
 
   write_file("orvandel.CPAR", "2\n2, 2\n1\n1, 52\n0, 0, 1, -1\n");

@@ -44,7 +44,8 @@ void ReadBackTest::fit_demo() {
   const std::vector<float> storage{50.0F, 50.0F};
   ASSERT_EQ(LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows_, storage), 0);
   set_ISO_CALENDAR(false);
-  ASSERT_EQ(KoblTidsserier(set_, false, kDemoWeeks, kDemoWeeks, first, first, years, watercourses, false), 0);
+  ASSERT_EQ(
+      KoblTidsserier(set_, false, kDemoWeeks, kDemoWeeks, kDemoWeeks, first, first, years, watercourses, false), 0);
   ASSERT_EQ(set_.oppsett(kOppsettTilsigsserier), 2);
   ASSERT_EQ(set_.oppsett(kOppsettAntAar), kDemoYears);
   ASSERT_EQ(inflows_.NTILS, 2);

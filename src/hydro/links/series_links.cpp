@@ -31,7 +31,7 @@ std::int32_t tidskode(bool chain, bool iso_calendar) {
 }
 
 int KoblTidsserier(Hydroinndata& set, bool chain, std::int32_t last_week, std::int32_t calendar_weeks,
-                   std::int32_t first_year, std::int32_t calendar_year, std::int32_t years,
+                   std::int32_t inflow_year_weeks, std::int32_t first_year, std::int32_t calendar_year, std::int32_t years,
                    std::span<const std::string> watercourses, bool report, std::optional<bool> link) {
   const bool do_link = link.value_or(true);
   const bool iso = from_logical(Miljobrytere.ISO_CALENDAR);
@@ -46,7 +46,9 @@ int KoblTidsserier(Hydroinndata& set, bool chain, std::int32_t last_week, std::i
     return 0;
   }
   const auto count = static_cast<std::int32_t>(watercourses.size());
-  const std::int32_t weeks_needed = std::min(last_week, calendar_weeks);
+  // The run's weeks, and at least the inflow year that the inflow model is
+  // fitted to, as far as the calendar goes.
+  const std::int32_t weeks_needed = std::min(std::max(last_week, inflow_year_weeks), calendar_weeks);
   const std::int32_t data_first = set.oppsett(kOppsettForsteAar);
   const std::int32_t data_last = data_first + set.oppsett(kOppsettAntAar) - 1;
   for (std::int32_t m = 1; m <= set.AntModulerTotalt; ++m) {

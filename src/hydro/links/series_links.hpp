@@ -31,16 +31,18 @@ std::int32_t tidskode(bool chain, bool iso_calendar);
 // code, its watercourse's forecast flag, the archives of the environment
 // (historical.h5 "historical_series", ScenarioData.h5 and ForecastData.h5
 // under the upper-cased watercourse name), the watercourse number as the
-// series' identity (a name is fetched once per watercourse), min(last_week,
-// calendar_weeks) weeks of `years` years from `first_year`, the reference
+// series' identity (a name is fetched once per watercourse),
+// min(max(last_week, inflow_year_weeks), calendar_weeks) weeks (the run's
+// weeks, and at least the weeks of the inflow year the inflow model is
+// fitted to) of `years` years from `first_year`, the reference
 // year `calendar_year` and the data period of the set-up. Then set-up
 // element 1 := the catalogue's entries. The three archive files are closed
 // in the reading layer on every path. Returns 0 or the first failing
 // fetch's status (later links keep no catalogue row); 1 when a link's
 // watercourse number lies outside `watercourses`.
 [[nodiscard]] int KoblTidsserier(Hydroinndata& set, bool chain, std::int32_t last_week, std::int32_t calendar_weeks,
-                                 std::int32_t first_year, std::int32_t calendar_year, std::int32_t years,
-                                 std::span<const std::string> watercourses, bool report,
+                                 std::int32_t inflow_year_weeks, std::int32_t first_year, std::int32_t calendar_year,
+                                 std::int32_t years, std::span<const std::string> watercourses, bool report,
                                  std::optional<bool> link = std::nullopt);
 
 // Marks watercourse w (1..count) as using the inflow forecast; the marks are

@@ -643,9 +643,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     SettKjoreperiode(Programvalg.kjorekode, d.Kjorekontroll);
     return 0;
   });
+  // The calendar covers the whole data period, also for a run that ends
+  // before its last week (the market and series readers address the
+  // period's weeks).
   add(18, "CAL_SETUP", S::Ingen, false, [](Driverdata& d) {
-    const std::int32_t siste = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
-    CAL_SETUP(d.arg.Styrefil.KalenderAar, siste, siste);
+    CAL_SETUP(d.arg.Styrefil.KalenderAar, d.Dialog.UkerIDataperiode, d.Dialog.UkerIDataperiode);
     return 0;
   });
   add(19, "Sequential series flag", S::Ingen, false, [](Driverdata& d) {
@@ -655,8 +657,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(20, "KoblTidsserier", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t siste = siste_uke(d);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
-    return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.arg.Styrefil.ForsteSimAar,
-                          d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag, d.Master);
+    return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.Dialog.UkerIDataperiode,
+                          d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag,
+                          d.Master);
   });
   add(21, "LesMarkedsdata", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t forste = forste_uke(d);

@@ -76,7 +76,8 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   uke_.in.oppstart = pq_valg_;
   const Steginndata& in = uke_.in;
   if (in.M < 1 || in.M > k_.V || in.R != k_.c || in.S < 1 || in.P < 0 || uke_.lastperiode.size() < z(in.P) ||
-      (in.S > 1 && in.volumfaktor.size() < z(in.S)))
+      (in.S > 1 && (in.volumfaktor.size() < z(in.S) ||
+                    (in.balanseandel.size() < z(in.S) && in.andel.size() < z(in.S)))))
     return kRealStageSizes;
   if (const int st = bygg_lp(); st != 0) return st;
   const Tilsigsmodelldata& m = Tilsigsmodell();
@@ -103,10 +104,17 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   const std::int32_t S = in.S;
   tilsig_.assign(z(S * M), 0.0);
   startvolum_.assign(z(M), 0.0);
+  // The share of the week each balance step holds: a week's inflow volume
+  // is split over the steps by it, and the cut data weight each step's
+  // water-balance duals by it (the inflow gradient is the stage cost's
+  // derivative by the week's volume). One step holds the whole week.
   stegfaktor_.resize(z(S));
-  for (std::int32_t s = 1; s <= S; ++s)
-    stegfaktor_[z(s - 1)] =
-        static_cast<double>(S == 1 ? in.ukevolumfaktor : in.volumfaktor[z(s - 1)]);
+  for (std::int32_t s = 1; s <= S; ++s) {
+    double f = 1.0;
+    if (S > 1)
+      f = in.balanseandel.size() >= z(S) ? in.balanseandel[z(s - 1)] : static_cast<double>(in.andel[z(s - 1)]);
+    stegfaktor_[z(s - 1)] = f;
+  }
   tilsigsmatrise_.assign(z(std::max<std::int64_t>(static_cast<std::int64_t>(M) * k_.d, 1)), 0.0);
   sluttvolum_.assign(z(M), 0.0);
   lastdual_.assign(z(std::max(in.P, 1)), 0.0);
@@ -211,7 +219,11 @@ int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vek
     tilstand[z(q - 1)] = baklengs ? m.Stoyvektor(q) : X(q, h, t);
 
   // Node inflows of every balance step: the module's regulated and
-  // unregulated variables, as volumes of the step.
+  // unregulated variables, as volumes of the step. The inflows are volumes
+  // already (Mm3 over the week, or over the period when they are given per
+  // load period) and enter the water balances as they are: a week's volume
+  // goes to the steps by their shares of the week, per-period volumes go
+  // to the step of their period (all of them to a single step).
   const Steginndata& in = uke_.in;
   const std::int32_t M = in.M;
   const std::int32_t S = in.S;
@@ -245,7 +257,6 @@ int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vek
             const std::int64_t b = static_cast<std::int64_t>(p - 1) * NTILS;
             v += (r > 0 ? verdi(b + r) : 0.0) + (u > 0 ? verdi(b + u) : 0.0);
           }
-          v *= static_cast<double>(in.ukevolumfaktor);
         }
       }
       tilsig_[z((s - 1) * M + k - 1)] = v;

@@ -190,7 +190,8 @@ class RealStage final : public Stegmodell {
   // (and the segment rows of a mixed-integer build). Returns 0, the hook's or
   // the build's status, or kRealStageSizes when the week's stage has more
   // nodes than V, other than c state reservoirs, or start-up units other
-  // than e, or the inflow model's series count differs from d > 0. A
+  // than e, or the inflow model's series count differs from d > 0, or
+  // a stage of several balance steps lacks their volume factors or shares. A
   // failure leaves the stage unbuilt (solves then fail).
   int ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,
                bool ingen_referanse) override;
@@ -203,7 +204,10 @@ class RealStage final : public Stegmodell {
   // StegTilsig for the built week (the week of the inflow year and its
   // season): backward for trial scenario h and noise level n with the weight
   // in `vekt`, forward for scenario h. The node inflows of the stage LP
-  // follow; `tilstand` gets the d inflow-state terms at the end of the week
+  // follow, as volumes: with one balance step the week's volume, with one
+  // per load period the week's volume times the step's share of the week,
+  // or with inflows given per load period the period's own volume;
+  // `tilstand` gets the d inflow-state terms at the end of the week
   // (the standardised state of the solve; forward the scenario's state of
   // the week). Returns 0, StegTilsig's status, kRealStageNotBuilt or
   // kRealStageInflow (nothing changed then).

@@ -114,6 +114,7 @@ struct Steginndata {
   std::span<const float> energifaktor;      // energy per unit power over the period
   std::span<const std::int32_t> timer;      // hours of the period
   std::span<const float> andel;             // share of the week
+  std::span<const double> balanseandel;     // share of the week of each balance step (S > 1; empty: `andel`)
   std::span<const std::int32_t> trinnsett;  // market-step set of the period
   std::span<const float> mengdeskala;       // market quantity scale of the period
   std::span<const float> fast_ledd;         // fixed term subtracted from the period's fixed energy

@@ -193,7 +193,8 @@ void BeregnKuttgradient(const Kuttgradientdata& d, const LPModell& lp, std::span
   const std::int32_t SM = d.S * d.M;
   // a. duals of the load-period rows.
   for (std::int32_t p = 1; p <= d.P; ++p) ut.lastdual[z(p - 1)] = dual[p - 1];
-  // b. g = sum over steps of factor(s) x the water-balance duals of nodes 1..I.
+  // b. g = sum over steps of the step's share of the week x the water-balance
+  // duals of nodes 1..I: the derivative by the week's inflow volumes.
   ut.g.resize(z(std::max(d.I, 1)));
   std::fill(ut.g.begin(), ut.g.end(), 0.0);
   for (std::int32_t s = 1; s <= d.S && d.I > 0; ++s) {

@@ -145,7 +145,7 @@ struct Kuttgradientdata {
   std::int32_t nstart = 0;                // start-up rows
   bool to_kolonner = false;               // two future-cost columns
   std::span<const double> koef;           // coefficient columns of the block
-  std::span<const double> stegfaktor;     // factor of each step (S)
+  std::span<const double> stegfaktor;     // share of the week of each step (S; 1.0 for one step)
   std::span<const double> tilsigsmatrise; // I x H inflow matrix, column-major
   std::span<const float> enhetsverdi;     // start-up value of each unit for period P (U)
   Tilleggsrader* tillegg = nullptr;

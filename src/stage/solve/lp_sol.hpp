@@ -98,7 +98,7 @@ struct LPSolInn {
   double fortegn = -1.0;              // the state's objective sign (every stage is minimised)
   // Cut data.
   std::int32_t I = 0;                       // inflow series of the inflow model
-  std::span<const double> stegfaktor;       // factor of each step (S)
+  std::span<const double> stegfaktor;       // share of the week of each step (S; 1.0 for one step)
   std::span<const double> tilsigsmatrise;   // I x H, column-major
   std::span<const float> enhetsverdi;       // start-up value of each unit for period P (U)
   double iterasjon = 0.0;                   // passed into the draw-down statistics

@@ -67,7 +67,7 @@ struct RealStageFixture : SolverSession {
 struct Oppgave {
   std::vector<double> start, koef, h;
   std::vector<std::int32_t> aktivitet;
-  std::vector<double> slutt, mag;
+  std::vector<double> slutt, mag, tilsigsdual, enhetsdual;
   Stegoppgave o;
   Stegsvar s;
 
@@ -86,6 +86,16 @@ struct Oppgave {
   }
   Oppgave(const Oppgave&) = delete;
   Oppgave& operator=(const Oppgave&) = delete;
+
+  // Asks for the cut data, with room for `d` inflow-term and `e` unit-term
+  // gradients (in `tilsigsdual` and `enhetsdual`).
+  void kuttdata(std::size_t d, std::size_t e) {
+    tilsigsdual.assign(d, 0.0);
+    enhetsdual.assign(e, 0.0);
+    o.kuttdata = true;
+    s.tilsigsdual = tilsigsdual;
+    s.enhetsdual = enhetsdual;
+  }
 
   // Makes the task a forward task (two future-cost columns) when `ja`,
   // with the second cut set the same as the first either way.

@@ -1035,3 +1035,204 @@ TEST_F(RealStageTest, WeekDataAtTheReferenceVolumesHandedIn) {
 
 }  // namespace
 }  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// The week of the inflow tests: module 1 releases through one segment of
+// 100 m3/s (1 MW per m3/s) and sells everything, at 120 in the first load
+// period and at 10 in the second (discount 0.5); module 2 stays idle. The load periods have the given hours; with one
+// balance step the week is one water balance, else each period is one.
+// The inflow model gives module 1 the week volume W = 5 + 2 z Mm3 (z the
+// standardised state of the week).
+struct VolumUke : test::TomodulSteg, WeekSource {
+  std::vector<float> last;
+  std::vector<double> balanse;
+  VolumUke() {
+    en_produsent();
+    u.UkePQ[0] = test::curve({{100.0F, 100.0F}}, 1);
+    u.UkeQMaks = {100.0F, 0.0F};
+    marked.antall_sett = 2;
+    marked.antall = {1, 1};
+    marked.mengde = {-1.0e4F, -1.0e4F};
+    marked.pris = {120.0F, 10.0F};
+    vmin = {0.0, 0.0};
+    vmaks = {200.0, 4.0};
+    vmin0 = {0.0, 0.0};
+    vmaks0 = {200.0, 4.0};
+    ref = {100.0, 2.0};
+    inndeling({168}, 1);
+  }
+  // Periods of the hours `h` and `steg` balance steps (1 or their number).
+  void inndeling(const std::vector<std::int32_t>& h, std::int32_t steg) {
+    S = steg;
+    P = static_cast<std::int32_t>(h.size());
+    timer = h;
+    vf.clear();
+    ef.clear();
+    andel.clear();
+    for (const std::int32_t t : h) {
+      vf.push_back(static_cast<float>(t) * 0.0036F);
+      ef.push_back(static_cast<float>(t) * 0.001F);
+      andel.push_back(static_cast<float>(t) / 168.0F);
+    }
+    skala.assign(h.size(), 1.0F);
+    fastledd.assign(h.size(), 0.0F);
+    sett.clear();
+    for (std::size_t p = 1; p <= h.size(); ++p) sett.push_back(static_cast<std::int32_t>(p));
+    last.assign(h.size(), 0.0F);
+    balanse.clear();
+    for (const std::int32_t t : h) balanse.push_back(static_cast<double>(t) / 168.0);
+  }
+  int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
+    out.in = inn();
+    out.in.uke = uke;
+    out.in.ukevolumfaktor = 0.6048F;
+    if (S > 1) out.in.balanseandel = balanse;
+    out.lastperiode = last;
+    return 0;
+  }
+};
+
+// A load-period layout of the inflow tests: the hours of the periods, the
+// balance steps and whether the inflows are given per load period.
+struct Inndeling {
+  const char* navn;
+  std::vector<std::int32_t> timer;
+  std::int32_t S;
+  bool per_periode;
+};
+
+const std::vector<Inndeling> kInndelinger = {
+    {"one period, one balance", {168}, 1, false},
+    {"two periods, one balance", {56, 112}, 1, false},
+    {"two periods, a balance each", {56, 112}, 2, false},
+    {"inflow per period, one balance", {56, 112}, 1, true},
+    {"inflow per period, a balance each", {56, 112}, 2, true},
+};
+
+struct VolumStageTest : test::RealStageFixture<VolumUke> {
+  std::vector<double> andel;
+  std::vector<std::int32_t> timer;
+
+  void TearDown() override {
+    reset_tilsigsmodell();
+    test::RealStageFixture<VolumUke>::TearDown();
+  }
+
+  // The week of layout `l` as the source, and the one-series inflow
+  // model: one noise level of 0.125 after a lag of `lag` on the state of
+  // the week before (`historie`), so that W = 5 + 2 (0.125 + lag x
+  // historie) Mm3.
+  RealStageSources lag(const Inndeling& l, std::int32_t d, double lag, double historie) {
+    week.inndeling(l.timer, l.S);
+    Tilsigsmodelldata& m = test::en_serie_tilsigsmodell(1, 5.0, 2, 2);
+    m.Laggkoeffisienter(1, 1) = lag;
+    m.StoySannsynlighet(1, 1) = 1.0;
+    m.StoyAlternativ(1, 1, 1) = 0.125;
+    m.Tilsigstilstand(1, 1, 4) = historie;
+    RealStageSources k = sources(d);
+    timer = l.timer;
+    andel.clear();
+    for (const std::int32_t t : l.timer) andel.push_back(static_cast<double>(t) / 168.0);
+    k.perioder.maks_perioder = static_cast<std::int32_t>(l.timer.size());
+    k.perioder.per_periode = l.per_periode;
+    k.perioder.uke_perioder = static_cast<std::int32_t>(l.timer.size());
+    k.perioder.uke_timer = timer;
+    k.perioder.uke_andel = andel;
+    return k;
+  }
+};
+
+// The inflows are volumes and enter the water balances as they are: the
+// week's 5.25 Mm3 go to the one balance, or to the balances of the periods
+// by their shares of the week (56 and 112 of 168 hours: 1.75 and 3.5),
+// given per load period or not. At full discharge 100 m3/s x 168 h x 0.0036
+// = 60.48 Mm3 leave, so module 1 falls from 100 to 100 - 60.48 + 5.25 =
+// 44.77 Mm3 (and every balance step ends where the inflows so far and the
+// discharge so far leave it).
+TEST_F(VolumStageTest, InflowVolumesEnterTheWaterBalancesAsTheyAre) {
+  for (const Inndeling& l : kInndelinger) {
+    SCOPED_TRACE(l.navn);
+    RealStage steg(records(), lag(l, 0, 0.0, 0.0));
+    ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
+    double w = 0.0;
+    std::vector<double> z;
+    ASSERT_EQ(steg.Tilsig(true, 1, 1, w, z), 0);
+    EXPECT_EQ(w, 1.0);
+    const std::vector<double> ventet = l.S == 1 ? std::vector<double>{5.25, 0.0}
+                                                : std::vector<double>{1.75, 0.0, 3.5, 0.0};
+    const std::span<const double> tilsig = steg.nodetilsig();
+    ASSERT_EQ(tilsig.size(), ventet.size());
+    for (std::size_t i = 0; i < ventet.size(); ++i) EXPECT_NEAR(tilsig[i], ventet[i], 1e-6) << i;
+
+    // One cut that holds the future cost at 0 whatever is left.
+    test::Oppgave oppg({100.0, 2.0}, 1, {0.0, 0.0}, {0.0});
+    const Stegsvar& s = oppg.los(steg);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_NEAR(oppg.slutt[0], 100.0 - 60.48 + 5.25, 1e-4);
+    EXPECT_NEAR(oppg.slutt[1], 2.0, 1e-6);
+  }
+}
+
+// Cuts on (end content of module 1, of module 2, inflow state): future
+// cost >= K - a c1 - b c2 - g z. A Mm3 sold earns 120 x 0.5 x 1 MW x h x
+// 0.001 / (h x 0.0036) = 16.67 in the first period and 1.39 in the second,
+// so module 1 keeps what the cut slopes (12 up to 50 Mm3, 6, 3, 1) value
+// more: from 10 Mm3 it empties within the first period and refills in the
+// second (the two balances then have different duals), from 55 and 90 Mm3
+// it ends where the cuts meet or as low as full discharge goes.
+const std::vector<Kutt> kVolumKutt = {
+    {1200.0, 12.0, 0.0, 30.0}, {900.0, 6.0, 0.0, 15.0}, {600.0, 3.0, 0.0, 6.0}, {300.0, 1.0, 0.0, 2.0}};
+
+// The cut data's inflow gradient is the derivative of the stage optimum by
+// the inflow state: against central differences of the optimum over the
+// state of the week before (the state moves z by lag x the step, and with
+// it both the week's inflow and the cuts' right-hand sides), for every
+// layout, at start contents where module 1 ends within the week's range.
+TEST_F(VolumStageTest, InflowGradientOfTheCutDataIsTheDerivativeOfTheOptimum) {
+  constexpr double kLagFd = 0.7;
+  constexpr double kH = 0.02;
+  for (const Inndeling& l : kInndelinger) {
+    for (const double start : {10.0, 55.0, 90.0}) {
+      SCOPED_TRACE(std::string(l.navn) + ", start " + std::to_string(start));
+      RealStage steg(records(), lag(l, 1, kLagFd, 0.4));
+      ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
+      // The optimum at history h, and the inflow gradient the solve gives.
+      auto los = [&](double h, double& gradient) {
+        Tilsigsmodell().Tilsigstilstand(1, 1, 4) = h;
+        double w = 0.0;
+        std::vector<double> z(1);
+        EXPECT_EQ(steg.Tilsig(true, 1, 1, w, z), 0);
+        std::vector<double> koef, hs;
+        for (const Kutt& c : kVolumKutt) {
+          koef.insert(koef.end(), {c.a, c.b, c.g});
+          hs.push_back(c.K - c.g * z[0]);
+        }
+        test::Oppgave oppg({start, 2.0}, static_cast<std::int32_t>(kVolumKutt.size()), koef, hs);
+        oppg.kuttdata(1, 1);
+        const Stegsvar& s = oppg.los(steg);
+        EXPECT_EQ(s.status, 0);
+        gradient = oppg.tilsigsdual[0];
+        return s.objektiv;
+      };
+      double g = 0.0, ubrukt = 0.0;
+      los(0.4, g);
+      const double fd = (los(0.4 + kH, ubrukt) - los(0.4 - kH, ubrukt)) / (2.0 * kH);
+      // The stage inflows are single-precision values, hence the tolerance.
+      EXPECT_NEAR(kLagFd * g, fd, 1e-4 * std::max(1.0, std::fabs(fd)));
+      EXPECT_NE(fd, 0.0);
+      // By hand from 10 Mm3 (cut 1 binds, its g = 30; W moves by 2 per unit
+      // of z): with one balance the emptied reservoir's water is worth the
+      // first period's 16.67, so -(2 x 16.67 + 30) = -63.33; with a balance
+      // per period the first third of W is worth 16.67 and the rest the
+      // cut's 12, so -(2 x (16.67 / 3 + 12 x 2 / 3) + 30) = -57.11.
+      if (start == 10.0) {
+        EXPECT_NEAR(g, l.S == 1 ? -190.0 / 3.0 : -514.0 / 9.0, 1e-5);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
