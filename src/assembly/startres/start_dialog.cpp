@@ -14,6 +14,7 @@
 #include "util/format/format.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
@@ -252,6 +253,7 @@ void code_read_file(Startmagasinargumenter& a) {
     if (!ask_name("Filnavn for magasinfyllingene", name)) return;
     unit = FREE_UNIT();
     const int st = opeseq_rw(unit, name, "OLD");
+    flex_note_file_answer(name, st != 0);
     if (st == 0) break;
     ERMSG(st);
   }

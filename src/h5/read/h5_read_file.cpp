@@ -3,6 +3,7 @@
 
 #include "h5/read/h5_read_group.hpp"
 #include "h5/read/h5_read_layer.hpp"
+#include "util/files/files.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,12 +14,9 @@ namespace vardolin {
 namespace {
 
 // The name at the operating-system boundary: without trailing blanks, with
-// the model's backslashes turned into "/".
-std::string os_name(std::string_view file) {
-  std::string name(h5_trim(file));
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return name;
-}
+// the model's backslashes turned into "/" (a result file that is being
+// built is read where it is being written).
+std::string os_name(std::string_view file) { return os_path(h5_trim(file)); }
 
 std::string_view strip_leading(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);

@@ -361,6 +361,20 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
     read_failure(st);
     return 1;
   }
+  // A pump's modules are module indices of this file (0 or less: none); a
+  // larger one would reach past the module tables of every later step.
+  for (std::int32_t p = 1; p <= n_pump; ++p) {
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      const std::int32_t m = s.pumper.PumpeModuler(i, p);
+      if (m <= n_mod) continue;
+      const std::string pumpe = static_cast<std::size_t>(p) <= s.Pumpenavn.size()
+                                    ? std::string(trimmed(s.Pumpenavn[static_cast<std::size_t>(p - 1)]))
+                                    : std::string();
+      say(" " + name + ": pump " + std::to_string(p) + " (" + pumpe + ") names module index " + std::to_string(m) +
+          " (row " + std::to_string(i) + "), the file has NMOD =" + format_i(n_mod, 6));
+      return 1;
+    }
+  }
 
   // Commit.
   modell.AntModuler = n_mod;

@@ -13,6 +13,7 @@
 #include "results/enmres/resseries_tables.hpp"
 #include "results/periods/period_series.hpp"
 #include "util/console/console_mode.hpp"
+#include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -404,7 +405,7 @@ int detsimres_write_module_results(Modulstruktur& rec) {
     // Add to the file the set-up made (a missing file is a failure, not a
     // new file).
     std::error_code ec;
-    const bool present = std::filesystem::is_regular_file(file_name(), ec);
+    const bool present = std::filesystem::is_regular_file(os_path(file_name()), ec);
     if (present) resfile_open(1, file_name());
     if (!present) {
       ++rec.write_failures;

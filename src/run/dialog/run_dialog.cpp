@@ -31,6 +31,7 @@
 #include "util/mpi/mpi_layer.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
@@ -219,6 +220,7 @@ int Dialog::omraadefil(bool& forlat) {
     omr_ = Omraadeverdier{};
     int st = t_.les_enmd ? t_.les_enmd(fullt, inn_.Omraadenavn, omr_) : 1;
     st = felles_status(st);
+    flex_note_file_answer(fullt, st != 0);
     if (st == 0) return 0;
     console_write_line("");
     // In hand-over mode nobody can name another file: end instead of
@@ -375,6 +377,7 @@ bool Dialog::les_aarsfil(const std::string& navn) {
     console_write_line("");
     console_write_line(" Feil ved aapning av " + navn);
     ERMSG(st);
+    flex_note_file_answer(navn, true);
     return false;
   }
   (void)CLOSE_UNIT(enhet);
@@ -408,8 +411,10 @@ bool Dialog::les_aarsfil(const std::string& navn) {
     console_write_line("");
     console_write_line(" Feil ved lesing av " + navn + ": " + std::to_string(nsim) + " }r ventet, " +
                        std::to_string(aar.size()) + " lest");
+    flex_note_file_answer(navn, true);
     return false;
   }
+  flex_note_file_answer(navn, false);
   for (std::int32_t i = 0; i < nsim; ++i) {
     std::int32_t& a = aar[static_cast<std::size_t>(i)];
     if (a < 1900) a += 1900;

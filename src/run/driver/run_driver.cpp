@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "area/marketdata/market_data.hpp"
@@ -33,6 +34,7 @@
 #include "config/penalty/penalty_file.hpp"
 #include "inflow/sddp/sddp_setup.hpp"
 #include "assembly/startres/start_dialog.hpp"
+#include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
@@ -73,17 +75,29 @@
 #include "util/control/control_file.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
 namespace {
+
+// Stages a result file (it is written under a temporary name until the run
+// puts it in place), unless something other than a file holds its name: the
+// creation then fails at once on the name itself, not after the run.
+void stage_resultatfil(std::string_view fil) {
+  std::error_code ec;
+  const std::filesystem::path sti(os_path(fil));
+  if (std::filesystem::exists(sti, ec) && !std::filesystem::is_regular_file(sti, ec)) return;
+  (void)stage_file(fil);
+}
 
 // The text of a trace entry, padded to its 60-character field.
 std::string felt60(std::string s) {
@@ -377,6 +391,17 @@ void meld_resultatfeil(std::string_view fil, int status) {
 
 }  // namespace
 
+int legg_resultater_pa_plass() {
+  int status = 0;
+  for (const std::string_view fil : {kResultatfil, detsimres_file_name(1)}) {
+    const bool endret = is_staged_file(fil);
+    if (commit_staged_file(fil) == 0 || !endret) continue;
+    meld_resultatfeil(fil, kIoErrWrite);
+    status = 1;
+  }
+  return status;
+}
+
 int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
   const int status = enmres_create(fil, oppsett);
   if (status == 0) return 0;
@@ -447,6 +472,9 @@ void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn) 
     trace_add_error(kDriverSDDPFeilkode, felt60("SDDP ended with status " + std::to_string(d.SDDPStatus)));
     d.arg.Kjorestatus = kDriverSDDPFeil;
   }
+  // A run that stopped before its results were complete leaves the earlier
+  // result files as they were.
+  discard_staged_files();
   // Common exit: the local records are freed with `d`.
 }
 
@@ -487,7 +515,15 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return 0;
   });
   add(7, "LesGamleKutt", S::Kjore, false, [](Driverdata& d) {
-    return LesGamleKutt(Programvalg.kjorekode, d.GamleKuttKapasitet, d.GamleKuttForsteUke, d.GamleKuttSisteUke);
+    // The stored week range is the old-cut window the dialog offers and the
+    // run period is formed from.
+    const std::int32_t kode = Programvalg.kjorekode;
+    const int st = LesGamleKutt(Programvalg.kjorekode, d.GamleKuttKapasitet, d.Kjorekontroll.KuttForsteUke,
+                                d.Kjorekontroll.KuttSisteUke);
+    // A continued run without a usable cut file goes on as a normal run: the
+    // dialog then offers the normal run's weeks instead of an empty window.
+    if (kode == 1 && Programvalg.kjorekode == 0) d.Kjorekontroll.FraLagredeKutt = 0;
+    return st;
   });
 
   // Model input before the dialog.
@@ -496,6 +532,17 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     if (const std::int32_t st = sjekk_inndatafil(navn); st != 0) return static_cast<int>(st);
     // The reservoir and station curves of the modules come from model.h5.
     if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
+    // The control record's counts size the module lists below: a count
+    // beyond what DYNMODELL may hold is refused before anything is made.
+    for (const auto& [felt, verdi, grense] : {std::tuple{"NMOD", d.arg.Styrefil.NMOD, kDynMaksModuler},
+                                              std::tuple{"NPUMP", d.arg.Styrefil.NPUMP, kDynMaksPumper}}) {
+      if (verdi >= 0 && verdi <= grense) continue;
+      const std::string tekst = std::string(felt) + " = " + std::to_string(verdi) + " outside 0.." +
+                                std::to_string(grense) + " in " + styrefil_navn();
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverFilFeilkode, felt60(tekst));
+      return static_cast<int>(kDriverFilMangler);
+    }
     const auto n = static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0));
     const auto q = static_cast<std::size_t>(std::max(d.arg.Styrefil.NPUMP, 0));
     d.Modulnummer.assign(n, 0);
@@ -612,6 +659,15 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     tj.startmagasin = startmagasin_tjeneste(sm, *d.StartmagasinKont);
     tj.skriv_magasinfylling = skriv_magasinfylling_tjeneste(sm, *d.StartmagasinKont);
     const int st = KjoreDialog(inn, d.Parametre, d.Kjorekontroll, MPIProsess, tj);
+    // Answers that ran dry while a file the dialog asked for was still in
+    // error: the run ends without results, and says so by its status.
+    std::string feilfil;
+    if (st == 0 && dialog_forlatt() && flex_input_ended_after_file_error(feilfil)) {
+      const std::string tekst = "Answers ended after an error in file: " + feilfil;
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverFilFeilkode, felt60(tekst));
+      return static_cast<int>(kDriverFilMangler);
+    }
     if (st == 0 && !dialog_forlatt()) {
       d.arg.Styrefil.EnmagFil = inn.Omraadefil;
       d.arg.Rente = d.Parametre.RENTE;
@@ -1056,6 +1112,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return 0;
   });
   add(47, "detsimres_setup", S::Ingen, true, [](Driverdata& d) {
+    // The detailed results are built under a temporary name and put in
+    // place when they are complete (step 55).
+    stage_resultatfil(detsimres_file_name(1));
     Modulstruktur& r = *d.Detaljoppsett;
     Prisavsnitt def;
     (void)resultat_prisavsnitt(d, def);
@@ -1126,6 +1185,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     in->start_mag_gwh = static_cast<float>(d.Startenergi);
     in->start_year_datper = d.Omraade->Startaar;
     d.Resultatoppsett = std::move(in);
+    // The result file is built under a temporary name and put in place when
+    // it is complete (step 55): a run that dies leaves the earlier file.
+    stage_resultatfil(kResultatfil);
     return OpprettResultatfil(kResultatfil, *d.Resultatoppsett);
   });
   add(49, "SDDPSummer", S::Ingen, false, [](Driverdata& d) {
@@ -1202,7 +1264,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       (void)detsimres_write_module_results(*d.Detaljoppsett);
     }
     detsimres_close(1);
-    return status;
+    return std::max(status, legg_resultater_pa_plass());
   });
   add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t f = forste_uke(d);

@@ -98,8 +98,8 @@ struct Driverdata {
   bool Parallell = false;             // the run has several processes
   std::int32_t SDDPStatus = 0;        // the SDDP's own status, apart from Kjorestatus
 
-  // Cut file of an earlier run: capacity and weeks (step 7).
-  std::int32_t GamleKuttKapasitet = 0, GamleKuttForsteUke = 0, GamleKuttSisteUke = 0;
+  // Cut file of an earlier run: its capacity (step 7; its weeks go to Kjorekontroll).
+  std::int32_t GamleKuttKapasitet = 0;
   // Week factors (step 10): energy GWh per MW and volume Mm3 per m3/s over a week.
   float Ukeenergifaktor = 0.0F, Ukevolumfaktor = 0.0F;
   std::vector<std::string> Omraadenavn;  // step 13: one per area, the watercourse last
@@ -247,6 +247,12 @@ struct Driverdata {
 
 // The aggregate result file of a run.
 inline constexpr std::string_view kResultatfil = "ENMRES.h5";
+
+// Puts the run's result files (the aggregate file and the detailed one),
+// built under temporary names, in place over the earlier ones. Returns 0, or
+// 1 when one could not be put in place; that file is then named in
+// " Unable to write results correctly to file: " and the earlier file kept.
+[[nodiscard]] int legg_resultater_pa_plass();
 
 // Creates the aggregate result file `fil` from `oppsett` (enmres_create;
 // the load-period tables must be built). Returns 0, or 1 after a failure:

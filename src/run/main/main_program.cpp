@@ -8,6 +8,7 @@
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
 #include "run/process/start_mpi.hpp"
+#include "util/files/folder_lock.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -31,6 +32,9 @@ struct Sluttdata {
 
 // Error code of a control file that cannot be opened.
 constexpr std::int32_t kStyrefilFeilkode = 200;
+
+// The file of the working folder's run lock.
+constexpr std::string_view kMappelas = "vardolin.lock";
 
 // The file name as an error text: padded to its 60-character field.
 std::string name_field(const std::string& name) {
@@ -80,6 +84,19 @@ std::string name_field(const std::string& name) {
 // point after the main program has started.
 Sluttdata g_slutt;
 
+// Takes the run lock of the working folder; another run holding it stops
+// this one at once with a line naming the lock file (nothing else of the
+// folder is touched). A folder where no lock file can be made is left to
+// the run's own file errors.
+void ta_mappelas() {
+  std::string holder;
+  if (take_folder_lock(kMappelas, holder) != FolderLockResult::Held) return;
+  console_write_line(" Another run is using this folder (lock file " + std::string(kMappelas) +
+                     (holder.empty() ? std::string() : " held by process " + holder) + "); this run stops.");
+  std::fflush(nullptr);
+  stop_process(kExitError);
+}
+
 }  // namespace
 
 int avslutningskode(Avslutning ending, bool error_recorded) {
@@ -121,6 +138,9 @@ void Hovedprogram(const Kjoredriver& driver) {
     console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
     std::fflush(nullptr);
   }
+  // Two runs in one folder would write the same files: the process that
+  // writes the folder's files holds the folder's run lock for the run.
+  if (is_master()) ta_mappelas();
   LesMiljo("Vardolin", own, 0);
   // The wind-series list reads its park blocks with the area data set's
   // block reader, which fits the factor weeks to the run's calendar.

@@ -285,7 +285,15 @@ int LesKuttfil(KuttLager& l, std::int32_t forste_uke, std::int32_t siste_uke, st
 int LesGamleKutt(std::int32_t& kjorekode, std::int32_t& kapasitet, std::int32_t& forste_uke, std::int32_t& siste_uke) {
   std::array<std::int32_t, kHodeHeltall> hode{};
   std::vector<std::int32_t> moduler;
-  const int st = LesKutthode(1, hode, moduler);
+  int st = LesKutthode(1, hode, moduler);
+  // A header that reads but is no cut-file header (the leading 1, a week
+  // range of weeks from 1 on, a capacity of 0 or more) is a file of another
+  // kind: its numbers would become the run's old-cut window. It counts as a
+  // header that could not be read.
+  if (st == kKuttfilOk && (hode[0] != 1 || hode[1] < 1 || hode[2] < hode[1] || hode[5] < 0)) {
+    lesefeil();
+    st = kKuttfilLesefeil;
+  }
   if (st == kKuttfilOk) {
     kapasitet = hode[5];
     forste_uke = hode[1];

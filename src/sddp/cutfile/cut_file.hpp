@@ -88,7 +88,10 @@ std::int64_t kuttfil_postlengde(std::int64_t c, std::int64_t d, std::int64_t e, 
 
 // What an earlier run's cut file offers at start, on every process: the
 // stored capacity f (the sixth header integer) and the weeks (second and
-// third). When the header cannot be read (status 5, 1 or 2 of LesKutthode):
+// third). A header that reads but is not a cut-file header (leading integer
+// not 1, first week below 1 or after the last, negative capacity) gets the
+// read-failure message and counts as status 2. When the header cannot be
+// read (status 5, 1 or 2 of LesKutthode):
 // run code 10 prints " Feilstatus ved lesing av kuttfil = " with the status
 // and " Avslutter beregning." and returns that status (the run ends); other
 // run codes get f = 0, first week 10000000, last week 0 and status 0, and

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "util/console/console_mode.hpp"
+#include "util/files/staged_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -203,12 +205,74 @@ int for_each_record(int first, int count, int len, Fn&& transfer) {
 
 // ------------------------------------------------------------- file names
 
-std::string os_path(std::string_view name) {
+namespace {
+
+// The name as the system takes it, before the staging is looked at.
+std::string plain_os_path(std::string_view name) {
   std::string p(trimmed(name));
   for (char& c : p)
     if (c == '\\') c = '/';
   return p;
 }
+
+// The staged names (by their plain system path) and their temporary files.
+std::map<std::string, std::string>& staged_files() {
+  static std::map<std::string, std::string> staged;
+  return staged;
+}
+
+}  // namespace
+
+std::string os_path(std::string_view name) {
+  std::string p = plain_os_path(name);
+  const auto& staged = staged_files();
+  if (!staged.empty()) {
+    if (const auto it = staged.find(p); it != staged.end()) return it->second;
+  }
+  return p;
+}
+
+std::string stage_file(std::string_view name) {
+  const std::string p = plain_os_path(name);
+  auto& staged = staged_files();
+  // A process that ends before the commit (a fatal stop deep in the run)
+  // takes its temporary files with it; the table outlives the handler.
+  static const bool at_exit = std::atexit(discard_staged_files) == 0;
+  (void)at_exit;
+  if (const auto it = staged.find(p); it != staged.end()) return it->second;
+  const std::string temporary = p + ".tmp";
+  std::error_code ec;
+  std::filesystem::remove(temporary, ec);
+  staged.emplace(p, temporary);
+  return temporary;
+}
+
+int commit_staged_file(std::string_view name) {
+  const std::string p = plain_os_path(name);
+  auto& staged = staged_files();
+  const auto it = staged.find(p);
+  if (it == staged.end()) return 0;
+  const std::string temporary = it->second;
+  staged.erase(it);
+  std::error_code ec;
+  if (!std::filesystem::exists(temporary, ec)) return 0;
+  std::filesystem::rename(temporary, p, ec);
+  if (!ec) return 0;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return kIoErrWrite;
+}
+
+void discard_staged_files() {
+  auto& staged = staged_files();
+  for (const auto& [p, temporary] : staged) {
+    std::error_code ec;
+    std::filesystem::remove(temporary, ec);
+  }
+  staged.clear();
+}
+
+bool is_staged_file(std::string_view name) { return staged_files().contains(plain_os_path(name)); }
 
 void BUILD_FILENAME(std::string& name, std::string_view directory, std::string_view extension) {
   const std::size_t e = static_cast<std::size_t>(TRIMLEN(name));
@@ -480,6 +544,7 @@ void reset_files() {
   recl_table.fill(0);
   open_attempt_hook = nullptr;
   retry_pause_us = kDefaultRetryPauseUs;
+  staged_files().clear();
 }
 
 void set_open_attempt_hook(int (*hook)(int attempt)) { open_attempt_hook = hook; }

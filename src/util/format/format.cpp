@@ -181,8 +181,18 @@ int parse_real(std::string_view s, T& value, int d) {
   T v{};
   const auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Overflow is an error; underflow reads as zero.
-    if (expo > 0) return kIoErrRead;
+    // Overflow is an error; underflow reads as zero. Which of the two it is
+    // follows from the size of the value (its first significant digit's
+    // power of ten), not from the written exponent: 400 digits without an
+    // exponent overflow, "0.001e-400" underflows.
+    long long lead = 0;  // power of ten of the first significant digit, before the exponent
+    const std::size_t point = mant.find('.');
+    const std::size_t first = mant.find_first_of("123456789");
+    if (first != std::string::npos) {
+      const std::size_t end = point == std::string::npos ? mant.size() : point;
+      lead = first < end ? static_cast<long long>(end - first) - 1 : -static_cast<long long>(first - end);
+    }
+    if (lead + expo > 0) return kIoErrRead;
     v = T(0);
   } else if (r.ec != std::errc()) {
     return kIoErrRead;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "util/files/units.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
 
@@ -42,6 +43,7 @@ void reset_flex_state() {
   (void)close_unit(kFlexJournalUnit);
   flex_state() = FlexState();
   reset_answer_reader();
+  reset_file_answers();
 }
 
 void flex_keyword_format(std::string_view format) {

@@ -170,7 +170,7 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   EXPECT_EQ(model.Koblingskoder(1, 3), 60001);
   EXPECT_EQ(model.Reguleringsgrad(1), 7001.0f);
   EXPECT_EQ(model.Reguleringsflagg(3), 1);
-  EXPECT_EQ(model.Pumpedata.PumpeModuler(3, 2), 2402);
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(3, 2), 2402 % 3 + 1);
   EXPECT_EQ(model.Pumpedata.PumpeKapasitet(1, 2), 812.0f);
   ASSERT_EQ(model.AntFallkurver, 2);
   ASSERT_EQ(model.Fallkurver.size(), 2u);
@@ -229,11 +229,14 @@ TEST(RestrictionsDynModel, CountLimitsAndPumps) {
 }
 
 TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
-  enum Kind { Truncated, OtherModules, OtherPumps, MissingCurveGroup, NoFile, ShortList, CutHeader };
-  for (const Kind kind : {Truncated, OtherModules, OtherPumps, MissingCurveGroup, NoFile, ShortList, CutHeader}) {
+  enum Kind { Truncated, OtherModules, OtherPumps, MissingCurveGroup, NoFile, ShortList, CutHeader, PumpPastModules };
+  for (const Kind kind :
+       {Truncated, OtherModules, OtherPumps, MissingCurveGroup, NoFile, ShortList, CutHeader, PumpPastModules}) {
     SCOPED_TRACE(testing::Message() << "case " << kind);
     Fixture fx;
-    const test::DynModellInnhold d = test::standard_dynmodell(3, 1, 10);
+    test::DynModellInnhold d = test::standard_dynmodell(3, 1, 10);
+    // The pump's "pumped to" module beyond the file's three modules.
+    if (kind == PumpPastModules) d.pump_modules[1] = 4;
     if (kind != NoFile) fx.write(d);
     fx.model_file(3, kind == MissingCurveGroup ? 2 : 0);
     const std::int64_t length = test::dynmodell_min_length(d);

@@ -162,5 +162,34 @@ TEST(NumericInput, RealFields) {
   EXPECT_EQ(f, 0.1F);
 }
 
+// Out of range: a value too large is an error whether its size comes from
+// the written exponent or from its digits; a value too small reads as 0.
+TEST(NumericInput, RealFieldsOutOfRangeBySize) {
+  const std::string digits400 = "1" + std::string(399, '0');
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  struct Case {
+    std::string field;
+    int status;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {digits400, 39, -9},         {"-" + digits400, 39, -9},     {digits400 + ".5", 39, -9},
+      {"1e400", 39, -9},           {"0.001e-400", 0, 0},          {tiny, 0, 0},
+      {"0.0001e310", 0, 1e306},    {"1000e-330", 0, 0},           {digits400 + "e-380", 0, 1e19},
+      {tiny + "e399", 0, 1e-2},    {"0.00000e999", 0, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -9;
+    EXPECT_EQ(read_real_field(c.field, v), c.status) << c.field.substr(0, 20) << " size " << c.field.size();
+    EXPECT_DOUBLE_EQ(v, c.value) << c.field.substr(0, 20);
+  }
+  // A 4-byte real overflows at its own limit.
+  float f = -9;
+  EXPECT_EQ(read_real_field("1" + std::string(40, '0'), f), 39);
+  EXPECT_EQ(f, -9.0F);
+  EXPECT_EQ(read_real_field("0." + std::string(50, '0') + "1", f), 0);
+  EXPECT_EQ(f, 0.0F);
+}
+
 }  // namespace
 }  // namespace vardolin

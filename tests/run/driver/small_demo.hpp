@@ -1,0 +1,150 @@
+// A small demo data set for whole runs of the model program: the demo
+// data set with four inflow years and three SDDP iterations, made by the
+// data-set maker; runs of the model program in its folder with its answers,
+// a run started without waiting for it, and the figures of the cost summary.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo_record.hpp"
+#include "run/program_run.hpp"
+#include "support/temp_dir.hpp"
+
+namespace vardolin::test {
+
+// The demo specification made small: four inflow years instead of twelve,
+// at most three iterations. Empty when the demo specification cannot be read.
+inline std::string liten_demospesifikasjon() {
+  std::string s = read_file(VARDOLIN_TEST_DEMO_SPEC);
+  const auto bytt = [&s](const std::string& fra, const std::string& til) {
+    const std::size_t at = s.find(fra);
+    if (at == std::string::npos) {
+      s.clear();
+      return;
+    }
+    s.replace(at, fra.size(), til);
+  };
+  bytt("years=12", "years=4");
+  if (!s.empty()) bytt("STAITER=8 MINITER=3", "STAITER=3 MINITER=2");
+  return s;
+}
+
+// Makes the small demo data set in `data` (the maker runs in `dir`); true
+// when the maker ended with status 0. Its output goes to `out`.
+inline bool lag_liten_demo(const std::filesystem::path& dir, const std::filesystem::path& data, std::string& out) {
+  const std::string spec = liten_demospesifikasjon();
+  if (spec.empty()) {
+    out = "the demo specification has no years=12 or STAITER=8 MINITER=3";
+    return false;
+  }
+  const std::filesystem::path spec_path = dir / "small.spec";
+  write_file(spec_path, spec);
+  const int wstatus = kjor_i_mappe(dir, {VARDOLIN_TEST_MKDATA, spec_path.string(), data.string()}, "", out);
+  return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+}
+
+// Runs the model program in `data` with "-nohead", the options `opsjoner`
+// and the answers of `svar` (the data set's "answers.txt" when empty);
+// returns the exit status (-1 after a signal), the output in `out`.
+inline int kjor_modell(const std::filesystem::path& data, const std::vector<std::string>& opsjoner, std::string& out,
+                       const std::string& svar = "") {
+  std::vector<std::string> args{VARDOLIN_TEST_PROGRAM, "-nohead"};
+  args.insert(args.end(), opsjoner.begin(), opsjoner.end());
+  const int wstatus = kjor_i_mappe(data, args, svar.empty() ? (data / "answers.txt").string() : svar, out);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A run of the model program started without waiting: in `data` with
+// "-nohead" and the data set's answers, its output in `output`. The
+// destructor kills a run still going and waits for it.
+class StartetKjoring {
+ public:
+  StartetKjoring(const std::filesystem::path& data, const std::filesystem::path& output) : output_(output) {
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ::setenv("KWO_TEST", "1", 1);
+    ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
+    ::unsetenv("TRAN");
+    ::unsetenv("VARDOPTS");
+    std::vector<std::string> args{VARDOLIN_TEST_PROGRAM, "-nohead"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string input = (data / "answers.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) pid_ = 0;
+  }
+  StartetKjoring(const StartetKjoring&) = delete;
+  StartetKjoring& operator=(const StartetKjoring&) = delete;
+  ~StartetKjoring() { drep(); }
+
+  pid_t pid() const { return pid_; }
+
+  // Waits until the output holds `tekst` (true) or the run has ended
+  // (false); polls every 5 ms.
+  bool vent_pa(const std::string& tekst) {
+    while (pid_ > 0) {
+      if (read_file(output_).find(tekst) != std::string::npos) return true;
+      int wstatus = 0;
+      if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+        pid_ = 0;
+        return read_file(output_).find(tekst) != std::string::npos;
+      }
+      ::usleep(5000);
+    }
+    return false;
+  }
+
+  // Kills the run (SIGKILL) and waits for it; nothing when it has ended.
+  void drep() {
+    if (pid_ <= 0) return;
+    (void)::kill(pid_, SIGKILL);
+    int wstatus = 0;
+    (void)::waitpid(pid_, &wstatus, 0);
+    pid_ = 0;
+  }
+
+ private:
+  std::filesystem::path output_;
+  pid_t pid_ = 0;
+};
+
+// The value after "  <label>" and its colon in the cost summary of `out`
+// ("  Framkost  :", "  Driftkost :"), or none.
+inline std::optional<double> kostnad(const std::string& out, const std::string& label) {
+  const std::string key = "\n  " + label + " ";
+  const std::size_t at = out.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t colon = out.find_first_not_of(' ', at + key.size());
+  if (colon == std::string::npos || out[colon] != ':') return std::nullopt;
+  std::istringstream in(out.substr(colon + 1, 40));
+  double v = 0.0;
+  if (!(in >> v)) return std::nullopt;
+  return v;
+}
+
+// The number of lines of `out` that hold `tekst`.
+inline int linjer_med(const std::string& out, const std::string& tekst) {
+  std::istringstream in(out);
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(tekst) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace vardolin::test

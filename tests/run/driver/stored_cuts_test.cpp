@@ -1,0 +1,173 @@
+// The model program on stored cuts: a normal run of the small demo data
+// set, then a pure simulation ("-sim") and a continued run ("-forts") on
+// its cut file; and both on a cut file that is missing, empty, cut short or
+// of another kind (a continued run without a usable header goes on as a
+// normal run, a pure simulation stops).
+#include <gtest/gtest.h>
+#include <hdf5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "small_demo.hpp"
+
+namespace {
+
+using vardolin::test::kjor_modell;
+using vardolin::test::kostnad;
+using vardolin::test::linjer_med;
+using vardolin::test::read_file;
+using vardolin::test::TempDir;
+using vardolin::test::write_file;
+
+constexpr auto npos = std::string::npos;
+
+// True when `a` and `b` agree within `rel` relative (1 as the smallest scale).
+bool naer(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::max(1.0, std::fabs(b)); }
+
+// True when the HDF5 library opens the file.
+bool hdf5_apner(const std::filesystem::path& p) {
+  const hid_t f = H5Fopen(p.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  if (f < 0) return false;
+  H5Fclose(f);
+  return true;
+}
+
+// The small demo data set in `data` after a normal run; its output in `out`.
+void normal_kjoring(const TempDir& dir, const std::filesystem::path& data, std::string& out) {
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  ASSERT_TRUE(std::filesystem::exists(data / "KUTT.SDDP")) << out;
+  ASSERT_TRUE(kostnad(out, "Framkost").has_value()) << out;
+}
+
+TEST(StoredCuts, PureSimulationAndContinuedRunTakeTheCutsOfANormalRun) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string normal;
+  normal_kjoring(dir, data, normal);
+  if (HasFatalFailure()) return;
+  const std::string kutt = read_file(data / "KUTT.SDDP");
+  std::filesystem::remove(data / "ENMRES.h5");
+
+  // The pure simulation: no iteration, the final simulation with the stored
+  // cuts only, no cut file written, the result file written.
+  std::string sim;
+  ASSERT_EQ(kjor_modell(data, {"-sim"}, sim), 0) << sim;
+  EXPECT_EQ(linjer_med(sim, "Iter:"), 0) << sim;
+  EXPECT_NE(sim.find("  Rein simulering, kutt uten hogdekorreksjon\n"), npos) << sim;
+  EXPECT_NE(sim.find("  Avsluttende simulering\n"), npos) << sim;
+  EXPECT_EQ(read_file(data / "KUTT.SDDP"), kutt);
+  EXPECT_TRUE(hdf5_apner(data / "ENMRES.h5"));
+  // Its final simulation is the normal run's: the same cuts value the same
+  // weeks. The stage problems of a pure simulation hold the whole stored
+  // capacity as cut rows (a normal run keeps room for its extra trial
+  // states), so the solver may take another path to the same optimum: the
+  // figures agree to the solver's tolerance, not bit for bit.
+  for (const char* label : {"Framkost", "Driftkost"}) {
+    const auto a = kostnad(normal, label);
+    const auto b = kostnad(sim, label);
+    ASSERT_TRUE(a && b) << label << "\n" << sim;
+    EXPECT_TRUE(naer(*b, *a, 1e-9)) << label << ": " << *b << " against " << *a;
+  }
+  for (const char* line : {"  Verdi av sluttmagasin               :", "  Midlere simulert sluttmagasin       :"}) {
+    const std::size_t a = normal.find(line);
+    const std::size_t b = sim.find(line);
+    ASSERT_TRUE(a != npos && b != npos) << line;
+    EXPECT_EQ(sim.substr(b, sim.find('\n', b) - b), normal.substr(a, normal.find('\n', a) - a));
+  }
+
+  // The continued run starts from the stored cuts: its first iteration's
+  // backward cost lies close to the normal run's last one, where the normal
+  // run's first iteration (no cuts) lay far off; it ends normally and
+  // writes its own cut file.
+  std::string forts;
+  ASSERT_EQ(kjor_modell(data, {"-forts"}, forts), 0) << forts;
+  EXPECT_NE(forts.find("  Fortsetter fra innleste kutt uten hogdekorreksjon\n"), npos) << forts;
+  const auto forste_k = [](const std::string& out) {
+    const std::size_t k = out.find("K-kost:");
+    return k == npos ? 0.0 : std::stod(out.substr(k + 7, 30));
+  };
+  const auto bak = kostnad(normal, "Bak-kost");
+  ASSERT_TRUE(bak.has_value());
+  const double kald = std::fabs(forste_k(normal) - *bak);
+  ASSERT_GT(kald, 1.0) << normal;
+  EXPECT_LT(std::fabs(forste_k(forts) - *bak), 0.01 * kald) << forts;
+  EXPECT_TRUE(kostnad(forts, "Framkost").has_value()) << forts;
+  EXPECT_NE(read_file(data / "KUTT.SDDP"), kutt);
+  EXPECT_TRUE(hdf5_apner(data / "ENMRES.h5"));
+}
+
+// A damage of the cut file and how the run on it must end.
+struct Kuttskade {
+  const char* navn;
+  const char* opsjon;   // "-forts" or "-sim"
+  int skade;            // 0 removed, 1 empty, 2 first 3000 bytes, 3 the answer file
+  int exit;             // the exit status
+  const char* linje;    // a line of the output (from its start to its end)
+  bool som_normal;      // a continued run gone on as a normal run: the normal run's figures
+  bool resultatfil;     // a result file is left
+};
+
+void PrintTo(const Kuttskade& s, std::ostream* os) { *os << s.navn; }
+
+const Kuttskade kKuttskader[] = {
+    {"forts_missing", "-forts", 0, 0, "  Fortsetter uten gamle kutt ", true, true},
+    {"forts_empty", "-forts", 1, 0, "Feil ved lesing fra filen KUTT.SDDP", true, true},
+    {"forts_foreign", "-forts", 3, 0, "Feil ved lesing fra filen KUTT.SDDP", true, true},
+    // The header reads; the cuts themselves cannot be read at the SDDP's
+    // set-up, which stops the run before any result.
+    {"forts_truncated", "-forts", 2, 1, " Choose other options for running Vardolin", false, false},
+    {"sim_missing", "-sim", 0, 1, "  Feilstatus ved lesing av kuttfil =  5", false, false},
+    {"sim_empty", "-sim", 1, 1, "  Feilstatus ved lesing av kuttfil =  2", false, false},
+    {"sim_foreign", "-sim", 3, 1, "  Feilstatus ved lesing av kuttfil =  2", false, false},
+};
+
+class DamagedCutFile : public testing::TestWithParam<Kuttskade> {};
+
+TEST_P(DamagedCutFile, EndsAsTheCutFileAllows) {
+  const Kuttskade& s = GetParam();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string normal;
+  normal_kjoring(dir, data, normal);
+  if (HasFatalFailure()) return;
+  const std::filesystem::path kutt = data / "KUTT.SDDP";
+  const std::string bytes = read_file(kutt);
+  if (s.skade == 0) std::filesystem::remove(kutt);
+  if (s.skade == 1) write_file(kutt, "");
+  if (s.skade == 2) write_file(kutt, bytes.substr(0, 3000));
+  if (s.skade == 3) write_file(kutt, read_file(data / "answers.txt"));
+  const std::string skadet = s.skade == 0 ? std::string() : read_file(kutt);
+  std::filesystem::remove(data / "ENMRES.h5");
+
+  std::string out;
+  EXPECT_EQ(kjor_modell(data, {s.opsjon}, out), s.exit) << out;
+  EXPECT_NE(out.find("\n" + std::string(s.linje) + "\n"), npos) << out;
+  if (s.som_normal) {
+    // A normal run from no cuts: the same iterations and figures as the
+    // normal run, and a new cut file.
+    EXPECT_NE(out.find("  Start uten kutt\n"), npos) << out;
+    EXPECT_EQ(linjer_med(out, "Iter:"), linjer_med(normal, "Iter:"));
+    EXPECT_EQ(kostnad(out, "Framkost"), kostnad(normal, "Framkost"));
+    EXPECT_EQ(kostnad(out, "Bak-kost"), kostnad(normal, "Bak-kost"));
+    EXPECT_EQ(read_file(kutt), bytes);
+  } else {
+    // The run stops: the damaged file stays as it was.
+    EXPECT_EQ(s.skade == 0 ? !std::filesystem::exists(kutt) : read_file(kutt) == skadet, true);
+  }
+  if (s.resultatfil) {
+    EXPECT_TRUE(hdf5_apner(data / "ENMRES.h5"));
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(data / "ENMRES.h5"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(data / "ENMRES.h5.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedCutFile, testing::ValuesIn(kKuttskader),
+                         [](const testing::TestParamInfo<Kuttskade>& info) { return std::string(info.param.navn); });
+
+}  // namespace
