@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "config/environment/environment.hpp"
 #include "config/message/message.hpp"
 #include "util/control/control_file.hpp"
 #include "util/files/files.hpp"
@@ -302,11 +303,14 @@ void AllokerFallkurver(std::int32_t n, std::vector<Fallkurve>& kurver) {
 
 int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int unit, std::int32_t& NMOD,
                  std::int32_t& NPUMP, std::int32_t& NUKER, Vassdragsmodell& modell, const DynModellister& lister,
-                 bool& EFlagg) {
+                 bool& EFlagg, std::string* feilfil) {
   const std::int32_t expected_modules = NMOD;
   const std::int32_t expected_pumps = NPUMP;
   std::string name = "DYNMODELL";
   SET_RESULT_EXTENSION(antall_omrader, omrade, name);
+  std::string ignored;
+  std::string& failed = feilfil != nullptr ? *feilfil : ignored;
+  failed = name;
 
   // First open with a guessed length; reopen with the stored one.
   const std::int64_t guess64 = 4LL * (7LL * std::max(NMOD, 0) + 2LL * std::max(NPUMP, 0));
@@ -415,7 +419,10 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
       },
       curve_failed);
   if (st != 0) {
-    if (curve_failed) return st;
+    if (curve_failed) {
+      failed = std::string(trimmed(Standardfilnavn.model));
+      return st;
+    }
     read_failure(st);
     return 1;
   }
@@ -483,6 +490,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
   if (n_pump > 0) modell.Pumpedata = std::move(s.pumper);
   modell.AntFallkurver = static_cast<std::int32_t>(s.fallkurver.size());
   if (modell.AntFallkurver > 0) modell.Fallkurver = std::move(s.fallkurver);
+  failed.clear();
   return 0;
 }
 

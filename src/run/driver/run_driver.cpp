@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <tuple>
 
 #include "area/marketdata/market_data.hpp"
 #include "area/records/area_dataset.hpp"
@@ -42,6 +43,7 @@
 #include "config/parameters/sddp_parameters.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
+#include "config/control/control_record.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "restrictions/revision/revision_data.hpp"
 #include "restrictions/revision/revision_plans.hpp"
@@ -483,6 +485,19 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     if (const std::int32_t st = sjekk_inndatafil(navn); st != 0) return static_cast<int>(st);
     // The reservoir and station curves of the modules come from model.h5.
     if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
+    // The control record's counts size the module and pump lists below:
+    // a count beyond what DYNMODELL may hold cannot be right, and is
+    // refused before anything is allocated for it.
+    for (const auto& [item, verdi, grense] :
+         {std::tuple<const char*, std::int32_t, std::int32_t>{"NMOD", d.arg.Styrefil.NMOD, kDynMaksModuler},
+          std::tuple<const char*, std::int32_t, std::int32_t>{"NPUMP", d.arg.Styrefil.NPUMP, kDynMaksPumper}}) {
+      if (verdi >= 0 && verdi <= grense) continue;
+      const std::string tekst = styrefil_navn() + ": " + item + " = " + std::to_string(verdi) + " is outside 0.." +
+                                std::to_string(grense);
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverFilFeilkode, felt60(tekst));
+      return static_cast<int>(kDriverFilMangler);
+    }
     const auto n = static_cast<std::size_t>(std::max(d.arg.Styrefil.NMOD, 0));
     const auto q = static_cast<std::size_t>(std::max(d.arg.Styrefil.NPUMP, 0));
     d.Modulnummer.assign(n, 0);
@@ -496,12 +511,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
                           d.Modulreal3,  d.Modulreal4, d.Energiekvivalent, d.Modulreal6, d.Pumpenavn};
     d.DynEnhet = FREE_UNIT();
     bool eflagg = false;
+    std::string feilfil;
     const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 0, d.arg.Vassdragsnavn, d.DynEnhet,
-                                d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg);
+                                d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg,
+                                &feilfil);
     if (st != 0) {
       (void)close_unit(d.DynEnhet);
       d.DynEnhet = 0;
-      melde_ulesbar(navn);
+      melde_ulesbar(feilfil.empty() ? navn : feilfil);
     }
     return st;
   });
@@ -539,7 +556,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const int st = LesHydroData(*d.Hydro, d.Master, d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.AntSimAar,
                                 d.arg.Overlevering.forste_uke, d.arg.Overlevering.siste_uke_simulering, vassdrag,
                                 *d.Tilsigsvariable, d.MaksVolum);
-    if (st != 0) melde_ulesbar(Standardfilnavn.model);
+    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? Standardfilnavn.model : d.Hydro->Feilkilde);
     return st;
   });
   add(15, "Market record", S::Ingen, false, uten_virkning());
@@ -809,7 +826,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata& d) {
     if (const std::int32_t st = sjekk_inndatafil("VVERD_000.KIRO"); st != 0) return static_cast<int>(st);
-    return KobleVannverdier(d);
+    const int st = KobleVannverdier(d);
+    if (st != 0) melde_ulesbar("VVERD_000.KIRO");
+    return st;
   });
 
   // Inflow model, parameters and constraints.
