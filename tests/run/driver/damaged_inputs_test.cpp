@@ -133,12 +133,15 @@ void skad(const fs::path& fil, const Skadetilfelle& t) {
   write_file(fil, b);
 }
 
-// The last `n` non-empty lines of `out` before the common ending's notice.
+// The last `n` non-empty lines of `out` before the common ending's notice
+// and the leak checker's report.
 std::vector<std::string> siste_linjer(const std::string& out, std::size_t n) {
   std::vector<std::string> alle;
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);) {
-    if (l.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // The leak checker's table of suppressed leaks closes the output.
+    if (l.rfind("Suppressions used:", 0) == 0) break;
+    if (l.find_first_not_of(" \t\r") == std::string::npos || l.find_first_not_of('-') == std::string::npos) continue;
     if (l.find("detected, please check for message(s)") != std::string::npos) continue;
     alle.push_back(l);
   }
@@ -152,7 +155,10 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
   const Skadetilfelle& t = GetParam();
   TempDir dir;
   const fs::path data = dir.path() / "data";
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  // Leak checks on, the MPI start-up's own allocations suppressed (full
+  // stacks: those libraries are built without frame pointers).
+  ::setenv("ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0", 1);
+  ::setenv("LSAN_OPTIONS", "suppressions=" VARDOLIN_TEST_LSAN_SUPP, 1);
   ::setenv("KWO_TEST", "1", 1);
   ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
   ::unsetenv("TRAN");
@@ -168,6 +174,7 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
   const std::string out = read_file(utfil);
   ASSERT_TRUE(WIFEXITED(ws)) << out;
   EXPECT_NE(WEXITSTATUS(ws), 0) << out;
+  EXPECT_EQ(out.find("LeakSanitizer"), std::string::npos) << out;
   bool nevnt = false;
   std::string slutt;
   for (const std::string& l : siste_linjer(out, t.linjer)) {
