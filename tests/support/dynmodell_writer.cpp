@@ -139,8 +139,7 @@ DynModellInnhold standard_dynmodell(std::int32_t nmod, std::int32_t npump, std::
     }
   for (std::int32_t p = 1; p <= npump; ++p) {
     for (std::int32_t i = 1; i <= 3; ++i) {
-      // Module indices of the file (1..nmod), as a pump must name.
-      d.pump_modules.push_back(nmod > 0 ? (800 * i + p) % nmod + 1 : 0);
+      d.pump_modules.push_back(((p - 1) * 3 + i - 1) % std::max(nmod, 1) + 1);
       d.pump_capacity.push_back(static_cast<float>(810 * i + p));
     }
     d.pump_names.push_back("Pumpe " + std::to_string(p));

@@ -51,7 +51,8 @@ struct DynModellInnhold {
 // A file of nmod modules, npump pumps and nuker weeks with recognisable
 // values: week value (w, position p) = w x 100000 + p; module m has number
 // 100 + m, name "Modul <m>", second name "Navn2 <m>", and every real list k
-// of the description records holds k x 1000 + m (see the writer's source).
+// of the description records holds k x 1000 + m (see the writer's source);
+// the three modules of pump p are 3(p - 1) + 1..3p, taken modulo nmod.
 DynModellInnhold standard_dynmodell(std::int32_t nmod, std::int32_t npump, std::int32_t nuker);
 
 // Bytes of each record kind and the smallest record length that holds them.

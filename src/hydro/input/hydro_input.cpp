@@ -350,7 +350,13 @@ int LesHydroData(Hydroinndata& set, bool report, std::int32_t& first_year, std::
       bool found = false;
       status = FinnSerieObjekt(report, ref.Navn, found, historical, scenario, historical_group, watercourse,
                                found_at);
-      if (status != 0) return status;
+      if (status != 0) {
+        // The series is looked up in the historical file first, then in
+        // the scenario file.
+        const std::string fil = file_exists(*historical) || !file_exists(*scenario) ? *historical : *scenario;
+        set.Feilkilde = fil + " (series " + std::string(trimmed(ref.Navn)) + ")";
+        return status;
+      }
       if (!found) continue;
       std::int32_t start = found_at.start_year;
       if (found_at.start_month != 1 || found_at.start_day != 1) start += 1;
@@ -368,6 +374,7 @@ int LesHydroData(Hydroinndata& set, bool report, std::int32_t& first_year, std::
   }
   if (years < 1) {
     say(" Error: the linked series of " + file + " have no year in common");
+    set.Feilkilde = *historical + " (the series of " + file + " have no year in common)";
     return 1;
   }
   set.oppsett(kOppsettForsteAar) = first_year;

@@ -3,10 +3,12 @@
 #include "restrictions/model/dyn_model.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
 
+#include "config/environment/environment.hpp"
 #include "config/message/message.hpp"
 #include "util/control/control_file.hpp"
 #include "util/files/files.hpp"
@@ -54,8 +56,10 @@ class Record {
  public:
   // Reads `count` bytes of record `rec`; false (status in io) when the
   // record cannot be read or is shorter than count.
+  // A count beyond the record length (a damaged count in the file) is
+  // refused before any storage is taken for it.
   bool read(int unit, int rec, std::int64_t count, int& io) {
-    if (count < 0 || count > INT32_MAX) {
+    if (count < 0 || count > INT32_MAX || count > limit_) {
       io = kIoRecordOverflow;
       return false;
     }
@@ -64,6 +68,8 @@ class Record {
     io = read_record_num(unit, rec, bytes_, static_cast<int>(count));
     return io == 0;
   }
+  // The record length: no read of a record asks for more bytes.
+  void limit(std::int64_t bytes) { limit_ = bytes; }
   void skip(std::int64_t n) { pos_ += static_cast<std::size_t>(n); }
   std::int32_t i4() {
     std::int32_t v = 0;
@@ -90,6 +96,7 @@ class Record {
  private:
   std::vector<std::byte> bytes_;
   std::size_t pos_ = 0;
+  std::int64_t limit_ = INT32_MAX;
 };
 
 // Everything the description records and the curves give, held until the
@@ -136,9 +143,10 @@ void copy_into(std::span<T> to, const std::vector<U>& from) {
 // record 1 and record 2 and may return its own status (returned as is, with
 // *curve_failed set).
 template <class Curves>
-int read_descriptions(int unit, std::int32_t N, std::int32_t P, std::int32_t NUKER, Staged& s, Curves&& curves,
-                      bool& curve_failed) {
+int read_descriptions(int unit, std::int32_t N, std::int32_t P, std::int32_t NUKER, std::int32_t record_length,
+                      Staged& s, Curves&& curves, bool& curve_failed) {
   Record r;
+  r.limit(record_length);
   int io = 0;
   const auto rec = [NUKER](int k) { return NUKER + 1 + k; };
   const std::int64_t n4 = 4LL * N;
@@ -220,6 +228,56 @@ int read_descriptions(int unit, std::int32_t N, std::int32_t P, std::int32_t NUK
   return 0;
 }
 
+// The first non-finite value of `v` (positions from 1) as "item (k)", or
+// an empty text when all are finite.
+template <class Range>
+std::string first_non_finite(std::string_view item, const Range& v) {
+  std::int64_t k = 0;
+  for (const float x : v) {
+    ++k;
+    if (!std::isfinite(x)) return std::string(item) + " of module " + std::to_string(k);
+  }
+  return {};
+}
+std::string first_non_finite(std::string_view item, const PArray<float, 1>& a) {
+  for (std::int32_t k = 1; k <= a.extent(1); ++k)
+    if (!std::isfinite(a(k))) return std::string(item) + " of module " + std::to_string(k);
+  return {};
+}
+
+// The first item of the description records whose value is not a finite
+// number (the reals that the model uses as volumes, levels, heads,
+// discharges and factors), or an empty text.
+std::string non_finite_description(const Staged& s) {
+  const std::pair<std::string_view, const std::vector<float>*> lists[] = {
+      {"Modulreal1", &s.Modulreal1},           {"MaksVolum", &s.MaksVolum},   {"Modulreal3", &s.Modulreal3},
+      {"Modulreal4", &s.Modulreal4},           {"Energiekvivalent", &s.Energiekvivalent},
+      {"Modulreal6", &s.Modulreal6}};
+  for (const auto& [item, v] : lists)
+    if (auto t = first_non_finite(item, *v); !t.empty()) return t;
+  const std::pair<std::string_view, const PArray<float, 1>*> arrays[] = {
+      {"Utlopskote", &s.Utlopskote},   {"Nominellfallhoyde", &s.Nominellfallhoyde},
+      {"Grenseverdi", &s.Grenseverdi}, {"Modulreal7", &s.Modulreal7},
+      {"Reguleringsgrad", &s.Reguleringsgrad}};
+  for (const auto& [item, a] : arrays)
+    if (auto t = first_non_finite(item, *a); !t.empty()) return t;
+  const PArray<float, 2>& kap = s.pumper.PumpeKapasitet;
+  if (kap.has_storage()) {
+    for (std::int32_t p = 1; p <= kap.extent(2); ++p)
+      for (std::int32_t i = 1; i <= kap.extent(1); ++i)
+        if (!std::isfinite(kap(i, p)))
+          return "PumpeKapasitet " + std::to_string(i) + " of pump " + std::to_string(p);
+  }
+  for (std::size_t c = 0; c < s.fallkurver.size(); ++c) {
+    const Fallkurve& k = s.fallkurver[c];
+    for (std::int32_t i = 1; i <= kFallkurvePunkter; ++i) {
+      if (!std::isfinite(k.Fallhoyde(i)) || !std::isfinite(k.Vannforing(i)))
+        return "point " + std::to_string(i) + " of head curve " + std::to_string(c + 1);
+    }
+  }
+  return {};
+}
+
 bool lists_hold(const DynModellister& l, std::size_t n, std::size_t p) {
   return l.Modulnummer.size() >= n && l.Modulnavn.size() >= n && l.Modulnavn2.size() >= n &&
          l.Modulreal1.size() >= n && l.MaksVolum.size() >= n && l.Modulreal3.size() >= n &&
@@ -245,11 +303,14 @@ void AllokerFallkurver(std::int32_t n, std::vector<Fallkurve>& kurver) {
 
 int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int unit, std::int32_t& NMOD,
                  std::int32_t& NPUMP, std::int32_t& NUKER, Vassdragsmodell& modell, const DynModellister& lister,
-                 bool& EFlagg) {
+                 bool& EFlagg, std::string* feilfil) {
   const std::int32_t expected_modules = NMOD;
   const std::int32_t expected_pumps = NPUMP;
   std::string name = "DYNMODELL";
   SET_RESULT_EXTENSION(antall_omrader, omrade, name);
+  std::string ignored;
+  std::string& failed = feilfil != nullptr ? *feilfil : ignored;
+  failed = name;
 
   // First open with a guessed length; reopen with the stored one.
   const std::int64_t guess64 = 4LL * (7LL * std::max(NMOD, 0) + 2LL * std::max(NPUMP, 0));
@@ -279,6 +340,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
   }
 
   // The header, item by item: its length depends on NTEKST and NLISTE.
+  head.limit(PostLengde);
   if (!head.read(unit, 1, 24, io)) {
     read_failure(io);
     return 1;
@@ -324,7 +386,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
     SkrivMelding(rec);
     return 1;
   }
-  if (n_mod < 0 || n_pump < 0 || n_uker < 0) {
+  if (n_mod < 0 || n_pump < 0 || n_uker < 0 || n_uker > INT32_MAX - 10) {
     read_failure(kIoRecordOverflow);
     return 1;
   }
@@ -348,7 +410,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
   ::vardolin::Magasinkurvesett res;
   bool curve_failed = false;
   const int st = read_descriptions(
-      unit, n_mod, n_pump, n_uker, s,
+      unit, n_mod, n_pump, n_uker, PostLengde, s,
       [&](Staged& staged) {
         res.Magasinkurver.assign(static_cast<std::size_t>(n_mod), Magasinkurve{});
         int cs = LesMagasinkurver(vassdrag, n_mod, staged.Modulnummer, res);
@@ -357,23 +419,29 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
       },
       curve_failed);
   if (st != 0) {
-    if (curve_failed) return st;
+    if (curve_failed) {
+      failed = std::string(trimmed(Standardfilnavn.model));
+      return st;
+    }
     read_failure(st);
     return 1;
   }
-  // A pump's modules are module indices of this file (0 or less: none); a
-  // larger one would reach past the module tables of every later step.
+  // A pump's modules (station, pumped to, pumped from) index the module
+  // lists: 0 or less means none, above NMOD lies outside the file.
   for (std::int32_t p = 1; p <= n_pump; ++p) {
     for (std::int32_t i = 1; i <= 3; ++i) {
       const std::int32_t m = s.pumper.PumpeModuler(i, p);
-      if (m <= n_mod) continue;
-      const std::string pumpe = static_cast<std::size_t>(p) <= s.Pumpenavn.size()
-                                    ? std::string(trimmed(s.Pumpenavn[static_cast<std::size_t>(p - 1)]))
-                                    : std::string();
-      say(" " + name + ": pump " + std::to_string(p) + " (" + pumpe + ") names module index " + std::to_string(m) +
-          " (row " + std::to_string(i) + "), the file has NMOD =" + format_i(n_mod, 6));
-      return 1;
+      if (m > n_mod) {
+        say(" " + name + ": pump " + std::to_string(p) + " (" + s.Pumpenavn[static_cast<std::size_t>(p - 1)] +
+            ") has module index " + std::to_string(m) + " in place " + std::to_string(i) +
+            ", outside 1.." + std::to_string(n_mod));
+        return 1;
+      }
     }
+  }
+  if (const std::string item = non_finite_description(s); !item.empty()) {
+    say(" " + name + ": " + item + " is not a finite number");
+    return 1;
   }
 
   // Commit.
@@ -422,6 +490,7 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
   if (n_pump > 0) modell.Pumpedata = std::move(s.pumper);
   modell.AntFallkurver = static_cast<std::int32_t>(s.fallkurver.size());
   if (modell.AntFallkurver > 0) modell.Fallkurver = std::move(s.fallkurver);
+  failed.clear();
   return 0;
 }
 
@@ -461,6 +530,23 @@ int LastDynVindu(int unit, std::int32_t NMOD, std::int32_t NPUMP, std::int32_t N
     const int io = RDIR_NUM(unit, week, w + 1, static_cast<int>(4 * per));
     if (io != 0) {
       read_failure(io);
+      return 1;
+    }
+    for (std::size_t k = 0; k < per; ++k) {
+      if (std::isfinite(week[k])) continue;
+      const auto modulverdier = static_cast<std::size_t>(NMOD) * static_cast<std::size_t>(table.VerdierPrModul);
+      std::string item;
+      if (k < modulverdier) {
+        item = "value " + std::to_string(k % static_cast<std::size_t>(table.VerdierPrModul) + 1) + " of module " +
+               std::to_string(k / static_cast<std::size_t>(table.VerdierPrModul) + 1);
+      } else {
+        const std::size_t j = k - modulverdier;
+        item = "value " + std::to_string(j % static_cast<std::size_t>(table.VerdierPrPumpe) + 1) + " of pump " +
+               std::to_string(j / static_cast<std::size_t>(table.VerdierPrPumpe) + 1);
+      }
+      std::string navn = unit_name(unit);
+      if (navn.empty()) navn = "DYNMODELL";
+      say(" " + navn + ": week " + std::to_string(w) + ", " + item + " is not a finite number");
       return 1;
     }
   }

@@ -143,10 +143,13 @@ struct DynModellister {
 //     is shorter than them;
 //   any record cannot be read or does not fit its record length;
 // or the status of the curve readers. On any failure the model record and
-// the caller's lists are left exactly as they were.
+// the caller's lists are left exactly as they were, and `feilfil` (when
+// given) names the file that failed: model.h5 after the curve readers,
+// DYNMODELL otherwise.
 [[nodiscard]] int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int unit,
                                std::int32_t& NMOD, std::int32_t& NPUMP, std::int32_t& NUKER,
-                               Vassdragsmodell& modell, const DynModellister& lister, bool& EFlagg);
+                               Vassdragsmodell& modell, const DynModellister& lister, bool& EFlagg,
+                               std::string* feilfil = nullptr);
 
 // Loads a window of week records of the file open on `unit` into the table:
 //   whole-window flag true: [first, last] when last <= NUKER and the window

@@ -44,6 +44,7 @@
 #include "config/parameters/sddp_parameters.hpp"
 #include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/constraints/reservoir_data.hpp"
+#include "config/control/control_record.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "restrictions/revision/revision_data.hpp"
 #include "restrictions/revision/revision_plans.hpp"
@@ -556,12 +557,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
                           d.Modulreal3,  d.Modulreal4, d.Energiekvivalent, d.Modulreal6, d.Pumpenavn};
     d.DynEnhet = FREE_UNIT();
     bool eflagg = false;
+    std::string feilfil;
     const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 0, d.arg.Vassdragsnavn, d.DynEnhet,
-                                d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg);
+                                d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg,
+                                &feilfil);
     if (st != 0) {
       (void)close_unit(d.DynEnhet);
       d.DynEnhet = 0;
-      melde_ulesbar(navn);
+      melde_ulesbar(feilfil.empty() ? navn : feilfil);
     }
     return st;
   });
@@ -599,7 +602,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const int st = LesHydroData(*d.Hydro, d.Master, d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.AntSimAar,
                                 d.arg.Overlevering.forste_uke, d.arg.Overlevering.siste_uke_simulering, vassdrag,
                                 *d.Tilsigsvariable, d.MaksVolum);
-    if (st != 0) melde_ulesbar(Standardfilnavn.model);
+    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? Standardfilnavn.model : d.Hydro->Feilkilde);
     return st;
   });
   add(15, "Market record", S::Ingen, false, uten_virkning());
@@ -902,7 +905,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata& d) {
     if (const std::int32_t st = sjekk_inndatafil("VVERD_000.KIRO"); st != 0) return static_cast<int>(st);
-    return KobleVannverdier(d);
+    const int st = KobleVannverdier(d);
+    if (st != 0) melde_ulesbar("VVERD_000.KIRO");
+    return st;
   });
 
   // Inflow model, parameters and constraints.

@@ -122,6 +122,21 @@ std::string list_real_impl(T value, int digits_wanted) {
   return out;
 }
 
+// The decimal magnitude of the value mant x 10^expo (mant digits with an
+// optional point): x with the value in [10^(x-1), 10^x); 0 when every digit
+// is zero.
+long long decimal_magnitude(std::string_view mant, long long expo) {
+  const auto point = mant.find('.');
+  const long long int_digits = static_cast<long long>(point == std::string_view::npos ? mant.size() : point);
+  long long pos = 0;  // digits seen before the first non-zero one
+  for (const char c : mant) {
+    if (c == '.') continue;
+    if (c != '0') return int_digits - pos + expo;
+    ++pos;
+  }
+  return 0;
+}
+
 // Parses a real written as sign, digits with an optional point, optional
 // exponent (letter E/D/Q in either case, or a sign alone); blanks already
 // removed. Builds a normalised text for from_chars.
@@ -182,17 +197,10 @@ int parse_real(std::string_view s, T& value, int d) {
   const auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Overflow is an error; underflow reads as zero. Which of the two it is
-    // follows from the size of the value (its first significant digit's
-    // power of ten), not from the written exponent: 400 digits without an
-    // exponent overflow, "0.001e-400" underflows.
-    long long lead = 0;  // power of ten of the first significant digit, before the exponent
-    const std::size_t point = mant.find('.');
-    const std::size_t first = mant.find_first_of("123456789");
-    if (first != std::string::npos) {
-      const std::size_t end = point == std::string::npos ? mant.size() : point;
-      lead = first < end ? static_cast<long long>(end - first) - 1 : -static_cast<long long>(first - end);
-    }
-    if (lead + expo > 0) return kIoErrRead;
+    // follows from the value's decimal magnitude (the place of its first
+    // non-zero digit plus the exponent), not from the written exponent:
+    // 400 digits without an exponent overflow, 0.000...1E+5 may underflow.
+    if (decimal_magnitude(mant, expo) > 0) return kIoErrRead;
     v = T(0);
   } else if (r.ec != std::errc()) {
     return kIoErrRead;

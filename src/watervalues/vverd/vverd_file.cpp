@@ -1,6 +1,7 @@
 // Water-value exchange files: name, opener, head reader, week-record reader.
 #include "watervalues/vverd/vverd_file.hpp"
 
+#include <cmath>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -201,6 +202,16 @@ int LesVannverdier(int enhet, bool pris_dimensjon, int fast_indeks, Vannverditab
     const int st = read_record_num(enhet, w + 2, std::as_writable_bytes(std::span(post)), static_cast<int>(bytes));
     if (st == kIoNoRecord) continue;  // never written: the week keeps its values
     if (st != 0) return 2;
+    // A value that is not a finite number would reach the stage problems'
+    // end values: refused with the file, the week, the state and the point.
+    for (std::size_t i = 0; i < post.size(); ++i) {
+      if (std::isfinite(post[i])) continue;
+      const auto np = static_cast<std::size_t>(punkt);
+      (void)write_line(6, " " + unit_name(enhet) + ": week " + std::to_string(w) + ", state " +
+                              std::to_string(i / np + 1) + ", point " + std::to_string(i % np + 1) +
+                              ": the water value is not a finite number");
+      return 2;
+    }
     std::size_t k = 0;
     for (std::int32_t s = 1; s <= tilstander; ++s) {
       for (std::int32_t p = 1; p <= punkt; ++p) {

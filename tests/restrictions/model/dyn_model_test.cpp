@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "h5/write/h5_write_array.hpp"
 #include "h5/write/h5_write_file.hpp"
 #include "support/dynmodell_writer.hpp"
+#include "support/stdout_capture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
@@ -115,6 +117,7 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   d.eflagg = true;
   d.real7 = {0.0f, 0.5f, 0.0f};
   d.head_modules = {2, 3};
+  d.pump_modules = {1, 2, 3, 3, 0, 2};
   for (int i = 0; i < 20; ++i) {
     d.head_axis.push_back(static_cast<float>(50 + i));
     d.flow_axis.push_back(static_cast<float>(i) * 0.5f);
@@ -170,7 +173,8 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   EXPECT_EQ(model.Koblingskoder(1, 3), 60001);
   EXPECT_EQ(model.Reguleringsgrad(1), 7001.0f);
   EXPECT_EQ(model.Reguleringsflagg(3), 1);
-  EXPECT_EQ(model.Pumpedata.PumpeModuler(3, 2), 2402 % 3 + 1);
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(3, 2), 2);
+  EXPECT_EQ(model.Pumpedata.PumpeModuler(2, 2), 0);  // 0: no module
   EXPECT_EQ(model.Pumpedata.PumpeKapasitet(1, 2), 812.0f);
   ASSERT_EQ(model.AntFallkurver, 2);
   ASSERT_EQ(model.Fallkurver.size(), 2u);
@@ -266,6 +270,99 @@ TEST(RestrictionsDynModel, BadFilesLeaveEverythingAsItWas) {
     EXPECT_EQ(lists.numbers, std::vector<std::int32_t>(3, -5));
     EXPECT_EQ(lists.energy, std::vector<float>(3, -5.0f));
     EXPECT_EQ(lists.pumps[0], "x");
+  }
+}
+
+// Values the model cannot use are refused where the file is read, with a
+// line naming the file and the item; the model record stays as it was.
+TEST(RestrictionsDynModel, PumpModulesAndNonFiniteValuesAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    void (*damage)(test::DynModellInnhold&, float, float);
+    const char* line;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"pump to module 99 of 3", [](test::DynModellInnhold& d, float, float) { d.pump_modules[1] = 99; },
+       "pump 1 (Pumpe 1) has module index 99 in place 2, outside 1..3"},
+      {"pump station at module 4", [](test::DynModellInnhold& d, float, float) { d.pump_modules[3] = 4; },
+       "pump 2 (Pumpe 2) has module index 4 in place 1, outside 1..3"},
+      {"pump modules 0 and -1 (none)",
+       [](test::DynModellInnhold& d, float, float) {
+         d.pump_modules[0] = 0;
+         d.pump_modules[5] = -1;
+       },
+       ""},
+      {"pump to the last module", [](test::DynModellInnhold& d, float, float) { d.pump_modules[2] = 3; }, ""},
+      {"NaN volume", [](test::DynModellInnhold& d, float n, float) { d.max_volume[1] = n; },
+       "MaksVolum of module 2 is not a finite number"},
+      {"infinite outlet level", [](test::DynModellInnhold& d, float, float i) { d.outlet[2] = -i; },
+       "Utlopskote of module 3 is not a finite number"},
+      {"NaN energy equivalent", [](test::DynModellInnhold& d, float n, float) { d.energy[0] = n; },
+       "Energiekvivalent of module 1 is not a finite number"},
+      {"infinite pump capacity", [](test::DynModellInnhold& d, float, float i) { d.pump_capacity[4] = i; },
+       "PumpeKapasitet 2 of pump 2 is not a finite number"},
+      {"NaN discharge of a head curve",
+       [](test::DynModellInnhold& d, float n, float) {
+         d.head_modules = {1};
+         d.head_axis.assign(10, 50.0f);
+         d.flow_axis.assign(10, 1.0f);
+         d.flow_axis[6] = n;
+       },
+       "point 7 of head curve 1 is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture fx;
+    test::DynModellInnhold d = test::standard_dynmodell(3, 2, 4);
+    c.damage(d, nan, inf);
+    fx.write(d);
+    fx.model_file(3);
+    Vassdragsmodell model;
+    Lists lists(3, 2);
+    Result r;
+    const std::string out = test::stdout_of([&] { r = read(model, lists, 3, 2); });
+    if (std::string(c.line).empty()) {
+      EXPECT_EQ(r.status, 0) << out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(out.find(" DYNMODELL.SIMT: " + std::string(c.line) + "\n"), std::string::npos) << out;
+    EXPECT_EQ(model.AntModuler, 0);
+    EXPECT_FALSE(model.Pumpedata.PumpeModuler.has_storage());
+    EXPECT_EQ(lists.volume, std::vector<float>(3, -5.0f));
+  }
+}
+
+// A week value that is not a finite number stops the window loading with a
+// line naming the file, the week and the module or pump.
+TEST(RestrictionsDynModel, NonFiniteWeekValuesAreRefused) {
+  struct Case {
+    std::size_t position;  // 0-based in week 3's record
+    const char* item;
+  };
+  // 8 values per module, 2 per pump: 2 modules, 1 pump.
+  const Case cases[] = {{0, "value 1 of module 1"}, {13, "value 6 of module 2"}, {17, "value 2 of pump 1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Fixture fx;
+    test::DynModellInnhold d = test::standard_dynmodell(2, 1, 6);
+    d.weeks[2 * 18 + c.position] = c.position == 13 ? std::numeric_limits<float>::infinity()
+                                                     : std::numeric_limits<float>::quiet_NaN();
+    fx.write(d);
+    int length = test::dynmodell_min_length(d);
+    ASSERT_EQ(opedir(121, fx.dynmodell(), "OLD", "READ", length), 0);
+    DynRestriksjon t;
+    t.VerdierPrModul = 8;
+    t.VerdierPrPumpe = 2;
+    t.VerdierPrUke = 18;
+    int st = -1;
+    const std::string out = test::stdout_of([&] { st = LastDynVindu(121, 2, 1, 6, 1, 1, false, t); });
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(out.find(": week 3, " + std::string(c.item) + " is not a finite number\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("DYNMODELL"), std::string::npos) << out;
   }
 }
 

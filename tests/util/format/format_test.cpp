@@ -162,6 +162,45 @@ TEST(NumericInput, RealFields) {
   EXPECT_EQ(f, 0.1F);
 }
 
+// A value beyond the type's range is an error whether or not it carries an
+// exponent; a value below it reads as zero whatever its written exponent.
+TEST(NumericInput, RealRangeDecidedByTheValue) {
+  const std::string zeros400(400, '0');
+  const std::string zeros800(800, '0');
+  struct Case {
+    std::string field;
+    int d;
+    int status;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"1" + zeros400, 0, kIoErrRead, -9},            // 1E400 without exponent
+      {"-" + std::string(400, '9'), 0, kIoErrRead, -9},
+      {"1" + zeros400 + ".5", 0, kIoErrRead, -9},
+      {"1" + zeros400, 2, kIoErrRead, -9},            // implied decimals: still 1E398
+      {"1" + zeros400 + "E-400", 0, 0, 1.0},          // 400 digits that come back to 1
+      {"0." + zeros400 + "1E+400", 0, 0, 0.1},
+      {"0." + zeros800 + "1E+100", 0, 0, 0.0},        // 1E-701: positive exponent, underflow
+      {"." + zeros800 + "1", 0, 0, 0.0},
+      {"1E-400", 0, 0, 0.0},
+      {"1E400", 0, kIoErrRead, -9},
+      {"0E400", 0, 0, 0.0},
+      {zeros400 + "1", 0, 0, 1.0},                    // leading zeros do not count
+      {"1.7976931348623157E308", 0, 0, 1.7976931348623157e308},
+      {"1.8E308", 0, kIoErrRead, -9},
+  };
+  for (const auto& c : cases) {
+    double v = -9;
+    EXPECT_EQ(read_real_field(c.field, v, c.d), c.status) << c.field.size() << " chars: " << c.field.substr(0, 12);
+    EXPECT_DOUBLE_EQ(v, c.value) << c.field.substr(0, 12);
+  }
+  float f = -9;
+  EXPECT_EQ(read_real_field("1" + std::string(39, '0'), f), kIoErrRead);  // 1E39 > float max
+  EXPECT_EQ(f, -9.0F);
+  EXPECT_EQ(read_real_field("0." + std::string(50, '0') + "1E+5", f), 0);  // 1E-46 < float min
+  EXPECT_EQ(f, 0.0F);
+}
+
 // Out of range: a value too large is an error whether its size comes from
 // the written exponent or from its digits; a value too small reads as 0.
 TEST(NumericInput, RealFieldsOutOfRangeBySize) {

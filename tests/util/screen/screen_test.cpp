@@ -91,6 +91,7 @@ TEST(ScreenBanner, WrittenToAnOpenUnit) {
 }
 
 TEST(ScreenBanner, TerminalShowsTheLettersInUtf8) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const auto s = run_session(Input::kTerminal, "", [] {
     ::setenv("KWO_TEST", "1", 1);
     START_BANNER("Vardolin", "2021-11-10", "10.2.0", "Veil", "", 1);
@@ -100,6 +101,7 @@ TEST(ScreenBanner, TerminalShowsTheLettersInUtf8) {
 }
 
 TEST(ScreenClear, OnlyATerminalWithTheSettingTrue) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const struct {
     const char* setting;
     Input kind;
@@ -124,6 +126,7 @@ TEST(ScreenClear, OnlyATerminalWithTheSettingTrue) {
 }
 
 TEST(ScreenClear, SettingsReadersCanBeReplaced) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const auto s = run_session(Input::kTerminal, "", [] {
     ::unsetenv("KWO_CLEAR_SCREEN");
     ConsoleSettings settings;
@@ -137,6 +140,7 @@ TEST(ScreenClear, SettingsReadersCanBeReplaced) {
 }
 
 TEST(ScreenSize, StatusFollowsTheTerminal) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   for (Input kind : {Input::kTerminal, Input::kFile}) {
     const auto s = run_session(kind, "", [] {
       int status = -1;

@@ -25,6 +25,7 @@ std::string int_question() {
 }
 
 TEST(ConsoleSessions, LineEditorKeys) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const struct {
     const char* typed;
     const char* result;
@@ -54,6 +55,7 @@ TEST(ConsoleSessions, LineEditorKeys) {
 }
 
 TEST(ConsoleSessions, AbbreviationsTypedAtTheConsole) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const auto s = run_session(Input::kTerminal, "ne\ny\n^\n", [] {
     FLEX_CONTROL(0, 0, 1);
     std::string r;
@@ -65,6 +67,7 @@ TEST(ConsoleSessions, AbbreviationsTypedAtTheConsole) {
 }
 
 TEST(ConsoleSessions, NorwegianLettersTypedInUtf8MatchKeywords) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const auto s = run_session(Input::kTerminal, "\xc3\xa5p\nl\xc3\xa6r\n", [] {
     FLEX_CONTROL(0, 0, 1);
     std::string r;
@@ -77,6 +80,7 @@ TEST(ConsoleSessions, NorwegianLettersTypedInUtf8MatchKeywords) {
 }
 
 TEST(ConsoleSessions, HiddenAnswersAreUpperCasedAndNeverShown) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   // At a console and from an answer file (where every other answer is
   // written after its question), the hidden answer never reaches the output.
   for (Input kind : {Input::kTerminal, Input::kFile}) {
@@ -99,6 +103,7 @@ TEST(ConsoleSessions, HiddenAnswersAreUpperCasedAndNeverShown) {
 }
 
 TEST(ConsoleSessions, CommandAnswerRunsOnlyWhenTypedAtTheConsole) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   const auto s = run_session(Input::kTerminal, "@touch laget\n7\n", [] {
     FLEX_CONTROL(0, 0, 1);
     std::string r = int_question();
@@ -119,6 +124,7 @@ TEST(ConsoleSessions, CommandAnswerRunsOnlyWhenTypedAtTheConsole) {
 }
 
 TEST(ConsoleSessions, EndOfInputAtTheConsole) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   // Ctrl-D twice: five empty answers once, then the exit word.
   const auto s = run_session(Input::kTerminal, "\x04\x04", [] {
     FLEX_CONTROL(0, 0, 1);

@@ -163,6 +163,7 @@ TEST(FlexQuestions, EndOfInputGivesFiveEmptyAnswersOnceThenExit) {
 }
 
 TEST(FlexQuestions, EndlessQuestionLoopEndsAtEndOfInput) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   // A caller that asks again until it gets a value still ends: the exit word
   // after the end of input queues escapes, never a hang or a busy loop; also
   // with /dev/null as standard input, in line mode and in the line editor.
@@ -332,6 +333,7 @@ TEST(FlexQuestions, ReplayDoesNotPrintTheQuestions) {
 }
 
 TEST(FlexQuestions, UnreadableReplayedAnswerEndsABatchDialog) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
   // In line-read mode the replay's bad answer becomes "EXIT", which the same
   // question takes, so the answers left in the batch file are not given to
   // the wrong questions; at a console the keyboard takes over.

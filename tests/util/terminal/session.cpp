@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -89,6 +91,20 @@ int wait_child(pid_t pid, int timeout_seconds, int drain_fd, std::string* out) {
 
 }  // namespace
 
+bool terminal_available(std::string* reason) {
+  static const std::string why = [] {
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      return std::string("no pseudo-terminal can be opened (") + std::strerror(errno) + ")";
+    ::close(slave);
+    ::close(master);
+    return std::string();
+  }();
+  if (reason != nullptr) *reason = why;
+  return why.empty();
+}
+
 Session run_session(Input kind, const std::string& input, const std::function<std::string()>& body,
                     int timeout_seconds) {
   TempDir dir;
@@ -109,6 +125,12 @@ Session run_session(Input kind, const std::string& input, const std::function<st
     tio.c_cc[VINTR] = 3;
     tio.c_cc[VMIN] = 1;
     const pid_t pid = ::forkpty(&master, nullptr, &tio, nullptr);
+    if (pid < 0) {
+      // No pseudo-terminal here (a minimal root without /dev/pts): no
+      // child to wait for; the caller skips (see terminal_available).
+      s.output = std::string("forkpty failed: ") + std::strerror(errno);
+      return s;
+    }
     if (pid == 0) {
       const std::string cwd = dir.path().string();
       if (::chdir(cwd.c_str()) != 0) ::_exit(4);

@@ -18,6 +18,18 @@ struct Session {
   int exit_code = -1;  // the child's exit status (-1 when killed)
 };
 
+// True when a pseudo-terminal can be opened here; otherwise false with the
+// reason in `reason` (when given). Checked once per test program.
+bool terminal_available(std::string* reason = nullptr);
+
+// Skips the calling test, with the reason, where no pseudo-terminal exists.
+#define VARDOLIN_SKIP_WITHOUT_TERMINAL()                                        \
+  do {                                                                          \
+    std::string vardolin_no_terminal_reason;                                    \
+    if (!::vardolin::test::terminal_available(&vardolin_no_terminal_reason))   \
+      GTEST_SKIP() << vardolin_no_terminal_reason;                              \
+  } while (false)
+
 // Runs `body` in a fresh child with a reset terminal-input state and the
 // given input. With kTerminal standard input and output are the slave side of
 // a pseudo-terminal (echo switched off); `input` is typed into it. The child
