@@ -12,6 +12,7 @@
 #include "area/enmd/area_file.hpp"
 #include "area/records/area_table.hpp"
 #include "assembly/couplingfiles/coupling_files.hpp"
+#include "assembly/startres/start_reservoir.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
 #include "config/parameters/sddp_parameters.hpp"
@@ -683,6 +684,85 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   EXPECT_EQ(SDDPParametre.FKONV, 1e-10F);
   EXPECT_EQ(SDDPParametre.STAITER, 30);
   reset_sddp_parameters();
+  reset_files();
+  reset_calendar();
+}
+
+// The regulation degree of the restriction file: the years of its mean
+// inflow a reservoir holds (R2: 10 Mm3 over 231.5 Mm3 a year); a reservoir
+// without inflow (R1) gets a large finite degree, so the distribution of a
+// total stored energy over the reservoirs, which divides by the degree,
+// stays finite: two reservoirs of equal degree end at the same per cent.
+TEST(MkdataGiven, ReservoirWithoutInflowKeepsTheDistributionFinite) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(kGivenText, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  Standardfilnavn.model = "model.h5";
+  Vassdragsmodell model;
+  model.PQKurvesett.DekkesTilUke = 1300;
+  std::vector<std::int32_t> numbers(2);
+  std::vector<std::string> names(2), names2(2), pumps;
+  std::vector<float> r1(2), vol(2), r3(2), r4(2), energy(2), r6(2);
+  const DynModellister lists{numbers, names, names2, r1, vol, r3, r4, energy, r6, pumps};
+  std::int32_t nmod = 2, npump = 0, nuker = 0;
+  bool eflagg = true;
+  ASSERT_EQ(LesDynModell(1, 0, "GIVEN", FREE_UNIT(), nmod, npump, nuker, model, lists, eflagg), 0);
+  EXPECT_NEAR(model.Reguleringsgrad(2), 10.0 / 231.5, 1e-6);
+  const float none = model.Reguleringsgrad(1);
+  EXPECT_TRUE(std::isfinite(none));
+  EXPECT_GT(none, 1000.0F);
+  EXPECT_EQ(model.Reguleringsflagg(1), 1);
+  EXPECT_EQ(model.Reguleringsflagg(2), 1);
+
+  // Two reservoirs without inflow, 100 Mm3 at 1 GWh/Mm3 and 10 Mm3 at
+  // 2 GWh/Mm3 (120 GWh when full): half of it, 60 GWh, puts both at 50 %.
+  // With R2's own degree beside R1's the fillings stay finite and hold the
+  // total.
+  struct Case {
+    const char* what;
+    float degree2, total;
+    std::vector<float> expected;  // empty: finite and the total only
+  };
+  const Case cases[] = {{"both without inflow", none, 60.0F, {50.0F, 5.0F}},
+                        {"both without inflow, nearly full", none, 108.0F, {90.0F, 9.0F}},
+                        {"one without inflow", model.Reguleringsgrad(2), 110.0F, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> ekv = {1.0F, 2.0F}, full = {100.0F, 10.0F}, lower = {0.0F, 0.0F};
+    const std::vector<float> degree = {none, c.degree2};
+    const std::vector<std::int32_t> flags = {1, 1};
+    const std::vector<std::int32_t> sorted = c.degree2 < none ? std::vector<std::int32_t>{2, 1}
+                                                              : std::vector<std::int32_t>{1, 2};
+    Fordelingsdata d;
+    d.N = 2;
+    d.ekv = ekv;
+    d.fullvolum = full;
+    d.Reguleringsgrad = degree;
+    d.regvolum = full;
+    d.fastvolum = full;
+    d.fast_del = false;
+    d.K = 2;
+    d.sortert = sorted;
+    d.Reguleringsflagg = flags;
+    d.total = c.total;
+    d.ovre = full;
+    d.nedre = lower;
+    d.toleranse = 0.01F;
+    std::vector<float> fill(2, -5.0F);
+    FordelKontekst k;
+    FordelMagasinenergi(d, fill, k);
+    for (std::size_t i = 0; i < 2; ++i) {
+      ASSERT_TRUE(std::isfinite(fill[i])) << i;
+      EXPECT_GE(fill[i], 0.0F);
+      EXPECT_LE(fill[i], full[i]);
+      if (!c.expected.empty()) EXPECT_NEAR(fill[i], c.expected[i], 0.01F) << i;
+    }
+    EXPECT_NEAR(fill[0] * 1.0F + fill[1] * 2.0F, c.total, 0.05F);
+  }
   reset_files();
   reset_calendar();
 }

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kUker = 52;       // weeks of a data year
 constexpr int kDynUker = 104;   // week records of DYNMODELL
+constexpr double kDegreeWithoutInflow = 1.0e6;  // regulation degree of a reservoir without inflow
 
 struct Failure {
   std::string what;
@@ -419,7 +420,11 @@ void write_dynmodell(const Spec& spec) {
   for (std::size_t m = 0; m < 3 * un; ++m) i4(0);
   for (std::size_t m = 0; m < un; ++m) r4(0.0);
   flush(base + 6);
-  for (const ModuleSpec& s : spec.modules) r4(s.inflow > 0.0 ? s.vmax / s.inflow : 0.0);
+  // Regulation degree: the years of its mean inflow a reservoir holds. A
+  // reservoir without inflow holds it for ever: a large finite degree keeps
+  // the reservoir distribution (which divides by it) finite, and equal
+  // degrees give equal filling in per cent there.
+  for (const ModuleSpec& s : spec.modules) r4(s.inflow > 0.0 ? s.vmax / s.inflow : kDegreeWithoutInflow);
   for (const ModuleSpec& s : spec.modules) i4(regulation_flag(s));
   flush(base + 7);
   for (const PumpSpec& p : spec.pumps)
