@@ -69,6 +69,21 @@ std::int32_t receiver(const Spec& spec, const ModuleSpec& m) {
   return m.to.empty() ? 0 : module_index(spec, m.to) + 1;
 }
 
+// The nominal level of the water a module discharges into: the sum of the
+// nominal heads of the receivers below it (0 at the sea). The levels of a
+// module's reservoir sit on top of it, so that each station of a cascade
+// keeps its own head over the reservoir it discharges into.
+double outlet_level(const Spec& spec, const ModuleSpec& m) {
+  double h = 0.0;
+  std::size_t steps = 0;
+  for (std::int32_t r = receiver(spec, m); r >= 1 && steps < spec.modules.size(); ++steps) {
+    const ModuleSpec& below = spec.modules[static_cast<std::size_t>(r - 1)];
+    h += below.hnom;
+    r = receiver(spec, below);
+  }
+  return h;
+}
+
 }  // namespace
 
 double energy_equivalent(const ModuleSpec& m) { return m.pmax / (3.6 * m.qmax); }
@@ -269,12 +284,13 @@ void write_model(const Spec& spec) {
     m.Lenker[kH5LinkUregulert] = m.Lenker[kH5LinkRegulert];
     // Reservoir curve: the given levels (0.95, 1.00 and 1.05 of the
     // nominal head unless the description says otherwise) at empty, half
-    // and full.
+    // and full, above the nominal level of the receiving reservoir.
+    const double base = outlet_level(spec, s);
     m.Kurve.nPkt = 3;
     m.Kurve.Kote.allocate_extents({3});
     m.Kurve.Vol.allocate_extents({3});
     for (std::int32_t k = 1; k <= 3; ++k) {
-      m.Kurve.Kote(k) = static_cast<float>(s.hnom * s.levels[static_cast<std::size_t>(k - 1)]);
+      m.Kurve.Kote(k) = static_cast<float>(base + s.hnom * s.levels[static_cast<std::size_t>(k - 1)]);
       m.Kurve.Vol(k) = static_cast<float>(s.vmax * 0.5 * (k - 1));
     }
     d.nMaPktSum += 3;
