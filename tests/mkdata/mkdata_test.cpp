@@ -12,6 +12,7 @@
 #include "area/enmd/area_file.hpp"
 #include "area/records/area_table.hpp"
 #include "assembly/couplingfiles/coupling_files.hpp"
+#include "assembly/startres/start_reservoir.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
 #include "config/parameters/sddp_parameters.hpp"
@@ -23,6 +24,7 @@
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "stage/head/head_limits.hpp"
 #include "series/reader/series_reader.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
@@ -683,6 +685,139 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   EXPECT_EQ(SDDPParametre.FKONV, 1e-10F);
   EXPECT_EQ(SDDPParametre.STAITER, 30);
   reset_sddp_parameters();
+  reset_files();
+  reset_calendar();
+}
+
+// The regulation degree of the restriction file: the years of its mean
+// inflow a reservoir holds (R2: 10 Mm3 over 231.5 Mm3 a year); a reservoir
+// without inflow (R1) gets a large finite degree, so the distribution of a
+// total stored energy over the reservoirs, which divides by the degree,
+// stays finite: two reservoirs of equal degree end at the same per cent.
+TEST(MkdataGiven, ReservoirWithoutInflowKeepsTheDistributionFinite) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(kGivenText, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  Standardfilnavn.model = "model.h5";
+  Vassdragsmodell model;
+  model.PQKurvesett.DekkesTilUke = 1300;
+  std::vector<std::int32_t> numbers(2);
+  std::vector<std::string> names(2), names2(2), pumps;
+  std::vector<float> r1(2), vol(2), r3(2), r4(2), energy(2), r6(2);
+  const DynModellister lists{numbers, names, names2, r1, vol, r3, r4, energy, r6, pumps};
+  std::int32_t nmod = 2, npump = 0, nuker = 0;
+  bool eflagg = true;
+  ASSERT_EQ(LesDynModell(1, 0, "GIVEN", FREE_UNIT(), nmod, npump, nuker, model, lists, eflagg), 0);
+  EXPECT_NEAR(model.Reguleringsgrad(2), 10.0 / 231.5, 1e-6);
+  const float none = model.Reguleringsgrad(1);
+  EXPECT_TRUE(std::isfinite(none));
+  EXPECT_GT(none, 1000.0F);
+  EXPECT_EQ(model.Reguleringsflagg(1), 1);
+  EXPECT_EQ(model.Reguleringsflagg(2), 1);
+
+  // Two reservoirs without inflow, 100 Mm3 at 1 GWh/Mm3 and 10 Mm3 at
+  // 2 GWh/Mm3 (120 GWh when full): half of it, 60 GWh, puts both at 50 %.
+  // With R2's own degree beside R1's the fillings stay finite and hold the
+  // total.
+  struct Case {
+    const char* what;
+    float degree2, total;
+    std::vector<float> expected;  // empty: finite and the total only
+  };
+  const Case cases[] = {{"both without inflow", none, 60.0F, {50.0F, 5.0F}},
+                        {"both without inflow, nearly full", none, 108.0F, {90.0F, 9.0F}},
+                        {"one without inflow", model.Reguleringsgrad(2), 110.0F, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> ekv = {1.0F, 2.0F}, full = {100.0F, 10.0F}, lower = {0.0F, 0.0F};
+    const std::vector<float> degree = {none, c.degree2};
+    const std::vector<std::int32_t> flags = {1, 1};
+    const std::vector<std::int32_t> sorted = c.degree2 < none ? std::vector<std::int32_t>{2, 1}
+                                                              : std::vector<std::int32_t>{1, 2};
+    Fordelingsdata d;
+    d.N = 2;
+    d.ekv = ekv;
+    d.fullvolum = full;
+    d.Reguleringsgrad = degree;
+    d.regvolum = full;
+    d.fastvolum = full;
+    d.fast_del = false;
+    d.K = 2;
+    d.sortert = sorted;
+    d.Reguleringsflagg = flags;
+    d.total = c.total;
+    d.ovre = full;
+    d.nedre = lower;
+    d.toleranse = 0.01F;
+    std::vector<float> fill(2, -5.0F);
+    FordelKontekst k;
+    FordelMagasinenergi(d, fill, k);
+    for (std::size_t i = 0; i < 2; ++i) {
+      ASSERT_TRUE(std::isfinite(fill[i])) << i;
+      EXPECT_GE(fill[i], 0.0F);
+      EXPECT_LE(fill[i], full[i]);
+      if (!c.expected.empty()) EXPECT_NEAR(fill[i], c.expected[i], 0.01F) << i;
+    }
+    EXPECT_NEAR(fill[0] * 1.0F + fill[1] * 2.0F, c.total, 0.05F);
+  }
+  reset_files();
+  reset_calendar();
+}
+
+// Each station of a cascade keeps its own head: the reservoir curve of a
+// module sits on the nominal level of the reservoir it discharges into.
+// Upper TOPP (hnom 100, flat levels) over lower BUNN (hnom 50, levels 0.9, 1
+// and 1.1 of it at empty, half and full), read back through the model's reader
+// and turned into relative heads by the stage's head routine: with BUNN half
+// full TOPP's head is (50 + 100 - 50) / 100 = 1, with BUNN full
+// (50 + 100 - 55) / 100 = 0.95; BUNN's own head is 0.9, 1 and 1.1.
+TEST(MkdataGiven, CascadeStationsKeepTheirNominalHeads) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  const std::string text =
+      "[system] name=HEADS first_year=2001 years=2 rente=0\n"
+      "[periods] UKE=all:1-24\n"
+      "[gauge G1] weekly=1\n"
+      "[module TOPP] nr=101 vmax=100 qmax=50 pmax=50 hnom=100 inflow=G1:52 to=BUNN levels=1,1,1\n"
+      "[module BUNN] nr=102 vmax=10 qmax=50 pmax=20 hnom=50 inflow=G1:52 levels=0.9,1,1.1\n"
+      "[prices] nppkt=1 factors=1 weekly=30\n"
+      "[watervalues] points=3 constant=25\n"
+      "[sddp] STAITER=5 FKONV=1e-10 MAGBAL=0\n"
+      "[inflowmodel] nprbruk=1 nrstkom=2\n"
+      "[run] start=1 end=52 fill=50\n";
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(text, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  Standardfilnavn.model = "model.h5";
+  Vassdragsmodell model;
+  model.PQKurvesett.DekkesTilUke = 1300;
+  std::vector<std::int32_t> numbers(2);
+  std::vector<std::string> names(2), names2(2), pumps;
+  std::vector<float> r1(2), vol(2), r3(2), r4(2), energy(2), r6(2);
+  const DynModellister lists{numbers, names, names2, r1, vol, r3, r4, energy, r6, pumps};
+  std::int32_t nmod = 2, npump = 0, nuker = 0;
+  bool eflagg = true;
+  ASSERT_EQ(LesDynModell(1, 0, "HEADS", FREE_UNIT(), nmod, npump, nuker, model, lists, eflagg), 0);
+  struct Case {
+    float volA, volB, headA, headB;
+  };
+  const Case cases[] = {{50.0F, 5.0F, 1.0F, 1.0F}, {50.0F, 10.0F, 0.95F, 1.1F}, {100.0F, 0.0F, 1.05F, 0.9F},
+                        {0.0F, 5.0F, 1.0F, 1.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volA << " " << c.volB);
+    const std::vector<real4> volume = {c.volA, c.volB};
+    std::vector<real4> head(2, -1.0F), level(2, 0.0F), slope(2, 0.0F);
+    BeregnFallhoyde(1, 2, model.Avlopsmodul, volume, model.Magasinkurvesett, head, level, slope, false,
+                           model.Koblingskoder);
+    EXPECT_NEAR(head[0], c.headA, 1e-5);
+    EXPECT_NEAR(head[1], c.headB, 1e-5);
+  }
   reset_files();
   reset_calendar();
 }

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kUker = 52;       // weeks of a data year
 constexpr int kDynUker = 104;   // week records of DYNMODELL
+constexpr double kDegreeWithoutInflow = 1.0e6;  // regulation degree of a reservoir without inflow
 
 struct Failure {
   std::string what;
@@ -66,6 +67,21 @@ bool leap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 // Index of the receiving module (1-based), 0 for the sea.
 std::int32_t receiver(const Spec& spec, const ModuleSpec& m) {
   return m.to.empty() ? 0 : module_index(spec, m.to) + 1;
+}
+
+// The nominal level of the water a module discharges into: the sum of the
+// nominal heads of the receivers below it (0 at the sea). The levels of a
+// module's reservoir sit on top of it, so that each station of a cascade
+// keeps its own head over the reservoir it discharges into.
+double outlet_level(const Spec& spec, const ModuleSpec& m) {
+  double h = 0.0;
+  std::size_t steps = 0;
+  for (std::int32_t r = receiver(spec, m); r >= 1 && steps < spec.modules.size(); ++steps) {
+    const ModuleSpec& below = spec.modules[static_cast<std::size_t>(r - 1)];
+    h += below.hnom;
+    r = receiver(spec, below);
+  }
+  return h;
 }
 
 }  // namespace
@@ -268,12 +284,13 @@ void write_model(const Spec& spec) {
     m.Lenker[kH5LinkUregulert] = m.Lenker[kH5LinkRegulert];
     // Reservoir curve: the given levels (0.95, 1.00 and 1.05 of the
     // nominal head unless the description says otherwise) at empty, half
-    // and full.
+    // and full, above the nominal level of the receiving reservoir.
+    const double base = outlet_level(spec, s);
     m.Kurve.nPkt = 3;
     m.Kurve.Kote.allocate_extents({3});
     m.Kurve.Vol.allocate_extents({3});
     for (std::int32_t k = 1; k <= 3; ++k) {
-      m.Kurve.Kote(k) = static_cast<float>(s.hnom * s.levels[static_cast<std::size_t>(k - 1)]);
+      m.Kurve.Kote(k) = static_cast<float>(base + s.hnom * s.levels[static_cast<std::size_t>(k - 1)]);
       m.Kurve.Vol(k) = static_cast<float>(s.vmax * 0.5 * (k - 1));
     }
     d.nMaPktSum += 3;
@@ -419,7 +436,11 @@ void write_dynmodell(const Spec& spec) {
   for (std::size_t m = 0; m < 3 * un; ++m) i4(0);
   for (std::size_t m = 0; m < un; ++m) r4(0.0);
   flush(base + 6);
-  for (const ModuleSpec& s : spec.modules) r4(s.inflow > 0.0 ? s.vmax / s.inflow : 0.0);
+  // Regulation degree: the years of its mean inflow a reservoir holds. A
+  // reservoir without inflow holds it for ever: a large finite degree keeps
+  // the reservoir distribution (which divides by it) finite, and equal
+  // degrees give equal filling in per cent there.
+  for (const ModuleSpec& s : spec.modules) r4(s.inflow > 0.0 ? s.vmax / s.inflow : kDegreeWithoutInflow);
   for (const ModuleSpec& s : spec.modules) i4(regulation_flag(s));
   flush(base + 7);
   for (const PumpSpec& p : spec.pumps)

@@ -376,12 +376,15 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   EXPECT_EQ(r["Radgrense"], (std::vector<double>{146}));
   // Level ranges of the reservoir curves: the demo's curves run from 0.95
   // to 1.05 of each nominal head (420, 200, 60, 17 m; as h5dump shows them
-  // in model.h5).
+  // in model.h5) above the nominal level of the receiver: HOGVATN and
+  // SIDEVATN over NEDREVATN (60 + 17 m), NEDREVATN over ELVEKRAFT (17 m),
+  // ELVEKRAFT over the sea.
   const double hnom[] = {420.0, 200.0, 60.0, 17.0};
+  const double base[] = {77.0, 77.0, 17.0, 0.0};
   ASSERT_EQ(r["Kotegrenser"].size(), 8U);
   for (int m = 0; m < 4; ++m) {
-    EXPECT_NEAR(r["Kotegrenser"][2 * m], 0.95 * hnom[m], 1e-3) << m;
-    EXPECT_NEAR(r["Kotegrenser"][2 * m + 1], 1.05 * hnom[m], 1e-3) << m;
+    EXPECT_NEAR(r["Kotegrenser"][2 * m], base[m] + 0.95 * hnom[m], 1e-3) << m;
+    EXPECT_NEAR(r["Kotegrenser"][2 * m + 1], base[m] + 1.05 * hnom[m], 1e-3) << m;
   }
   // The one pump P1 lifts water from NEDREVATN (module 3) into HOGVATN
   // (module 1) at HOGVATN's station; list ranges (first, last), (0, -1) none.
