@@ -249,7 +249,8 @@ void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& ove
   const PArray<double, 3>* tabell = &overgang;
   b.Overgang = [tabell](std::int32_t k, std::int32_t l, std::int32_t forrige_uke) -> double {
     const PArray<double, 3>& o = *tabell;
-    if (!o.has_storage()) return 0.0;
+    // One price level without a transition table stays at its level.
+    if (!o.has_storage()) return k == 1 && l == 1 ? 1.0 : 0.0;
     const std::int32_t w = std::clamp(forrige_uke, o.lower(3), o.upper(3));
     if (!innenfor<double, 3>(o, {k, l, w})) return 0.0;
     return o(k, l, w);
@@ -517,7 +518,8 @@ int KjorSDDPSteg(Driverdata& d) {
   // Backward price levels and transitions; the start level is the middle
   // level of the end levels.
   bool holdt = false;
-  fyll_baklengs_prismodell(U > 1 && d.Prisovergang.has_storage() ? U : 0, d.Prisovergang,
+  const bool nivaamodell = punkter && U >= 1 && (U == 1 || d.Prisovergang.has_storage());
+  fyll_baklengs_prismodell(nivaamodell ? U : 0, d.Prisovergang,
                            midtnivaa(k.Modell.AntSluttprisnivaa, U, holdt), k.Baklengs);
   k.Baklengs.Sluttverdi = s.Sluttverdi;
   k.Laasesteg.Grenser = magasingrenser(d.Modell->DynRestriksjon, M);

@@ -66,6 +66,7 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   bygget_ = false;
   lost_ = false;
   hookstatus_ = 0;
+  pristype_ = 0;
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
   k_.uke->hel_uke = heluke_;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
@@ -170,6 +171,9 @@ int RealStage::bygg_om(std::int32_t A, bool pq) {
   fremtidskolonner_ = A;
   pq_valg_ = pq;
   if (const int st = bygg_lp(); st != 0) return st;
+  // The build wrote the week's default prices into the objective: the
+  // price set for the stage before this task still holds.
+  if (const int st = skriv_pris(); st != 0) return st;
   radkapasitet_ = radkapasitet();
   inn_.radkapasitet = radkapasitet_;
   INIT_LPMODELL(r_.lp, radkapasitet_, r_.bygg.antkol, 10000, 0);
@@ -184,16 +188,28 @@ int RealStage::bygg_om(std::int32_t A, bool pq) {
 
 void RealStage::SettPrisnivaa(std::int32_t k) {
   if (k_.pris == nullptr || !bygget_) return;
-  const int st = k_.pris->level(absuke_, k);
-  if (st != 0) hookstatus_ = st;
+  pristype_ = 1;
+  prisarg1_ = k;
+  prisarg2_ = 0;
+  if (const int st = skriv_pris(); st != 0) hookstatus_ = st;
   flagg_.prisdata = true;
 }
 
 void RealStage::SettScenariopris(std::int32_t scenario, std::int32_t prisscenario) {
   if (k_.pris == nullptr || !bygget_) return;
-  const int st = k_.pris->scenario(absuke_, scenario, prisscenario);
-  if (st != 0) hookstatus_ = st;
+  pristype_ = 2;
+  prisarg1_ = scenario;
+  prisarg2_ = prisscenario;
+  if (const int st = skriv_pris(); st != 0) hookstatus_ = st;
   flagg_.prisdata = true;
+}
+
+// The remembered price setting into the built objective.
+int RealStage::skriv_pris() {
+  if (k_.pris == nullptr) return 0;
+  if (pristype_ == 1) return k_.pris->level(absuke_, prisarg1_);
+  if (pristype_ == 2) return k_.pris->scenario(absuke_, prisarg1_, prisarg2_);
+  return 0;
 }
 
 int RealStage::Tilsig(bool baklengs, std::int32_t h, std::int32_t n, double& vekt, std::span<double> tilstand) {

@@ -316,6 +316,12 @@ class RealStage final : public Stegmodell {
   std::int32_t radkapasitet_ = 0;
   std::int32_t fremtidskolonner_ = 0;  // future-cost columns of the last task's kind (0: the week source's)
   bool pq_valg_ = false;  // the last task's PQ-choice flag (mixed-integer final simulation)
+  // The price last written into the built objective (0: none, 1: a price
+  // level, 2: a scenario's price), so that a rebuild for another task shape
+  // writes it again instead of solving with the build's default prices.
+  std::int32_t pristype_ = 0;
+  std::int32_t prisarg1_ = 0, prisarg2_ = 0;
+  int skriv_pris();
   std::int64_t kall_ = 0;
   const double* forrige_koef_ = nullptr;  // cut block of the last solve (rows kept only for the same block)
   std::int32_t forrige_antkut_ = -1;

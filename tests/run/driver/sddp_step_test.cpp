@@ -327,6 +327,64 @@ TEST_F(PrisStegTest, SourcePriceReproducesTheHandSolvedFixedPriceStage) {
   EXPECT_NEAR(los(steg), -22390.0, 1e-3);
 }
 
+// A stage built for one task shape and priced, then handed a task of the
+// other shape (a forward task after a backward sweep, a backward task after
+// a forward pass) is rebuilt for it: the price set for the stage must hold
+// in that rebuild, or the first solve of a pass earns the build's marker
+// price. Hand-solved optimum at price 30: -22390 (the stage tests').
+TEST_F(PrisStegTest, PriceSetBeforeATaskOfTheOtherShapeHoldsThroughTheRebuild) {
+  PArray<double, 2> punkt;
+  punkt.allocate_bounds({1, 5}, {2, 5});
+  punkt(1, 5) = 20.0;
+  punkt(2, 5) = 30.0;
+  PrisRekke rekke;
+  rekke.Val.allocate_bounds({1, 1, 1, 1}, {2, 52, 1, 1});
+  rekke.Val(1, 5, 1, 1) = 30.0F;
+  rekke.Val(2, 5, 1, 1) = 30.0F;
+  Prisdatakilde kilde(ctx.bygg, bygg, &punkt, &rekke);
+  kilde.Objekter.a = {1.0F};
+  kilde.Objekter.b = kilde.Objekter.c = {0.0F};
+  kilde.Objekter.serie = {0};
+  RealStageSources k = sources();
+  k.pris = &kilde;
+  RealStage steg(records(), k);
+  kilde.diskonto = [&steg] { return steg.steginndata().diskonto; };
+  const std::vector<float> ref{5.0F, 2.0F};
+  struct Rad {
+    const char* hva;
+    bool forst_framover;  // shape of the task the stage was built for
+    bool framover;        // shape of the priced task
+    bool scenario;        // the scenario's price, else level 2 (both 30)
+  };
+  for (const Rad r : {Rad{"forward task on a backward-shaped build", false, true, true},
+                      Rad{"backward task on a forward-shaped build", true, false, false},
+                      Rad{"forward task, level price", false, true, false}}) {
+    SCOPED_TRACE(r.hva);
+    // Fix the build's shape by a task of the first kind at the marker
+    // level, then build the week anew: the build takes that shape.
+    {
+      test::Oppgave forst = test::haandloest_oppgave();
+      forst.framover(r.forst_framover);
+      ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+      steg.SettPrisnivaa(1);
+      ASSERT_EQ(forst.los(steg).status, 0);
+    }
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    ASSERT_EQ(steg.steginndata().A, r.forst_framover ? 2 : 1);
+    if (r.scenario) {
+      steg.SettScenariopris(1, 1);
+    } else {
+      steg.SettPrisnivaa(2);
+    }
+    test::Oppgave oppg = test::haandloest_oppgave();
+    oppg.framover(r.framover);
+    const Stegsvar& s = oppg.los(steg);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(steg.steginndata().A, r.framover ? 2 : 1);
+    EXPECT_NEAR(s.objektiv, -22390.0, 1e-3);
+  }
+}
+
 TEST(KobleForlengspriser, PointsOfAWeekAndTheScenariosWeeklyPrice) {
   Prisbygg b;  // points 10 k + w for levels 1..3 of weeks 9..11
   b.rekke.UkeV.allocate_bounds({1, 1, 1}, {52, 2, 3});  // (week, price scenario, year)
@@ -427,6 +485,16 @@ TEST(FyllBaklengsPrismodell, TransitionsStartLevelAndNoModel) {
   EXPECT_EQ(b.Prismodellnivaaer, 0);
   EXPECT_EQ(b.Startprisnivaa, 1);
   EXPECT_FALSE(b.Overgang);
+  // One price level without a transition table: the backward sweep still
+  // prices its stages at that level (the week's price point), and the
+  // level follows itself with certainty.
+  const PArray<double, 3> ingen;
+  fyll_baklengs_prismodell(1, ingen, 2, b);
+  EXPECT_EQ(b.Prismodellnivaaer, 1);
+  EXPECT_EQ(b.Startprisnivaa, 1);
+  ASSERT_TRUE(b.Overgang);
+  EXPECT_DOUBLE_EQ(b.Overgang(1, 1, 7), 1.0);
+  EXPECT_DOUBLE_EQ(b.Overgang(1, 2, 7), 0.0);
 }
 
 // The driver's records of three modules (numbers 11, 12, 13) ordered 3, 1,
