@@ -20,8 +20,8 @@
 
 namespace vardolin::test {
 
-// The demo specification made small: four inflow years instead of twelve,
-// at most three iterations. Empty when the demo specification cannot be read.
+// The demo description made small: four inflow years instead of twelve,
+// at most three iterations. Empty when the demo description cannot be read.
 inline std::string liten_demospesifikasjon() {
   std::string s = read_file(VARDOLIN_TEST_DEMO_SPEC);
   const auto bytt = [&s](const std::string& fra, const std::string& til) {
@@ -42,7 +42,7 @@ inline std::string liten_demospesifikasjon() {
 inline bool lag_liten_demo(const std::filesystem::path& dir, const std::filesystem::path& data, std::string& out) {
   const std::string spec = liten_demospesifikasjon();
   if (spec.empty()) {
-    out = "the demo specification has no years=12 or STAITER=8 MINITER=3";
+    out = "the demo description has no years=12 or STAITER=8 MINITER=3";
     return false;
   }
   const std::filesystem::path spec_path = dir / "small.spec";
