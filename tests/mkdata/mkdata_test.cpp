@@ -19,13 +19,19 @@
 #include "config/penalty/penalty_file.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "hydro/input/hydro_input.hpp"
+#include "hydro/links/series_links.hpp"
 #include "inflow/parameters/inflow_parameters.hpp"
 #include "price/model/price_model.hpp"
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "stage/head/head_limits.hpp"
+#include "series/catalog/tidsserie.hpp"
+#include "series/fetch/series_fetch.hpp"
+#include "series/lookup/series_lookup.hpp"
+#include "series/periods/prisavsnitt.hpp"
 #include "series/reader/series_reader.hpp"
+#include "series/week/week_values.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 #include "util/text/fixed_text.hpp"
@@ -648,13 +654,16 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   std::string error;
   ASSERT_EQ(parse_spec(kGivenText, spec, error), 0) << error;
   ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
-  // The inflow series: each week's volume spread over its seven days.
+  // The inflow series: each week's volume spread over its seven days; the
+  // last week's days also carry 31 December's share, which stays empty.
   Tidsserie series;
   ASSERT_EQ(LesSerieObjekt("historical.h5", "historical_series", "G1", series), 0);
   for (int w : {0, 1, 2, 51}) {
     const double week = (std::vector<double>{5.0, 60.0, 0.5})[static_cast<std::size_t>(w % 3)];
-    for (int d = 0; d < 7; ++d) EXPECT_NEAR(series.Val[static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9) << w;
+    const double daily = w == 51 ? week / 7.0 * 8.0 / 7.0 : week / 7.0;
+    for (int d = 0; d < 7; ++d) EXPECT_NEAR(series.Val[static_cast<std::size_t>(7 * w + d)], daily, 1e-9) << w;
   }
+  EXPECT_EQ(series.Val[364], 0.0);
   // The price model as given.
   PrisRekke prices;
   testing::internal::CaptureStdout();
@@ -685,6 +694,77 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   EXPECT_EQ(SDDPParametre.FKONV, 1e-10F);
   EXPECT_EQ(SDDPParametre.STAITER, 30);
   reset_sddp_parameters();
+  reset_files();
+  reset_calendar();
+}
+
+// Given weeks as the stages see them: the series fetched and folded into
+// model years by the model's own links (31 December and 29 February taken
+// out), then each week handed to two load periods of 84 hours in the hour
+// order the stage inflows use (the first 84 hours of the week to the first
+// period). Every week must come back whole, half in each period: seven equal
+// days. 2004 is a leap year, so its weeks after February are checked
+// against the given list too.
+TEST(MkdataGiven, GivenWeeksComeBackThroughTheModelsCalendarWithEqualDays) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  reset_series_catalog();
+  reset_series_fetch();
+  reset_series_lookup();
+  std::vector<double> weeks;
+  std::string list;
+  for (int w = 1; w <= 52; ++w) {
+    weeks.push_back(w % 2 == 0 ? 3.0 * w : 100.0 + w);
+    list += (w == 1 ? "" : ",") + std::to_string(static_cast<int>(weeks.back()));
+  }
+  const std::string text = "[system] name=CAL first_year=2003 years=2 rente=0\n"
+                           "[periods] DAG=all:9-20 NATT=all:1-8,21-24\n"
+                           "[gauge G1] weekly=" + list + "\n"
+                           "[module R1] nr=101 vmax=100 qmax=50 pmax=50 inflow=G1:1000 levels=1,1,1\n"
+                           "[prices] nppkt=1 factors=1,1 weekly=30\n"
+                           "[watervalues] points=3 constant=25\n"
+                           "[inflowmodel] nprbruk=1 nrstkom=2\n";
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(text, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  Standardfilnavn.model = "model.h5";
+  Standardfilnavn.historical = "historical.h5";
+  Hydroinndata set;
+  HydroTilsigsvariable inflows;
+  std::int32_t first = 0, years = 0, fw = 0, lw = 0;
+  const std::vector<std::string> watercourses{"CAL"};
+  const std::vector<float> storage(1, 50.0F);
+  testing::internal::CaptureStdout();
+  int status = LesHydroData(set, false, first, years, fw, lw, watercourses, inflows, storage);
+  set_ISO_CALENDAR(false);
+  if (status == 0) status = KoblTidsserier(set, false, 52, 52, 52, first, first, years, watercourses, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(std::make_tuple(first, years), std::make_tuple(2003, 2));
+  const std::array<std::int32_t, 2> hours{84, 84};
+  std::array<std::int32_t, 168> map{};
+  for (std::size_t h = 0; h < map.size(); ++h) map[h] = h < 84 ? 1 : 2;
+  const Prisavsnitt halves = make_period_definition(2, hours, map);
+  const SerieRef& link = set.kobling(1).slot(kSlotRegulert);
+  for (std::int32_t year = 1; year <= 2; ++year)
+    for (std::int32_t w : {1, 8, 9, 10, 26, 51, 52}) {
+      SCOPED_TRACE(testing::Message() << "year " << year << " week " << w);
+      const double want = weeks[static_cast<std::size_t>(w - 1)];
+      std::array<double, 2> periods{};
+      std::array<double, 1> whole{};
+      ASSERT_EQ(HentUkeverdi(link, w, year, 0, periods, std::nullopt, &halves), 0);
+      ASSERT_EQ(HentUkeverdi(link, w, year, 0, whole), 0);
+      EXPECT_NEAR(whole[0], want, 1e-9 * want);
+      EXPECT_NEAR(periods[0], want / 2.0, 1e-9 * want);
+      EXPECT_NEAR(periods[1], want / 2.0, 1e-9 * want);
+    }
+  h5r_close_file("model.h5");
+  h5r_close_file("historical.h5");
+  reset_series_catalog();
+  reset_series_fetch();
+  reset_series_lookup();
   reset_files();
   reset_calendar();
 }

@@ -323,6 +323,32 @@ void write_model(const Spec& spec) {
 }
 
 // --------------------------------------------------------- historical.h5
+// The daily amounts of a gauge of given weeks, laid out so that the model's
+// folding of calendar years into years of 52 weeks of 7 days (inflow series:
+// 29 February dropped; 31 December added to 30 December and the last seven
+// days scaled by 7/8) gives back every given week with seven equal days.
+// Within a week the stages take the history hour by hour, so a week whose
+// days differ would hand its load periods other volumes than their hours'
+// shares. 29 February repeats the day before it (it is dropped), the days of
+// week 52 carry 8/7 of the week's daily amount and 31 December nothing.
+void model_year_days(const Spec& spec, const std::vector<double>& weeks, std::vector<double>& values) {
+  constexpr int kFeb29 = 59;  // day of the year (0-based) of 29 February
+  for (std::int32_t y = 0; y < spec.years; ++y) {
+    const bool leap_year = leap(spec.first_year + y);
+    const int days = leap_year ? 366 : 365;
+    for (int day = 0; day < days; ++day) {
+      const int model_day = leap_year && day >= kFeb29 ? std::max(day - 1, kFeb29 - 1) : day;
+      const int w = model_day / 7;
+      if (w >= kUker) {
+        values.push_back(0.0);
+        continue;
+      }
+      const double daily = weeks[static_cast<std::size_t>(y * kUker + w)] / 7.0;
+      values.push_back(w == kUker - 1 ? daily * 8.0 / 7.0 : daily);
+    }
+  }
+}
+
 void write_archive(const Spec& spec, const Content& c) {
   std::vector<archive::HistoricalEntry> entries;
   for (std::size_t g = 0; g < spec.gauges.size(); ++g) {
@@ -334,13 +360,17 @@ void write_archive(const Spec& spec, const Content& c) {
     e.series.unit = "Mm3";
     e.series.akk = 1;
     e.series.type = 124;
-    // Daily amounts constant within a model week; the days after week 52
-    // (one, or two in a leap year) take week 52's daily amount.
-    for (std::int32_t y = 0; y < spec.years; ++y) {
-      const int days = leap(spec.first_year + y) ? 366 : 365;
-      for (int day = 0; day < days; ++day) {
-        const int w = std::min(day / 7, kUker - 1);
-        e.series.values.push_back(c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0);
+    if (!spec.gauges[g].weekly.empty()) {
+      model_year_days(spec, c.gauge_weeks[g], e.series.values);
+    } else {
+      // Daily amounts constant within a model week; the days after week 52
+      // (one, or two in a leap year) take week 52's daily amount.
+      for (std::int32_t y = 0; y < spec.years; ++y) {
+        const int days = leap(spec.first_year + y) ? 366 : 365;
+        for (int day = 0; day < days; ++day) {
+          const int w = std::min(day / 7, kUker - 1);
+          e.series.values.push_back(c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0);
+        }
       }
     }
     entries.push_back(std::move(e));

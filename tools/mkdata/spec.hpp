@@ -11,7 +11,9 @@
 //   [gauge G] annual cv_year noise peaks=week:width:share,... weekly=v,...
 //             (weekly: the gauge's volume of every week in Mm3, entry
 //             (52 year + week) modulo the list's length; annual then
-//             defaults to the sum of the first 52 weeks)
+//             defaults to the sum of the first 52 weeks; the daily archive
+//             is laid out so that the model's years of 52 weeks give back
+//             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
 //             (levels: the reservoir's level at empty, half and full as
 //             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
