@@ -769,6 +769,47 @@ TEST(MkdataGiven, GivenWeeksComeBackThroughTheModelsCalendarWithEqualDays) {
   reset_calendar();
 }
 
+// Price scenarios per inflow year: scenario i of year j is the given list's
+// entry 52 (S j + i) + week (all from 0); the price file and the price model
+// hold them as the model reads them (NSCEN scenarios per year, the model's
+// series count NSIM x NSCEN, which the model compares with the series).
+TEST(MkdataGiven, PriceScenariosOfEveryYearReadBackThroughTheModelsReaders) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  Spec spec;
+  std::string error;
+  // Week w of scenario i of year j costs 100 j + 10 i + w (weeks 1-52).
+  std::string list;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 3; ++i)
+      for (int w = 1; w <= 52; ++w) list += (list.empty() ? "" : ",") + std::to_string(100 * j + 10 * i + w);
+  std::string text = kGivenText;
+  text += "[prices] scenarios=3 weekly=" + list + "\n";
+  ASSERT_EQ(parse_spec(text, spec, error), 0) << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  PrisRekke prices;
+  testing::internal::CaptureStdout();
+  int st = LesPrisdata(4, 4, "GIVEN.pri", prices);
+  Prismodell model;
+  if (st == 0) st = LesPrismodellHode("GIVEN.pri", model, true);
+  if (st == 0) st = LesPrismodell(model, false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_EQ(prices.NSIM, 4);
+  EXPECT_EQ(prices.NSCEN, 3);
+  EXPECT_EQ(model.NSCENTOT, 12);
+  for (int j : {1, 4})
+    for (int i : {1, 2, 3})
+      for (int w : {1, 2, 52}) {
+        const double week = 100 * (j - 1) + 10 * (i - 1) + w;
+        EXPECT_NEAR(prices.Val(1, w, i, j), week * 1.25, 1e-4) << j << "/" << i << "/" << w;
+        EXPECT_NEAR(prices.Val(2, w, i, j), week * 0.75, 1e-4) << j << "/" << i << "/" << w;
+      }
+  reset_files();
+  reset_calendar();
+}
+
 // The regulation degree of the restriction file: the years of its mean
 // inflow a reservoir holds (R2: 10 Mm3 over 231.5 Mm3 a year); a reservoir
 // without inflow (R1) gets a large finite degree, so the distribution of a
@@ -945,6 +986,8 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[contract K] quantity=-5 prices=52:1 factors=1", "rule 7 (price model): contract K needs one power factor per load period"},
       {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 levels=1,0.9,1",
        "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
+      {"[prices] scenarios=0", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 0"},
+      {"[prices] scenarios=17", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 17"},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

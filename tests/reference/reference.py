@@ -120,6 +120,7 @@ class Case:
         self.markov = kw.pop("markov", None)           # (points per week block, transition matrix)
         self.contracts = kw.pop("contracts", [])
         self.nppkt = kw.pop("nppkt", 1)
+        self.scenarios = kw.pop("scenarios", 1)        # price scenarios per inflow year
         self.closed_form = kw.pop("closed_form", None)
         self.modes = kw.pop("modes", ["serial", "cplex", "mpi", "mpi_nomaster"])
         self.note = kw.pop("note", "")
@@ -190,6 +191,8 @@ class Case:
         if self.markov is not None:
             points, trans = self.markov
             prices += " points=%s transitions=%s" % (nums(x for block in points for x in block), nums(x for row in trans for x in row))
+        if self.scenarios > 1:
+            prices += " scenarios=%d" % self.scenarios
         out.append(prices)
         for c in self.contracts:
             out.append("[contract %s] quantity=%s prices=%s" % (
@@ -455,6 +458,103 @@ class MarkovReference:
         return self.cost
 
 
+# ------------------------------------------ price scenarios per inflow year
+def scenario_price(case, year, scenario, week):
+    """Weekly price (ore/kWh) of price scenario `scenario` (0-based) of
+    inflow year `year` (0-based): entry 52 (S year + scenario) + week - 1 of
+    the case's list, as the description gives it to vardolin-mkdata."""
+    p = case.prices
+    return p[(52 * (case.scenarios * year + scenario) + week - 1) % len(p)]
+
+
+class ScenarioTreeReference:
+    """The extensive form of a case with several price scenarios per inflow
+    year, every (year, scenario) pair one equally likely price path, the
+    inflows the same in every year. A week's decisions see the prices up to
+    and including that week and nothing later: the paths that agree up to a
+    week share its decisions (one node of the tree), each node weighted by
+    the share of the paths through it. This is the information the model's
+    cuts carry: they are kept per price level of the price model, not per
+    scenario, and a week's price picks the level the week's future is read
+    from. scenario_wise() gives, for comparison, the mean of the paths'
+    optima with every price known in advance (a lower value whenever the
+    information matters)."""
+
+    def __init__(self, case):
+        self.case = case
+
+    def paths(self):
+        case = self.case
+        return [tuple(scenario_price(case, y, e, w) for w in case.weeks())
+                for y in range(case.years) for e in range(case.scenarios)]
+
+    def _solve(self, groups):
+        """groups: lists of (probability, path) solved as one LP whose
+        nodes are the distinct price prefixes within each group."""
+        case = self.case
+        d = case.discount()
+        weeks = case.weeks()
+        T = len(weeks)
+        lp = LP()
+        nodes = {}
+        for g, members in enumerate(groups):
+            for prob, path in members:
+                prev = None
+                for t, week in enumerate(weeks, start=1):
+                    key = (g, path[:t])
+                    if key in nodes:
+                        nodes[key]["prob"] += prob
+                        prev = nodes[key]
+                        continue
+                    node = {"prob": prob, "price": path[t - 1], "t": t, "week": week, "prev": prev}
+                    nodes[key] = node
+                    prev = node
+        # Variables once every node's probability is known.
+        order = sorted(nodes.values(), key=lambda n: n["t"])
+        for n in order:
+            pr, t, week = n["prob"], n["t"], n["week"]
+            dt = d ** t
+            n["vols"] = {}
+            sale_terms = []
+            for m in case.modules:
+                q = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK)
+                sp = lp.var(0.0, None, pr * dt * case.spill_penalty)
+                v = lp.var(0.0, m.vmax)
+                n["vols"][m.name] = (v, q, sp)
+                sale_terms.append((q, m.energy_equivalent()))
+            sale = lp.var(0.0, MARKET_CAP_MW * HOURS_PER_WEEK * GWH_PER_MWH, -pr * dt * n["price"])
+            lp.row(sale_terms + [(sale, -1.0)], 0.0)
+            for m in case.modules:
+                v, q, sp = n["vols"][m.name]
+                terms = [(v, 1.0), (q, 1.0), (sp, 1.0)]
+                rhs = case.module_inflow(m, 0, week)
+                if n["prev"] is None:
+                    rhs += case.start_volume(m)
+                else:
+                    terms.append((n["prev"]["vols"][m.name][0], -1.0))
+                for up in case.modules:
+                    if up.to == m.name:
+                        terms += [(n["vols"][up.name][1], -1.0), (n["vols"][up.name][2], -1.0)]
+                lp.row(terms, rhs)
+            if t == T:
+                for m in case.modules:
+                    lp.c[n["vols"][m.name][0]] -= pr * d ** T * case.end_value * case.energy_to_sea(m)
+        self.nodes = len(nodes)
+        return lp.solve().fun * MKR_PER_ORE_GWH
+
+    def solve(self):
+        paths = self.paths()
+        p = 1.0 / len(paths)
+        self.cost = self._solve([[(p, path) for path in paths]])
+        self.tree_nodes = self.nodes
+        return self.cost
+
+    def scenario_wise(self):
+        paths = self.paths()
+        p = 1.0 / len(paths)
+        return self._solve([[(p, path)] for path in paths])
+
+
 # ------------------------------------------------------------ the runs
 def run_model(case, mode, tools, work):
     """Makes the data set and runs the program (tools: the paths of
@@ -574,6 +674,8 @@ def compare(case, mode, folder, status):
     log = read_log(folder)
     if status != 0:
         chk.failures.append("the run ended with status %d" % status)
+    if case.scenarios > 1:
+        return compare_scenarios(case, folder, chk, log)
     if case.markov is not None:
         ref = MarkovReference(case)
         opt = ref.solve()
@@ -641,6 +743,56 @@ def compare(case, mode, folder, status):
             lo, hi = ranges[m.name]
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
+
+
+def compare_scenarios(case, folder, chk, log):
+    """Bounds of a case with several price scenarios per inflow year
+    against the extensive form over its price paths; the result file must
+    hold every (year, scenario) pair and each path's end storage."""
+    ref = ScenarioTreeReference(case)
+    opt = ref.solve()
+    chk.lines.append("extensive form over %d price paths, %d nodes; every price known in advance: %.10g"
+                     % (len(ref.paths()), ref.tree_nodes, ref.scenario_wise()))
+    chk.near("Bak-kost", log["bak"], opt)
+    chk.near("Framkost", log["fram"], opt)
+    series = read_enmres_reservoir(folder)
+    want = case.years * case.scenarios
+    if series is None:
+        chk.failures.append("ENMRES.h5 holds no reservoir series")
+    elif len(series) != want:
+        chk.failures.append("ENMRES.h5 holds %d scenarios, want %d (years x price scenarios)" % (len(series), want))
+    hist = read_detsimres_years(folder)
+    years = [2001 + y for y in range(case.years) for _ in range(case.scenarios)]
+    if hist != years:
+        chk.failures.append("detsimres.h5: the years of the simulated series are %s, want %s" % (hist, years))
+    return chk, log, opt
+
+
+def read_detsimres_years(folder):
+    """detsimres.h5: the historical year of every simulated series; None
+    when the file is missing."""
+    import h5py
+    path = os.path.join(folder, "detsimres.h5")
+    if not os.path.exists(path):
+        return None
+    with h5py.File(path, "r") as f:
+        return [int(y) for y in f["result_description/HIST"][()]]
+
+
+def scenario_self_test(case, expect):
+    """The extensive form of a scenario case against the extensive form of
+    its price model's chain (built the other way, from the levels and the
+    transitions), and the information the case turns on: knowing every
+    price in advance must be worth something."""
+    tree = ScenarioTreeReference(case)
+    opt = tree.solve()
+    expect(case.name + ": price paths against the price model's chain", opt, MarkovReference(case).solve())
+    wise = tree.scenario_wise()
+    print("%-60s %.12g" % (case.name + ": every price known in advance", wise))
+    if not wise < opt - 1e-6 * abs(opt):
+        print("%-60s %s" % (case.name + ": known prices gain nothing", "FAILS"))
+        return [case.name + ": the information structure does not matter"]
+    return []
 
 
 # ------------------------------------------------------------ the cases
@@ -738,6 +890,32 @@ def cases():
         prices=paths, years=64, nppkt=2, end=4, end_value=22.0,
         markov=([[25.0] * 4, levels], [[0.25] * 4 for _ in range(4)]),
         note="4-level Markov chain over 4 weeks, extensive form")
+
+    # Several price scenarios per inflow year: two identical inflow years,
+    # eight price scenarios each, 16 equally likely price paths over weeks
+    # 1-4. Week 1 has one price; path i = 8 year + scenario takes level
+    # i div 4 in week 2 and level i mod 4 in week 3 (so the year tells the
+    # week-2 level and the scenario the week-3 level); week 4 has one price
+    # again. The price model is the chain these paths make (four levels,
+    # every transition 0.25), so each backward price level meets the paths
+    # of its level; every price scenario is a trial state of the backward
+    # sweep (PRISSCENSTRATEGI), and there are more scenarios than levels.
+    # No week's price equals the water's expected value over a range of
+    # volumes (20 would in week 2): such a tie leaves a face of equally good
+    # releases, and the final simulation may take a vertex of the cut
+    # approximation that no forward pass visited, where the cuts are not
+    # exact, so Framkost would be the cost of another policy.
+    levels = [10.0, 21.0, 30.0, 45.0]
+    paths = []
+    for i in range(16):
+        paths += [25.0, levels[i // 4], levels[i % 4]] + [25.0] * 49
+    out["price_scenarios"] = Case(
+        "price_scenarios", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": flat(8.0)}, prices=paths, years=2, scenarios=8, nppkt=2, end=4, end_value=22.0,
+        markov=([[25.0] * 4, levels, levels, [25.0] * 4], [[0.25] * 4 for _ in range(4)]),
+        sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
+        modes=["serial", "cplex", "mpi", "mpi_nomaster"],
+        note="eight price scenarios per inflow year over 4 weeks, extensive form over the price paths")
     return out
 
 
@@ -780,6 +958,8 @@ def self_test():
     for name, case in cases().items():
         if case.closed_form is not None:
             expect(name + ": LP against the closed form", Reference(case).solve(), case.closed_form(case))
+        elif case.scenarios > 1:
+            failures += scenario_self_test(case, expect)
         else:
             opt = (MarkovReference(case) if case.markov else Reference(case)).solve()
             print("%-60s %.12g" % (name + ": optimum", opt))
@@ -808,7 +988,8 @@ def main():
         return 0
     case = all_cases[a.case]
     if a.reference_only:
-        opt = (MarkovReference(case) if case.markov else Reference(case)).solve()
+        opt = (ScenarioTreeReference(case) if case.scenarios > 1 else
+               MarkovReference(case) if case.markov else Reference(case)).solve()
         print("%s optimum %.12g" % (case.name, opt))
         return 0
     tools = {"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec}

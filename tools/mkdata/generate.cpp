@@ -146,50 +146,57 @@ Content synthesise(const Spec& spec) {
   }
   // Prices: season, dry-year premium and AR(1) noise per week, then the
   // period factors.
+  // Every price scenario of a year is a series of its own: series
+  // y S + e (S = 1 gives one series per year, drawn as before).
   const std::size_t np = spec.periods.size();
-  c.prices.assign(years * kUker * np, 0.0);
-  std::vector<double> weekly(years * kUker, 0.0);
+  const std::size_t S = static_cast<std::size_t>(std::max(spec.prices.scenarios, 1));
+  const std::size_t series = years * S;
+  c.prices.assign(series * kUker * np, 0.0);
+  std::vector<double> weekly(series * kUker, 0.0);
   double e = 0.0;
   const std::vector<double>& given = spec.prices.weekly;
   for (std::size_t y = 0; y < years; ++y)
-    for (int w = 0; w < kUker; ++w) {
-      const std::size_t at = y * kUker + static_cast<std::size_t>(w);
-      if (given.empty()) e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
-      const double p = !given.empty() ? given[at % given.size()]
-                                      : spec.prices.base +
-                                            spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
-                                            spec.prices.dry * c.year_anomaly[y] + e;
-      weekly[y * kUker + static_cast<std::size_t>(w)] = p;
-      for (std::size_t k = 0; k < np; ++k) c.prices[(y * kUker + static_cast<std::size_t>(w)) * np + k] = p * spec.prices.factors[k];
-    }
-  // Price model: per week the years ordered by price, the cheapest and the
-  // dearest year points of their own, the rest in NPPKT groups; a point's
-  // price is its group's mean; transitions count the years going from group
-  // to group, plus 0.5, rows normalised.
+    for (std::size_t sc = 0; sc < S; ++sc)
+      for (int w = 0; w < kUker; ++w) {
+        const std::size_t at = (y * S + sc) * kUker + static_cast<std::size_t>(w);
+        if (given.empty()) e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
+        const double p = !given.empty() ? given[at % given.size()]
+                                        : spec.prices.base +
+                                              spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
+                                              spec.prices.dry * c.year_anomaly[y] + e;
+        weekly[at] = p;
+        for (std::size_t k = 0; k < np; ++k) c.prices[at * np + k] = p * spec.prices.factors[k];
+      }
+  // Price model: per week the series ordered by price, the cheapest and the
+  // dearest series points of their own, the rest in NPPKT groups; a point's
+  // price is its group's mean; transitions count the series going from
+  // group to group, plus 0.5, rows normalised.
   const std::int32_t nppkt = spec.prices.nppkt;
   const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
   c.P = P;
   const std::size_t up = static_cast<std::size_t>(P);
-  std::vector<std::vector<std::int32_t>> group(kUker + 1, std::vector<std::int32_t>(years, 0));
+  std::vector<std::vector<std::int32_t>> group(kUker + 1, std::vector<std::int32_t>(series, 0));
   c.points.assign((kUker + 1) * up, 0.0);
   for (int w = 0; w <= kUker; ++w) {
     const int src = w % kUker;
-    std::vector<std::size_t> order(years);
-    for (std::size_t y = 0; y < years; ++y) order[y] = y;
-    auto price = [&](std::size_t y) {
-      // Week 53 is week 1 of the next year (the last year wraps to its own).
-      const std::size_t yy = w == kUker ? std::min(y + 1, years - 1) : y;
-      return weekly[yy * kUker + static_cast<std::size_t>(src)];
+    std::vector<std::size_t> order(series);
+    for (std::size_t i = 0; i < series; ++i) order[i] = i;
+    auto price = [&](std::size_t i) {
+      // Week 53 is week 1 of the next year's same scenario (the last year
+      // wraps to its own).
+      const std::size_t y = i / S;
+      const std::size_t ii = w == kUker ? std::min(y + 1, years - 1) * S + i % S : i;
+      return weekly[ii * kUker + static_cast<std::size_t>(src)];
     };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return price(a) < price(b); });
     std::vector<double> sum(up, 0.0);
     std::vector<int> count(up, 0);
-    for (std::size_t r = 0; r < years; ++r) {
+    for (std::size_t r = 0; r < series; ++r) {
       std::int32_t gidx = 0;
       if (P > 1) {
         if (r == 0) gidx = 0;
-        else if (r == years - 1) gidx = P - 1;
-        else gidx = 1 + static_cast<std::int32_t>((r - 1) * static_cast<std::size_t>(nppkt) / (years - 2));
+        else if (r == series - 1) gidx = P - 1;
+        else gidx = 1 + static_cast<std::int32_t>((r - 1) * static_cast<std::size_t>(nppkt) / (series - 2));
       }
       group[static_cast<std::size_t>(w)][order[r]] = gidx;
       sum[static_cast<std::size_t>(gidx)] += price(order[r]);
@@ -201,9 +208,9 @@ Content synthesise(const Spec& spec) {
   for (int w = 0; w < kUker; ++w) {
     for (std::size_t l = 0; l < up; ++l)
       for (std::size_t m = 0; m < up; ++m) c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] = 0.5;
-    for (std::size_t y = 0; y < years; ++y) {
-      const std::size_t l = static_cast<std::size_t>(group[static_cast<std::size_t>(w)][y]);
-      const std::size_t m = static_cast<std::size_t>(group[static_cast<std::size_t>(w) + 1][y]);
+    for (std::size_t i = 0; i < series; ++i) {
+      const std::size_t l = static_cast<std::size_t>(group[static_cast<std::size_t>(w)][i]);
+      const std::size_t m = static_cast<std::size_t>(group[static_cast<std::size_t>(w) + 1][i]);
       c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] += 1.0;
     }
     for (std::size_t l = 0; l < up; ++l) {
@@ -622,19 +629,22 @@ void write_price_file(const Spec& spec, const Content& c) {
   s.NUKE = kUker;
   s.NSIM = spec.years;
   s.NPENM = np;
-  s.NSCEN = 1;
+  // Scenario i of year j is series (j - 1) S + i, the scenarios equally
+  // likely.
+  const std::int32_t S = std::max(spec.prices.scenarios, 1);
+  s.NSCEN = S;
   s.JSTART = 1;
   s.JSLUTT = kUker;
   s.STARTAAR = spec.first_year;
   for (std::int32_t y = 0; y < spec.years; ++y) s.HIST.push_back(spec.first_year + y);
   for (const PeriodSpec& p : spec.periods) s.NTIMEN.push_back(p.count());
-  s.PSANN = {1.0F};
-  s.Priser.allocate_bounds({1, 1, 1}, {np, kUker, spec.years});
-  for (std::int32_t y = 1; y <= spec.years; ++y)
+  s.PSANN.assign(static_cast<std::size_t>(S), 1.0F / static_cast<float>(S));
+  s.Priser.allocate_bounds({1, 1, 1}, {np, kUker, spec.years * S});
+  for (std::int32_t i = 1; i <= spec.years * S; ++i)
     for (std::int32_t w = 1; w <= kUker; ++w)
       for (std::int32_t k = 1; k <= np; ++k)
-        s.Priser(k, w, y) = static_cast<float>(
-            c.prices[(static_cast<std::size_t>((y - 1) * kUker + w - 1)) * static_cast<std::size_t>(np) +
+        s.Priser(k, w, i) = static_cast<float>(
+            c.prices[(static_cast<std::size_t>((i - 1) * kUker + w - 1)) * static_cast<std::size_t>(np) +
                      static_cast<std::size_t>(k - 1)]);
   Serieoverskrift head;
   // Twice, as the price-series tool does: the second call records the final
@@ -670,7 +680,8 @@ void write_price_model(const Spec& spec, const Content& c) {
   std::vector<std::int32_t> hours;
   for (const PeriodSpec& p : spec.periods) hours.push_back(p.count());
   const std::string name = spec.name + ".PRISMOD";
-  need(SkrivPrismod(nppkt, 1, matrices, name, values, static_cast<std::int32_t>(spec.periods.size()), spec.years,
+  need(SkrivPrismod(nppkt, 1, matrices, name, values, static_cast<std::int32_t>(spec.periods.size()),
+                    spec.years * std::max(spec.prices.scenarios, 1),
                     spec.first_year, 1, kUker, hours, spec.name + ".pri"),
        name);
 }

@@ -20,7 +20,8 @@ struct Content {
   std::vector<std::vector<double>> gauge_weeks;
   std::vector<double> year_anomaly;  // z of every year (dry years negative)
   // Price (øre/kWh) of period k (0-based), year y, week w:
-  // prices[(y * 52 + w) * periods + k].
+  // prices[((y * S + e) * 52 + w) * periods + k] for price scenario e
+  // (0..S-1, S = the description's scenarios per year) of year y.
   std::vector<double> prices;
   std::int32_t P = 1;  // price points of the price model
   // Point prices and transitions of the price model: point l (0..P-1) of

@@ -287,6 +287,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "weekly") p.weekly = numbers(k, v);
               else if (k == "points") p.points = numbers(k, v);
               else if (k == "transitions") p.transitions = numbers(k, v);
+              else if (k == "scenarios") p.scenarios = integer(k, v);
               else throw Failure{"unknown key " + k + " in [prices]"};
             };
           } else if (kind == "watervalues") {
@@ -467,11 +468,15 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       broken(6, "the price factors (" + std::to_string(spec.prices.factors.size()) + ") are not one per load period (" +
                     std::to_string(spec.periods.size()) + ")");
 
-    // 7. Price points: P = 1 or NPPKT + 2, each group at least one year.
+    // 7. Price points: P = 1 or NPPKT + 2, each group at least one price
+    // series (a scenario of a year); at most 16 scenarios per year.
     const std::int32_t nppkt = spec.prices.nppkt;
     if (nppkt < 1) broken(7, "nppkt must be at least 1");
     const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
-    if (P > spec.years) broken(7, "the " + std::to_string(P) + " price points need at least as many years");
+    if (spec.prices.scenarios < 1 || spec.prices.scenarios > 16)
+      broken(7, "the price scenarios per year must lie in 1-16, not " + std::to_string(spec.prices.scenarios));
+    if (P > spec.years * spec.prices.scenarios)
+      broken(7, "the " + std::to_string(P) + " price points need at least as many price series (years x scenarios)");
     for (double v : spec.prices.weekly)
       if (!(v >= 0.0)) broken(7, "a given weekly price is negative");
     const std::size_t up = static_cast<std::size_t>(P);

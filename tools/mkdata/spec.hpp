@@ -20,10 +20,11 @@
 //             at the nominal head whatever the filling)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
-//            points=p,... transitions=t,...
-//            (weekly: the week's price before the period factors, entry
-//            (52 year + week) modulo the list's length, in place of the
-//            synthesised prices; points: the price model's points, P per
+//            points=p,... transitions=t,... scenarios=S
+//            (scenarios: price scenarios per inflow year, 1-16, equally
+//            likely, default 1; weekly: the week's price before the period
+//            factors, entry 52 (S year + scenario) + week (all from 0)
+//            modulo the list's length, in place of the synthesised prices; points: the price model's points, P per
 //            week, week w (0-based, 0..52) taking block w or the last one;
 //            transitions: P x P probabilities, row = from-point, the same
 //            every week; both in place of the ones counted from the years)
@@ -98,6 +99,7 @@ struct PriceSpec {
   std::vector<double> weekly;       // given weekly prices, empty: synthesised
   std::vector<double> points;       // given price points, P per week block
   std::vector<double> transitions;  // given P x P transition probabilities
+  std::int32_t scenarios = 1;       // price scenarios per inflow year
 };
 
 // A market object of fixed prices over intervals of weeks.

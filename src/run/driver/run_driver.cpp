@@ -974,7 +974,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return ByggPrisavsnittTyper(*d.Omraade->Definisjon, forste, *d.Prisavsnittsett, d.Kjorekontroll);
   });
   add(41, "SettKuttkapasitet", S::Ingen, false, [](Driverdata& d) {
-    d.PrisscenPerTilstand = SDDPParametre.PRISSCENSTRATEGI > 0 ? prisnivaaer(d) : 1;
+    // Every price scenario of an inflow year is a trial state of the
+    // backward sweep when the switch is on (a logical: true is -1).
+    d.PrisscenPerTilstand = from_logical(SDDPParametre.PRISSCENSTRATEGI) ? resultat_prisscenarier(d) : 1;
     d.Kuttkapasitet = SDDPParametre.HALDKUT;
     SettKuttkapasitet(Programvalg.kjorekode, 8, d.GamleKuttKapasitet, d.Kjorekontroll.Startkuttmodus,
                       d.Kuttkapasitet);
@@ -1099,7 +1101,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     r->year_count = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
     r->series_per_year = resultat_prisscenarier(d);
     r->NSIM = r->year_count * r->series_per_year;
-    r->HIST = d.Parametre.Simuleringsaar;  // the first simulated year first
+    // The historical year of every simulated series, the first simulated
+    // year first: series (j - 1) S + i is price scenario i of year j.
+    r->HIST.clear();
+    for (const std::int32_t aar : d.Parametre.Simuleringsaar) r->HIST.insert(r->HIST.end(), static_cast<std::size_t>(r->series_per_year), aar);
     r->NPENM = def.NPENM;
     r->steps_per_week = def.NPENM_U;
     r->JSTART = sim_forste(d);

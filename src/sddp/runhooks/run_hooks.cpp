@@ -239,7 +239,10 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
   r.Kostnadssammendrag = [&k](SDDPTilstand& t) {
     Kostnadssummer sum;
     sum.Fkost = t.Fkost;
-    sum.Kkost = t.Kkost;
+    // The backward cost as the iteration lines show it: the lock-step sweep
+    // sums the first stage over the E price scenarios of its trial state,
+    // the master/worker sweep answers one problem there.
+    sum.Kkost = SDDPSkjema.MasterArbeider ? t.Kkost : t.Kkost / std::max(t.AntTilsigsutfall, 1);
     sum.Sluttverdi = Forlengsdata.Sluttverdi;
     sum.Markedsverdi = Sluttsimdata.Markedsverdi;
     sum.Sluttenergi = Sluttsimdata.Sluttenergi;
