@@ -31,6 +31,9 @@
 #include "util/trace/trace.hpp"
 #include "support/temp_dir.hpp"
 #include "demo_record.hpp"
+#include "driver_record.hpp"
+#include "config/parameters/sddp_parameters.hpp"
+#include "price/model/price_model.hpp"
 
 namespace {
 
@@ -454,6 +457,42 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   if (kjor_i_mappe(data, {"/usr/bin/python3", "-c", "import h5py"}, "", out) != 0) GTEST_SKIP() << "no h5py";
   ASSERT_EQ(kjor_i_mappe(data, {"/usr/bin/python3", "-c", script, "ENMRES.h5"}, "", out), 0) << out;
   EXPECT_EQ(out, "[1, 12, 884] 3.01 3.02 3.52\n");
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// The price scenarios every backward trial state is solved for (step 41):
+// all scenarios of an inflow year when the logical switch is on (its true
+// value is -1), else one; never the price levels of the price model.
+TEST(RunDriver, BackwardPriceScenariosFollowTheSwitchAndTheSeriesScenarios) {
+  struct Case {
+    std::int32_t bryter;  // PRISSCENSTRATEGI as the parameter reader stores it
+    std::int32_t scenarier;
+    std::int32_t punkter;  // price levels of the price model
+    std::int32_t forventet;
+  };
+  const Case cases[] = {{0, 8, 4, 1}, {-1, 8, 4, 8}, {-1, 3, 4, 3}, {-1, 1, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bryter << " " << c.scenarier);
+    reset_sddp_parameters();
+    SDDPParametre.PRISSCENSTRATEGI = c.bryter;
+    test::Driverpost f;
+    f.d.Prisrekke->NSCEN = c.scenarier;
+    f.d.Prismodell->NPUNKT = c.punkter;
+    bool kjort = false;
+    for (const Drivertrinn& t : standard_drivertrinn()) {
+      if (t.nr != 41) continue;
+      ASSERT_EQ(t.kjor(f.d), 0);
+      kjort = true;
+    }
+    ASSERT_TRUE(kjort);
+    EXPECT_EQ(f.d.PrisscenPerTilstand, c.forventet);
+  }
+  reset_sddp_parameters();
 }
 
 }  // namespace
