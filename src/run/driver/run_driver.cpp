@@ -1104,7 +1104,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // The historical year of every simulated series, the first simulated
     // year first: series (j - 1) S + i is price scenario i of year j.
     r->HIST.clear();
-    for (const std::int32_t aar : d.Parametre.Simuleringsaar) r->HIST.insert(r->HIST.end(), static_cast<std::size_t>(r->series_per_year), aar);
+    for (const std::int32_t aar : d.Parametre.Simuleringsaar)
+      r->HIST.insert(r->HIST.end(), static_cast<std::size_t>(r->series_per_year), aar);
     r->NPENM = def.NPENM;
     r->steps_per_week = def.NPENM_U;
     r->JSTART = sim_forste(d);
