@@ -19,12 +19,14 @@
 #include "config/penalty/penalty_file.hpp"
 #include "h5/read/h5_read_file.hpp"
 #include "hydro/input/hydro_input.hpp"
+#include "hydro/links/series_links.hpp"
 #include "inflow/parameters/inflow_parameters.hpp"
 #include "price/model/price_model.hpp"
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
 #include "restrictions/model/dyn_model.hpp"
 #include "stage/head/head_limits.hpp"
+#include "series/fold/calendar_fold.hpp"
 #include "series/reader/series_reader.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
@@ -488,11 +490,27 @@ TEST_F(DemoSet, InflowSeriesReadBackAsDailyAmountsConstantWithinTheWeek) {
     double total = 0.0;
     for (int y = 0; y < 12; ++y) {
       const int days = (1994 + y) % 4 == 0 ? 366 : 365;
-      for (int w = 0; w < 52; ++w) {
+      for (int w = 0; w < 51; ++w) {
         const double week = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + w)];
         for (int d = 0; d < 7; ++d) EXPECT_NEAR(s.Val[day + static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9 * week);
       }
-      for (int d = 0; d < 364; ++d) total += s.Val[day + static_cast<std::size_t>(d)];
+      // Week 52 as the model folds the year into 364 days: the same amount
+      // on each of its seven days, the week's volume in all (read per load
+      // period, an uneven week would move inflow between the periods).
+      Tidsserie year;
+      year.TypeFunk = 124;
+      year.AkkType = 1;
+      year.NSteg = days;
+      year.StartAar = 1994 + y;
+      year.StartMnd = 1;
+      year.StartDag = 1;
+      year.Val.assign(s.Val.begin() + static_cast<std::ptrdiff_t>(day),
+                      s.Val.begin() + static_cast<std::ptrdiff_t>(day) + days);
+      JusterKalender(year, kKodeKalender, 52, 0, 0);
+      const double week52 = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + 51)];
+      for (int d = 0; d < 7; ++d)
+        EXPECT_NEAR(year.Val[static_cast<std::size_t>(357 + d)], week52 / 7.0, 1e-9 * week52) << 1994 + y << ' ' << d;
+      for (int d = 0; d < 364; ++d) total += year.Val[static_cast<std::size_t>(d)];
       day += static_cast<std::size_t>(days);
     }
     // Twelve lognormal year factors of spread 0.2 keep the mean year within
@@ -651,10 +669,15 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   // The inflow series: each week's volume spread over its seven days.
   Tidsserie series;
   ASSERT_EQ(LesSerieObjekt("historical.h5", "historical_series", "G1", series), 0);
-  for (int w : {0, 1, 2, 51}) {
+  for (int w : {0, 1, 2, 50}) {
     const double week = (std::vector<double>{5.0, 60.0, 0.5})[static_cast<std::size_t>(w % 3)];
     for (int d = 0; d < 7; ++d) EXPECT_NEAR(series.Val[static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9) << w;
   }
+  // The last eight days of 2001 (week 52 of 5 Mm3 and 31 December): 24-29
+  // December 8/7 of the week's daily amount, 30 and 31 December half of
+  // that, 40/7 Mm3 in all, which the model's 7/8 makes the week's 5 Mm3.
+  for (int d = 357; d < 365; ++d)
+    EXPECT_NEAR(series.Val[static_cast<std::size_t>(d)], 5.0 / 7.0 * 8.0 / 7.0 * (d >= 363 ? 0.5 : 1.0), 1e-9) << d;
   // The price model as given.
   PrisRekke prices;
   testing::internal::CaptureStdout();
