@@ -693,9 +693,15 @@ def cases():
     # A cascade with a pump and two load periods of 84 hours (day price
     # factor 1.25, night 0.75, mean 1), the lower reservoir small, the same
     # data with one water balance per week and with one per load period.
+    # The lower station takes more than the upper one releases by day with
+    # the lower reservoir full: were its day capacity to bind, the lower
+    # reservoir's last Mm3 of the week would be worth exactly the night
+    # price, and the final simulation could sell it by night or keep it at
+    # equal cost in its stage problems (a tie that the cuts, made only along
+    # the visited trajectories, settle one way or the other by engine).
     def cascade():
         return [Module("OVRE", 201, vmax=200.0, qmax=40.0, pmax=60.0, gauge="G1", to="NEDRE"),
-                Module("NEDRE", 202, vmax=4.0, qmax=60.0, pmax=30.0, gauge="G2")]
+                Module("NEDRE", 202, vmax=4.0, qmax=100.0, pmax=50.0, gauge="G2")]
     pump = [Pump("P1", station="OVRE", to="OVRE", frm="NEDRE", cap=20.0, power=30.0)]
     periods = [Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)]
     for magbal in (0, 1):
