@@ -744,6 +744,22 @@ def cases():
         prices=paths, years=64, nppkt=2, end=4, end_value=22.0,
         markov=([[25.0] * 4, levels], [[0.25] * 4 for _ in range(4)]),
         note="4-level Markov chain over 4 weeks, extensive form")
+
+    # A cascade selling through contracts: the upper station feeds the
+    # lower reservoir, the spot price is 0 and every MWh goes to a day or a
+    # night contract whose prices change after week 26 (day 40 then 30,
+    # night 20 then 25) against an end value of 22: the upper water is worth
+    # its energy down to the sea in both stations. The lower station takes
+    # the upper one's largest period release with its own reservoir full.
+    out["cascade_contracts"] = Case(
+        "cascade_contracts",
+        modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
+                 Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
+        periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=flat(0.0), end_value=22.0, rente=2.0,
+        contracts=[Contract("DAGKONTRAKT", [(26, 40.0), (52, 30.0)], 3000.0, [1.0, 0.0]),
+                   Contract("NATTKONTRAKT", [(26, 20.0), (52, 25.0)], 3000.0, [0.0, 1.0])],
+        note="upper station feeding a lower one, both selling through day and night contracts")
     return out
 
 
