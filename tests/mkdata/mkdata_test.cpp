@@ -30,6 +30,7 @@
 #include "series/fetch/series_fetch.hpp"
 #include "series/lookup/series_lookup.hpp"
 #include "series/periods/prisavsnitt.hpp"
+#include "series/fold/calendar_fold.hpp"
 #include "series/reader/series_reader.hpp"
 #include "series/week/week_values.hpp"
 #include "util/calendar/calendar.hpp"
@@ -494,11 +495,27 @@ TEST_F(DemoSet, InflowSeriesReadBackAsDailyAmountsConstantWithinTheWeek) {
     double total = 0.0;
     for (int y = 0; y < 12; ++y) {
       const int days = (1994 + y) % 4 == 0 ? 366 : 365;
-      for (int w = 0; w < 52; ++w) {
+      for (int w = 0; w < 51; ++w) {
         const double week = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + w)];
         for (int d = 0; d < 7; ++d) EXPECT_NEAR(s.Val[day + static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9 * week);
       }
-      for (int d = 0; d < 364; ++d) total += s.Val[day + static_cast<std::size_t>(d)];
+      // Week 52 as the model folds the year into 364 days: the same amount
+      // on each of its seven days, the week's volume in all (read per load
+      // period, an uneven week would move inflow between the periods).
+      Tidsserie year;
+      year.TypeFunk = 124;
+      year.AkkType = 1;
+      year.NSteg = days;
+      year.StartAar = 1994 + y;
+      year.StartMnd = 1;
+      year.StartDag = 1;
+      year.Val.assign(s.Val.begin() + static_cast<std::ptrdiff_t>(day),
+                      s.Val.begin() + static_cast<std::ptrdiff_t>(day) + days);
+      JusterKalender(year, kKodeKalender, 52, 0, 0);
+      const double week52 = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + 51)];
+      for (int d = 0; d < 7; ++d)
+        EXPECT_NEAR(year.Val[static_cast<std::size_t>(357 + d)], week52 / 7.0, 1e-9 * week52) << 1994 + y << ' ' << d;
+      for (int d = 0; d < 364; ++d) total += year.Val[static_cast<std::size_t>(d)];
       day += static_cast<std::size_t>(days);
     }
     // Twelve lognormal year factors of spread 0.2 keep the mean year within

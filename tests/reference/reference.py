@@ -845,9 +845,15 @@ def cases():
     # A cascade with a pump and two load periods of 84 hours (day price
     # factor 1.25, night 0.75, mean 1), the lower reservoir small, the same
     # data with one water balance per week and with one per load period.
+    # The lower station takes more than the upper one releases by day with
+    # the lower reservoir full: were its day capacity to bind, the lower
+    # reservoir's last Mm3 of the week would be worth exactly the night
+    # price, and the final simulation could sell it by night or keep it at
+    # equal cost in its stage problems (a tie that the cuts, made only along
+    # the visited trajectories, settle one way or the other by engine).
     def cascade():
         return [Module("OVRE", 201, vmax=200.0, qmax=40.0, pmax=60.0, gauge="G1", to="NEDRE"),
-                Module("NEDRE", 202, vmax=4.0, qmax=60.0, pmax=30.0, gauge="G2")]
+                Module("NEDRE", 202, vmax=4.0, qmax=100.0, pmax=50.0, gauge="G2")]
     pump = [Pump("P1", station="OVRE", to="OVRE", frm="NEDRE", cap=20.0, power=30.0)]
     periods = [Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)]
     for magbal in (0, 1):
@@ -916,6 +922,22 @@ def cases():
         sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
         modes=["serial", "cplex", "mpi", "mpi_nomaster"],
         note="eight price scenarios per inflow year over 4 weeks, extensive form over the price paths")
+
+    # A cascade selling through contracts: the upper station feeds the
+    # lower reservoir, the spot price is 0 and every MWh goes to a day or a
+    # night contract whose prices change after week 26 (day 40 then 30,
+    # night 20 then 25) against an end value of 22: the upper water is worth
+    # its energy down to the sea in both stations. The lower station takes
+    # the upper one's largest period release with its own reservoir full.
+    out["cascade_contracts"] = Case(
+        "cascade_contracts",
+        modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
+                 Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
+        periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=flat(0.0), end_value=22.0, rente=2.0,
+        contracts=[Contract("DAGKONTRAKT", [(26, 40.0), (52, 30.0)], 3000.0, [1.0, 0.0]),
+                   Contract("NATTKONTRAKT", [(26, 20.0), (52, 25.0)], 3000.0, [0.0, 1.0])],
+        note="upper station feeding a lower one, both selling through day and night contracts")
     return out
 
 

@@ -29,7 +29,7 @@ struct TomodulSteg {
   std::vector<std::int32_t> timer{84, 84}, sett{1, 1};
   std::vector<float> flom{0.0F, 0.0F};
   std::vector<double> vmin{1.0, 0.0}, vmaks{9.0, 4.0}, vmin0{0.5, 0.0}, vmaks0{9.5, 4.0}, ref{5.0, 2.0};
-  std::vector<std::int32_t> povre, pnedre;
+  std::vector<std::int32_t> povre, pnedre, pegen;
   std::vector<float> peffekt;
   std::vector<Straffpost> cqmin{{0.0F, 0}, {3.0F, 0}}, cqfomin{{0.0F, 0}, {4.0F, -1}}, cmamax{{0.0F, 0}, {0.0F, 0}},
       cmamin{{10.0F, -1}, {10.0F, -1}}, cstyrbuf{{0.0F, 0}, {0.0F, 0}}, cflom{{1.0F, -1}, {1.0F, -1}},
@@ -103,6 +103,7 @@ struct TomodulSteg {
     in.Referansevolum = ref;
     in.pumpe_ovre = povre;
     in.pumpe_nedre = pnedre;
+    in.pumpe_egen = pegen;
     in.pumpeeffekt = peffekt;
     in.marked = &marked;
     in.straff.CQMIN = cqmin;

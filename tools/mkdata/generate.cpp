@@ -371,12 +371,20 @@ void write_archive(const Spec& spec, const Content& c) {
       model_year_days(spec, c.gauge_weeks[g], e.series.values);
     } else {
       // Daily amounts constant within a model week; the days after week 52
-      // (one, or two in a leap year) take week 52's daily amount.
+      // (one, or two in a leap year) take week 52's daily amount. The model
+      // makes its 364-day year by adding 31 December to 30 December and
+      // taking 7/8 of the last eight days (24-31 December), so these days are
+      // written as 8/7 of week 52's daily amount, 30 and 31 December as half
+      // of that each: the model's week 52 then has the same amount on every
+      // day, and its total is the week's amount as before.
       for (std::int32_t y = 0; y < spec.years; ++y) {
         const int days = leap(spec.first_year + y) ? 366 : 365;
+        const double last_week = c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + kUker - 1)] / 7.0;
         for (int day = 0; day < days; ++day) {
           const int w = std::min(day / 7, kUker - 1);
-          e.series.values.push_back(c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0);
+          double amount = c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0;
+          if (day >= days - 8) amount = last_week * 8.0 / 7.0 * (day >= days - 2 ? 0.5 : 1.0);
+          e.series.values.push_back(amount);
         }
       }
     }

@@ -791,9 +791,13 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     if (n < 1) return 0;
     const float maks = MaksDynVerdi(d.Modell->DynRestriksjon, 7, 1, n);
     d.MaksForbitapping.assign(static_cast<std::size_t>(n), maks);
-    d.Ukeekvivalent.assign(static_cast<std::size_t>(n), 0.0F);
+    // From here on the modules' energy equivalents are those of the week
+    // before the first week: the factors from volume to stored energy down
+    // to the sea, which the water-value table and the detailed results
+    // take (the head block's values are local ones).
+    d.Energiekvivalent.assign(static_cast<std::size_t>(n), 0.0F);
     const std::int32_t f = forste_uke(d);
-    return Startenergi(d.Modell->DynRestriksjon, n, f < 2 ? 1 : f - 1, d.Parametre.Startfylling, d.Ukeekvivalent,
+    return Startenergi(d.Modell->DynRestriksjon, n, f < 2 ? 1 : f - 1, d.Parametre.Startfylling, d.Energiekvivalent,
                        d.Startenergi);
   });
   add(29, "LesRevisjonsplaner", S::Fortsett, false, [](Driverdata& d) {
@@ -835,7 +839,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // The second limit is every module's largest maximum bypass and the
     // module values the energy equivalents of step 28; the second revision
     // set stays empty.
-    std::vector<float> l2(d.MaksForbitapping), v(d.Ukeekvivalent);
+    std::vector<float> l2(d.MaksForbitapping), v(d.Energiekvivalent);
     l2.resize(static_cast<std::size_t>(n), 0.0F);
     v.resize(static_cast<std::size_t>(n), 0.0F);
     Revisjonsdata tom;

@@ -112,7 +112,8 @@ struct Driverdata {
   std::unique_ptr<Hydroinndata> Hydro;                     // the hydro input set of model.h5
   std::unique_ptr<HydroTilsigsvariable> Tilsigsvariable;  // its inflow variables
   // The per-module and per-pump lists of DYNMODELL (step 8) and its unit,
-  // open until the window is loaded (0: not open).
+  // open until the window is loaded (0: not open). Step 28 replaces
+  // Energiekvivalent by the week's factors to the sea.
   std::vector<std::int32_t> Modulnummer;
   std::vector<std::string> Modulnavn, Modulnavn2, Pumpenavn;
   std::vector<float> Modulreal1, MaksVolum, Modulreal3, Modulreal4, Energiekvivalent, Modulreal6;
@@ -136,9 +137,9 @@ struct Driverdata {
   std::vector<float> Magasinbruddstraff;    // per module: the reservoir-breach penalty (step 38)
   std::array<std::int32_t, 2> Sekvensvindu{};  // the sequential load-period window (step 38)
   // Step 28: every module's value is the largest maximum bypass over the
-  // window; the energy equivalents of the week before the first week; the
-  // run's total start energy.
-  std::vector<float> MaksForbitapping, Ukeekvivalent;
+  // window; the run's total start energy (the step also puts the energy
+  // equivalents of the week before the first week into Energiekvivalent).
+  std::vector<float> MaksForbitapping;
   double Startenergi = 0.0;
   std::vector<std::int32_t> Aarindeks;  // step 32: year index of every simulated year
   std::unique_ptr<::vardolin::Prismodell> Prismodell;  // the area's price model (read in the dialog)

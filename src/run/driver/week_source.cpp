@@ -183,6 +183,7 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
     return;
   }
   for (std::int32_t j = 1; j <= K; ++j) {
+    pegen_.push_back(pm(1, j));
     povre_.push_back(pm(2, j));
     pnedre_.push_back(pm(3, j));
     peffekt_.push_back(pk(3, j));
@@ -232,6 +233,7 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.magasinkapasitet = magasin_;
   in.pumpe_ovre = povre_;
   in.pumpe_nedre = pnedre_;
+  in.pumpe_egen = pegen_;
   in.pumpeeffekt = peffekt_;
   in.straff.CQMIN = cqmin_;
   in.straff.CQFOMIN = cqfomin_;

@@ -127,7 +127,7 @@ class Driveruke final : public WeekSource {
   Steginndata fast_;
   PArray<std::int32_t, 2> topo_;
   std::vector<float> L1_, L2_, flom_, magasin_, peffekt_, last_, fastledd_;
-  std::vector<std::int32_t> povre_, pnedre_;
+  std::vector<std::int32_t> povre_, pnedre_, pegen_;
   // The week's layout: firm load, price factors, market sets and inflow
   // shares of its periods (room for the largest type of the set).
   std::vector<float> lastut_, prisfaktor_;

@@ -522,8 +522,8 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
       r_.lp.row_dual.size() < P + S * M || in.Tilstandsrekkefolge.size() < z(N) || kurver.size() < z(N) ||
       in.andel.size() < z(P) || in.trinnsett.size() < z(P) || in.marked == nullptr)
     return kRealStageSizes;
-  if (K > 0 && (in.pumpe_ovre.size() < z(K) || in.pumpe_nedre.size() < z(K) || in.pumpeeffekt.size() < z(K) ||
-                u->Pumpekapasitet.size() < z(K) || r_.bygg.KolPumpe.rader < K))
+  if (K > 0 && (in.pumpe_ovre.size() < z(K) || in.pumpe_nedre.size() < z(K) || in.pumpe_egen.size() < z(K) ||
+                in.pumpeeffekt.size() < z(K) || u->Pumpekapasitet.size() < z(K) || r_.bygg.KolPumpe.rader < K))
     return kRealStageSizes;
 
   // Column values, those with a reference amount turned into the delivered amount.
@@ -573,17 +573,17 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
     }
   }
 
-  // Pumps: the stage input names only the upper and lower module, so the
-  // pump's own module is taken as the lower one (the reservoir it draws
-  // from, whose discharge and production the pumping is charged to). The
-  // stage build prices a pumping column at the pump's fixed power over its
-  // capacity, with no head-dependent term, so the head coefficient is 0
-  // (it only enters the head terms, which these results leave out).
+  // Pumps: own, upper and lower module as the hydro data give them; the
+  // results charge the pumping to the lower module when the upper one
+  // takes its discharge, else to the pump's own station. The stage build
+  // prices a pumping column at the pump's fixed power over its capacity,
+  // with no head-dependent term, so the head coefficient is 0 (it only
+  // enters the head terms, which these results leave out).
   if (K > 0) {
     if (!pumpekobling_.has_storage() || pumpekobling_.extent(1) != 3 || pumpekobling_.extent(2) != K)
       pumpekobling_.allocate_extents({3, K});
     for (std::int32_t j = 1; j <= K; ++j) {
-      pumpekobling_(1, j) = in.pumpe_nedre[z(j - 1)];
+      pumpekobling_(1, j) = in.pumpe_egen[z(j - 1)];
       pumpekobling_(2, j) = in.pumpe_ovre[z(j - 1)];
       pumpekobling_(3, j) = in.pumpe_nedre[z(j - 1)];
     }

@@ -141,6 +141,7 @@ struct Steginndata {
   std::span<const double> hogdeledd;  // head-correction term h(k) (empty: 0)
   // Pumps.
   std::span<const std::int32_t> pumpe_ovre, pumpe_nedre;  // upper and lower module of the pump
+  std::span<const std::int32_t> pumpe_egen;               // the pump's own module (its station)
   std::span<const float> pumpeeffekt;                     // the pump's power of the week
   // Market, penalties, parameters.
   const Stegmarkedstrinn* marked = nullptr;

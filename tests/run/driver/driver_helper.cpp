@@ -112,6 +112,8 @@ int record(vardolin::Driverdata& d) {
     zeile(f, w == 1 ? "Ukekart1" : "UkekartN", kart);
   }
   zeile(f, "Resultataar", d.Resultataar);
+  // The energy equivalents the water-value table and the detailed results take.
+  zeile(f, "Energiekvivalent", d.Energiekvivalent);
   // The week source's stage input of the run's first two weeks.
   {
     vardolin::Driveruke kilde(d);

@@ -419,6 +419,14 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   std::vector<double> years;
   for (int y = 1994; y <= 2005; ++y) years.push_back(y);
   EXPECT_EQ(r["Resultataar"], years);
+  // The energy equivalents handed on are those down to the sea (kWh/m3):
+  // each station's Pmax / (3.6 Qmax) summed along its discharge chain
+  // HOGVATN, SIDEVATN -> NEDREVATN -> ELVEKRAFT -> sea, not the stations'
+  // own values.
+  const double egen[] = {160.0 / (3.6 * 30.0), 40.0 / (3.6 * 15.0), 90.0 / (3.6 * 55.0), 40.0 / (3.6 * 70.0)};
+  const double havet[] = {egen[0] + egen[2] + egen[3], egen[1] + egen[2] + egen[3], egen[2] + egen[3], egen[3]};
+  ASSERT_EQ(r["Energiekvivalent"].size(), 4U);
+  for (int m = 0; m < 4; ++m) EXPECT_NEAR(r["Energiekvivalent"][m], havet[m], 1e-5) << m;
   EXPECT_EQ(r["SDDPSummer"], (std::vector<double>{13, 0}));
   // The detailed-result set-up record: 4 modules, 1 pump, 12 years of one
   // price scenario, 3 load periods of 17 sequential pieces (each weekday

@@ -255,7 +255,7 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
 }
 
 // The week results of a stage with one pump from module 2 (the lower
-// module, which it is charged to) up to module 1, power 1 MW, with the
+// module) up to module 1, power 1 MW, with the
 // periods priced apart (sale and purchase at 30 in period 1 and at 40 in
 // period 2, discount 0.5: 15 and 20) and no value of water at the end of
 // the week (one cut of 0). Solved by hand: per Mm3, module 1 earns 5000
@@ -270,15 +270,21 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
 // - 1700. End volumes 0 and 0.5 (stored 0.25); inflow energy = 1700 + 0.25
 // - 13 - 150 pumping. With a capacity below the flow tolerance the build
 // makes no pumping column and the pump counts for nothing: 6 Mm3 in period
-// 2 (15 m3/s, 14 MW).
+// 2 (15 m3/s, 14 MW). The pumped volumes and the pump's power are taken
+// from the discharge and production of the pump's own station: module 2
+// (a pump at the lower reservoir) or module 1 (the upper station run in
+// reverse, which does not take module 2's discharge): then module 1 has
+// -0.5 Mm3 and -1 MW in period 1, 7.5 - 1 Mm3 and 17 - 1 MW in period 2,
+// and module 2 nothing; the week's sums stay the same.
 TEST_F(RealStageTest, WeekResultsOfAStageWithAPump) {
   struct Pumpeuke : test::TomodulSteg, WeekSource {
     std::vector<float> last{0.0F, 0.0F};
-    explicit Pumpeuke(float kapasitet) : test::TomodulSteg(1, 1) {
+    Pumpeuke(float kapasitet, std::int32_t egen) : test::TomodulSteg(1, 1) {
       en_produsent();
       u.Pumpekapasitet[0] = kapasitet;
       povre = {1};
       pnedre = {2};
+      pegen = {egen};
       peffekt = {1.0F};
       sett = {1, 2};
       marked.antall_sett = 2;
@@ -296,13 +302,16 @@ TEST_F(RealStageTest, WeekResultsOfAStageWithAPump) {
   };
   struct Tilfelle {
     float kapasitet;
+    std::int32_t egen;
     std::vector<double> Q, P, Vend, U, Ep, Es;
     double lagret, produksjon, tilsig;
   };
   const std::vector<Tilfelle> tilfeller = {
-      {2.5F, {0.0, -0.5, 7.5, -1.0}, {0.0, -1.0, 17.0, -1.0}, {0.0, 0.5}, {50.0, -1600.0}, {50.0, 100.0},
+      {2.5F, 2, {0.0, -0.5, 7.5, -1.0}, {0.0, -1.0, 17.0, -1.0}, {0.0, 0.5}, {50.0, -1600.0}, {50.0, 100.0},
        {1.0, 2.0}, 0.25, 1700.0, 1537.25},
-      {0.0F, {0.0, 0.0, 6.0, 0.0}, {0.0, 0.0, 14.0, 0.0}, {0.0, 2.0}, {0.0, -1400.0}, {0.0, 0.0}, {0.0, 0.0}, 1.0,
+      {2.5F, 1, {-0.5, 0.0, 6.5, 0.0}, {-1.0, 0.0, 16.0, 0.0}, {0.0, 0.5}, {50.0, -1600.0}, {50.0, 100.0},
+       {1.0, 2.0}, 0.25, 1700.0, 1537.25},
+      {0.0F, 2, {0.0, 0.0, 6.0, 0.0}, {0.0, 0.0, 14.0, 0.0}, {0.0, 2.0}, {0.0, -1400.0}, {0.0, 0.0}, {0.0, 0.0}, 1.0,
        1400.0, 1388.0},
   };
   const auto near = [](const std::vector<real4>& v, const std::vector<double>& want, const char* hva) {
@@ -310,8 +319,8 @@ TEST_F(RealStageTest, WeekResultsOfAStageWithAPump) {
     for (std::size_t i = 0; i < std::min(v.size(), want.size()); ++i) EXPECT_NEAR(v[i], want[i], 1e-3) << hva << i;
   };
   for (const Tilfelle& t : tilfeller) {
-    SCOPED_TRACE(t.kapasitet);
-    Pumpeuke uke(t.kapasitet);
+    SCOPED_TRACE(testing::Message() << t.kapasitet << " own module " << t.egen);
+    Pumpeuke uke(t.kapasitet, t.egen);
     RealStageSources k = sources(0);
     k.uke = &uke;
     RealStage steg(records(), k);
