@@ -10,8 +10,14 @@ struct ClpLayerCounts {
   long updates = 0;   // incremental updates, all keys
   int dumps = 0;      // requested dumps
   int objects = 0;    // solver objects alive
+  long kept = 0;      // updates answered from the kept factorization (no simplex)
 };
 ClpLayerCounts clp_layer_counts();
+// Whether a re-solve after right-hand-side and bound changes only may be
+// answered from the factorization of the last optimal basis when that basis
+// stays feasible (on by default; tests switch it off to compare with the
+// simplex's own re-solve).
+void set_clp_kept_basis_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of
 // that index starts from a fresh object and loads its record in full. Other
