@@ -258,7 +258,7 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
       }
       if (kept) kept_count += clp_layer_counts().kept - kept0;
     }
-    set_clp_kept_basis_resolve(true);
+    set_clp_kept_basis_resolve(false);
     LUKK_LPLOSER();
   }
   const double per_resolve = 1e6 / static_cast<double>(std::max(resolves, 1L));

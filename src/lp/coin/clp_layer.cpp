@@ -64,7 +64,11 @@ struct ClpLayer {
   long updates = 0;
   long kept = 0;
   int dumps = 0;
-  bool keep_factor_resolve = true;
+  // Off until switched on: answering from the kept basis gives the same
+  // optimum to rounding, but those last digits can steer later cut choices
+  // to another of several equal optima, and the run's results are held to
+  // the simplex's own choice.
+  bool keep_factor_resolve = false;
   coin::RowBlock block;
   // The loaded problem's matrix by columns.
   std::vector<CoinBigIndex> col_start;
@@ -548,7 +552,7 @@ void reset_clp_layer() {
   L.updates = 0;
   L.kept = 0;
   L.dumps = 0;
-  L.keep_factor_resolve = true;
+  L.keep_factor_resolve = false;
   L.infinity = COIN_DBL_MAX;
 }
 

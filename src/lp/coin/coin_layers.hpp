@@ -15,8 +15,9 @@ struct ClpLayerCounts {
 ClpLayerCounts clp_layer_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
 // answered from the factorization of the last optimal basis when that basis
-// stays feasible (on by default; tests switch it off to compare with the
-// simplex's own re-solve).
+// stays feasible. Off by default (and after reset_clp_layer): the answer
+// equals the simplex's re-solve to rounding, yet in whole runs those last
+// digits can lead to another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of

@@ -27,6 +27,7 @@ class ClpKeptBasisTest : public testing::Test {
   void SetUp() override {
     reset_clp_layer();
     reset_solver_bridge();
+    set_clp_kept_basis_resolve(true);
     ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
   void TearDown() override {
@@ -169,6 +170,7 @@ TEST_F(ClpKeptBasisTest, AnsweredStepsGiveTheHandSolvedOptimum) {
     LUKK_LPLOSER();
     reset_clp_layer();
     reset_solver_bridge();
+    set_clp_kept_basis_resolve(true);
     ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
 }
