@@ -285,7 +285,8 @@ void BM_LPSolCold(benchmark::State& state) { run(state, true); }
 // solves it from the slack basis and re-solves it after each cut (one per
 // cut iteration), and the pivots of those re-solves grow with the steps (a
 // cut on the end volumes moves the whole chain of steps before it), so the
-// 168-step call takes minutes. The 12- to 48-step cases show the growth.
+// 168-step call takes about a minute. The 12- to 48-step cases show the
+// growth.
 BENCHMARK(BM_LPSolWarm)->Args({30, 25, 5, 1})->Args({50, 25, 168, 168})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LPSolCold)->Args({30, 25, 5, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LPSolCold)
