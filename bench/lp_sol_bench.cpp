@@ -25,6 +25,7 @@ namespace {
 std::atomic<long> g_allocs_outside{0};
 std::atomic<long> g_allocs_solver{0};
 bool g_in_solver = false;
+long g_pivots = 0;  // simplex iterations of every solve
 void count_alloc() {
   if (g_in_solver) {
     g_allocs_solver.fetch_add(1, std::memory_order_relaxed);
@@ -60,6 +61,7 @@ extern "C" int __wrap__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(vardolin::lp_so
   g_in_solver = true;
   const int s = __real__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(a);
   g_in_solver = false;
+  g_pivots += *a.iterations;
   return s;
 }
 
@@ -246,10 +248,14 @@ void run(benchmark::State& state, bool cold) {
     state.SkipWithError("first solve failed");
     return;
   }
-  for (int i = 0; i < 40; ++i) (void)call(cold, ut);
+  // A rebuild at every call needs no rows to settle: two calls let the
+  // start cut settle.
+  const int warm_up = cold ? 2 : 40;
+  for (int i = 0; i < warm_up; ++i) (void)call(cold, ut);
   long solves = 0, iters = 0, calls = 0;
   const long out0 = g_allocs_outside.load();
   const long sol0 = g_allocs_solver.load();
+  const long piv0 = g_pivots;
   for (auto _ : state) {
     if (call(cold, ut) != 0) {
       state.SkipWithError("solve failed");
@@ -262,6 +268,8 @@ void run(benchmark::State& state, bool cold) {
   const double n = calls > 0 ? static_cast<double>(calls) : 1.0;
   state.counters["solves_per_call"] = static_cast<double>(solves) / n;
   state.counters["iters_last_solve"] = static_cast<double>(iters) / n;
+  state.counters["pivots_per_call"] = static_cast<double>(g_pivots - piv0) / n;
+  state.counters["rows"] = static_cast<double>(g.P + g.S * g.M);
   state.counters["allocs_outside_solver_per_call"] = static_cast<double>(g_allocs_outside.load() - out0) / n;
   state.counters["allocs_in_solver_per_call"] = static_cast<double>(g_allocs_solver.load() - sol0) / n;
   state.counters["cut_rows"] = static_cast<double>(lp.nrow - g.P - g.S * g.M);
@@ -272,9 +280,22 @@ void run(benchmark::State& state, bool cold) {
 void BM_LPSolWarm(benchmark::State& state) { run(state, false); }
 void BM_LPSolCold(benchmark::State& state) { run(state, true); }
 
-// 30 modules, 25 with cuts, 5 periods in one step; 50 modules hourly.
+// 30 modules, 25 with cuts, 5 periods in one step; 50 modules hourly. The
+// cold hourly cases run a fixed number of calls: one call rebuilds the LP,
+// solves it from the slack basis and re-solves it after each cut (one per
+// cut iteration), and the pivots of those re-solves grow with the steps (a
+// cut on the end volumes moves the whole chain of steps before it), so the
+// 168-step call takes about a minute. The 12- to 48-step cases show the
+// growth.
 BENCHMARK(BM_LPSolWarm)->Args({30, 25, 5, 1})->Args({50, 25, 168, 168})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LPSolCold)->Args({30, 25, 5, 1})->Args({50, 25, 168, 168})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LPSolCold)->Args({30, 25, 5, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LPSolCold)
+    ->Args({50, 25, 12, 12})
+    ->Args({50, 25, 24, 24})
+    ->Args({50, 25, 48, 48})
+    ->Args({50, 25, 168, 168})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vardolin

@@ -1,4 +1,5 @@
-// Warm re-solves after cut rows against a cold solve of the same problem.
+// Warm re-solves after cut rows, and re-solves after new right-hand sides,
+// against a cold solve of the same problem.
 //
 // A stage-sized LP (balance rows coupled by flow columns, state columns, a
 // future-cost column and slack columns; a few hundred rows, a few thousand
@@ -9,12 +10,14 @@
 // iterations and time of the cold solve, and their ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "lp/bridge/bridge.hpp"
+#include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
 
 namespace vardolin {
@@ -201,7 +204,76 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
   state.counters["time_ratio_warm_to_cold"] = (warm_seconds / (n * kCuts)) / (cold_seconds / n);
 }
 
+// Re-solves after new right-hand sides (inflows moved by up to 0.1 %, as a
+// new trial state or noise level moves them): one pass answered from the
+// kept factorization where the kept basis stays feasible, one pass through
+// the dual simplex alone, and cold solves of the same problems on a fresh
+// object. Counters: time per re-solve of each, their ratios to the cold
+// solve, and the share of re-solves answered without the simplex.
+void BM_ResolveAfterRightHandSides(benchmark::State& state) {
+  StageShape shape;
+  shape.rows = static_cast<int>(state.range(0));
+  shape.flows = static_cast<int>(state.range(1));
+  shape.states = std::min(40, shape.rows);
+  constexpr int kSteps = 200;
+  using clock = std::chrono::steady_clock;
+  double kept_seconds = 0.0;
+  double simplex_seconds = 0.0;
+  double cold_seconds = 0.0;
+  long kept_count = 0;
+  long resolves = 0;
+  long colds = 0;
+  for (auto _ : state) {
+    if (AAPNE_LPLOSER("") != 0) state.SkipWithError("open failed");
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool kept = pass == 0;
+      set_clp_kept_basis_resolve(kept);
+      std::mt19937 rng(20261218);
+      std::uniform_real_distribution<double> wiggle(-1e-3, 1e-3);
+      StageLp s;
+      build_stage(s, shape, rng);
+      s.lp.problem_index = 1;
+      if (LOS_LP(s.lp) != 0) state.SkipWithError("first solve failed");
+      std::vector<double> base(s.lp.rhs.data(), s.lp.rhs.data() + s.lp.nrow);
+      const long kept0 = clp_layer_counts().kept;
+      for (int k = 0; k < kSteps; ++k) {
+        for (int i = 1; i <= s.lp.nrow; ++i) s.lp.rhs(i) = base[static_cast<std::size_t>(i - 1)] * (1.0 + wiggle(rng));
+        s.lp.rows_changed = true;
+        const auto t0 = clock::now();
+        if (LOS_LP(s.lp) != 0) state.SkipWithError("re-solve failed");
+        const double dt = std::chrono::duration<double>(clock::now() - t0).count();
+        (kept ? kept_seconds : simplex_seconds) += dt;
+        if (kept) ++resolves;
+        if (!kept || k % 20 != 0) continue;
+        // The same problem solved cold on a fresh object.
+        LPModell fresh;
+        copy_problem(s.lp, fresh);
+        const auto t1 = clock::now();
+        if (LOS_LP(fresh) != 0) state.SkipWithError("cold solve failed");
+        cold_seconds += std::chrono::duration<double>(clock::now() - t1).count();
+        ++colds;
+        if (std::abs(fresh.obj_value - s.lp.obj_value) > 1e-7 * (1.0 + std::abs(fresh.obj_value)))
+          state.SkipWithError("re-solve and cold solve differ");
+        lp_release_solver();
+      }
+      if (kept) kept_count += clp_layer_counts().kept - kept0;
+    }
+    set_clp_kept_basis_resolve(false);
+    LUKK_LPLOSER();
+  }
+  const double per_resolve = 1e6 / static_cast<double>(std::max(resolves, 1L));
+  const double cold_us = 1e6 * cold_seconds / static_cast<double>(std::max(colds, 1L));
+  state.counters["rows"] = shape.rows;
+  state.counters["kept_us"] = kept_seconds * per_resolve;
+  state.counters["simplex_us"] = simplex_seconds * per_resolve;
+  state.counters["cold_us"] = cold_us;
+  state.counters["kept_to_cold"] = kept_seconds * per_resolve / cold_us;
+  state.counters["simplex_to_cold"] = simplex_seconds * per_resolve / cold_us;
+  state.counters["share_kept"] = static_cast<double>(kept_count) / static_cast<double>(std::max(resolves, 1L));
+}
+
 BENCHMARK(BM_WarmResolveAfterCuts)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_ResolveAfterRightHandSides)->Args({30, 1})->Args({300, 9})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace vardolin

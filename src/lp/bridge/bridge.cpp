@@ -9,6 +9,7 @@ namespace {
 
 // true at program start; owned by this file, reset by reset_solver_bridge().
 bool g_solver_closed = true;
+long g_solves = 0;  // solves handed to the layer
 
 // The flag items of one call. They live on the caller's stack for the call.
 struct FlagItems {
@@ -25,7 +26,11 @@ struct FlagItems {
 
 int to_c(bool b) { return b ? 1 : 0; }
 
-// The record must hold what it claims before a layer reads it.
+// The record must hold what it claims before a layer reads it. The row
+// starts are checked from the first row the layer reads anew: every row at a
+// rebuild, else the rows added since the last solve (the rows before them
+// were checked when they were added, and the record's own row routines keep
+// them in order).
 bool record_fits(const LPModell& lp, std::span<const int> intmarks, bool mip) {
   if (lp.nrow < 0 || lp.ncol < 0 || lp.nz < 0) return false;
   if (lp.nrow > 0 && (lp.nrow > lp.row_cap || lp.row_start.size() < lp.nrow + 1)) return false;
@@ -39,7 +44,8 @@ bool record_fits(const LPModell& lp, std::span<const int> intmarks, bool mip) {
   // the starts must rise from 1 and stay within the coefficients in use.
   if (lp.nrow > 0) {
     if (lp.row_start(1) < 1 || lp.row_start(lp.nrow + 1) - 1 > lp.nz) return false;
-    for (int i = 1; i <= lp.nrow; ++i) {
+    const int first = lp.rebuild || lp.new_rows >= lp.nrow || lp.new_rows < 0 ? 1 : lp.nrow - lp.new_rows;
+    for (int i = first; i <= lp.nrow; ++i) {
       if (lp.row_start(i + 1) < lp.row_start(i)) return false;
     }
   }
@@ -149,6 +155,7 @@ int solve_record(LPModell& lp, std::span<const int> intmarks, bool mip) {
   if (!mip && lp.keep_basis) size_basis_arrays(lp);
   FlagItems f{};
   lp_solve_args a = make_args(lp, f);
+  ++g_solves;
   const int status = mip ? mip_solve(a, intmarks) : lp_solve(a);
   fold_back(lp, f);
   return status;
@@ -164,6 +171,10 @@ int C_TIL_LOGISK(int c) { return c != 0 ? -1 : 0; }
 int LOGISK_TIL_C(int l) { return (l & 1) != 0 ? 1 : 0; }
 
 bool solver_is_closed() { return g_solver_closed; }
-void reset_solver_bridge() { g_solver_closed = true; }
+long solver_bridge_solves() { return g_solves; }
+void reset_solver_bridge() {
+  g_solver_closed = true;
+  g_solves = 0;
+}
 
 }  // namespace vardolin

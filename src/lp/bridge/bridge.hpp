@@ -41,7 +41,10 @@ int LOGISK_TIL_C(int l);
 
 // Whether the bridge considers the solver closed.
 bool solver_is_closed();
-// Tests: back to the state at program start (closed).
+// LP and mixed-integer solves handed to the layer since program start or
+// the last reset (benchmarks and tests count the solver's work with it).
+long solver_bridge_solves();
+// Tests: back to the state at program start (closed, no solves counted).
 void reset_solver_bridge();
 
 }  // namespace vardolin

@@ -5,10 +5,12 @@
 #include <ClpFactorization.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
+#include <CoinIndexedVector.hpp>
 #include <CoinPackedMatrix.hpp>
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -43,9 +45,13 @@ constexpr int kKeepFactorAreas = 2;
 // failed solve can leave part of the recorded changes applied while the
 // record still asks for all of them, so the next solve of that key loads
 // the record in full instead of applying a change twice.
+// `factored` says that the object's last solve was the dual simplex on the
+// model, ended optimal, and kept its factorization of the final basis; only
+// then may a re-solve be answered from that factorization.
 struct SolverSlot {
   std::unique_ptr<OsiClpSolverInterface> solver;
   bool needs_load = false;
+  bool factored = false;
 };
 
 // Process-wide state of the layer, owned here; reset_clp_layer() for tests.
@@ -56,8 +62,23 @@ struct ClpLayer {
   bool set_up = false;  // the first-load settings have been made since open
   long loads = 0;
   long updates = 0;
+  long kept = 0;
   int dumps = 0;
+  // Off until switched on: answering from the kept basis gives the same
+  // optimum to rounding, but those last digits can steer later cut choices
+  // to another of several equal optima, and the run's results are held to
+  // the simplex's own choice.
+  bool keep_factor_resolve = false;
   coin::RowBlock block;
+  // The loaded problem's matrix by columns.
+  std::vector<CoinBigIndex> col_start;
+  std::vector<CoinBigIndex> col_fill;
+  std::vector<int> col_index;
+  std::vector<double> col_value;
+  // Work of the re-solve from the kept factorization.
+  CoinIndexedVector region;
+  CoinIndexedVector work;
+  std::vector<double> values;  // columns, then row activities
   std::vector<int> deleted;
   std::vector<double> lower;
   std::vector<double> upper;
@@ -109,11 +130,29 @@ int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
     build_failure_message(r);
     return r.status;
   }
+  // The rows turned into columns here, into arrays kept between loads,
+  // rows in rising order within each column (as the library's own turning
+  // orders them), and handed over in one load that copies them once.
   const coin::RowBlock& b = L.block;
-  CoinPackedMatrix m(false, ncol, nrow, static_cast<CoinBigIndex>(b.cols.size()), b.values.data(),
-                     b.cols.data(), b.starts.data(), b.lengths.data());
+  const auto nc = static_cast<std::size_t>(ncol);
+  L.col_start.assign(nc + 1, 0);
+  for (const int c : b.cols) ++L.col_start[static_cast<std::size_t>(c) + 1];
+  for (std::size_t j = 0; j < nc; ++j) L.col_start[j + 1] += L.col_start[j];
+  L.col_fill.assign(L.col_start.begin(), L.col_start.end() - 1);
+  L.col_index.resize(b.cols.size());
+  L.col_value.resize(b.cols.size());
+  for (int i = 0; i < b.nrows; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    for (int p = b.starts[ui]; p < b.starts[ui] + b.lengths[ui]; ++p) {
+      const auto up = static_cast<std::size_t>(p);
+      const auto q = static_cast<std::size_t>(L.col_fill[static_cast<std::size_t>(b.cols[up])]++);
+      L.col_index[q] = i;
+      L.col_value[q] = b.values[up];
+    }
+  }
   s.setObjSense(1.0);
-  s.loadProblem(m, a.col_lower, a.col_upper, a.obj, b.lower.data(), b.upper.data());
+  s.loadProblem(ncol, nrow, L.col_start.data(), L.col_index.data(), L.col_value.data(), a.col_lower, a.col_upper,
+                a.obj, b.lower.data(), b.upper.data());
   return 0;
 }
 
@@ -172,8 +211,9 @@ int attempt(Solve&& solve, bool classify) {
   return 1;
 }
 
-int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
+int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual) {
   ClpLayer& L = layer();
+  by_dual = false;
   if (*a.dump) {
     ++L.dumps;
     coin::lp_write_named(s, lp_dump_stem(a.name_parts, *a.nname_parts, L.dumps, dump_process_number()), a);
@@ -186,6 +226,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   int result = attempt([m] { m->dual(0, kStartFinish); }, type != 1);
   int status = kLpError;
   bool optimal = s.isProvenOptimal();
+  by_dual = optimal && result == 1;
   if (!optimal) {
     if (type == 2) {
       s.setHintParam(OsiDoScale, false, OsiHintTry);
@@ -261,6 +302,139 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type) {
   return status;
 }
 
+// Value of a nonbasic variable of status `st` under bounds lo..up; false
+// when the status cannot stand with these bounds (the simplex decides then).
+bool nonbasic_value(ClpSimplex::Status st, double lo, double up, double old, double& v) {
+  constexpr double kInfinite = 1e27;
+  switch (st) {
+    case ClpSimplex::atLowerBound:
+      v = lo;
+      return lo > -kInfinite;
+    case ClpSimplex::atUpperBound:
+      v = up;
+      return up < kInfinite;
+    case ClpSimplex::isFixed:
+      v = lo;
+      return lo == up;
+    case ClpSimplex::isFree:
+      v = old;
+      return lo <= -kInfinite && up >= kInfinite;
+    default:
+      return false;
+  }
+}
+
+// A re-solve after changes of right-hand sides and bounds only: the
+// matrix, the costs and so the duals of the kept basis are those of the
+// last solve, and the basis stays optimal when its primal values under the
+// new bounds are feasible. They come from the factorization the last solve
+// kept (one forward solve with the nonbasic variables at their new bounds),
+// and the result is written as the dual simplex would have written it with
+// no pivot: the primal values, the kept duals and reduced costs, the
+// objective and 0 iterations. false (nothing written) when the basis is not
+// feasible under the new bounds, a status does not fit them or the values
+// do not satisfy the rows; the caller then re-solves with the simplex.
+bool kept_basis_resolve(OsiClpSolverInterface& s, lp_solve_args& a) {
+  ClpLayer& L = layer();
+  ClpSimplex* m = s.getModelPtr();
+  const int nrow = m->numberRows();
+  const int ncol = m->numberColumns();
+  ClpFactorization* f = m->factorization();
+  const int* piv = m->pivotVariable();
+  if (nrow != *a.nrow || ncol != *a.ncol || nrow == 0 || f == nullptr || piv == nullptr ||
+      f->numberRows() != nrow || f->status() != 0)
+    return false;
+  const auto n = static_cast<std::size_t>(nrow) + static_cast<std::size_t>(ncol);
+  if (L.values.size() < n + static_cast<std::size_t>(nrow)) L.values.resize(n + static_cast<std::size_t>(nrow));
+  if (L.region.capacity() < nrow + 1) L.region.reserve(nrow + 1);
+  if (L.work.capacity() < nrow + 1) L.work.reserve(nrow + 1);
+  double* v = L.values.data();
+  double* act = v + n;  // A x for the check of the rows
+  const double* cl = m->columnLower();
+  const double* cu = m->columnUpper();
+  const double* rl = m->rowLower();
+  const double* ru = m->rowUpper();
+  const double* xold = m->primalColumnSolution();
+  const double* rold = m->primalRowSolution();
+  int basic = 0;
+  for (int j = 0; j < ncol; ++j) {
+    const ClpSimplex::Status st = m->getColumnStatus(j);
+    if (st == ClpSimplex::basic) {
+      v[j] = 0.0;
+      ++basic;
+    } else if (!nonbasic_value(st, cl[j], cu[j], xold[j], v[j])) {
+      return false;
+    }
+  }
+  for (int i = 0; i < nrow; ++i) {
+    const ClpSimplex::Status st = m->getRowStatus(i);
+    if (st == ClpSimplex::basic) {
+      v[ncol + i] = 0.0;
+      ++basic;
+    } else if (!nonbasic_value(st, rl[i], ru[i], rold[i], v[ncol + i])) {
+      return false;
+    }
+  }
+  if (basic != nrow) return false;
+  // The rows read A x - r = 0 with r the row activities, so the basic
+  // variables solve B v_B = r_N - A x_N.
+  L.region.clear();
+  double* rhs = L.region.denseVector();
+  int* index = L.region.getIndices();
+  m->clpMatrix()->times(-1.0, v, rhs);
+  int nz = 0;
+  for (int i = 0; i < nrow; ++i) {
+    if (m->getRowStatus(i) != ClpSimplex::basic) rhs[i] += v[ncol + i];
+    if (rhs[i] != 0.0) {
+      index[nz++] = i;
+    }
+  }
+  L.region.setNumElements(nz);
+  f->updateColumn(&L.work, &L.region);
+  const double* out = L.region.denseVector();
+  bool fits = true;
+  for (int k = 0; k < nrow; ++k) {
+    const int q = piv[k];
+    if (q < 0 || q >= ncol + nrow || m->getStatus(q) != ClpSimplex::basic) {
+      fits = false;
+      break;
+    }
+    v[q] = out[k];
+  }
+  L.region.clear();
+  if (!fits) return false;
+  // Feasible within the tolerance the dual simplex applies, and every row
+  // satisfied by the values found.
+  const double tol = m->primalTolerance();
+  for (int k = 0; k < nrow; ++k) {
+    const int q = piv[k];
+    const double lo = q < ncol ? cl[q] : rl[q - ncol];
+    const double up = q < ncol ? cu[q] : ru[q - ncol];
+    if (!(v[q] >= lo - tol && v[q] <= up + tol)) return false;
+  }
+  std::fill_n(act, nrow, 0.0);
+  m->clpMatrix()->times(1.0, v, act);
+  for (int i = 0; i < nrow; ++i) {
+    if (!(std::fabs(act[i] - v[ncol + i]) <= 1e-9 * (1.0 + std::fabs(act[i])))) return false;
+  }
+  const double* c = m->objective();
+  double obj = 0.0;
+  for (int j = 0; j < ncol; ++j) obj += c[j] * v[j];
+  std::copy_n(v, ncol, m->primalColumnSolution());
+  std::copy_n(v + ncol, nrow, m->primalRowSolution());
+  m->setObjectiveValue(obj);
+  m->setNumberIterations(0);
+  const auto nr = static_cast<std::size_t>(nrow);
+  const auto nc = static_cast<std::size_t>(ncol);
+  std::copy_n(m->dualRowSolution(), nr, a.row_dual);
+  std::copy_n(v + ncol, nr, a.row_activity);
+  std::copy_n(v, nc, a.x);
+  std::copy_n(m->dualColumnSolution(), nc, a.reduced_cost);
+  *a.iterations = 0;
+  *a.obj_value = s.getObjValue();
+  return true;
+}
+
 // An object re-solved in place keeps its factorization's work areas from
 // then on (the model's own persistence option is not used: with rows added
 // through the interface it frees an array it does not own).
@@ -269,8 +443,11 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
   if (f != nullptr && f->persistenceFlag() != kKeepFactorAreas) f->setPersistenceFlag(kKeepFactorAreas);
 }
 
-int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load) {
+int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
+  OsiClpSolverInterface& s = *slot.solver;
+  const bool factored = slot.factored;
+  slot.factored = false;
   int type = 1;
   // In place only when the object holds the record's problem before its
   // recorded changes, and only when those changes bring it to the record's
@@ -278,12 +455,22 @@ int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
   bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
+  // Only right-hand sides and bounds change: the kept basis may still be
+  // the optimum.
+  const bool bounds_only = !load && factored && L.keep_factor_resolve && *a.ndelete <= 0 && *a.new_rows == 0 &&
+                           *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0;
   if (!load) {
     keep_factor_areas(s);
     ++L.updates;
     const int st = update_problem(s, a, type);
     if (st != 0) return st;
     load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
+    if (!load && bounds_only && kept_basis_resolve(s, a)) {
+      ++L.kept;
+      slot.factored = true;
+      coin::consume_requests(a);
+      return kLpSolved;
+    }
   }
   if (load) {
     type = 1;
@@ -294,8 +481,10 @@ int update_and_solve(OsiClpSolverInterface& s, lp_solve_args& a, bool needs_load
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
   }
-  const int status = optimize(s, a, type);
+  bool by_dual = false;
+  const int status = optimize(s, a, type, by_dual);
   if (status != kLpSolved) return status;
+  slot.factored = by_dual;
   coin::consume_requests(a);
   return kLpSolved;
 }
@@ -313,7 +502,7 @@ int lp_solve(lp_solve_args& a) {
     L.current = slot.solver.get();
     const bool needs_load = slot.needs_load;
     slot.needs_load = true;  // until the solve has succeeded
-    const int status = update_and_solve(*L.current, a, needs_load);
+    const int status = update_and_solve(slot, a, needs_load);
     slot.needs_load = status != kLpSolved;
     return status;
   } catch (const std::bad_alloc&) {
@@ -351,15 +540,19 @@ void lp_solver_close() {
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size())};
+  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept};
 }
+
+void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
 
 void reset_clp_layer() {
   ClpLayer& L = layer();
   lp_solver_close();
   L.loads = 0;
   L.updates = 0;
+  L.kept = 0;
   L.dumps = 0;
+  L.keep_factor_resolve = false;
   L.infinity = COIN_DBL_MAX;
 }
 

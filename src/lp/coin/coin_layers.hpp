@@ -10,8 +10,15 @@ struct ClpLayerCounts {
   long updates = 0;   // incremental updates, all keys
   int dumps = 0;      // requested dumps
   int objects = 0;    // solver objects alive
+  long kept = 0;      // updates answered from the kept factorization (no simplex)
 };
 ClpLayerCounts clp_layer_counts();
+// Whether a re-solve after right-hand-side and bound changes only may be
+// answered from the factorization of the last optimal basis when that basis
+// stays feasible. Off by default (and after reset_clp_layer): the answer
+// equals the simplex's re-solve to rounding, yet in whole runs those last
+// digits can lead to another of several equal optima.
+void set_clp_kept_basis_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of
 // that index starts from a fresh object and loads its record in full. Other

@@ -21,6 +21,16 @@ bool minst(std::span<T> s, std::int64_t n) {
   return n <= 0 || s.size() >= z(n);
 }
 
+// The frame of a matrix in constant time: IA has m + 1 entries, the first
+// is 1 and JA and A cover the last position (gyldig_matrise checks the
+// rows and columns in full).
+bool matrise_rammer(const Radmatrise& a) {
+  if (a.m < 0 || a.IA.size() < z(a.m) + 1) return false;
+  if (a.IA[0] != 1 || a.IA[z(a.m)] < 1) return false;
+  const std::int32_t last = a.IA[z(a.m)] - 1;
+  return a.JA.size() >= z(last) && a.A.size() >= z(last);
+}
+
 // Whether the sizes of the input and outputs fit each other.
 bool gyldig(const LPSolInn& d, const LPSolFlagg& f, const LPSolUt& ut) {
   const std::int64_t SM = static_cast<std::int64_t>(d.S) * d.M;
@@ -31,9 +41,7 @@ bool gyldig(const LPSolInn& d, const LPSolFlagg& f, const LPSolUt& ut) {
       !minst(d.referanse, d.ncol))
     return false;
   if (d.lastmatrise.m != d.P || d.vannbalanse.m != SM || d.voldef.m != SM) return false;
-  if (!gyldig_matrise(d.lastmatrise, d.ncol) || !gyldig_matrise(d.vannbalanse, d.ncol) ||
-      !gyldig_matrise(d.voldef, d.ncol))
-    return false;
+  if (!matrise_rammer(d.lastmatrise) || !matrise_rammer(d.vannbalanse) || !matrise_rammer(d.voldef)) return false;
   if (!minst(d.voldef_slutt, d.voldef.IA[z(SM)] - 1)) return false;
   if (!minst(d.lastperiode, d.P) || !minst(d.tilsig, SM) || !minst(d.startvolum, d.M)) return false;
   if (d.antkut < 0 || (d.antkut > 0 && d.L < d.R + d.H + d.U)) return false;
@@ -54,6 +62,14 @@ bool gyldig(const LPSolInn& d, const LPSolFlagg& f, const LPSolUt& ut) {
       return false;
   }
   return true;
+}
+
+// The stage's matrices in full (every row start and column), checked when
+// the LP is built from them; between builds they are the same arrays, and
+// each call checks only their frame (matrise_rammer).
+bool gyldige_matriser(const LPSolInn& d) {
+  return gyldig_matrise(d.lastmatrise, d.ncol) && gyldig_matrise(d.vannbalanse, d.ncol) &&
+         gyldig_matrise(d.voldef, d.ncol);
 }
 
 void melding(const char* tekst) { std::printf("%s\n", list_line(tekst).c_str()); }
@@ -142,6 +158,7 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
   st.antbrudd = std::max(par.ANTBRU1, 1);
   std::fill(st.kuttype.begin(), st.kuttype.end(), 0);
   bool bygg = f.nytt_problem || f.prisdata || st.gjenoppbygg || f.to_kolonner || par.kaldstart;
+  if (bygg && !gyldige_matriser(d)) return kLPSolUgyldig;
   f.nytt_problem = false;
   f.prisdata = false;
 

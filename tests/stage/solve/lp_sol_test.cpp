@@ -396,6 +396,58 @@ TEST_F(LPSolTest, IterationLimit) {
   }
 }
 
+// The work of the lazy loop on the week, where the violated cuts of every
+// solution are known: from cut 3 (V = 70, alpha = 13) cut 1 is violated by
+// 17 and cut 2 by 12, and after cut 1 alone (V = 800/9) cut 2 by 40/9; from
+// cut 2 (V = 70, alpha = 25) only cut 1, by 5; from cut 1 (V = 100, alpha
+// = 0) cuts 2 and 3 both by 10 (the lower number first). Up to ANTBRU1 cuts
+// enter per cut iteration, and every iteration is one solve handed to the
+// solver: the first a load of the rebuilt problem, the others updates of
+// it. A second call whose solution violates no cut solves once.
+TEST_F(LPSolTest, CutIterationsAndSolverCallsFollowTheViolatedCuts) {
+  struct Case {
+    std::int32_t start;
+    std::int32_t antbru1;
+    std::vector<int> cuts;  // cut rows in the order they entered
+    std::int32_t solves;    // solver calls = cut iterations + 1
+  };
+  const std::vector<Case> cases = {
+      {3, 1, {3, 1, 2}, 3}, {3, 2, {3, 1, 2}, 2}, {3, 5, {3, 1, 2}, 2}, {2, 1, {2, 1}, 2},
+      {2, 2, {2, 1}, 2},    {1, 1, {1, 2}, 2},    {1, 2, {1, 2, 3}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << ", ANTBRU1 " << c.antbru1);
+    Toy t(1, false);
+    std::int32_t start = c.start;
+    LPSolParametre par;
+    par.ANTBRU1 = c.antbru1;
+    const long calls = solver_bridge_solves();
+#ifndef VARDOLIN_TEST_CPLEX
+    const ClpLayerCounts layer = clp_layer_counts();
+#endif
+    Result r = solve(t, ny(), start, par);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.cuts_in_lp, c.cuts);
+    EXPECT_EQ(r.solves, c.solves);
+    EXPECT_EQ(solver_bridge_solves() - calls, c.solves);
+#ifndef VARDOLIN_TEST_CPLEX
+    EXPECT_EQ(clp_layer_counts().loads - layer.loads, 1);
+    EXPECT_EQ(clp_layer_counts().updates - layer.updates, c.solves - 1);
+#endif
+    EXPECT_NEAR(r.obj, 27.5, 1e-7);
+    // Nothing is violated at the optimum: the next call solves once.
+    LPSolFlagg again;
+    again.kuttdata = true;
+    const long before = solver_bridge_solves();
+    r = solve(t, again, start, par);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.solves, 1);
+    EXPECT_EQ(solver_bridge_solves() - before, 1);
+    EXPECT_EQ(r.cuts_in_lp, c.cuts);
+    EXPECT_NEAR(r.obj, 27.5, 1e-7);
+  }
+}
+
 // Cut 3 is slack at the optimum (alpha - V/10 = 12 above its 20 - ... bound):
 // it leaves at the third successful solve, never before, and a slack
 // inequality among the fixed rows stays.
