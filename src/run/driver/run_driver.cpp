@@ -36,6 +36,7 @@
 #include "assembly/startres/start_dialog.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
+#include "h5/read/h5_read_layer.hpp"
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "hydro/links/series_links.hpp"
@@ -85,6 +86,7 @@
 #include "util/screen/console_sink.hpp"
 #include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -112,6 +114,14 @@ void melde_ulesbar(const std::string& navn) {
   const std::string tekst = "Cannot read input file: " + navn;
   console_write_line(" " + tekst);
   trace_add_error(kDriverFilFeilkode, felt60(tekst));
+}
+
+// The file name `fil`, followed by the dataset whose read failed last when
+// `fil` is an HDF5 input that the reading layer reported on.
+std::string med_datasett(const std::string& fil) {
+  const std::string& datasett = h5r_layer().h5r_failed_dataset;
+  if (datasett.empty() || trimmed(fil) != trimmed(Standardfilnavn.model)) return fil;
+  return std::string(trimmed(fil)) + " (dataset " + datasett + ")";
 }
 
 // The terminal layer's last answer was EXIT or "^".
@@ -558,13 +568,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     d.DynEnhet = FREE_UNIT();
     bool eflagg = false;
     std::string feilfil;
+    h5r_layer().h5r_failed_dataset.clear();
     const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 0, d.arg.Vassdragsnavn, d.DynEnhet,
                                 d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg,
                                 &feilfil);
     if (st != 0) {
       (void)close_unit(d.DynEnhet);
       d.DynEnhet = 0;
-      melde_ulesbar(feilfil.empty() ? navn : feilfil);
+      melde_ulesbar(feilfil.empty() ? navn : med_datasett(feilfil));
     }
     return st;
   });
@@ -599,10 +610,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(14, "LesHydroData", S::Kjore, false, [](Driverdata& d) {
     if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
+    h5r_layer().h5r_failed_dataset.clear();
     const int st = LesHydroData(*d.Hydro, d.Master, d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.AntSimAar,
                                 d.arg.Overlevering.forste_uke, d.arg.Overlevering.siste_uke_simulering, vassdrag,
                                 *d.Tilsigsvariable, d.MaksVolum);
-    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? Standardfilnavn.model : d.Hydro->Feilkilde);
+    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? med_datasett(Standardfilnavn.model) : d.Hydro->Feilkilde);
     return st;
   });
   add(15, "Market record", S::Ingen, false, uten_virkning());
@@ -716,9 +728,13 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(20, "KoblTidsserier", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t siste = siste_uke(d);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
-    return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.Dialog.UkerIDataperiode,
-                          d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag,
-                          d.Master);
+    d.Hydro->Feilkilde.clear();
+    const int st = KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.Dialog.UkerIDataperiode,
+                                  d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar,
+                                  vassdrag, d.Master);
+    // The archive file and series that could not be read end the output.
+    if (st != 0 && !d.Hydro->Feilkilde.empty()) melde_ulesbar(d.Hydro->Feilkilde);
+    return st;
   });
   add(21, "LesMarkedsdata", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t forste = forste_uke(d);
