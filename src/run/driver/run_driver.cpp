@@ -37,6 +37,8 @@
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
 #include "h5/read/h5_read_layer.hpp"
+#include "h5/resfile/resfile.hpp"
+#include "h5/write/h5_write_layer.hpp"
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "hydro/links/series_links.hpp"
@@ -122,6 +124,20 @@ std::string med_datasett(const std::string& fil) {
   const std::string& datasett = h5r_layer().h5r_failed_dataset;
   if (datasett.empty() || trimmed(fil) != trimmed(Standardfilnavn.model)) return fil;
   return std::string(trimmed(fil)) + " (dataset " + datasett + ")";
+}
+
+// After a failed creation of the detailed results: the run goes on without
+// them. The file's entry is closed and its half-made temporary file
+// removed, and the writing layer's failure is cleared so that it is not
+// taken for a failure of the next result file; the file is remembered for
+// the end of the run.
+void uten_detaljfil(Driverdata& d) {
+  const std::string fil(detsimres_file_name(1));
+  detsimres_close(1);
+  discard_staged_file(fil);
+  h5w_hdferr() = 0;
+  resfile_status() = 0;
+  d.Detaljfeil = fil;
 }
 
 // The terminal layer's last answer was EXIT or "^".
@@ -1136,6 +1152,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // The detailed results are built under a temporary name and put in
     // place when they are complete (step 55).
     stage_resultatfil(detsimres_file_name(1));
+    d.Detaljfeil.clear();
     Modulstruktur& r = *d.Detaljoppsett;
     Prisavsnitt def;
     (void)resultat_prisavsnitt(d, def);
@@ -1145,7 +1162,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       fyll_detaljmoduler(d, r);
       // The set-up prints its own failure lines; the run goes on without
       // detailed results.
-      (void)detsimres_setup(r, kurver, def, d.Parametre.DetaljerteResultater);
+      if (detsimres_setup(r, kurver, def, d.Parametre.DetaljerteResultater) != 0) uten_detaljfil(d);
       return 0;
     }
     if (!d.Parametre.DetaljerteResultater) return 0;
@@ -1160,6 +1177,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       console_write_line(" Optimalisering og simulering kan utf|res, men detaljerte resultat");
       console_write_line(" kan ikke hentes ut for vannkraftsystemet.");
       PAUSE_LINES(2);
+      uten_detaljfil(d);
     }
     d.Parametre.DetaljerteResultater = false;
     r.detailed = false;
@@ -1280,12 +1298,20 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t scenarier = d.Resultatoppsett ? d.Resultatoppsett->NSIMSCEN : 0;
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
                                         d.SDDPStatus != 0);
-    if (d.Detaljoppsett && !d.Detaljoppsett->road) {
+    if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
       console_write_line("Writing sequential results to detsimres.h5.");
       (void)detsimres_write_module_results(*d.Detaljoppsett);
     }
     detsimres_close(1);
-    return std::max(status, legg_resultater_pa_plass());
+    const int plassert = legg_resultater_pa_plass();
+    // The detailed results that were asked for and could not be made: the
+    // rest of the run's results stand, but the run has failed to give them.
+    if (!d.Detaljfeil.empty()) {
+      const std::string tekst = "Detailed results not written: " + d.Detaljfeil + " could not be created";
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverFilFeilkode, felt60(tekst));
+    }
+    return std::max(status, plassert);
   });
   add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t f = forste_uke(d);
