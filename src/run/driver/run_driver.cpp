@@ -1307,7 +1307,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // The detailed results that were asked for and could not be made: the
     // rest of the run's results stand, but the run has failed to give them.
     if (!d.Detaljfeil.empty()) {
-      const std::string tekst = "Detailed results not written: " + d.Detaljfeil + " could not be created";
+      const std::string tekst = "Could not create the detailed results: " + d.Detaljfeil;
       console_write_line(" " + tekst);
       trace_add_error(kDriverFilFeilkode, felt60(tekst));
     }
