@@ -7,6 +7,7 @@
 #include "area/profiles/profile_archive.hpp"
 #include "price/periods/load_period_files.hpp"
 #include "util/calendar/calendar.hpp"
+#include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 #include <vector>
 
 namespace vardolin {
@@ -23,6 +26,8 @@ namespace vardolin {
 namespace {
 
 constexpr std::int32_t kMaxPartialLoads = 40;
+// The last year a data period may reach (years are written with four digits).
+constexpr std::int32_t kSisteAar = 9999;
 
 // Text cut or padded to `width`, left-adjusted.
 std::string left_adjusted(std::string_view text, std::size_t width) {
@@ -51,6 +56,20 @@ bool area_exists(const Omraadedata& data, std::int32_t iverk) {
 const Prisavsnitt& definition_of(Omraadedata& data) {
   if (!data.Definisjon) data.Definisjon = std::make_unique<Prisavsnitt>();
   return *data.Definisjon;
+}
+
+// A count read from the area file that sizes a list must fit the file: the
+// list's entries are written out in it, so a count above the file's bytes
+// is damage, refused before anything is allocated (a message block naming
+// the group, the count and the file; true returned).
+bool count_beyond_file(std::int64_t count, std::string_view group, std::string_view file) {
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(os_path(trimmed(file)), ec);
+  if (ec || count <= 0 || static_cast<std::uintmax_t>(count) <= bytes) return false;
+  profile_message({" Feil ved lesing av ENMD-fil", std::string(group),
+                   "The count " + std::to_string(count) + " exceeds the file's " + std::to_string(bytes) + " bytes",
+                   "Filnavn : " + fixed_width(file, 60), "Lesingen avsluttes."});
+  return true;
 }
 
 }  // namespace
@@ -83,6 +102,15 @@ int LesGenerellBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
   std::int32_t start = area.Startaar;
   if (in.read(years, start) != 0) {
     enmd_read_error("Datagruppe Generell; Antall og peferanse}r", file);
+    return 1;
+  }
+  // The data period sizes the calendar's week tables: its years are
+  // four-digit years, so a period that leaves them is damage.
+  if (years < 1 || start < 1 || static_cast<std::int64_t>(start) + years - 1 > kSisteAar) {
+    profile_message({" Feil ved lesing av ENMD-fil", "Datagruppe Generell; Antall og peferanse}r",
+                     "The data period of " + std::to_string(years) + " years from " + std::to_string(start) +
+                         " leaves the years 1 to " + std::to_string(kSisteAar),
+                     "Filnavn : " + fixed_width(file, 60), "Lesingen avsluttes."});
     return 1;
   }
   area.Aar = years;
@@ -203,6 +231,9 @@ int LesVannverdiBlokk(int unit, std::int32_t iverk, Omraadedata& data) {
 
   const std::int32_t rows = std::max(nb, 0);
   const std::int32_t per_row = std::max(na, 0);
+  if (count_beyond_file(rows, "Datagruppe Vannverdi, vektallvalg", file) ||
+      count_beyond_file(static_cast<std::int64_t>(rows) * per_row, "Datagruppe Vannverdi, vektallvalg", file))
+    return 1;
   w.Uker.assign(static_cast<std::size_t>(rows), 0);
   w.Vekter.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(per_row), 0.0F);
   for (std::int32_t i = 0; i < rows; ++i) {
@@ -650,6 +681,7 @@ int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast&
     if (in.read(count) != 0) return partial_failed(kAmounts, file);
   }
   count = std::max(count, 0);
+  if (count_beyond_file(count, kAmounts, file)) return 1;
   // 3. Periods.
   d.Perioder.assign(static_cast<std::size_t>(count), Avtaleperiode{});
   d.AntallPerioder = count;
@@ -691,6 +723,7 @@ int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast&
     std::int32_t entries = 0;
     if (in.read(entries) != 0) return partial_failed(kTemp, file);
     d.AntallTillegg = entries;
+    if (count_beyond_file(entries, kTemp, file)) return 1;
     if (entries != 0) {
       d.Tillegg.assign(static_cast<std::size_t>(std::max(entries, 0)), Avtaletillegg{});
       for (Avtaletillegg& t : d.Tillegg) {
@@ -714,6 +747,7 @@ int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast&
     std::int32_t n = 0;
     if (in.read(n) != 0) return partial_failed(k333, file);
     d.AntallAvledede = n;
+    if (count_beyond_file(n, k333, file)) return 1;
     d.AvlededeObjekter.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
     if (in.read(std::span<std::int32_t>(d.AvlededeObjekter)) != 0) return partial_failed(k333, file);
   } else if (mode == 2) {
@@ -723,6 +757,7 @@ int read_partial_load(ListReader& in, Omraadedata& data, Omraade& area, Dellast&
     std::int32_t c = 0;
     if (in.read(c) != 0) return partial_failed(k333, file);
     k.Antall = c;
+    if (count_beyond_file(c, k333, file)) return 1;
     if (c < 1) {
       k.Priser.assign(1, 0.0F);
       k.Prosenter.assign(1, 0.0F);

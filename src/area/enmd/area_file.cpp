@@ -320,7 +320,11 @@ std::int32_t LesOmraadenummer(std::string_view filnavn) {
   return companion_scan(name);
 }
 
-int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data) {
+namespace {
+
+// LesEnmd's steps; `feilfil` is set where a file other than the area file
+// fails.
+int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data, std::string* feilfil) {
   // 1. The values set before the call.
   const std::array<std::int32_t, 4> before{data.Startaar, data.Aar, data.VannverdiStartuke, data.VannverdiSluttuke};
 
@@ -328,7 +332,13 @@ int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data) 
   if (!data.Definisjon) data.Definisjon = std::make_unique<Prisavsnitt>();
   if (data.Definisjon->NPENM == 0) {
     const int status = HentPrisavsnitt(*data.Definisjon);
-    if (status != 0) return status;
+    if (status != 0) {
+      if (feilfil != nullptr) {
+        *feilfil = "PRISAVSNITT";
+        BUILD_FILENAME(*feilfil, "", "DATA");
+      }
+      return status;
+    }
   }
   const Prisavsnitt& def = *data.Definisjon;
   if (!data.AntallGitt) {
@@ -386,6 +396,15 @@ int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data) 
   if (status != 0) return status;
   LagUkerestriksjoner(data.Uker, area);
   return 0;
+}
+
+}  // namespace
+
+int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data, std::string* feilfil) {
+  if (feilfil != nullptr) feilfil->clear();
+  const int status = les_enmd(filnavn, kortnavn, data, feilfil);
+  if (status != 0 && feilfil != nullptr && feilfil->empty()) *feilfil = filnavn;
+  return status;
 }
 
 void LagUkerestriksjoner(std::int32_t N, Omraade& area) {

@@ -26,8 +26,11 @@ namespace vardolin {
 // extension "ENMD") into `data`. Status 0; 1 when the file cannot be opened
 // (after a message block); otherwise the status of the step that failed
 // (load periods, the file's blocks, the weekly limits). The file's unit is
-// closed on every path. `kortnavn` is not used.
-[[nodiscard]] int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data);
+// closed on every path. `kortnavn` is not used. After a failure `feilfil`
+// (when given) names the file that failed: the load-period file when the
+// load periods could not be had, else the area file.
+[[nodiscard]] int LesEnmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data,
+                          std::string* feilfil = nullptr);
 
 // Reads the blocks of the open area file on `unit` into `data` up to the
 // block code 99 or 100; with format code 9 it then writes the power-profile

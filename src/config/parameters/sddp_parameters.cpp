@@ -101,6 +101,9 @@ void limit_message(std::string_view key, int limit) {
 
 enum class Outcome { Normal, Rejected, Missing, ReadError };
 
+// The largest cut capacity the parameter file's five-digit field holds.
+constexpr std::int32_t kHaldkutMaks = 99999;
+
 // State of one reading of the file.
 struct Reading {
   float max_cost = 0.0f;
@@ -162,7 +165,13 @@ struct Reading {
       return true;
     }
     if (key == "TOMMAX") return counted(p.TOMMAX, key, v, 1, 10000);
-    if (key == "HALDKUT") return counted(p.HALDKUT, key, v, 0, 0);
+    if (key == "HALDKUT") {
+      // The cut capacity sizes the cut store of every week and price level;
+      // the file holds it in a five-digit field, so a larger value is damage
+      // (it would be allocated before anything else could refuse it).
+      if (truncate_int(v) > kHaldkutMaks) return false;
+      return counted(p.HALDKUT, key, v, 0, 0);
+    }
     if (key == "STR_MAGBR") {
       if (!(v >= 0.0f)) return false;
       const float cap = 0.9f * p.CTANK;

@@ -190,6 +190,26 @@ bool read_scalar(std::string_view file, std::string_view group, std::string_view
     status = kH5rNoFile;
     return false;
   }
+  // One value is a scalar or a list of one: a dataset of more dimensions
+  // is not what the caller reads.
+  int rank = 0;
+  H5Extents extents{};
+  H5Extents max_extents{};
+  h5r_get_dataset_dims(location, name, rank, extents, max_extents, layer.h5r_hdferr);
+  if (layer.h5r_hdferr == 0 && rank > 1) {
+    h5r_refuse(name, " The dataset has rank " + std::to_string(rank) + "; a single value has rank 0 or 1",
+               layer.h5r_hdferr);
+    status = layer.h5r_hdferr;
+    return false;
+  }
+  // A count read from a real would be cut without a word.
+  if constexpr (std::is_same_v<T, std::int32_t>) {
+    h5r_check_integer(location, name, layer.h5r_hdferr);
+    if (layer.h5r_hdferr == kH5rDoesNotFit) {
+      status = layer.h5r_hdferr;
+      return false;
+    }
+  }
   T buffer{};
   h5r_read_whole<T>(location, name, std::span<T>(&buffer, 1), layer.h5r_hdferr);
   if (layer.h5r_hdferr != 0) {

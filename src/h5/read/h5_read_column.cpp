@@ -77,10 +77,19 @@ void h5r_read_compound_member(hid_t location, std::string_view table, std::strin
   } else if (!is_number_class(stored)) {
     h5r_refuse(table, " The member " + name + " is not a number", status);
     return;
+  } else if (wanted == H5T_INTEGER && stored != H5T_INTEGER) {
+    // A real read into an integer would be cut without a word.
+    h5r_refuse(table, " The member " + name + " holds reals, not integers", status);
+    return;
   }
   ids.space = H5Dget_space(ids.dataset);
   status = h5_status(ids.space);
   if (status != 0) return;
+  // A table is a list of records: one dimension (or a single record).
+  if (const int rank = H5Sget_simple_extent_ndims(ids.space); rank > 1) {
+    h5r_refuse(table, " The table has rank " + std::to_string(rank) + "; a table of records has rank 1", status);
+    return;
+  }
   const hssize_t rows = H5Sget_simple_extent_npoints(ids.space);
   const std::size_t size = H5Tget_size(ids.memory_member);
   if (rows < 0 || size == 0) {

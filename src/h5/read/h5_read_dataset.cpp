@@ -38,7 +38,10 @@ hid_t h5_memory_type<std::int64_t>() { return H5T_NATIVE_INT64; }
 
 namespace {
 
-void read_error_line(std::string_view name) { h5r_print(" Error reading data " + std::string(h5_trim(name))); }
+void read_error_line(std::string_view name) {
+  h5r_layer().h5r_failed_dataset = std::string(h5_trim(name));
+  h5r_print(" Error reading data " + std::string(h5_trim(name)));
+}
 
 // Closes what a read opened; identifiers below 1 were never opened.
 struct ReadIds {
@@ -123,6 +126,13 @@ void h5r_check_numeric(hid_t location, std::string_view name, int& status) {
   if (status != 0) return;
   ReadIds ids;
   (void)open_for_read<double>(ids, location, name, status);
+}
+
+void h5r_check_integer(hid_t location, std::string_view name, int& status) {
+  if (status != 0) return;
+  ReadIds ids;
+  if (open_for_read<std::int32_t>(ids, location, name, status) || status != 0) return;
+  if (H5Tget_class(ids.file_type) != H5T_INTEGER) h5r_refuse(name, " The dataset's elements are reals, not integers", status);
 }
 
 void h5r_get_dataset_dims(hid_t location, std::string_view name, int& rank, H5Extents& extents,
@@ -226,6 +236,7 @@ template <class T>
 void h5r_read_slab(hid_t location, std::string_view name, int rank, const hsize_t* counts, const hsize_t* offsets,
                    std::span<T> buffer, int& status) {
   auto failure_lines = [&] {
+    h5r_layer().h5r_failed_dataset = std::string(h5_trim(name));
     h5r_print(format_a(" Error reading data " + std::string(h5_trim(name)), 34));
     std::string count_line = " count:  ";
     std::string offset_line = " offset: ";

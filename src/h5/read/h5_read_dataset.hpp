@@ -124,6 +124,11 @@ hid_t h5r_open_location(std::string_view file, std::string_view group);
 // array is touched. Does nothing when `status` is non-zero on entry.
 void h5r_check_numeric(hid_t location, std::string_view name, int& status);
 
+// Refuses (status 3) a dataset whose elements are not integers (a count
+// stored as a real would be cut without a word). Does nothing when `status`
+// is non-zero on entry.
+void h5r_check_integer(hid_t location, std::string_view name, int& status);
+
 // The refusal of a read that does not fit: two lines and status 3.
 void h5r_refuse(std::string_view name, std::string_view reason, int& status);
 

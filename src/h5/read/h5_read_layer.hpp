@@ -56,6 +56,9 @@ struct H5ReadLayer {
   std::shared_ptr<h5_file_entry> group_file;
   H5ReadShape h5r_shape;
   H5SlabRequest h5r_slab_request;
+  // The dataset whose read failed or was refused last (its name as the
+  // reader gave it), for the line that ends a run; the caller clears it.
+  std::string h5r_failed_dataset;
 };
 
 // The reading layer of this process.

@@ -70,7 +70,8 @@ struct Hydroinndata {
   std::array<std::int32_t, 21> Serieoppsett{};  // series set-up, elements 1..20
   PArray<std::int32_t, 1> Prognoseomraader;     // logicals per watercourse: forecast used
   // After a failed LesHydroData that failed on the series files rather than
-  // on model.h5: the file and the series that failed ("" otherwise).
+  // on model.h5, or a failed KoblTidsserier: the file and the series that
+  // failed ("" otherwise).
   std::string Feilkilde;
 
   // Element i (1..20) of the series set-up.

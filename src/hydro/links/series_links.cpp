@@ -4,6 +4,7 @@
 
 #include "config/environment/environment.hpp"
 #include "h5/read/h5_read_file.hpp"
+#include "series/fetch/series_fetch.hpp"
 #include "series/lookup/series_lookup.hpp"
 #include "series/wind/series_wind.hpp"
 #include "util/files/files.hpp"
@@ -72,6 +73,9 @@ int KoblTidsserier(Hydroinndata& set, bool chain, std::int32_t last_week, std::i
       args.middel = true;
       const int status = HentArkivserie(report, ref, weeks_needed, first_year, years, args);
       if (status != 0) {
+        const std::string& fil = series_fetch_failed_file();
+        set.Feilkilde = (fil.empty() ? std::string(trimmed(Standardfilnavn.historical)) : fil) + " (series " +
+                        std::string(trimmed(ref.Navn)) + ")";
         close_archives(true);
         return status;
       }

@@ -11,7 +11,10 @@
 #include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 #include <vector>
 
 namespace vardolin {
@@ -213,6 +216,22 @@ int LesPrismodell(Prismodell& m, bool skip) {
   if (open_model(m.Prisrekkenavn, m) != 0) return 1;
   ListReader reader(unit_lines(m.Filenhet), m.Filnavn);
   if (read_head(reader, m, true) != 0) return 1;
+  // Every week of the model holds its point prices and its transition
+  // matrix in the file, at least a digit and a blank each: a head whose
+  // weeks and points ask for more values than the file has bytes is
+  // damage, refused before the arrays are made.
+  {
+    const std::int64_t weeks = std::max<std::int64_t>(std::int64_t{m.JSLUTT} - std::max(m.JSTART, 1) + 1, 0);
+    const std::int64_t values = weeks * m.NPUNKT * (std::int64_t{m.NPUNKT} + 1);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(os_path(m.Filnavn), ec);
+    if (!ec && static_cast<std::uintmax_t>(values) > bytes / 2) {
+      say("");
+      say("Prismodellen har " + std::to_string(m.NPUNKT) + " punkter i " + std::to_string(weeks) +
+          " uker: flere verdier enn filen kan holde");
+      return read_failure(m, true);
+    }
+  }
   if (!skip) {
     m.Overgang.release();
     m.Overgang.allocate_extents({m.NPUNKT, m.NPUNKT, std::max(m.JSLUTT, 0)});

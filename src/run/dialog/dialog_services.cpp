@@ -14,7 +14,7 @@ namespace vardolin {
 
 std::function<int(std::string&, std::string_view, Omraadeverdier&)> enmd_tjeneste(Omraadedata& data) {
   return [&data](std::string& filnavn, std::string_view navn, Omraadeverdier& verdier) {
-    const int st = LesEnmd(filnavn, navn, data);
+    const int st = LesEnmd(filnavn, navn, data, &verdier.Feilfil);
     verdier.DataperiodeAar = data.Aar;
     verdier.ForsteVannverdiuke = data.VannverdiStartuke;
     verdier.SisteVannverdiuke = data.VannverdiSluttuke;

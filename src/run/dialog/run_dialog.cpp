@@ -220,7 +220,8 @@ int Dialog::omraadefil(bool& forlat) {
     omr_ = Omraadeverdier{};
     int st = t_.les_enmd ? t_.les_enmd(fullt, inn_.Omraadenavn, omr_) : 1;
     st = felles_status(st);
-    flex_note_file_answer(fullt, st != 0);
+    // The file that failed may be one the area file leads to.
+    flex_note_file_answer(omr_.Feilfil.empty() ? fullt : omr_.Feilfil, st != 0);
     if (st == 0) return 0;
     console_write_line("");
     // In hand-over mode nobody can name another file: end instead of

@@ -61,6 +61,7 @@ struct Omraadeverdier {
   std::int32_t ForsteVannverdiuke = 0;  // "start V.V."
   std::int32_t SisteVannverdiuke = 0;   // "slutt V.V."
   bool HarPrismodell = false;           // the area has at least one price level
+  std::string Feilfil;                  // after a failed read: the file that failed
 };
 
 // Dialoginndata: the caller's inputs, and the area values the dialog hands

@@ -36,6 +36,9 @@
 #include "assembly/startres/start_dialog.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
+#include "h5/read/h5_read_layer.hpp"
+#include "h5/resfile/resfile.hpp"
+#include "h5/write/h5_write_layer.hpp"
 #include "h5/write/h5_write_notice.hpp"
 #include "hydro/input/hydro_input.hpp"
 #include "hydro/links/series_links.hpp"
@@ -85,6 +88,7 @@
 #include "util/screen/console_sink.hpp"
 #include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
+#include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -112,6 +116,28 @@ void melde_ulesbar(const std::string& navn) {
   const std::string tekst = "Cannot read input file: " + navn;
   console_write_line(" " + tekst);
   trace_add_error(kDriverFilFeilkode, felt60(tekst));
+}
+
+// The file name `fil`, followed by the dataset whose read failed last when
+// `fil` is an HDF5 input that the reading layer reported on.
+std::string med_datasett(const std::string& fil) {
+  const std::string& datasett = h5r_layer().h5r_failed_dataset;
+  if (datasett.empty() || trimmed(fil) != trimmed(Standardfilnavn.model)) return fil;
+  return std::string(trimmed(fil)) + " (dataset " + datasett + ")";
+}
+
+// After a failed creation of the detailed results: the run goes on without
+// them. The file's entry is closed and its half-made temporary file
+// removed, and the writing layer's failure is cleared so that it is not
+// taken for a failure of the next result file; the file is remembered for
+// the end of the run.
+void uten_detaljfil(Driverdata& d) {
+  const std::string fil(detsimres_file_name(1));
+  detsimres_close(1);
+  discard_staged_file(fil);
+  h5w_hdferr() = 0;
+  resfile_status() = 0;
+  d.Detaljfeil = fil;
 }
 
 // The terminal layer's last answer was EXIT or "^".
@@ -558,13 +584,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     d.DynEnhet = FREE_UNIT();
     bool eflagg = false;
     std::string feilfil;
+    h5r_layer().h5r_failed_dataset.clear();
     const int st = LesDynModell(std::max(d.Dialog.AntallOmraader, 1), 0, d.arg.Vassdragsnavn, d.DynEnhet,
                                 d.arg.Styrefil.NMOD, d.arg.Styrefil.NPUMP, d.DynUker, *d.Modell, lister, eflagg,
                                 &feilfil);
     if (st != 0) {
       (void)close_unit(d.DynEnhet);
       d.DynEnhet = 0;
-      melde_ulesbar(feilfil.empty() ? navn : feilfil);
+      melde_ulesbar(feilfil.empty() ? navn : med_datasett(feilfil));
     }
     return st;
   });
@@ -599,10 +626,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(14, "LesHydroData", S::Kjore, false, [](Driverdata& d) {
     if (const std::int32_t st = sjekk_inndatafil(Standardfilnavn.model); st != 0) return static_cast<int>(st);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
+    h5r_layer().h5r_failed_dataset.clear();
     const int st = LesHydroData(*d.Hydro, d.Master, d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.AntSimAar,
                                 d.arg.Overlevering.forste_uke, d.arg.Overlevering.siste_uke_simulering, vassdrag,
                                 *d.Tilsigsvariable, d.MaksVolum);
-    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? Standardfilnavn.model : d.Hydro->Feilkilde);
+    if (st != 0) melde_ulesbar(d.Hydro->Feilkilde.empty() ? med_datasett(Standardfilnavn.model) : d.Hydro->Feilkilde);
     return st;
   });
   add(15, "Market record", S::Ingen, false, uten_virkning());
@@ -716,9 +744,13 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   add(20, "KoblTidsserier", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t siste = siste_uke(d);
     const std::vector<std::string> vassdrag{d.arg.Vassdragsnavn};
-    return KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.Dialog.UkerIDataperiode,
-                          d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar, vassdrag,
-                          d.Master);
+    d.Hydro->Feilkilde.clear();
+    const int st = KoblTidsserier(*d.Hydro, d.Parametre.SerieSimulering, siste, CAL_WEEKS(), d.Dialog.UkerIDataperiode,
+                                  d.arg.Styrefil.ForsteSimAar, d.arg.Styrefil.KalenderAar, d.arg.Styrefil.AntSimAar,
+                                  vassdrag, d.Master);
+    // The archive file and series that could not be read end the output.
+    if (st != 0 && !d.Hydro->Feilkilde.empty()) melde_ulesbar(d.Hydro->Feilkilde);
+    return st;
   });
   add(21, "LesMarkedsdata", S::Kjore, false, [](Driverdata& d) {
     const std::int32_t forste = forste_uke(d);
@@ -1130,6 +1162,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // The detailed results are built under a temporary name and put in
     // place when they are complete (step 55).
     stage_resultatfil(detsimres_file_name(1));
+    d.Detaljfeil.clear();
     Modulstruktur& r = *d.Detaljoppsett;
     Prisavsnitt def;
     (void)resultat_prisavsnitt(d, def);
@@ -1139,7 +1172,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       fyll_detaljmoduler(d, r);
       // The set-up prints its own failure lines; the run goes on without
       // detailed results.
-      (void)detsimres_setup(r, kurver, def, d.Parametre.DetaljerteResultater);
+      if (detsimres_setup(r, kurver, def, d.Parametre.DetaljerteResultater) != 0) uten_detaljfil(d);
       return 0;
     }
     if (!d.Parametre.DetaljerteResultater) return 0;
@@ -1154,6 +1187,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       console_write_line(" Optimalisering og simulering kan utf|res, men detaljerte resultat");
       console_write_line(" kan ikke hentes ut for vannkraftsystemet.");
       PAUSE_LINES(2);
+      uten_detaljfil(d);
     }
     d.Parametre.DetaljerteResultater = false;
     r.detailed = false;
@@ -1274,12 +1308,20 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t scenarier = d.Resultatoppsett ? d.Resultatoppsett->NSIMSCEN : 0;
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
                                         d.SDDPStatus != 0);
-    if (d.Detaljoppsett && !d.Detaljoppsett->road) {
+    if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
       console_write_line("Writing sequential results to detsimres.h5.");
       (void)detsimres_write_module_results(*d.Detaljoppsett);
     }
     detsimres_close(1);
-    return std::max(status, legg_resultater_pa_plass());
+    const int plassert = legg_resultater_pa_plass();
+    // The detailed results that were asked for and could not be made: the
+    // rest of the run's results stand, but the run has failed to give them.
+    if (!d.Detaljfeil.empty()) {
+      const std::string tekst = "Could not create the detailed results: " + d.Detaljfeil;
+      console_write_line(" " + tekst);
+      trace_add_error(kDriverFilFeilkode, felt60(tekst));
+    }
+    return std::max(status, plassert);
   });
   add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
     const std::int32_t f = forste_uke(d);

@@ -228,6 +228,10 @@ struct Driverdata {
   // the result files were set up, and the two dates of the result set-up
   // (0, seconds, minutes, hours, day, month, year).
   std::unique_ptr<Modulstruktur> Detaljoppsett;
+  // Step 47: the detailed-result file that could not be created ("" when
+  // it was, or when none was asked for); the run goes on without it and
+  // step 55 ends the run's output with it.
+  std::string Detaljfeil;
   KjorekontrollRecord Resultatkontroll;
   std::array<std::int32_t, 7> Kjoretid{}, Resultattid{};
   // Step 48 (master): the aggregate result file's copy of the load-period

@@ -21,6 +21,7 @@ namespace {
 struct FetchState {
   Tidsserie work;
   ForecastReportState report;
+  std::string failed_file;  // the archive of the last failed fetch
 };
 
 FetchState& fetch_state() {
@@ -100,6 +101,8 @@ ForecastReportState& forecast_report_state() { return fetch_state().report; }
 Tidsserie& Arbeidsserie() { return fetch_state().work; }
 
 void reset_series_fetch() { fetch_state() = FetchState{}; }
+
+const std::string& series_fetch_failed_file() { return fetch_state().failed_file; }
 
 void NullstillTidsserie(Tidsserie& series) {
   series.Navn = "dummy";
@@ -256,6 +259,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
     if (args.prognose_fil && TRIMLEN(*args.prognose_fil) > 0) {
       if (!forecast_exists) {
         status = 77;
+        fetch_state().failed_file = std::string(trimmed_both(*args.prognose_fil));
         (void)LoggSeriefeil(report, status,
                             " Forecast is used but file dosen't exist: " + std::string(trimmed_both(*args.prognose_fil)));
         return status;
@@ -275,6 +279,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
       status = LesSerieObjekt(file, path, number, element(k));
       if (LoggSeriefeil(report, status,
                         " No serie: " + path + "/" + number + " on " + std::string(trimmed_both(file)))) {
+        fetch_state().failed_file = std::string(trimmed_both(file));
         return status;
       }
       covered[static_cast<std::size_t>(k - 1)] = weeks_of(element(k));
@@ -289,6 +294,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
     status = LesSerieObjekt(file, group, series_name, work);
     if (LoggSeriefeil(report, status,
                       " Error for serie number: " + series_name + " in: " + std::string(trimmed_both(file)))) {
+      fetch_state().failed_file = std::string(trimmed_both(file));
       return status;
     }
     for (std::int32_t k = 1; k <= n; ++k) {
@@ -312,6 +318,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
     for (std::int32_t k = 1; k <= n; ++k) {
       if (covered[static_cast<std::size_t>(k - 1)] < weeks_needed) {
         if (report) print_line("Error for serie number: " + series_name + ", it is not found");
+        fetch_state().failed_file = std::string(trimmed_both(primary_exists ? *args.primaer_fil : *args.historisk_fil));
         return 1;
       }
       Tidsserie& e = element(k);
@@ -368,6 +375,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
                           " No or wrong data for serie: " + path + "/" + number + " on " +
                               std::string(trimmed_both(file)),
                           &e, &work)) {
+          fetch_state().failed_file = std::string(trimmed_both(file));
           return status;
         }
         const std::int32_t reference = args.referanseaar.value_or(work.StartAar);
@@ -375,6 +383,7 @@ int HentSerierMedPrognose(bool report, bool& use_forecast, std::string_view name
         const std::int64_t offset = diff(Date{work.StartAar, work.StartMnd, work.StartDag}, ref);
         if (offset < 0) {
           if (report) print_line("Error for forecast series: " + series_name + ", check start date");
+          fetch_state().failed_file = std::string(trimmed_both(file));
           return 1;
         }
         // First position of the forecast in the element's steps.

@@ -92,4 +92,8 @@ std::int32_t HentSerieVindu(const Tidsserie& series, std::int32_t year, std::int
                                         std::int32_t weeks_needed, std::int32_t first, std::int32_t n,
                                         std::span<Tidsserie> set, const SerieHenting& args);
 
+// The archive file in which the last failed HentSerierMedPrognose failed
+// (empty before any failure), for the line that ends a run. Never fails.
+[[nodiscard]] const std::string& series_fetch_failed_file();
+
 }  // namespace vardolin

@@ -10,7 +10,9 @@
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <limits>
@@ -151,6 +153,14 @@ int LesSerieObjekt(std::string_view file, std::string_view group, std::string_vi
   PArray<double, 1> values;
   const int status = h5r_read_r8_1d(file, g, n, values);
   if (h5r_failed() || status != 0) return 1;
+  // A value that is not a finite number would pass through the inflow
+  // statistics into the fit and the LPs: it is refused here, by its place.
+  const auto bad = std::find_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); });
+  if (bad != values.end()) {
+    console_write_line(" Error: value " + std::to_string(bad - values.begin() + 1) + " of series " + n + " in " +
+                       std::string(trimmed(file)) + " is not a finite number");
+    return 1;
+  }
   series.Val.assign(values.begin(), values.end());
   series.NSteg = static_cast<std::int32_t>(series.Val.size());
 

@@ -263,6 +263,15 @@ int commit_staged_file(std::string_view name) {
   return kIoErrWrite;
 }
 
+void discard_staged_file(std::string_view name) {
+  auto& staged = staged_files();
+  const auto it = staged.find(plain_os_path(name));
+  if (it == staged.end()) return;
+  std::error_code ec;
+  std::filesystem::remove(it->second, ec);
+  staged.erase(it);
+}
+
 void discard_staged_files() {
   auto& staged = staged_files();
   for (const auto& [p, temporary] : staged) {

@@ -25,6 +25,11 @@ std::string stage_file(std::string_view name);
 // not staged: 0, nothing done.
 [[nodiscard]] int commit_staged_file(std::string_view name);
 
+// Ends the staging of `name` and removes its temporary file (a file that
+// could not be made whole); the file of the name is left alone. A name that
+// is not staged: nothing done. Never fails.
+void discard_staged_file(std::string_view name);
+
 // Ends the staging of every staged name and removes their temporary files
 // (a run that stops before its results are complete). Never fails.
 void discard_staged_files();

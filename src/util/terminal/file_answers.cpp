@@ -1,7 +1,11 @@
 // The last file answer and whether its file could be read.
 #include "util/terminal/file_answers.hpp"
 
+#include "util/files/files.hpp"
 #include "util/terminal/flex_state.hpp"
+
+#include <filesystem>
+#include <system_error>
 
 namespace vardolin {
 namespace {
@@ -16,10 +20,19 @@ FileAnswer& last_answer() {
   return a;
 }
 
+bool found(std::string_view file) {
+  std::error_code ec;
+  return std::filesystem::exists(os_path(file), ec);
+}
+
 }  // namespace
 
 void flex_note_file_answer(std::string_view file, bool failed) {
   FileAnswer& a = last_answer();
+  // In a row of failed answers the first file is named (the answers after
+  // it were meant for the next questions and are read as file names), unless
+  // a later file was there but could not be read while the first was not.
+  if (failed && a.failed && !(found(file) && !found(a.file))) return;
   a.failed = failed;
   a.file = failed ? std::string(file) : std::string();
 }

@@ -11,7 +11,9 @@ namespace vardolin {
 
 // Records how the file `file` named in the last file answer fared: `failed`
 // true when it could not be opened or read (the asking routine has reported
-// it), false when it could. Never fails.
+// it), false when it could. In a row of failures the first file stays the
+// one to name, unless a later one exists while the first does not (that
+// one was found and could not be read). Never fails.
 void flex_note_file_answer(std::string_view file, bool failed);
 
 // True when standard input has ended while the last file answer was one that

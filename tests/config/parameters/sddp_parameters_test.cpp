@@ -287,6 +287,9 @@ TEST(SddpParameterFile, AnyRejectionGivesStandardValuesEverywhere) {
       {"CTANK -1\n", "CTANK"},
       {"TOMMAX 0\n", "TOMMAX"},
       {"HALDKUT -1\n", "HALDKUT"},
+      // Beyond the five-digit field: it would size the cut store.
+      {"HALDKUT 100000\n", "HALDKUT"},
+      {"HALDKUT 2147483647\n", "HALDKUT"},
       {"STR_MAGBR -1\n", "STR_MAGBR"},
       {"ANTBRU1 0\n", "ANTBRU1"},
       {"SLETTE_FREKV 0\n", "SLETTE_FREKV"},

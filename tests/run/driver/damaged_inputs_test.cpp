@@ -1,9 +1,12 @@
 // The model program on damaged copies of the demo data set: each input file
-// it reads missing, empty, cut short, garbled, with a count far too large
-// or with a value that is not a finite number. Every run must end with a
-// non-zero exit status, and the lines that close its output (before the
-// common ending's notice) or its error trace must name the damaged file.
+// it reads missing, empty, cut short, garbled, with a count far too large,
+// with a value that is not a finite number, or (HDF5 files) a dataset of the
+// wrong element type or rank. Every run must end with a non-zero exit
+// status, and the lines that close its output (before the common ending's
+// notice) or its error trace must name the damaged file; where the case
+// names an item (series or dataset) the closing lines name it too.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <cmath>
 #include <cstdint>
@@ -35,6 +38,14 @@ enum class Skade {
   IkkeTall,     // a 4-byte real at `offset` set to NaN
   IkkeTallAlle, // the first 4-byte real of every record of `offset` bytes after the first set to NaN
   Bytt,         // the first occurrence of `fra` replaced by `til`
+  Mappe,        // a folder takes the file's name (a result file that cannot be created)
+  // HDF5: the dataset `fra` replaced by one of the same values and
+  // attributes but
+  H5Tekst,      //   of fixed-length texts
+  H5Reell,      //   of 8-byte reals (the old values plus one half)
+  H5Rang2,      //   of two dimensions (the old values as the one row of 1 x n)
+  H5IkkeTall,   //   with its element `offset` (8-byte reals) set to NaN, in place
+  H5Uendelig,   //   with its element `offset` (8-byte reals) set to infinity, in place
 };
 
 struct Skadetilfelle {
@@ -48,6 +59,10 @@ struct Skadetilfelle {
   // Closing lines that must name the file: the price-series reader's
   // failure block names it at its head, some lines above its end.
   std::size_t linjer = 3;
+  // An item the closing lines must name as well (series, dataset), or "".
+  const char* element = "";
+  // ENMRES.h5 must be there after the run, a whole HDF5 file.
+  bool resultater = false;
 };
 
 void PrintTo(const Skadetilfelle& t, std::ostream* os) { *os << t.navn; }
@@ -93,7 +108,126 @@ const Skadetilfelle kSkader[] = {
     {"price_model_missing", "DEMO.PRISMOD", Skade::Mangler},
     {"price_model_text", "DEMO.PRISMOD", Skade::Tekst},
     {"penalty_file_non_numeric", "straff.CPAR", Skade::Bytt, 0, 0, "0.500000000", "abc"},
+    // The area file and the load-period file it leads to: the dialog asks
+    // again, every later answer is taken as another area file's name, and
+    // the run ends when the answers run dry, naming the file that failed.
+    {"area_file_missing", "DEMO.ENMD", Skade::Mangler},
+    {"area_file_empty", "DEMO.ENMD", Skade::Tom},
+    {"area_file_truncated", "DEMO.ENMD", Skade::Avkortet},
+    {"area_file_text", "DEMO.ENMD", Skade::Tekst},
+    {"area_file_NaN", "DEMO.ENMD", Skade::Bytt, 0, 0, "1065.77441", "NaN"},
+    {"area_file_huge_years", "DEMO.ENMD", Skade::Bytt, 0, 0, "\n1 1994 /", "\n2147483647 1994 /"},
+    {"area_file_huge_weights", "DEMO.ENMD", Skade::Bytt, 0, 0, ".t. 0 0 /", ".f. 2147483647 2147483647 /"},
+    {"load_periods_text", "PRISAVSNITT.DATA", Skade::Tekst},
+    {"load_periods_truncated", "PRISAVSNITT.DATA", Skade::Avkortet},
+    {"load_periods_huge_count", "PRISAVSNITT.DATA", Skade::Bytt, 0, 0, "    3,   * Antall", "2147483647, * Antall"},
+    {"price_model_huge_points", "DEMO.PRISMOD", Skade::Bytt, 0, 0, "  4,  1,", "  999,  1,"},
+    {"price_model_NaN_price", "DEMO.PRISMOD", Skade::Bytt, 0, 0, "29.55039", "NaN"},
+    {"price_model_NaN_transition", "DEMO.PRISMOD", Skade::Bytt, 0, 0, "0.16667", "NaN"},
+    // HDF5 datasets of the wrong type or rank, and series values that are
+    // not finite numbers.
+    {"historical_h5_series_NaN", "historical.h5", Skade::H5IkkeTall, 100, 0, "historical_series/HOY", "", 3, "HOY"},
+    {"historical_h5_series_infinite", "historical.h5", Skade::H5Uendelig, 4000, 0, "historical_series/LAV", "", 3, "LAV"},
+    {"historical_h5_series_text", "historical.h5", Skade::H5Tekst, 0, 0, "historical_series/HOY", "", 3, "HOY"},
+    {"historical_h5_series_rank_2", "historical.h5", Skade::H5Rang2, 0, 0, "historical_series/LAV", "", 3, "LAV"},
+    {"model_h5_count_real", "model.h5", Skade::H5Reell, 0, 0, "hydro_data/DEMO/numb_of_modules", "", 3,
+     "numb_of_modules"},
+    {"model_h5_count_rank_2", "model.h5", Skade::H5Rang2, 0, 0, "hydro_data/DEMO/numb_of_modules", "", 3,
+     "numb_of_modules"},
+    {"model_h5_count_text", "model.h5", Skade::H5Tekst, 0, 0, "hydro_data/DEMO/numb_of_modules", "", 3,
+     "numb_of_modules"},
+    {"model_h5_table_rank_2", "model.h5", Skade::H5Rang2, 0, 0, "hydro_data/DEMO/Module_data", "", 3,
+     "Module_data"},
+    {"model_h5_table_text", "model.h5", Skade::H5Tekst, 0, 0, "hydro_data/DEMO/Watermark_data", "", 3,
+     "Watermark_data"},
+    {"model_h5_curve_text", "model.h5", Skade::H5Tekst, 0, 0, "hydro_data/DEMO/PQ_curve/curve_1/MW", "", 3, "MW"},
+    {"model_h5_curve_rank_2", "model.h5", Skade::H5Rang2, 0, 0, "hydro_data/DEMO/res_curves/101/Kote", "", 3,
+     "Kote"},
+    // The detailed results cannot be created: the run goes on and writes its
+    // other results, then ends with an error naming the file.
+    {"detailed_results_not_creatable", "detsimres.h5", Skade::Mappe, 0, 0, "", "", 3, "", true},
 };
+
+// Closes an HDF5 identifier on leaving the scope.
+struct H5Id {
+  hid_t id;
+  herr_t (*lukk)(hid_t);
+  ~H5Id() {
+    if (id >= 0) lukk(id);
+  }
+};
+
+// Copies every attribute of `fra` to `til`.
+void kopier_attributter(hid_t fra, hid_t til) {
+  H5O_info_t info;
+  ASSERT_GE(H5Oget_info2(fra, &info, H5O_INFO_NUM_ATTRS), 0);
+  for (hsize_t i = 0; i < info.num_attrs; ++i) {
+    const H5Id a{H5Aopen_by_idx(fra, ".", H5_INDEX_NAME, H5_ITER_INC, i, H5P_DEFAULT, H5P_DEFAULT), H5Aclose};
+    ASSERT_GE(a.id, 0);
+    const H5Id type{H5Aget_type(a.id), H5Tclose};
+    const H5Id space{H5Aget_space(a.id), H5Sclose};
+    std::string navn(static_cast<std::size_t>(H5Aget_name(a.id, 0, nullptr)) + 1, '\0');
+    H5Aget_name(a.id, navn.size(), navn.data());
+    const auto punkter = static_cast<std::size_t>(H5Sget_simple_extent_npoints(space.id));
+    std::vector<unsigned char> verdi(punkter * H5Tget_size(type.id));
+    ASSERT_GE(H5Aread(a.id, type.id, verdi.data()), 0);
+    const H5Id ny{H5Acreate2(til, navn.c_str(), type.id, space.id, H5P_DEFAULT, H5P_DEFAULT), H5Aclose};
+    ASSERT_GE(ny.id, 0);
+    ASSERT_GE(H5Awrite(ny.id, type.id, verdi.data()), 0);
+  }
+}
+
+// The HDF5 damages: the dataset `t.fra` of the file rewritten.
+void skad_h5(const fs::path& fil, const Skadetilfelle& t) {
+  const H5Id f{H5Fopen(fil.c_str(), H5F_ACC_RDWR, H5P_DEFAULT), H5Fclose};
+  ASSERT_GE(f.id, 0) << fil;
+  const H5Id d{H5Dopen2(f.id, t.fra, H5P_DEFAULT), H5Dclose};
+  ASSERT_GE(d.id, 0) << t.fra;
+  const H5Id space{H5Dget_space(d.id), H5Sclose};
+  const auto n = static_cast<std::size_t>(H5Sget_simple_extent_npoints(space.id));
+  if (t.skade == Skade::H5IkkeTall || t.skade == Skade::H5Uendelig) {
+    std::vector<double> v(n);
+    ASSERT_GE(H5Dread(d.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    ASSERT_LT(static_cast<std::size_t>(t.offset), n);
+    v[static_cast<std::size_t>(t.offset)] = t.skade == Skade::H5IkkeTall ? std::numeric_limits<double>::quiet_NaN()
+                                                                         : std::numeric_limits<double>::infinity();
+    ASSERT_GE(H5Dwrite(d.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    return;
+  }
+  // The new dataset's element type, extents and values.
+  const H5Id gammel_type{H5Dget_type(d.id), H5Tclose};
+  H5Id type{-1, H5Tclose};
+  std::vector<unsigned char> verdier;
+  std::vector<hsize_t> utstrekning{n};
+  if (t.skade == Skade::H5Tekst) {
+    type.id = H5Tcopy(H5T_C_S1);
+    H5Tset_size(type.id, 8);
+    for (std::size_t i = 0; i < n; ++i) verdier.insert(verdier.end(), {'n', 'o', 't', ' ', 'a', ' ', 'n', 'o'});
+  } else if (t.skade == Skade::H5Reell) {
+    type.id = H5Tcopy(H5T_NATIVE_DOUBLE);
+    std::vector<double> v(n);
+    ASSERT_GE(H5Dread(d.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    for (double& x : v) x += 0.5;
+    verdier.resize(n * sizeof(double));
+    std::memcpy(verdier.data(), v.data(), verdier.size());
+  } else {
+    type.id = H5Tcopy(gammel_type.id);
+    verdier.resize(n * H5Tget_size(type.id));
+    ASSERT_GE(H5Dread(d.id, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, verdier.data()), 0);
+    utstrekning = {1, n};
+  }
+  const std::string midlertidig = std::string(t.fra) + "_damaged";
+  {
+    const H5Id ny_space{H5Screate_simple(static_cast<int>(utstrekning.size()), utstrekning.data(), nullptr), H5Sclose};
+    const H5Id ny{H5Dcreate2(f.id, midlertidig.c_str(), type.id, ny_space.id, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
+                  H5Dclose};
+    ASSERT_GE(ny.id, 0);
+    ASSERT_GE(H5Dwrite(ny.id, type.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, verdier.data()), 0);
+    kopier_attributter(d.id, ny.id);
+  }
+  ASSERT_GE(H5Ldelete(f.id, t.fra, H5P_DEFAULT), 0);
+  ASSERT_GE(H5Lmove(f.id, midlertidig.c_str(), f.id, t.fra, H5P_DEFAULT, H5P_DEFAULT), 0);
+}
 
 void skad(const fs::path& fil, const Skadetilfelle& t) {
   switch (t.skade) {
@@ -108,6 +242,16 @@ void skad(const fs::path& fil, const Skadetilfelle& t) {
       return;
     case Skade::Tekst:
       write_file(fil, "not this file\n");
+      return;
+    case Skade::Mappe:
+      fs::create_directory(fil);
+      return;
+    case Skade::H5Tekst:
+    case Skade::H5Reell:
+    case Skade::H5Rang2:
+    case Skade::H5IkkeTall:
+    case Skade::H5Uendelig:
+      skad_h5(fil, t);
       return;
     default:
       break;
@@ -175,16 +319,28 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
   ASSERT_TRUE(WIFEXITED(ws)) << out;
   EXPECT_NE(WEXITSTATUS(ws), 0) << out;
   EXPECT_EQ(out.find("LeakSanitizer"), std::string::npos) << out;
+  EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
   bool nevnt = false;
+  bool element_nevnt = *t.element == '\0';
   std::string slutt;
   for (const std::string& l : siste_linjer(out, t.linjer)) {
     slutt += l + "\n";
     nevnt = nevnt || l.find(t.fil) != std::string::npos;
+    element_nevnt = element_nevnt || l.find(t.element) != std::string::npos;
   }
   // A file the run cannot start without is named in the error trace.
   const fs::path spor = data / "kwo_trace0.err";
   if (fs::exists(spor)) nevnt = nevnt || read_file(spor).find(t.fil) != std::string::npos;
   EXPECT_TRUE(nevnt) << "the closing lines do not name " << t.fil << ":\n" << slutt;
+  EXPECT_TRUE(element_nevnt) << "the closing lines do not name " << t.element << ":\n" << slutt;
+  if (t.resultater) {
+    // The run's other results are in place and whole.
+    const std::string resultat = (data / "ENMRES.h5").string();
+    const H5Id f{H5Fopen(resultat.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose};
+    EXPECT_GE(f.id, 0) << out;
+    EXPECT_GT(H5Lexists(f.id, "result_description", H5P_DEFAULT), 0) << out;
+    EXPECT_FALSE(fs::exists(data / "detsimres.h5.tmp"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedInput, testing::ValuesIn(kSkader),
