@@ -7,7 +7,9 @@ load periods in hours, an annual interest rate). The case is written as a
 description for vardolin-mkdata, the data set is made and run by the real
 program, and the run's printed bounds, reservoir trajectories, water values
 and result files are compared with the optimum of one linear program over
-the whole horizon (or over the whole scenario tree of a Markov price case),
+the whole horizon (or over the whole scenario tree of a Markov price case,
+or of the stochastic inflow model that the program fitted to the case's
+historical years, the fit itself checked against the series' moments),
 built here from the same physical description and solved with HiGHS. None
 of the model's files, readers or stage code enter the reference.
 
@@ -491,7 +493,7 @@ class InflowModelCase(Case):
         """The optimum without a run: the tree over the sample's own fit
         (python's lag matrix, two values per principal component of the
         residuals with equal probabilities)."""
-        return InflowTreeReference(self, sample_fit(self).model()).solve()
+        return InflowTreeReference(self, SampleFit(self).model()).solve()
 
     def compare(self, mode, folder, status):
         return compare_inflow_model(self, folder, status)
@@ -623,10 +625,6 @@ class SampleFit:
             alts.append(sum(s * math.sqrt(max(l, 0.0)) * vec[:, i] for i, (s, l) in enumerate(zip(signs, lam))))
             probs.append(0.25)
         return FittedModel(self.names, self.mean, self.spread, self.phi, alts, probs)
-
-
-def sample_fit(case):
-    return SampleFit(case)
 
 
 class InflowTreeReference:
@@ -793,7 +791,7 @@ def compare_inflow_model(case, folder, status):
     for r in range(len(sample.names)):
         for c in range(r, len(sample.names)):
             chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
-                     float(want[r, c]), rel=0.0, absolute=1e-3 * float(np.max(np.abs(want))))
+                     float(want[r, c]), rel=0.0, absolute=3e-4 * float(np.max(np.abs(want))))
     # The run against the tree over the fitted model.
     ref = InflowTreeReference(case, model)
     opt = ref.solve()
@@ -811,6 +809,7 @@ def compare_inflow_model(case, folder, status):
     else:
         wv = read_indvan(folder)
         for m, (lo, hi) in zip(case.modules, ref.water_values().values()):
+            chk.lines.append("indvan.vln water value of module %d: %s, the tree's %.6f..%.6f" % (m.nr, wv.get(m.nr), lo, hi))
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
 
@@ -1129,7 +1128,7 @@ def cases():
                                  Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
         gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
-        closed_form=lambda c: InflowTreeReference(c, sample_fit(c).model()).expected_value(),
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
         note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
     return out
 

@@ -64,6 +64,9 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 bool leap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// Day of the year (0-based) of 29 February in a leap year.
+constexpr int kSkuddag = 31 + 28;
+
 // Index of the receiving module (1-based), 0 for the sea.
 std::int32_t receiver(const Spec& spec, const ModuleSpec& m) {
   return m.to.empty() ? 0 : module_index(spec, m.to) + 1;
@@ -334,12 +337,17 @@ void write_archive(const Spec& spec, const Content& c) {
     e.series.unit = "Mm3";
     e.series.akk = 1;
     e.series.type = 124;
-    // Daily amounts constant within a model week; the days after week 52
-    // (one, or two in a leap year) take week 52's daily amount.
+    // Daily amounts constant within a model week. The series layer drops
+    // 29 February from an inflow series and counts the weeks over the 365
+    // days left, so from 1 March on day k of a leap year is the model's day
+    // k - 1; 29 February (dropped when read) and the days after week 52
+    // carry the amount of the week before them.
     for (std::int32_t y = 0; y < spec.years; ++y) {
-      const int days = leap(spec.first_year + y) ? 366 : 365;
+      const bool skudd = leap(spec.first_year + y);
+      const int days = skudd ? 366 : 365;
       for (int day = 0; day < days; ++day) {
-        const int w = std::min(day / 7, kUker - 1);
+        const int d = skudd && day >= kSkuddag ? std::max(day - 1, kSkuddag - 1) : day;
+        const int w = std::min(d / 7, kUker - 1);
         e.series.values.push_back(c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0);
       }
     }
