@@ -493,11 +493,23 @@ TEST_F(DemoSet, InflowSeriesReadBackAsDailyAmountsConstantWithinTheWeek) {
     ASSERT_EQ(s.NSteg, 9 * 365 + 3 * 366);
     std::size_t day = 0;
     double total = 0.0;
+    // The weeks count the days of the year without 29 February (day 59 of
+    // a leap year, which the series layer drops from inflow series): in a
+    // leap year week 9 begins on 1 March rather than on 29 February.
     for (int y = 0; y < 12; ++y) {
-      const int days = (1994 + y) % 4 == 0 ? 366 : 365;
+      const bool leap = (1994 + y) % 4 == 0;
+      const int days = leap ? 366 : 365;
       for (int w = 0; w < 51; ++w) {
         const double week = c.gauge_weeks[g][static_cast<std::size_t>(y * 52 + w)];
-        for (int d = 0; d < 7; ++d) EXPECT_NEAR(s.Val[day + static_cast<std::size_t>(7 * w + d)], week / 7.0, 1e-9 * week);
+        for (int d = 0; d < 7; ++d) {
+          const int k = 7 * w + d;
+          const int at = leap && k >= 59 ? k + 1 : k;
+          EXPECT_NEAR(s.Val[day + static_cast<std::size_t>(at)], week / 7.0, 1e-9 * week) << y << "/" << w;
+        }
+      }
+      if (leap) {
+        // 29 February, dropped when read, carries 28 February's amount.
+        EXPECT_EQ(s.Val[day + 59], s.Val[day + 58]);
       }
       // Week 52 as the model folds the year into 364 days: the same amount
       // on each of its seven days, the week's volume in all (read per load

@@ -7,7 +7,9 @@ load periods in hours, an annual interest rate). The case is written as a
 description for vardolin-mkdata, the data set is made and run by the real
 program, and the run's printed bounds, reservoir trajectories, water values
 and result files are compared with the optimum of one linear program over
-the whole horizon (or over the whole scenario tree of a Markov price case),
+the whole horizon (or over the whole scenario tree of a Markov price case,
+or of the stochastic inflow model that the program fitted to the case's
+historical years, the fit itself checked against the series' moments),
 built here from the same physical description and solved with HiGHS. None
 of the model's files, readers or stage code enter the reference.
 
@@ -554,6 +556,371 @@ class ScenarioTreeReference:
         p = 1.0 / len(paths)
         return self._solve([[(p, path)] for path in paths])
 
+# ----------------------------------------- a case with a fitted inflow model
+class InflowModelCase(Case):
+    """A case whose inflow series come from several historical years that
+    differ, so that the program fits its stochastic inflow model (weekly
+    means and deviations, a lag matrix of the standardised inflows and
+    discrete noise alternatives) and its backward sweep works on the
+    model's noise instead of the history. nprbruk and nrstkom are the fit's
+    component count and values per component."""
+
+    def __init__(self, name, **kw):
+        self.nprbruk = kw.pop("nprbruk")
+        self.nrstkom = kw.pop("nrstkom")
+        super().__init__(name, **kw)
+
+    def description(self):
+        text = super().description()
+        line = "[inflowmodel] nprbruk=1 nrstkom=2"
+        if line not in text:
+            raise RuntimeError("the description has no inflow-model line to replace")
+        return text.replace(line, "[inflowmodel] nprbruk=%d nrstkom=%s" % (
+            self.nprbruk, ",".join(str(k) for k in self.nrstkom)))
+
+    def history(self, gauge):
+        """The gauge's weekly inflow as years x 52 (Mm3)."""
+        w = self.gauges[gauge]
+        return np.array([[w[(52 * y + k) % len(w)] for k in range(52)] for y in range(self.years)])
+
+    def series_order(self):
+        """The gauges feeding a module, in the order the data set lists them."""
+        used = {m.gauge for m in self.modules}
+        return [g for g in self.gauges if g in used]
+
+    def optimum(self):
+        """The optimum without a run: the tree over the sample's own fit
+        (python's lag matrix, two values per principal component of the
+        residuals with equal probabilities)."""
+        return InflowTreeReference(self, SampleFit(self).model()).solve()
+
+    def compare(self, mode, folder, status):
+        return compare_inflow_model(self, folder, status)
+
+
+def autoregressive_gauges(seed, years, means, spreads, phi, mix, floor=0.3):
+    """Weekly inflows (Mm3) of gauges over 52 x years weeks: the weekly mean
+    plus the weekly spread times a first-order vector autoregression
+    z(t) = phi z(t - 1) + mix e(t) of standard normal e, rounded to 1e-4.
+    means and spreads: per gauge a function of the week (1..52)."""
+    rng = np.random.RandomState(seed)
+    phi, mix = np.array(phi), np.array(mix)
+    n = len(means)
+    z = np.zeros(n)
+    out = [[] for _ in range(n)]
+    for t in range(52 * years):
+        z = phi @ z + mix @ rng.standard_normal(n)
+        week = t % 52 + 1
+        for i in range(n):
+            out[i].append(round(max(floor, means[i](week) + spreads[i](week) * z[i]), 4))
+    return out
+
+
+class FittedModel:
+    """A stochastic inflow model: per series the weekly mean and deviation
+    (index [week - 1][series]), the lag matrix phi (z(t) = phi z(t - 1) +
+    noise, row = the equation of a series), the noise alternatives (rows)
+    and their probabilities; series named as the data set's gauges."""
+
+    def __init__(self, names, mean, spread, phi, alternatives, probabilities):
+        self.names = names
+        self.mean, self.spread = np.array(mean), np.array(spread)
+        self.phi = np.array(phi)
+        self.alternatives, self.probabilities = np.array(alternatives), np.array(probabilities)
+
+    def index(self, gauge):
+        if gauge not in self.names:
+            raise RuntimeError("the inflow model has no series %s (it has %s)" % (gauge, self.names))
+        return self.names.index(gauge)
+
+
+def read_inflow_model_file(folder):
+    """The program's fitted inflow model TILSIG.SDDP: version, sizes, the
+    seasons, the series' names, the model sizes, per series the weekly mean
+    and deviation, per season the lag matrix (one record per series' row)
+    and the noise alternatives (probability, then one value per series)."""
+    with open(os.path.join(folder, "TILSIG.SDDP"), encoding="latin-1") as f:
+        lines = f.read().splitlines()
+
+    def values(line):
+        """The numbers at the start of a line, up to its first text."""
+        out = []
+        for tok in re.split(r"[,\s]+", line.strip()):
+            try:
+                out.append(float(tok))
+            except ValueError:
+                break
+        return out
+    pos = 0
+    version = int(values(lines[pos])[0]); pos += 1
+    nser, nintv = [int(x) for x in values(lines[pos])[:2]]; pos += 1
+    if version != 3:
+        raise RuntimeError("TILSIG.SDDP: version %d, want 3" % version)
+    nseason = int(values(lines[pos])[0]); pos += 2
+    names = []
+    for _ in range(nser):
+        names.append(re.search(r"'(.*?)'", lines[pos]).group(1).strip()); pos += 1
+    ip, nprbruk, nstoy = [int(x) for x in values(lines[pos])[:3]]; pos += 1
+    mean = np.zeros((nintv, nser))
+    spread = np.zeros((nintv, nser))
+    for s in range(nser):
+        pos += 1                                   # the series' header line
+        for k in range(nintv):
+            v = values(lines[pos]); pos += 1
+            if int(v[0]) != k + 1:
+                raise RuntimeError("TILSIG.SDDP: series %d line of week %s, want %d" % (s + 1, v[0], k + 1))
+            mean[k, s], spread[k, s] = v[1], v[2]
+    if nseason != 1 or ip != 1:
+        raise RuntimeError("TILSIG.SDDP: %d seasons and model order %d, the case wants 1 and 1" % (nseason, ip))
+    phi = np.array([values(lines[pos + r])[:nser] for r in range(nser)]); pos += nser
+    probs, alts = [], []
+    for _ in range(nstoy):
+        v = values(lines[pos]); pos += 1
+        probs.append(v[0])
+        alts.append(v[1:1 + nser])
+    model = FittedModel(names, mean, spread, phi, alts, probs)
+    model.nprbruk = nprbruk
+    return model
+
+
+class SampleFit:
+    """The moments of the historical series as the case wrote them: weekly
+    mean and standard deviation over the years (divisor n - 1), the
+    standardised inflows run on from year to year, their lag-0 and lag-1
+    cross moments, the lag matrix that these give (the least-squares
+    regression of z(t) on z(t - 1), t = 2..T), its residuals and their
+    second moments."""
+
+    def __init__(self, case):
+        gauges = case.series_order()
+        h = np.stack([case.history(g) for g in gauges], axis=2)      # years x 52 x series
+        self.names, self.years = gauges, case.years
+        self.mean = h.mean(axis=0)
+        self.spread = h.std(axis=0, ddof=1)
+        z = (h - self.mean) / np.where(self.spread > 1e-10, self.spread, 1.0)
+        z = z.reshape(-1, len(gauges))                                # time steps x series
+        self.z = z
+        lag0 = z[:-1].T @ z[:-1]
+        lag1 = z[1:].T @ z[:-1]
+        self.phi = lag1 @ np.linalg.inv(lag0)
+        n = len(z)
+        sd = np.sqrt(np.diag(z.T @ z) / n)
+        self.lag_correlation = (lag1 / (n - 1)) / np.outer(sd, sd)
+        self.residuals = z[1:] - z[:-1] @ self.phi.T
+
+    def noise_moment(self, years):
+        """The second moment of the residuals that the discrete noise keeps:
+        the first (used steps // years) x years rows, divisor rows - 1."""
+        m = (len(self.residuals) // years) * years
+        r = self.residuals[:m]
+        return r.T @ r / (m - 1)
+
+    def model(self):
+        """A model of these moments: two values +-sqrt(lambda) per principal
+        component of the residual moment, every combination equally likely."""
+        lam, vec = np.linalg.eigh(self.noise_moment(self.years))
+        alts, probs = [], []
+        for signs in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+            alts.append(sum(s * math.sqrt(max(l, 0.0)) * vec[:, i] for i, (s, l) in enumerate(zip(signs, lam))))
+            probs.append(0.25)
+        return FittedModel(self.names, self.mean, self.spread, self.phi, alts, probs)
+
+
+class InflowTreeReference:
+    """The scenario tree of a fitted inflow model over the run's weeks: the
+    state of the mean (0) before the first week, in every week one branch
+    per noise alternative with its probability, the standardised state
+    z = phi z(before) + alternative, the module's inflow (its share of the
+    gauge) x (weekly mean + weekly deviation x z of its series); one LP over
+    the whole tree, every node's costs weighted by its probability and the
+    week's discount factor."""
+
+    def __init__(self, case, model):
+        self.case, self.model = case, model
+
+    def solve(self, start_volumes=None):
+        case, model = self.case, self.model
+        if any(m.to for m in case.modules) or case.pumps or case.contracts or len(case.periods) != 1:
+            raise RuntimeError("the tree reference takes stations to the sea, one load period, no pumps or contracts")
+        lp = LP()
+        d = case.discount()
+        weeks = case.weeks()
+        T = len(weeks)
+        series = {m.name: model.index(m.gauge) for m in case.modules}
+        share = {m.name: 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge) for m in case.modules}
+        v0 = {m.name: (start_volumes or {}).get(m.name, case.start_volume(m)) for m in case.modules}
+        frontier = [(1.0, np.zeros(len(model.names)), None)]
+        volumes = []
+        for t, week in enumerate(weeks, start=1):
+            nxt = []
+            for prob, z, prev in frontier:
+                for p_a, e_a in zip(model.probabilities, model.alternatives):
+                    pr = prob * p_a
+                    zn = model.phi @ z + e_a
+                    q, vol, sale_terms = {}, {}, []
+                    for m in case.modules:
+                        q[m.name] = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK)
+                        spill = lp.var(0.0, None, pr * d ** t * case.spill_penalty)
+                        vol[m.name] = lp.var(0.0, m.vmax)
+                        sale_terms.append((q[m.name], m.energy_equivalent()))
+                        s = series[m.name]
+                        inflow = share[m.name] * (model.mean[week - 1, s] + model.spread[week - 1, s] * zn[s])
+                        terms = [(vol[m.name], 1.0), (q[m.name], 1.0), (spill, 1.0)]
+                        rhs = inflow
+                        if prev is None:
+                            rhs += v0[m.name]
+                        else:
+                            terms.append((prev[m.name], -1.0))
+                        lp.row(terms, rhs)
+                    sale = lp.var(0.0, MARKET_CAP_MW * HOURS_PER_WEEK * GWH_PER_MWH,
+                                  -pr * d ** t * case.price(0, week))
+                    lp.row(sale_terms + [(sale, -1.0)], 0.0)
+                    if t == T:
+                        for m in case.modules:
+                            lp.c[vol[m.name]] -= pr * d ** T * case.end_value * case.energy_to_sea(m)
+                    volumes += [(m, vol[m.name]) for m in case.modules]
+                    nxt.append((pr, zn, vol))
+            frontier = nxt
+        res = lp.solve()
+        self.nodes = sum(len(model.probabilities) ** t for t in range(1, T + 1))
+        # How near a volume bound the tree comes (the cuts are exact in the
+        # inflow state only while no bound binds anywhere in the tree).
+        self.margin = min(min(res.x[j], m.vmax - res.x[j]) for m, j in volumes)
+        self.cost = res.fun * MKR_PER_ORE_GWH
+        return self.cost
+
+    def expected_value(self):
+        """The same optimum in closed form, valid while no volume bound
+        binds: every week a module runs at full discharge when the week's
+        discounted price beats the discounted end value and stands still
+        otherwise, and the water left is the start volume plus the expected
+        inflows (the expected state follows E z = phi E z(before) + mean
+        noise) less the discharges, valued at the end value."""
+        case, model = self.case, self.model
+        d = case.discount()
+        weeks = case.weeks()
+        T = len(weeks)
+        ez = np.zeros(len(model.names))
+        noise = model.probabilities @ model.alternatives
+        total = 0.0
+        for t, week in enumerate(weeks, start=1):
+            ez = model.phi @ ez + noise
+            for m in case.modules:
+                s = model.index(m.gauge)
+                share = 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge)
+                water = share * (model.mean[week - 1, s] + model.spread[week - 1, s] * ez[s])
+                run = m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK
+                if case.price(0, week) * d ** t <= case.end_value * d ** T:
+                    run = 0.0
+                e = m.energy_equivalent()
+                total -= d ** t * case.price(0, week) * e * run
+                total -= d ** T * case.end_value * e * (water - run)
+        for m in case.modules:
+            total -= d ** T * case.end_value * m.energy_equivalent() * case.start_volume(m)
+        return total * MKR_PER_ORE_GWH
+
+    def water_values(self, delta=0.01):
+        """Per module the first week's water value (ore/kWh): the slope of
+        the tree optimum in the start volume over the energy to the sea."""
+        base = self.solve()
+        out = {}
+        for m in self.case.modules:
+            slopes = []
+            for sign in (-1.0, 1.0):
+                c1 = self.solve({m.name: self.case.start_volume(m) + sign * delta})
+                slopes.append(-(c1 - base) / MKR_PER_ORE_GWH / (sign * delta))
+            e = self.case.energy_to_sea(m)
+            out[m.name] = (min(slopes) / e, max(slopes) / e)
+        self.solve()
+        return out
+
+
+def historical_year_costs(case):
+    """Per historical year the full-horizon optimum of the run's weeks with
+    that year's inflows, and the stored energy left at the end (GWh)."""
+    out = []
+    for y in range(case.years):
+        gauges = {g: list(case.history(g)[y]) for g in case.gauges}
+        year = Case(case.name + "_year%d" % y, modules=case.modules, gauges=gauges, prices=case.prices,
+                    years=1, rente=case.rente, start=case.start, end=case.end, fill=case.fill,
+                    end_value=case.end_value, spill_penalty=case.spill_penalty)
+        ref = Reference(year)
+        cost = ref.solve()
+        T = len(year.weeks())
+        energy = sum(ref.x[ref.vols[m.name, T, 0]] * year.energy_to_sea(m) for m in year.modules)
+        out.append((cost, energy))
+    return out
+
+
+def compare_inflow_model(case, folder, status):
+    """The fitted model against the sample's moments, then the run's
+    backward bound and first-week water values against the tree over the
+    fitted model, and its forward cost and end storage against the
+    historical years (the forward pass runs the history)."""
+    chk = Check()
+    log = read_log(folder)
+    if status != 0:
+        chk.failures.append("the run ended with status %d" % status)
+    if not os.path.exists(os.path.join(folder, "TILSIG.SDDP")):
+        chk.failures.append("TILSIG.SDDP (the fitted inflow model) was not written")
+        return chk, log, float("nan")
+    model = read_inflow_model_file(folder)
+    sample = SampleFit(case)
+    # The fit against the moments of the series.
+    if model.names != sample.names:
+        chk.failures.append("TILSIG.SDDP series %s, want %s" % (model.names, sample.names))
+        return chk, log, float("nan")
+    for what, got, want, tol in (("weekly mean", model.mean, sample.mean, 1e-5),
+                                 ("weekly standard deviation", model.spread, sample.spread, 1e-5)):
+        err = np.abs(got - want) / np.maximum(1.0, np.abs(want))
+        w, s = np.unravel_index(np.argmax(err), err.shape)
+        chk.near("fit: %s (worst: week %d, %s)" % (what, w + 1, sample.names[s]), got[w, s], want[w, s], rel=tol)
+    for r in range(len(sample.names)):
+        for c in range(len(sample.names)):
+            chk.near("fit: lag matrix (%s on %s before)" % (sample.names[r], sample.names[c]),
+                     model.phi[r, c], sample.phi[r, c], rel=0.0, absolute=1e-4)
+    chk.lines.append("sample lag-1 correlations %s" % np.array2string(sample.lag_correlation, precision=4))
+    p, a = model.probabilities, model.alternatives
+    chk.near("fit: noise probabilities add up to", float(p.sum()), 1.0, rel=0.0, absolute=2e-4)
+    mean = p @ a
+    for s, name in enumerate(sample.names):
+        chk.near("fit: noise mean of %s" % name, float(mean[s]), 0.0, rel=0.0, absolute=2e-4)
+    moment = (a * p[:, None]).T @ a
+    want = sample.noise_moment(case.years)
+    for r in range(len(sample.names)):
+        for c in range(r, len(sample.names)):
+            chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
+                     float(want[r, c]), rel=0.0, absolute=3e-4 * float(np.max(np.abs(want))))
+    # The run against the tree over the fitted model.
+    ref = InflowTreeReference(case, model)
+    opt = ref.solve()
+    chk.lines.append("scenario tree of %d nodes, nearest volume bound %.3f Mm3" % (ref.nodes, ref.margin))
+    if ref.margin < 1e-3:
+        chk.failures.append("a volume bound binds in the tree: the case must keep its reservoirs inside")
+    chk.near("tree LP against the expected-value closed form", opt, ref.expected_value(), rel=1e-9)
+    chk.near("Bak-kost", log["bak"], opt)
+    years = historical_year_costs(case)
+    chk.near("Framkost (mean of the historical years)", log["fram"], sum(c for c, _ in years) / len(years))
+    chk.near("Midlere simulert sluttmagasin (GWh)", log["end_energy"], sum(e for _, e in years) / len(years),
+             rel=0.0, absolute=0.006)
+    if not os.path.exists(os.path.join(folder, "indvan.vln")):
+        chk.failures.append("indvan.vln was not written")
+    else:
+        wv = read_indvan(folder)
+        for m, (lo, hi) in zip(case.modules, ref.water_values().values()):
+            chk.lines.append("indvan.vln water value of module %d: %s, the tree's %.6f..%.6f" % (m.nr, wv.get(m.nr), lo, hi))
+            chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
+    return chk, log, opt
+
+
+def case_optimum(case):
+    """The reference optimum of a case without a run."""
+    if hasattr(case, "optimum"):
+        return case.optimum()
+    if case.scenarios > 1:
+        return ScenarioTreeReference(case).solve()
+    return (MarkovReference(case) if case.markov else Reference(case)).solve()
+
 
 # ------------------------------------------------------------ the runs
 def run_model(case, mode, tools, work):
@@ -670,6 +1037,8 @@ class Check:
 
 
 def compare(case, mode, folder, status):
+    if hasattr(case, "compare"):
+        return case.compare(mode, folder, status)
     chk = Check()
     log = read_log(folder)
     if status != 0:
@@ -938,6 +1307,30 @@ def cases():
         contracts=[Contract("DAGKONTRAKT", [(26, 40.0), (52, 30.0)], 3000.0, [1.0, 0.0]),
                    Contract("NATTKONTRAKT", [(26, 20.0), (52, 25.0)], 3000.0, [0.0, 1.0])],
         note="upper station feeding a lower one, both selling through day and night contracts")
+
+    # Two stations side by side, each fed by its own gauge of ten historical
+    # years that differ: the second gauge follows the first with a lag, so
+    # the fitted lag matrix is far from symmetric, and the gauges' weekly
+    # spreads and the stations' energy equivalents differ, so that the
+    # inflow state of each series has its own worth in the cuts. The
+    # reservoirs are large enough to stay inside their bounds in every
+    # branch of the tree: the future cost is then affine in the volumes and
+    # the inflow state, the cuts taken at the historical trial states are
+    # exact everywhere, and the backward bound must meet the tree's optimum.
+    # The forward pass runs the historical years.
+    g1, g2 = autoregressive_gauges(
+        61, 10,
+        means=[lambda w: 12.0 + 3.0 * math.sin(2.0 * math.pi * (w - 10) / 52.0),
+               lambda w: 7.0 + 2.0 * math.cos(2.0 * math.pi * w / 52.0)],
+        spreads=[lambda w: 2.4 + 0.6 * math.sin(2.0 * math.pi * (w - 10) / 52.0), lambda w: 1.1],
+        phi=[[0.55, 0.05], [0.40, 0.30]], mix=[[0.8, 0.0], [0.3, 0.6]])
+    out["inflow_model"] = InflowModelCase(
+        "inflow_model", modules=[Module("ELV", 401, vmax=600.0, qmax=40.0, pmax=48.0, gauge="G1"),
+                                 Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
+        gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
+        end_value=25.0, nprbruk=2, nrstkom=[2, 2],
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
     return out
 
 
@@ -979,11 +1372,11 @@ def self_test():
            Reference(two).solve(), -0.01 * e * (30.24 * 36.0 + 30.24 * 24.0 + 2.0 * 20.0))
     for name, case in cases().items():
         if case.closed_form is not None:
-            expect(name + ": LP against the closed form", Reference(case).solve(), case.closed_form(case))
+            expect(name + ": LP against the closed form", case_optimum(case), case.closed_form(case))
         elif case.scenarios > 1:
             failures += scenario_self_test(case, expect)
         else:
-            opt = (MarkovReference(case) if case.markov else Reference(case)).solve()
+            opt = case_optimum(case)
             print("%-60s %.12g" % (name + ": optimum", opt))
     return 1 if failures else 0
 
@@ -1010,8 +1403,7 @@ def main():
         return 0
     case = all_cases[a.case]
     if a.reference_only:
-        opt = (ScenarioTreeReference(case) if case.scenarios > 1 else
-               MarkovReference(case) if case.markov else Reference(case)).solve()
+        opt = case_optimum(case)
         print("%s optimum %.12g" % (case.name, opt))
         return 0
     tools = {"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec}

@@ -64,6 +64,9 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 bool leap(std::int32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// Day of the year (0-based) of 29 February in a leap year.
+constexpr int kSkuddag = 31 + 28;
+
 // Index of the receiving module (1-based), 0 for the sea.
 std::int32_t receiver(const Spec& spec, const ModuleSpec& m) {
   return m.to.empty() ? 0 : module_index(spec, m.to) + 1;
@@ -330,7 +333,7 @@ void write_model(const Spec& spec) {
 }
 
 // --------------------------------------------------------- historical.h5
-// The daily amounts of a gauge of given weeks, laid out so that the model's
+// The daily amounts of a gauge (given or synthesised weeks), laid out so that the model's
 // folding of calendar years into years of 52 weeks of 7 days (inflow series:
 // 29 February dropped; 31 December added to 30 December and the last seven
 // days scaled by 7/8) gives back every given week with seven equal days.
@@ -339,12 +342,11 @@ void write_model(const Spec& spec) {
 // shares. 29 February repeats the day before it (it is dropped), the days of
 // week 52 carry 8/7 of the week's daily amount and 31 December nothing.
 void model_year_days(const Spec& spec, const std::vector<double>& weeks, std::vector<double>& values) {
-  constexpr int kFeb29 = 59;  // day of the year (0-based) of 29 February
   for (std::int32_t y = 0; y < spec.years; ++y) {
     const bool leap_year = leap(spec.first_year + y);
     const int days = leap_year ? 366 : 365;
     for (int day = 0; day < days; ++day) {
-      const int model_day = leap_year && day >= kFeb29 ? std::max(day - 1, kFeb29 - 1) : day;
+      const int model_day = leap_year && day >= kSkuddag ? std::max(day - 1, kSkuddag - 1) : day;
       const int w = model_day / 7;
       if (w >= kUker) {
         values.push_back(0.0);
@@ -367,27 +369,7 @@ void write_archive(const Spec& spec, const Content& c) {
     e.series.unit = "Mm3";
     e.series.akk = 1;
     e.series.type = 124;
-    if (!spec.gauges[g].weekly.empty()) {
-      model_year_days(spec, c.gauge_weeks[g], e.series.values);
-    } else {
-      // Daily amounts constant within a model week; the days after week 52
-      // (one, or two in a leap year) take week 52's daily amount. The model
-      // makes its 364-day year by adding 31 December to 30 December and
-      // taking 7/8 of the last eight days (24-31 December), so these days are
-      // written as 8/7 of week 52's daily amount, 30 and 31 December as half
-      // of that each: the model's week 52 then has the same amount on every
-      // day, and its total is the week's amount as before.
-      for (std::int32_t y = 0; y < spec.years; ++y) {
-        const int days = leap(spec.first_year + y) ? 366 : 365;
-        const double last_week = c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + kUker - 1)] / 7.0;
-        for (int day = 0; day < days; ++day) {
-          const int w = std::min(day / 7, kUker - 1);
-          double amount = c.gauge_weeks[g][static_cast<std::size_t>(y * kUker + w)] / 7.0;
-          if (day >= days - 8) amount = last_week * 8.0 / 7.0 * (day >= days - 2 ? 0.5 : 1.0);
-          e.series.values.push_back(amount);
-        }
-      }
-    }
+    model_year_days(spec, c.gauge_weeks[g], e.series.values);
     entries.push_back(std::move(e));
   }
   need(archive::write_historical(Standardfilnavn.historical, entries), Standardfilnavn.historical);

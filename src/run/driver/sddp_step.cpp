@@ -499,6 +499,9 @@ int KjorSDDPSteg(Driverdata& d) {
   kilder.rampe = s.Rampe;
   // The cuts carry one start-up term per unit of the stage's start-up rows.
   k.Modell.AntStartledd = s.e;
+  // ... and one term per series of the inflow model (the stage's lag matrix
+  // and inflow weights are sized by it).
+  k.Modell.AntTilsigsledd = s.d;
   // The final simulation's start-up costs go to the run's start-up data,
   // which the end-of-run report reads; a head-correction rerun clears them.
   k.Startkostsum = d.Startkost ? &d.Startkost->SumStartkost : nullptr;

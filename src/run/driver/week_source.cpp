@@ -15,6 +15,7 @@
 #include "assembly/pumps/pump_tables.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 #include "config/penalty/penalty_file.hpp"
+#include "inflow/model/inflow_model.hpp"
 #include "market/pricedep/trinndata.hpp"
 #include "assembly/startres/start_reservoir.hpp"
 #include "price/model/price_model.hpp"
@@ -478,7 +479,10 @@ void OverleverStegdata(Driverdata& d) {
   const std::int32_t G = gruppenoder(d);
   s.V = G > 0 ? std::max(d.arg.Styrefil.NMOD, 0) + G : 0;
   s.c = 0;
-  s.d = 0;
+  // One cut term per series of the fitted inflow model (read back on every
+  // process before this step): the inflow state at the end of the week
+  // enters every cut beside the reservoir volumes.
+  s.d = std::max(Tilsigsmodell().NSERALLE, 0);
   // The start-up terms: one per unit when a stage of the run can carry
   // start-up rows, which it does only with one balance step per load
   // period: the accumulated type with a balance per period (or one

@@ -110,6 +110,22 @@ struct Enmodulsdriver : test::Driverpost {
 // 0.8 (tom x - (tom - full) x^2 / 200).
 double haandverdi(double tom, double full, double x) { return 0.8 * (tom * x - (tom - full) * x * x / 200.0); }
 
+// The cuts carry the inflow state: the hand-over to the SDDP step gives one
+// cut term per series of the fitted inflow model that every process has
+// read back before it (none without a model).
+TEST(UkekildeSluttverdi, CutsCarryOneTermPerInflowModelSeries) {
+  Enmodulsdriver f;
+  Tilsigsmodelldata& m = Tilsigsmodell();
+  const std::int32_t before = m.NSERALLE;
+  for (const std::int32_t n : {0, 1, 3}) {
+    m.NSERALLE = n;
+    OverleverStegdata(f.d);
+    ASSERT_TRUE(f.d.SDDPSteg);
+    EXPECT_EQ(f.d.SDDPSteg->d, n);
+  }
+  m.NSERALLE = before;
+}
+
 // Without price series one state: the file's values 10..50 (full to empty)
 // give 50 at empty and 10 at full; the SDDP reads minus the end value, and
 // on a segment the slope of the trapezoid sum.
