@@ -82,8 +82,9 @@ endfunction()
 
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; each test suite becomes its own CTest case (each
-# TEST with VARDOLIN_TEST_PER_CASE) so that ctest runs them in parallel; the
-# TIMEOUT holds for each TEST. Tests that write files use a fresh temporary folder
+# TEST with VARDOLIN_TEST_PER_CASE, and in the programs named in
+# VARDOLIN_TEST_CASE_PROGRAMS, tests/CMakeLists.txt) so that ctest runs them
+# in parallel; the TIMEOUT holds for each TEST. Tests that write files use a fresh temporary folder
 # (tests/support/temp_dir.hpp), so parallel cases never share a file.
 function(vardolin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -102,7 +103,7 @@ function(vardolin_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vardolin_test_compile_options(${T_NAME})
   vardolin_test_unity(${T_NAME} ${T_SOURCES})
-  if(VARDOLIN_TEST_PER_CASE)
+  if(VARDOLIN_TEST_PER_CASE OR T_NAME IN_LIST VARDOLIN_TEST_CASE_PROGRAMS)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
