@@ -81,8 +81,10 @@ function(vardolin_test_unity target)
 endfunction()
 
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest program; each TEST becomes its own CTest case so that ctest
-# runs them in parallel. Tests that write files use a fresh temporary folder
+# One GoogleTest program; each test suite becomes its own CTest case (each
+# TEST with VARDOLIN_TEST_PER_CASE, and in the programs named in
+# VARDOLIN_TEST_CASE_PROGRAMS, tests/CMakeLists.txt) so that ctest runs them
+# in parallel; the TIMEOUT holds for each TEST. Tests that write files use a fresh temporary folder
 # (tests/support/temp_dir.hpp), so parallel cases never share a file.
 function(vardolin_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -101,10 +103,44 @@ function(vardolin_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vardolin_test_compile_options(${T_NAME})
   vardolin_test_unity(${T_NAME} ${T_SOURCES})
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(VARDOLIN_TEST_PER_CASE OR T_NAME IN_LIST VARDOLIN_TEST_CASE_PROGRAMS)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+  else()
+    vardolin_discover_suites(${T_NAME} ${T_TIMEOUT})
+  endif()
+endfunction()
+
+# vardolin_discover_suites(<target> <timeout of one TEST>)
+# Makes each test suite of a GoogleTest program one CTest case (see
+# cmake/VardolinTestSuites.cmake), found when CTest starts, like
+# gtest_discover_tests in its PRE_TEST mode: the list is made again whenever
+# the program is newer than it.
+function(vardolin_discover_suites target timeout)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites")
+  set(tests_file "${base}_tests.cmake")
+  set(exe "$<TARGET_FILE:${target}>")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS \"${exe}\")
+  if(NOT EXISTS \"${tests_file}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"${exe}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT \"${tests_file}\" IS_NEWER_THAN [==[${PROJECT_SOURCE_DIR}/cmake/VardolinTestSuites.cmake]==])
+    set(TEST_EXECUTABLE [==[${exe}]==])
+    set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(CTEST_FILE [==[${tests_file}]==])
+    set(CASE_TIMEOUT ${timeout})
+    set(DISCOVERY_TIMEOUT 60)
+    include([==[${PROJECT_SOURCE_DIR}/cmake/VardolinTestSuites.cmake]==])
+  endif()
+  include(\"${tests_file}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # vardolin_add_mpi_test(NAME <name> NP <count> SOURCES <files...> LIBS <targets...>)
