@@ -1103,6 +1103,7 @@ def compare(case, mode, folder, status):
                 if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
                                   row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
                     break
+    compare_detsimres_reservoir(case, ref, folder, chk)
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
         chk.failures.append("indvan.vln was not written")
     else:
@@ -1112,6 +1113,45 @@ def compare(case, mode, folder, status):
             lo, hi = ranges[m.name]
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
+
+
+def compare_detsimres_reservoir(case, ref, folder, chk):
+    """detsimres.h5: every module's reservoir of every week and simulated
+    year is the volume at the END of that week, so it must lie on the
+    reference LP's optimal face of that week's end volume (the week's first
+    volume is that of the week before)."""
+    import h5py
+    path = os.path.join(folder, "detsimres.h5")
+    if not os.path.exists(path):
+        chk.failures.append("detsimres.h5 was not written")
+        return
+    with h5py.File(path, "r") as f:
+        if "hydro_module_results/reservoir/val" not in f:
+            chk.failures.append("detsimres.h5 holds no module reservoir series")
+            return
+        val = f["hydro_module_results/reservoir/val"][()]     # (year, module, step)
+        numbers = [int(n) for n in f["result_description/ModulData"]["ModulNr"]]
+    ranges = ref.trajectory_ranges()
+    weeks = case.weeks()
+    T = len(weeks)
+    if val.shape[2] < T or val.shape[2] % T != 0:
+        chk.failures.append("detsimres.h5 reservoir: %d steps, not a whole number per week of %d weeks"
+                            % (val.shape[2], T))
+        return
+    steps = val.shape[2] // T
+    for m in case.modules:
+        if m.nr not in numbers:
+            chk.failures.append("detsimres.h5: module %d is missing" % m.nr)
+            continue
+        col = numbers.index(m.nr)
+        for y in range(val.shape[0]):
+            for t in range(1, T + 1):
+                lo, hi = ranges[m.name, t]
+                # Every step of the week holds the week's value; the last one
+                # is checked so that a per-step layout counts too.
+                if not chk.within("detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
+                                  float(val[y, col, t * steps - 1]), lo, hi, 2e-5 + 1e-6 * m.vmax):
+                    break
 
 
 def compare_scenarios(case, folder, chk, log):

@@ -145,16 +145,16 @@ bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Det
   if (b.steg == nullptr) return false;
   const RealStageUkeresultat& r = b.resultat;
   const std::int32_t N = r.nmod, P = r.nper;
-  if (N < 1 || P < 1 || r.P.size() < z(N) * z(P) || r.Sp.size() < z(N)) return false;
+  if (N < 1 || P < 1 || r.P.size() < z(N) * z(P) || r.Sp.size() < z(N) || r.Vend.size() < z(N)) return false;
   const Steginndata& in = b.steg->steginndata();
   const std::span<const double> tilsig = b.steg->nodetilsig();
   const std::int32_t M = in.M, S = std::max(in.S, 1);
-  b.referanse.assign(z(N), 0.0F);
+  // A module's reservoir of the week is its volume at the end of the week,
+  // as the week results leave it; t.Referansevolum holds the volumes the
+  // stage's heads were built at (the start of the week or the mean
+  // trajectory), which are not a result of this scenario's week.
+  b.referanse.assign(r.Vend.begin(), r.Vend.begin() + static_cast<std::ptrdiff_t>(N));
   b.tilsig.assign(z(N), 0.0F);
-  for (std::int32_t m = 1; m <= N; ++m) {
-    if (t.Referansevolum.has_storage() && m >= t.Referansevolum.lower(1) && m <= t.Referansevolum.upper(1))
-      b.referanse[z(m - 1)] = t.Referansevolum(m);
-  }
   for (std::int32_t k = 1; k <= std::min<std::int32_t>(N, static_cast<std::int32_t>(in.Tilstandsrekkefolge.size()));
        ++k) {
     const std::int32_t m = in.Tilstandsrekkefolge[z(k - 1)];

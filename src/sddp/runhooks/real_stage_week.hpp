@@ -66,8 +66,8 @@ bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g);
 
 // The detailed week block of the solve whose week quantities
 // ukedata_fra_realstage formed last (b.resultat): area b.omraade, the N
-// modules in module order with their t.Referansevolum entries (0 where the
-// record lacks one), the production, discharge and bypass tables (module x
+// modules in module order with their end volumes of the week (the week
+// results' Vend, not the stage's reference volumes), the production, discharge and bypass tables (module x
 // load period), the week's spill and the week's inflow of each module (its
 // node's inflow volumes summed over the balance steps), and per state row
 // (max(t.AntTilstandsvar, the stage's nodes) rows) the end volume and the

@@ -443,7 +443,9 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   }
 
   // The detailed week block of the same solve: area 3, module order, the
-  // reference volumes of the state record, the tables of the week results
+  // hand-solved end volumes 0 and 2 of the week as the modules' reservoirs
+  // (not the state record's reference volumes, which the heads of the build
+  // used), the tables of the week results
   // (production 10 MW, discharge volumes 2 and 4 of module 1), no spill,
   // no inflow (no inflow call).
   t.Referansevolum.allocate_extents({2});
@@ -455,7 +457,9 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   EXPECT_EQ(dd.omraade, 3);
   EXPECT_EQ(dd.n, 2);
   const auto liste = [](std::span<const float> v) { return std::vector<float>(v.begin(), v.end()); };
-  EXPECT_EQ(liste(dd.referansevolum), (std::vector<float>{5.5F, 2.5F}));
+  ASSERT_EQ(dd.referansevolum.size(), 2u);
+  EXPECT_NEAR(dd.referansevolum[0], 0.0, 1e-6);
+  EXPECT_NEAR(dd.referansevolum[1], 2.0, 1e-6);
   const std::vector<float> prod = liste(dd.produksjon), tapp = liste(dd.tapping);
   ASSERT_EQ(prod.size(), 4u);
   ASSERT_EQ(tapp.size(), 4u);
