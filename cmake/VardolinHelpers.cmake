@@ -16,16 +16,22 @@ function(vardolin_add_subdirs)
 endfunction()
 
 # Environment of every test process (kept in step with
-# tests/support/test_env.cpp): Open MPI may run as root (CI does) and in a
-# container. Single-process tests keep leak detection on; the MPI tests
-# switch it off, since the MPI library itself keeps memory until exit.
+# tests/support/test_env.cpp and tests/support/sanitizer_env.hpp): Open MPI
+# may run as root (CI does) and in a container. Every test process keeps
+# leak detection on. The MPI library and its support libraries keep some
+# start-up memory until exit; tests/lsan.supp names those libraries, and
+# full unwinding at each allocation lets a report's stack reach their frames
+# (they are built without frame pointers), so the suppressions match.
+set(VARDOLIN_LSAN_SUPP ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
 set(VARDOLIN_TEST_ENV
     "OMPI_ALLOW_RUN_AS_ROOT=1"
     "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"
     "OMPI_MCA_btl_vader_single_copy_mechanism=none"
     "OMPI_MCA_rmaps_base_oversubscribe=1"
-    "UBSAN_OPTIONS=print_stacktrace=1")
-set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV} "ASAN_OPTIONS=detect_leaks=0")
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0"
+    "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
+set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV})
 
 # Compile options of every test program. The test sources themselves are
 # compiled without optimisation (-O0): they are almost all GoogleTest macros,
@@ -98,6 +104,7 @@ function(vardolin_add_test)
   # its static initialiser).
   if(NOT TARGET vardolin_test_env)
     add_library(vardolin_test_env OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
+    target_compile_definitions(vardolin_test_env PRIVATE "VARDOLIN_TEST_LSAN_SUPP=\"${VARDOLIN_LSAN_SUPP}\"")
   endif()
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vardolin_test_env>)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)

@@ -941,7 +941,12 @@ def run_model(case, mode, tools, work):
     env = dict(os.environ)
     for k in ("TRAN", "ID", "VARDOPTS"):
         env.pop(k, None)
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")   # the MPI libraries' own leaks
+    # Leak detection in the sanitized programs; the MPI libraries' own
+    # start-up memory is suppressed (full unwinding lets the suppressions
+    # reach their frames).
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0")
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                  os.pardir, "lsan.supp"))
     env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
                 "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
     args = [prog, "-nohead"]

@@ -14,19 +14,21 @@
 #include <utility>
 #include <vector>
 
+#include "support/sanitizer_env.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
 
 namespace vardolin::test {
 
-// Lets mpirun start as root without shared-memory single copy, and turns
-// off the leak check of the sanitized children; never fails.
+// Lets mpirun start as root without shared-memory single copy, and gives
+// the sanitized children leak detection with the outside libraries'
+// suppressions; never fails.
 inline void set_mpirun_environment() {
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
   ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  set_sanitizer_environment();
 }
 
 // Runs the program args[0] with the arguments `args` through posix_spawn

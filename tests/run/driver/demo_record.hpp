@@ -22,13 +22,13 @@ namespace vardolin::test {
 
 // Runs `args` in the folder `dir` with standard input from the file
 // `input` (/dev/null when empty) and standard output and error into
-// "run.out" of the folder, without leak checks of sanitized children, with
+// "run.out" of the folder, with leak detection in sanitized children, with
 // file locking of HDF5 off and TRAN and VARDOPTS unset; puts the output in
 // `out` and returns the wait status (0 after a failed spawn, which is a
 // test failure).
 inline int kjor_i_mappe(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& input,
                         std::string& out) {
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  set_sanitizer_environment();
   ::setenv("KWO_TEST", "1", 1);
   ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
   ::unsetenv("TRAN");

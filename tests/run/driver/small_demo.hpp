@@ -68,7 +68,7 @@ inline int kjor_modell(const std::filesystem::path& data, const std::vector<std:
 class StartetKjoring {
  public:
   StartetKjoring(const std::filesystem::path& data, const std::filesystem::path& output) : output_(output) {
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    set_sanitizer_environment();
     ::setenv("KWO_TEST", "1", 1);
     ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
     ::unsetenv("TRAN");

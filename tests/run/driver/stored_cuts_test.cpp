@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -80,24 +81,28 @@ TEST(StoredCuts, PureSimulationAndContinuedRunTakeTheCutsOfANormalRun) {
     EXPECT_EQ(sim.substr(b, sim.find('\n', b) - b), normal.substr(a, normal.find('\n', a) - a));
   }
 
-  // The continued run starts from the stored cuts: its first iteration's
-  // backward cost lies much closer to the normal run's last one than the
-  // normal run's first iteration (no cuts) did; it ends normally and writes
-  // its own cut file. (The first backward sweep of the continued run adds
-  // cuts at new trial states of a short, unconverged run, which still moves
-  // the bound by several per cent of the cold gap.)
+  // The continued run starts from the stored cuts and only adds to them (the
+  // small data set fills a small part of the cut store, so no stored cut is
+  // replaced): every stage problem of its first backward sweeps holds all the
+  // cuts it held at the end of the normal run, so the first backward cost
+  // cannot lie below the normal run's last one. A run that lost cuts would
+  // fall back towards the normal run's first, cold bound. The iteration line
+  // prints the cost with two decimals: half a unit of its last digit is the
+  // rounding, the relative 1e-9 the solver's tolerance.
   std::string forts;
   ASSERT_EQ(kjor_modell(data, {"-forts"}, forts), 0) << forts;
   EXPECT_NE(forts.find("  Fortsetter fra innleste kutt uten hogdekorreksjon\n"), npos) << forts;
-  const auto forste_k = [](const std::string& out) {
+  const auto forste_k = [](const std::string& out) -> std::optional<double> {
     const std::size_t k = out.find("K-kost:");
-    return k == npos ? 0.0 : std::stod(out.substr(k + 7, 30));
+    if (k == npos) return std::nullopt;
+    return std::stod(out.substr(k + 7, 30));
   };
   const auto bak = kostnad(normal, "Bak-kost");
-  ASSERT_TRUE(bak.has_value());
-  const double kald = std::fabs(forste_k(normal) - *bak);
-  ASSERT_GT(kald, 1.0) << normal;
-  EXPECT_LT(std::fabs(forste_k(forts) - *bak), 0.25 * kald) << forts;
+  const auto kald = forste_k(normal);
+  const auto fortsatt = forste_k(forts);
+  ASSERT_TRUE(bak && kald && fortsatt) << normal << forts;
+  ASSERT_GT(*bak - *kald, 1.0) << normal;
+  EXPECT_GE(*fortsatt, *bak - 0.005 - 1e-9 * std::fabs(*bak)) << forts;
   EXPECT_TRUE(kostnad(forts, "Framkost").has_value()) << forts;
   EXPECT_NE(read_file(data / "KUTT.SDDP"), kutt);
   EXPECT_TRUE(hdf5_apner(data / "ENMRES.h5"));

@@ -1,0 +1,25 @@
+// Sanitizer settings of the programs a test starts: leak detection on, with
+// the suppressions of tests/lsan.supp (the outside libraries that keep
+// start-up memory until exit, MPI above all). Full unwinding at each
+// allocation lets a leak's stack reach the frames of those libraries, which
+// are built without frame pointers (or unloaded by the time of the report),
+// so that the suppressions match them. Defined in test_env.cpp, which every
+// single-process test program links.
+#pragma once
+
+// The address sanitizer's settings as a literal, for the sanitizer's
+// default-options hooks (they run before the sanitizer is ready and must not
+// read instrumented globals).
+#define VARDOLIN_TEST_ASAN_OPTIONS "detect_leaks=1:fast_unwind_on_malloc=0"
+
+namespace vardolin::test {
+
+extern const char* const kAsanOptions;  // VARDOLIN_TEST_ASAN_OPTIONS
+extern const char* const kLsanOptions;  // "suppressions=<tests/lsan.supp>"
+
+// Puts the settings into this process's environment (ASAN_OPTIONS and
+// LSAN_OPTIONS), for the programs it starts; `replace` false keeps what the
+// caller already set.
+void set_sanitizer_environment(bool replace = true);
+
+}  // namespace vardolin::test
