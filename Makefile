@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test build release bench demo demo-mpi clean
+.PHONY: deps test build release bench bench-run demo demo-mpi clean
 
 deps:
 	bash tools/install-deps.sh
@@ -26,8 +26,15 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# The benchmark programs, then the whole run on the larger data set.
 bench: release
 	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	bash bench/whole_run.sh build/release build/bench-run 1
+
+# The whole run alone; BENCH_NP processes (under mpirun when above 1).
+BENCH_NP ?= 1
+bench-run: release
+	bash bench/whole_run.sh build/release build/bench-run $(BENCH_NP)
 
 # The demo data set made with the generator into a fresh folder and run in
 # batch, with one process and under mpirun with three.

@@ -107,6 +107,11 @@ void h5reg_close_entries(h5_object_list<h5_dataset_entry>& list, int& status, H5
       close_one(status, every, H5Dclose, ds->dataset_id);
       close_one(status, every, H5Sclose, ds->dataspace_id);
     }
+    // What the hyperslab writes kept open is always closed: the file stays
+    // open while any of its objects is.
+    close_one(status, true, H5Dclose, ds->slab_dataset_id);
+    close_one(status, true, H5Sclose, ds->slab_space_id);
+    ds->slab_dataset_id = ds->slab_space_id = 0;
     ds->open = false;
     release(ds->extents);
     release(ds->counts);

@@ -102,6 +102,11 @@ struct h5_dataset_entry {
   hid_t dataspace_id = 0;
   hid_t dataset_id = 0;
   hid_t memspace_id = 0;  // memory dataspace of a hyperslab write
+  // The dataset and its file dataspace as the hyperslab writes keep them
+  // open from their first write until the file is closed or the dataset
+  // removed (0 when none is kept).
+  hid_t slab_dataset_id = 0;
+  hid_t slab_space_id = 0;
 };
 
 // One pending column of a compound table (kind 5; keyed by its table name).

@@ -95,6 +95,10 @@ void write_whole(h5_dataset_entry& entry, hid_t type, const void* data, std::int
   status = layer.h5w_hdferr = failure.status;
 }
 
+// A hyperslab write. The dataset and its file dataspace stay open in the
+// entry after the first write (series are written slab by slab, week by
+// week), so later writes neither open nor close them; the file's close or
+// the dataset's removal closes them.
 void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int64_t count, int& status) {
   H5WriteLayer& layer = h5w_layer();
   entry.open = false;
@@ -107,14 +111,18 @@ void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int6
   H5wFirstFailure failure;
   {
     WriteIds ids;
-    const std::string name = entry.name;
-    if (entry.exists) {
+    if (entry.exists && entry.slab_dataset_id > 0) {
+      ids.dataset = entry.slab_dataset_id;
+      ids.file_space = entry.slab_space_id;
+    } else if (entry.exists) {
+      const std::string name = entry.name;
       ids.dataset = H5Dopen2(entry.location_id, name.c_str(), H5P_DEFAULT);
       if (failure(ids.dataset) == 0) failure(ids.file_space = H5Dget_space(ids.dataset));
       // The selection is made with the entry's rank: a dataset of another
       // rank (replaced under another name of it) is not selected in.
       if (failure.status == 0 && H5Sget_simple_extent_ndims(ids.file_space) != entry.rank) failure(-1);
     } else {
+      const std::string name = entry.name;
       const H5Extents dims = h5_to_c_order(entry.extents.data(), entry.rank);
       ids.file_space = H5Screate_simple(entry.rank, dims.data(), nullptr);
       if (failure(ids.file_space) == 0) {
@@ -124,19 +132,25 @@ void write_slab(h5_dataset_entry& entry, hid_t type, const void* data, std::int6
         if (failure(ids.dataset) == 0) entry.exists = true;
       }
     }
+    // From here the entry holds the two identifiers (a failed write
+    // leaves them to the close of the file, as a good one does).
+    if (failure.status == 0) {
+      entry.slab_dataset_id = ids.dataset;
+      entry.slab_space_id = ids.file_space;
+      ids.dataset = ids.file_space = -1;
+    }
     const H5Extents counts = h5_to_c_order(entry.counts.data(), entry.rank);
     if (failure.status == 0) failure(ids.memory_space = H5Screate_simple(entry.rank, counts.data(), nullptr));
     if (failure.status != 0) {
       h5w_print(" Error creating memspace 1");
     } else {
       const H5Extents starts = h5_to_c_order(entry.starts.data(), entry.rank);
-      if (failure(H5Sselect_hyperslab(ids.file_space, H5S_SELECT_SET, starts.data(), nullptr, counts.data(),
+      if (failure(H5Sselect_hyperslab(entry.slab_space_id, H5S_SELECT_SET, starts.data(), nullptr, counts.data(),
                                       nullptr)) == 0) {
-        failure(H5Dwrite(ids.dataset, type, ids.memory_space, ids.file_space, H5P_DEFAULT, buffer_of(data)));
+        failure(H5Dwrite(entry.slab_dataset_id, type, ids.memory_space, entry.slab_space_id, H5P_DEFAULT,
+                         buffer_of(data)));
       }
       if (failure.status == 0) WriteIds::close(ids.memory_space, H5Sclose, failure);
-      if (failure.status == 0) WriteIds::close(ids.dataset, H5Dclose, failure);
-      if (failure.status == 0) WriteIds::close(ids.file_space, H5Sclose, failure);
     }
   }
   status = layer.h5w_hdferr = failure.status;

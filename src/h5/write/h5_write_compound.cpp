@@ -436,7 +436,10 @@ void h5w_write_compound(std::string_view file, std::string_view group, std::stri
     // The new table is ready to be made: the old object of its name goes now.
     if (failure.status == 0) {
       const htri_t exists = H5Lexists(table.location_id, name.c_str(), H5P_DEFAULT);
-      if (failure(exists) == 0 && exists > 0) failure(H5Ldelete(table.location_id, name.c_str(), H5P_DEFAULT));
+      if (failure(exists) == 0 && exists > 0) {
+        failure(H5Ldelete(table.location_id, name.c_str(), H5P_DEFAULT));
+        h5w_drop_kept_slabs(file);
+      }
     }
     if (failure.status == 0) {
       const H5wOrderedAttributes dcpl(H5P_DATASET_CREATE);

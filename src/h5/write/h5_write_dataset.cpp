@@ -118,6 +118,7 @@ std::shared_ptr<h5_dataset_entry> resolve_whole(std::string_view file, std::stri
         for (int d = 0; d < rank; ++d) entry->extents[static_cast<std::size_t>(d)] = extents[static_cast<std::size_t>(d)];
       } else {
         layer.h5w_hdferr = h5w_call(H5Ldelete(location, c_name.c_str(), H5P_DEFAULT));
+        h5w_drop_kept_slabs(file);
       }
     }
   }

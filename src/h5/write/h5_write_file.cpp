@@ -179,6 +179,17 @@ void forget_removed(h5_file_entry& file, hid_t parent, const std::string& name, 
 
 }  // namespace
 
+void h5w_drop_kept_slabs(std::string_view file) {
+  auto entry = h5w_find_file(file);
+  if (!entry) return;
+  for (auto& d : entry->datasets.nodes) {
+    if (!d) continue;
+    if (d->slab_dataset_id > 0) (void)H5Dclose(d->slab_dataset_id);
+    if (d->slab_space_id > 0) (void)H5Sclose(d->slab_space_id);
+    d->slab_dataset_id = d->slab_space_id = 0;
+  }
+}
+
 std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file) {
   H5WriteLayer& layer = h5w_layer();
   if (layer.h5w_registry.empty()) return nullptr;
@@ -265,6 +276,7 @@ void h5w_delete_object(std::string_view file, std::string_view group, std::strin
   if (g == "/") {
     if (H5Lexists(entry->file_id, object_name.c_str(), H5P_DEFAULT) > 0) {
       layer.h5w_hdferr = h5w_call(H5Ldelete(entry->file_id, object_name.c_str(), H5P_DEFAULT));
+      h5w_drop_kept_slabs(file);
       if (layer.h5w_hdferr == 0) forget_removed(*entry, entry->file_id, object_name, h5_normal_path(object_name));
     }
     return;
@@ -274,6 +286,7 @@ void h5w_delete_object(std::string_view file, std::string_view group, std::strin
   const hid_t group_id = h5w_group_id(*entry, group_name);
   if (group_id >= 1) {
     layer.h5w_hdferr = h5w_call(H5Ldelete(group_id, object_name.c_str(), H5P_DEFAULT));
+    h5w_drop_kept_slabs(file);
     if (layer.h5w_hdferr == 0) forget_removed(*entry, group_id, object_name, h5_normal_path(object));
   }
 }

@@ -38,6 +38,12 @@ void h5w_create_file(std::string_view file);
 // The registered entry of the file, or null.
 std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file);
 
+// Closes the dataset identifiers that hyperslab writes keep open in the
+// file's dataset entries. Called whenever a dataset or group of the file is
+// removed: an entry under any name of the removed object would otherwise
+// go on writing into it. The next slab write opens its dataset again.
+void h5w_drop_kept_slabs(std::string_view file);
+
 // The entry of the file, registering and creating the file (as
 // h5w_create_file) when it is not registered; null when that fails. An entry
 // registered while the status was set is opened now (as h5w_open_file).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "stage/lpbuild/breach_columns.hpp"
 #include "stage/lpbuild/startup.hpp"
@@ -54,19 +55,47 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
     const int c = -radkart[z(r)];
     if (c >= 1 && c <= n) arbeid.tilstede[z(c - 1)] = 1;
   }
+  // The sums of the last search serve when the block and the point are
+  // the same; otherwise they are made anew for this point.
+  const std::size_t punkt = z(std::max(R, 0)) + z(std::max(U, 0));
+  bool samme = arbeid.summer_gyldig && arbeid.sum_koef == koef.data() && arbeid.sum_L == L && arbeid.sum_R == R &&
+               arbeid.sum_H == H && arbeid.sum_U == U && arbeid.sum_tilstand.size() == punkt &&
+               arbeid.har_sum.size() >= z(n);
+  if (samme && R > 0) samme = std::memcmp(arbeid.sum_tilstand.data(), vol.data(), z(R) * sizeof(double)) == 0;
+  if (samme && U > 0)
+    samme = std::memcmp(arbeid.sum_tilstand.data() + R, enhet.data(), z(U) * sizeof(double)) == 0;
+  if (!samme) {
+    arbeid.sum_tilstand.resize(punkt);
+    if (R > 0) std::copy_n(vol.begin(), R, arbeid.sum_tilstand.begin());
+    if (U > 0) std::copy_n(enhet.begin(), U, arbeid.sum_tilstand.begin() + R);
+    arbeid.sum_koef = koef.data();
+    arbeid.sum_L = L;
+    arbeid.sum_R = R;
+    arbeid.sum_H = H;
+    arbeid.sum_U = U;
+    arbeid.har_sum.assign(z(std::max(n, 1)), std::uint8_t{0});
+  }
+  arbeid.summer_gyldig = true;
+  if (arbeid.volumsum.size() < z(n)) {
+    arbeid.volumsum.resize(z(n));
+    arbeid.enhetsum.resize(z(n));
+  }
   double* b = arbeid.brudd.data();
   std::int32_t antall = 0;
   for (std::int32_t c = 1; c <= n; ++c) {
     if (arbeid.tilstede[z(c - 1)] != 0) continue;
-    const double* k = koef.data() + z(c - 1) * z(L);
-    double sv = 0.0;
-    for (std::int32_t r = 1; r <= R; ++r) sv += k[r - 1] * vol[z(r - 1)];
-    double v = konst[z(c - 1)] - alpha - sv;
-    if (U >= 1) {
+    if (arbeid.har_sum[z(c - 1)] == 0) {
+      const double* k = koef.data() + z(c - 1) * z(L);
+      double sv = 0.0;
+      for (std::int32_t r = 1; r <= R; ++r) sv += k[r - 1] * vol[z(r - 1)];
       double su = 0.0;
       for (std::int32_t u = 1; u <= U; ++u) su += k[R + H + u - 1] * enhet[z(u - 1)];
-      v -= su;
+      arbeid.volumsum[z(c - 1)] = sv;
+      arbeid.enhetsum[z(c - 1)] = su;
+      arbeid.har_sum[z(c - 1)] = 1;
     }
+    double v = konst[z(c - 1)] - alpha - arbeid.volumsum[z(c - 1)];
+    if (U >= 1) v -= arbeid.enhetsum[z(c - 1)];
     std::int32_t pos = 0;
     if (antall < plasser) {
       if (!(v > 1e-7)) continue;

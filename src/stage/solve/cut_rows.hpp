@@ -65,6 +65,18 @@ struct Kuttradarbeid {
   std::vector<double> rad;              // dense row over the columns
   std::vector<int> kol;                 // collected columns of a row
   std::vector<double> verdi;            // collected values of a row
+  // The volume and unit sums of every cut from the last search, kept for
+  // the next search over the same coefficient block at the same volumes
+  // and unit states (a cut row that leaves the end-of-week volumes as they
+  // were). Only valid while the block is unchanged: the stage solve clears
+  // `summer_gyldig` at every call.
+  std::vector<double> volumsum;         // sum_r coef(r,c) vol(r) of cut c at c - 1
+  std::vector<double> enhetsum;         // sum_u coef(R+H+u,c) unit(u)
+  std::vector<std::uint8_t> har_sum;    // cut c's sums are known
+  std::vector<double> sum_tilstand;     // the R volumes, then the U unit states, of the sums
+  const double* sum_koef = nullptr;     // the coefficient block of the sums
+  std::int32_t sum_L = -1, sum_R = -1, sum_H = -1, sum_U = -1;
+  bool summer_gyldig = false;
 };
 
 // The cuts to add, most violated first: the violation of cut c (not already
@@ -75,6 +87,10 @@ struct Kuttradarbeid {
 // full, its smallest value); equal values keep the lower cut number first.
 // Returns the number in the list, or 0 when the largest violation is 1e-6 or
 // less. Cut numbers above what `koef`/`konst` hold are never examined.
+// A search at the same volumes and unit states as the last one over the
+// same block (arbeid.summer_gyldig set) reuses that search's sums, which
+// are the same numbers; the caller clears summer_gyldig whenever the block
+// may have changed.
 std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std::int32_t L,
                             std::span<std::int32_t> liste, double alpha, std::span<const double> koef,
                             std::span<const double> konst, std::int32_t antkut, std::int32_t C,

@@ -156,6 +156,9 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
   // stage's load periods and its balance steps.
   const std::int32_t nstart = (d.U > 0 && d.startperioder == d.P && d.S == d.P) ? 3 * d.U * d.P : 0;
   st.antbrudd = std::max(par.ANTBRU1, 1);
+  // The cut block may have changed since the last call: the violated-cut
+  // search makes its sums anew.
+  st.arbeid.summer_gyldig = false;
   std::fill(st.kuttype.begin(), st.kuttype.end(), 0);
   bool bygg = f.nytt_problem || f.prisdata || st.gjenoppbygg || f.to_kolonner || par.kaldstart;
   if (bygg && !gyldige_matriser(d)) return kLPSolUgyldig;

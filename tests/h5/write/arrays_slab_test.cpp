@@ -11,6 +11,7 @@
 #include "h5/write/h5_write_file.hpp"
 #include "h5_write_test.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,38 @@ TEST_F(H5WriteArraySlabs, SlabIntoADatasetOfAnEarlierRun) {
   ASSERT_EQ(status, 0);
   h5w_close_file(name);
   EXPECT_EQ(RawFile(name).doubles("v"), (std::vector<double>{1, 2, 3, 4}));
+}
+
+// Slab writes keep their dataset open between writes. A dataset removed in
+// between (by its own name or with its group) and then written again by
+// slabs is a new dataset of the new shape holding only the new values, and
+// after the close no identifier is left open (TearDown).
+TEST_F(H5WriteArraySlabs, SlabsAfterTheirDatasetWasRemovedMakeItAnew) {
+  struct Case {
+    const char* group;
+    const char* removed_group;
+    const char* removed_name;
+  };
+  for (const Case c : {Case{"", "/", "v"}, Case{"grp", "grp", "v"}, Case{"grp", "/", "grp"}}) {
+    SCOPED_TRACE(std::string(c.removed_group) + " " + c.removed_name);
+    const std::string name = file("removed.h5");
+    std::filesystem::remove(name);
+    int status = -1;
+    for (int start : {1, 3}) {
+      h5w_set_slab({H5wSlabDim{4, 2, start}});
+      h5w_write_r8_1d(name, c.group, "v", counting<double, 1>({2}, start), status, true);
+      ASSERT_EQ(status, 0);
+    }
+    h5w_delete_object(name, c.removed_group, c.removed_name);
+    for (int start : {4, 1}) {
+      h5w_set_slab({H5wSlabDim{6, 3, start}});
+      h5w_write_r8_1d(name, c.group, "v", counting<double, 1>({3}, 10.0 * start), status, true);
+      ASSERT_EQ(status, 0);
+    }
+    h5w_close_file(name);
+    const std::string path = std::string(c.group).empty() ? "v" : std::string(c.group) + "/v";
+    EXPECT_EQ(RawFile(name).doubles(path), (std::vector<double>{10, 11, 12, 40, 41, 42}));
+  }
 }
 
 // In hyperslab mode the dataset's rank comes from the request: arrays of

@@ -68,6 +68,48 @@ TEST(FinnBrutteKutt, VolumesAndUnitStatesEnterTheViolation) {
   EXPECT_EQ(liste[0], 1);
 }
 
+// One work record over a sequence of searches, as the rounds of one stage
+// solve use it: the sums of a search serve the next one only at the same
+// volumes over the same block. Violations by hand: v(c) = konst(c) - alpha
+// - coef(c) vol, one reservoir.
+TEST(FinnBrutteKutt, SearchesInARowFollowTheVolumesAndTheBlock) {
+  struct Step {
+    const char* name;
+    double vol;
+    double alpha;
+    std::vector<int> radkart;
+    bool ny_blokk;       // coef of cut 1 becomes -5 in place; the caller clears the flag
+    std::int32_t expected_n;
+    std::int32_t expected_first;
+  };
+  // coef -1, -2, -3 and konst 10, 12, 20.
+  const std::vector<Step> steps = {
+      {"vol 1: 10+1, 12+2, 20+3 less 15", 1.0, 15.0, {}, false, 1, 3},
+      {"same vol, cut 3 a row, alpha 12.5: 1.5 for cut 2", 1.0, 12.5, {-3}, false, 1, 2},
+      {"same vol, alpha 15: nothing", 1.0, 15.0, {-3}, false, 0, 0},
+      {"vol 4: 12+8 less 15 for cut 2", 4.0, 15.0, {-3}, false, 1, 2},
+      {"cut 1's coef now -5: 10+20 less 15", 4.0, 15.0, {-3}, true, 1, 1},
+  };
+  std::vector<double> koef = {-1.0, -2.0, -3.0};
+  const std::vector<double> konst = {10.0, 12.0, 20.0};
+  Kuttradarbeid arbeid;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    if (st.ny_blokk) {
+      koef[0] = -5.0;
+      arbeid.summer_gyldig = false;
+    }
+    std::vector<std::int32_t> liste(1, 0);
+    const std::vector<double> vol = {st.vol};
+    const std::int32_t n = FinnBrutteKutt(1, 0, 0, 1, liste, st.alpha, koef, konst, 3, 1, vol, {}, st.radkart,
+                                          static_cast<std::int32_t>(st.radkart.size()), arbeid);
+    EXPECT_EQ(n, st.expected_n);
+    if (st.expected_n > 0) {
+      EXPECT_EQ(liste[0], st.expected_first);
+    }
+  }
+}
+
 // A two-node stage (columns: 1 alpha, 2 flow, 3 and 4 the node volumes, 5 a
 // breach column of node 1 that adds to its end volume).
 struct SmallStage {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The whole-run benchmark: makes the larger data set (bench/large_demo.spec)
+# with the generator into a fresh folder, runs the model program with its
+# counting probe there in batch (under mpirun with more than one process)
+# and prints the wall time per SDDP iteration, the share of it inside the
+# LP solver, the stage solves and solver calls (cut rounds) per iteration,
+# the backward sweep's time and the cost summary.
+#
+#   bench/whole_run.sh <build folder> <run folder> [process count] [extra options]
+#
+# The extra options go to the model program after -nohead (e.g. -nomaster,
+# -fixedorder, with VARDOPTS set by the caller). Fails unless the run ended
+# normally with a cost summary. A benchmark: it is never part of the tests.
+set -u
+build=${1:?build folder}
+run=${2:?run folder}
+np=${3:-1}
+shift $(( $# < 3 ? $# : 3 ))
+gen="$build/bin/vardolin-mkdata"
+prog="$build/bin/whole_run_model"
+spec=$(cd "$(dirname "$0")" && pwd)/large_demo.spec
+[ -x "$gen" ] && [ -x "$prog" ] || { echo "whole run: build $gen and $prog first (make bench)"; exit 1; }
+
+rm -rf "$run"
+"$gen" "$spec" "$run" > /dev/null || { echo "whole run: the generator failed"; exit 1; }
+prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
+cd "$run" || exit 1
+
+export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+unset TRAN ID
+start=$(date +%s.%N)
+if [ "$np" -gt 1 ]; then
+  mpirun -np "$np" --oversubscribe "$prog" -nohead "$@" < answers.txt > vardolin.log 2> probe.txt
+else
+  "$prog" -nohead "$@" < answers.txt > vardolin.log 2> probe.txt
+fi
+status=$?
+end=$(date +%s.%N)
+grep -aEq '^ +Bak-kost  :' vardolin.log && [ "$status" -eq 0 ] ||
+  { echo "whole run: FAILED (exit status $status)"; tail -n 20 vardolin.log probe.txt; exit 1; }
+
+iterations=$(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)
+awk -v np="$np" -v iters="$iterations" -v total="$(echo "$end - $start" | bc)" '
+  /^whole-run probe:/ {
+    for (i = 3; i < NF; i += 2) v[$i] = $(i + 1)
+    p = v["process"]
+    cpu += v["cpu"]; solves += v["stage_solves"]; calls += v["lp_solves"]; lp += v["lp_seconds"]; stage += v["stage_seconds"]
+    if (p == 0) { bw = v["backward_seconds"]; fw = v["forward_seconds"]; fin = v["final_seconds"]
+                  sweeps = v["backward_sweeps"]; passes = v["forward_passes"] }
+    seen++
+  }
+  END {
+    if (seen != np) { printf "whole run: FAILED: %d of %d processes reported\n", seen, np; exit 1 }
+    sddp = bw + fw
+    printf "whole run: %d process(es), %d iterations (%d backward sweeps, %d forward passes)\n", np, iters, sweeps, passes
+    printf "whole run: wall %.3f s (CPU %.3f s, all processes); SDDP iterations %.3f s, %.4f s per iteration\n",
+           total, cpu, sddp, sddp / iters
+    printf "whole run: backward sweep %.4f s, forward pass %.4f s per iteration; final simulation %.3f s\n",
+           bw / sweeps, fw / passes, fin
+    printf "whole run: stage solves %.1f and solver calls (cut rounds) %.1f per iteration, %.2f rounds per solve\n",
+           solves / iters, calls / iters, calls / solves
+    printf "whole run: inside the LP solver %.3f s (all processes), %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
+           lp, 100 * lp / (total * np), stage
+  }' probe.txt || exit 1
+grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'
