@@ -70,12 +70,11 @@ TEST_F(Sluttsim, TwelveValuesOfTwoLoadPeriodsIntoTheStore) {
   ASSERT_EQ(SkrivDetsimUke(t, d.u(), ut), 0);
   const PArray<float, 4>& store = enmres_state().enmres_period_values;
   ASSERT_EQ(store.extent(1), 2);
-  // Weeks by their number in the year: the writer reads weeks 10-13.
-  ASSERT_EQ(store.extent(2), 13);
+  ASSERT_EQ(store.extent(2), 4);
   ASSERT_EQ(store.extent(3), 3);
   for (int k = 1; k <= 2; ++k)
     for (int id = 1; id <= 12; ++id)
-      EXPECT_EQ(store(k, 12, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)])
+      EXPECT_EQ(store(k, 3, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)])
           << "period " << k << " value " << id;
   EXPECT_EQ(feilstatus, 0);
 }
