@@ -1297,6 +1297,11 @@ def cases():
     out["short_run"] = Case("short_run", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0, end=4,
                             note="run ending in week 4")
 
+    # A run of weeks 49-52 only: the aggregate results hold the run's weeks
+    # of the year, not weeks 1-4.
+    out["late_start"] = Case("late_start", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0,
+                             start=49, end=52, note="run of weeks 49-52")
+
     # A 4-level Markov price chain over weeks 1-4: week 1 one price, then
     # four levels with every transition 0.25; 64 inflow years carry the 64
     # price paths, so the forward pass samples the exact distribution.

@@ -41,7 +41,6 @@ int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
   const std::int32_t S = t.PassPrisscenarier > 0 ? t.PassPrisscenarier : t.AntPrisscenarier;
   const std::int32_t indeks = lagerindeks(t.Scenario, t.Prisscenario, S);
   const std::int32_t antall = t.AntScenarier * (S > 1 ? S : 1);
-  const std::int32_t uker = ut.siste_uke - ut.forste_uke + 1;
   const std::int32_t ukesteg = t.Uke - ut.forste_uke + 1;
   int status = 0;
   auto feil = [&](int s) {
@@ -50,7 +49,7 @@ int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
   };
   for (std::int32_t k = 1; k <= u.nper; ++k) {
     const std::array<float, 12> v = tolv_verdier(u, k, ut.fw);
-    const int s = enmres_store_period(u.nper, uker, antall, k, ukesteg, indeks, v);
+    const int s = enmres_store_period(u.nper, ut.siste_uke, antall, k, t.Uke, indeks, v);
     if (s != 0) feil(s);
   }
   if (ut.detaljert && ut.Detaljer) {

@@ -66,9 +66,10 @@ struct Ukeutdata {
 
 // SkrivDetsimUke: stores week Uke of scenario Scenario, price scenario
 // Prisscenario: every load period's twelve values into the aggregate store
-// (scenario extent AntScenarier * PassPrisscenarier, week extent the
-// simulation period, week index Uke - first + 1), then, with the detailed
-// switch, the detailed results at the same store index. A failed store
+// (scenario extent AntScenarier * PassPrisscenarier, week extent the last
+// week of the simulation period, week index Uke: the result writer takes
+// the weeks first .. last of it), then, with the detailed switch, the
+// detailed results at the same store index and week step Uke - first + 1. A failed store
 // sets the model's Feilstatus to the store's status; a failed detailed
 // write prints the failure lines, sets Feilstatus to 1 and records error
 // 206 "detsimres-error". Returns the first failure status or 0.

@@ -509,7 +509,7 @@ TEST(RunHooks, FinalSimulationWeekReachesTheStoresThroughTheBoundHooks) {
   ASSERT_TRUE(st.has_storage());
   for (int p = 1; p <= 2; ++p)
     for (int id = 1; id <= 12; ++id)
-      EXPECT_EQ(st(p, 2, 2, id), forventet[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(id - 1)])
+      EXPECT_EQ(st(p, 13, 2, id), forventet[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(id - 1)])
           << "period " << p << " value " << id;
   EXPECT_EQ(omraade, 7);
   EXPECT_NE(out.find("Detaljerte resultat paa DETSIMRES.SIMT"), std::string::npos) << out;

@@ -70,11 +70,12 @@ TEST_F(Sluttsim, TwelveValuesOfTwoLoadPeriodsIntoTheStore) {
   ASSERT_EQ(SkrivDetsimUke(t, d.u(), ut), 0);
   const PArray<float, 4>& store = enmres_state().enmres_period_values;
   ASSERT_EQ(store.extent(1), 2);
-  ASSERT_EQ(store.extent(2), 4);
+  // Weeks by their number in the year: the writer reads weeks 10-13.
+  ASSERT_EQ(store.extent(2), 13);
   ASSERT_EQ(store.extent(3), 3);
   for (int k = 1; k <= 2; ++k)
     for (int id = 1; id <= 12; ++id)
-      EXPECT_EQ(store(k, 3, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)])
+      EXPECT_EQ(store(k, 12, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)])
           << "period " << k << " value " << id;
   EXPECT_EQ(feilstatus, 0);
 }
@@ -495,8 +496,8 @@ TEST_F(Ukeres, LocalFinalSimulationStoresTheWeek) {
   UkeResultat(t, Stegsvar{});
   const PArray<float, 4>& st = enmres_state().enmres_period_values;
   ASSERT_TRUE(st.has_storage());
-  EXPECT_EQ(st(2, 1, 2, 4), 9.0f);  // FLOM of period 2
-  EXPECT_EQ(st(1, 1, 2, 1), 60.0f);
+  EXPECT_EQ(st(2, 12, 2, 4), 9.0f);  // FLOM of period 2, week 12
+  EXPECT_EQ(st(1, 12, 2, 1), 60.0f);
 }
 
 }  // namespace

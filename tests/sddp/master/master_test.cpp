@@ -148,8 +148,8 @@ TEST_F(Master, AFailedTaskEndsTheRunWithoutOutput) {
 }
 
 // Every final-simulation answer's chunk is stored with the layout of its
-// week: once per scenario and week (3 x 4), the store as wide as the
-// simulation period and the scenarios.
+// week: once per scenario and week (3 x 4), the store reaching the
+// simulation period's last week and as wide as the scenarios.
 TEST_F(Master, EachFinalSimulationChunkIsStoredWithItsWeeksLayout) {
   const float h[1] = {1.0f};
   std::map<std::int32_t, int> uker;
@@ -167,7 +167,7 @@ TEST_F(Master, EachFinalSimulationChunkIsStoredWithItsWeeksLayout) {
   EXPECT_EQ(uker, (std::map<std::int32_t, int>{{40, 3}, {41, 3}, {42, 3}, {43, 3}}));
   const PArray<float, 4>& st = enmres_state().enmres_period_values;
   ASSERT_TRUE(st.has_storage());
-  EXPECT_EQ(st.extent(2), 4);
+  EXPECT_EQ(st.extent(2), 43);  // weeks by their number in the year
   EXPECT_EQ(st.extent(3), 3);
 }
 

@@ -213,21 +213,26 @@ Lagerbilde lager() {
 // The two stores agree within 1e-9 relative (single precision: equal
 // unless a value lies within 1e-9 of a rounding boundary); every week and
 // store index of `e` holds its scenario's entry 100 s + p (all written).
+// The store holds the weeks by their number in the year: the W weeks of
+// the run are the last W of its week extent, the weeks before are unset.
 void expect_same_store(const Lagerbilde& e, const Lagerbilde& alene, std::int32_t T, std::int32_t S,
                        std::int32_t W) {
   ASSERT_EQ(e.extents, alene.extents);
-  ASSERT_EQ(e.extents, (std::vector<std::int32_t>{1, W, T * S, kEnmresResults}));
+  ASSERT_EQ(e.extents.size(), 4u);
+  ASSERT_GE(e.extents[1], W);
+  ASSERT_EQ(e.extents, (std::vector<std::int32_t>{1, e.extents[1], T * S, kEnmresResults}));
+  const std::int32_t uker = e.extents[1];
   for (std::size_t i = 0; i < e.verdier.size(); ++i) {
     const float a = e.verdier[i], b = alene.verdier[i];
     EXPECT_LE(std::abs(a - b), std::max(1e-9 * std::abs(b), static_cast<double>(std::nextafter(std::abs(b), 1e30f) -
                                                                                  std::abs(b))))
         << "store entry " << i;
   }
-  const std::size_t kolonne = static_cast<std::size_t>(W) * static_cast<std::size_t>(T * S);
+  const std::size_t kolonne = static_cast<std::size_t>(uker) * static_cast<std::size_t>(T * S);
   for (std::int32_t s = 1; s <= T; ++s)
     for (std::int32_t p = 1; p <= S; ++p)
-      for (std::int32_t w = 1; w <= W; ++w) {
-        const std::size_t i = 6 * kolonne + static_cast<std::size_t>((lagerindeks(s, p, S) - 1) * W + w - 1);
+      for (std::int32_t w = uker - W + 1; w <= uker; ++w) {
+        const std::size_t i = 6 * kolonne + static_cast<std::size_t>((lagerindeks(s, p, S) - 1) * uker + w - 1);
         EXPECT_EQ(e.verdier[i], static_cast<float>(100 * s + p)) << "scenario " << s << " " << p << " week " << w;
       }
 }
