@@ -7,117 +7,69 @@
 // current solution, are added one at a time with a warm re-solve after
 // each. The final problem (with all 50 cuts) is then solved cold on a fresh
 // solver object. Counters: simplex iterations and time per warm re-solve,
-// iterations and time of the cold solve, and their ratios.
+// iterations and time of the cold solve, and their ratios. Times are the
+// calling thread's CPU time, so that other work on a shared machine adds
+// less noise to the ratio than it does to wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <vector>
 
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
+#include "lp_stage_gen.hpp"
 
 namespace vardolin {
 namespace {
 
-struct StageShape {
-  int rows = 300;      // balance rows
-  int flows = 9;       // flow columns per balance row (each also enters the next row)
-  int states = 40;     // state columns (end volumes), one in each of the first rows
-};
+using bench::StageShape;
 
-// Column layout: flows, then states, then two slacks per row, then alpha.
+// The generated stage in the LP record: columns are 1-based there.
 struct StageLp {
   LPModell lp;
-  int first_state = 0;
-  int alpha = 0;
+  bench::StageRows rows;
+  int states = 0;
 };
 
 void build_stage(StageLp& s, const StageShape& shape, std::mt19937& rng) {
-  std::uniform_real_distribution<double> u01(0.0, 1.0);
-  const int nflow = shape.rows * shape.flows;
-  const int ncol = nflow + shape.states + 2 * shape.rows + 1;
+  s.rows = bench::make_stage(shape, rng);
+  s.states = shape.states;
+  const bench::StageRows& g = s.rows;
   LPModell& lp = s.lp;
-  INIT_LPMODELL(lp, shape.rows + 64, ncol, 4 * ncol, 0);
-  int c = 0;
-  for (int j = 1; j <= nflow; ++j) {
-    ++c;
-    lp.col_lower(c) = 0.0;
-    lp.col_upper(c) = 2.0 + 8.0 * u01(rng);
-    lp.obj(c) = -(1.0 + 20.0 * u01(rng));  // production earns
-    lp.col_tag(c) = 1;
+  INIT_LPMODELL(lp, g.nrow + 64, g.ncol, 4 * g.ncol, 0);
+  for (int j = 0; j < g.ncol; ++j) {
+    const auto u = static_cast<std::size_t>(j);
+    lp.col_lower(j + 1) = g.col_lower[u];
+    lp.col_upper(j + 1) = g.col_upper[u];
+    lp.obj(j + 1) = g.obj[u];
+    lp.col_tag(j + 1) = j < g.first_state ? 1 : j < g.first_slack ? 2 : j < g.alpha ? 3 : 4;
   }
-  s.first_state = c + 1;
-  for (int r = 1; r <= shape.states; ++r) {
-    ++c;
-    lp.col_lower(c) = 0.0;
-    lp.col_upper(c) = 200.0;
-    lp.obj(c) = 0.0;
-    lp.col_tag(c) = 2;
-  }
-  const int first_slack = c + 1;
-  for (int r = 1; r <= 2 * shape.rows; ++r) {
-    ++c;
-    lp.col_lower(c) = 0.0;
-    lp.col_upper(c) = 1e6;
-    lp.obj(c) = 500.0;  // breach penalty
-    lp.col_tag(c) = 3;
-  }
-  s.alpha = ++c;
-  lp.col_lower(c) = -1e7;
-  lp.col_upper(c) = 1e30;
-  lp.obj(c) = 1.0;
-  lp.col_tag(c) = 4;
-  lp.ncol = c;
-
+  lp.ncol = g.ncol;
   std::vector<int> cols;
   std::vector<double> vals;
-  for (int k = 1; k <= shape.rows; ++k) {
+  for (int k = 0; k < g.nrow; ++k) {
     cols.clear();
     vals.clear();
-    // Own flows leave the row, the previous row's flows arrive.
-    for (int f = 1; f <= shape.flows; ++f) {
-      cols.push_back((k - 1) * shape.flows + f);
-      vals.push_back(1.0);
-      if (k > 1) {
-        cols.push_back((k - 2) * shape.flows + f);
-        vals.push_back(-0.5 - 0.4 * u01(rng));
-      }
+    for (int p = g.row_start[static_cast<std::size_t>(k)]; p < g.row_start[static_cast<std::size_t>(k) + 1]; ++p) {
+      cols.push_back(g.cols[static_cast<std::size_t>(p)] + 1);
+      vals.push_back(g.vals[static_cast<std::size_t>(p)]);
     }
-    if (k <= shape.states) {
-      cols.push_back(s.first_state + k - 1);
-      vals.push_back(1.0);
-    }
-    cols.push_back(first_slack + 2 * (k - 1));
-    vals.push_back(-1.0);
-    cols.push_back(first_slack + 2 * (k - 1) + 1);
-    vals.push_back(1.0);
-    const double inflow = (k <= shape.states ? 150.0 : 20.0) + 30.0 * u01(rng);
-    LEGG_TIL_RAD(lp, cols, vals, inflow, 0.0, kRowEqual, 1);
+    LEGG_TIL_RAD(lp, cols, vals, g.rhs[static_cast<std::size_t>(k)], 0.0, kRowEqual, 1);
   }
   lp.rebuild = true;
 }
 
 // A cut alpha + sum g_r v_r >= c that the current solution violates.
-void add_violated_cut(StageLp& s, const StageShape& shape, std::mt19937& rng, std::vector<int>& cols,
-                      std::vector<double>& vals) {
-  std::uniform_real_distribution<double> u01(0.0, 1.0);
-  LPModell& lp = s.lp;
-  cols.clear();
-  vals.clear();
-  cols.push_back(s.alpha);
-  vals.push_back(1.0);
-  double at_solution = lp.x(s.alpha);
-  for (int r = 0; r < shape.states; ++r) {
-    const double g = 5.0 + 25.0 * u01(rng);
-    cols.push_back(s.first_state + r);
-    vals.push_back(g);
-    at_solution += g * lp.x(s.first_state + r);
-  }
-  LEGG_TIL_RAD(lp, cols, vals, at_solution + 100.0 + 500.0 * u01(rng), 0.0, kRowGreater, 2);
+void add_violated_cut(StageLp& s, std::mt19937& rng, std::vector<int>& cols, std::vector<double>& vals) {
+  double rhs = 0.0;
+  bench::make_violated_cut(s.rows, s.states, s.lp.x.data(), rng, cols, vals, rhs);
+  for (int& c : cols) ++c;
+  LEGG_TIL_RAD(s.lp, cols, vals, rhs, 0.0, kRowGreater, 2);
 }
 
 void copy_problem(const LPModell& from, LPModell& to) {
@@ -144,15 +96,22 @@ void copy_problem(const LPModell& from, LPModell& to) {
   to.problem_index = 2;
 }
 
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void BM_WarmResolveAfterCuts(benchmark::State& state) {
   const StageShape shape;
   constexpr int kCuts = 50;
-  using clock = std::chrono::steady_clock;
   double warm_iters = 0.0;
   double cold_iters = 0.0;
   double warm_seconds = 0.0;
   double cold_seconds = 0.0;
   double first_iters = 0.0;
+  double warm_fastest = 1e30;  // fastest run's time per re-solve
+  double cold_fastest = 1e30;
   long runs = 0;
   for (auto _ : state) {
     std::mt19937 rng(20261217);
@@ -167,21 +126,24 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
     vals.reserve(64);
     double timed = 0.0;
     for (int k = 0; k < kCuts; ++k) {
-      add_violated_cut(s, shape, rng, cols, vals);
-      const auto t0 = clock::now();
+      add_violated_cut(s, rng, cols, vals);
+      const double t0 = thread_seconds();
       const int status = LOS_LP(s.lp);
-      timed += std::chrono::duration<double>(clock::now() - t0).count();
+      timed += thread_seconds() - t0;
       if (status != 0) state.SkipWithError("warm re-solve failed");
       warm_iters += s.lp.iterations;
     }
     warm_seconds += timed;
+    warm_fastest = std::min(warm_fastest, timed / kCuts);
     state.SetIterationTime(timed);
 
     LPModell fresh;
     copy_problem(s.lp, fresh);
-    const auto t0 = clock::now();
+    const double t0 = thread_seconds();
     if (LOS_LP(fresh) != 0) state.SkipWithError("cold solve of the final problem failed");
-    cold_seconds += std::chrono::duration<double>(clock::now() - t0).count();
+    const double cold = thread_seconds() - t0;
+    cold_seconds += cold;
+    cold_fastest = std::min(cold_fastest, cold);
     cold_iters += fresh.iterations;
     benchmark::DoNotOptimize(fresh.obj_value - s.lp.obj_value);
     if (std::abs(fresh.obj_value - s.lp.obj_value) > 1e-6 * (1.0 + std::abs(fresh.obj_value))) {
@@ -202,6 +164,10 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
   state.counters["warm_us_per_resolve"] = 1e6 * warm_seconds / (n * kCuts);
   state.counters["cold_us_final"] = 1e6 * cold_seconds / n;
   state.counters["time_ratio_warm_to_cold"] = (warm_seconds / (n * kCuts)) / (cold_seconds / n);
+  // The fastest run of each: less disturbed by other work on the machine.
+  state.counters["warm_us_fastest"] = 1e6 * warm_fastest;
+  state.counters["cold_us_fastest"] = 1e6 * cold_fastest;
+  state.counters["fastest_ratio_warm_to_cold"] = warm_fastest / cold_fastest;
 }
 
 // Re-solves after new right-hand sides (inflows moved by up to 0.1 %, as a
@@ -272,7 +238,7 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
   state.counters["share_kept"] = static_cast<double>(kept_count) / static_cast<double>(std::max(resolves, 1L));
 }
 
-BENCHMARK(BM_WarmResolveAfterCuts)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_WarmResolveAfterCuts)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 BENCHMARK(BM_ResolveAfterRightHandSides)->Args({30, 1})->Args({300, 9})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -105,6 +105,92 @@ TEST_F(ClpLayerTest, RandomEditSequenceMatchesFreshSolves) {
   }
 }
 
+// A cut loop on one kept object: rows that cut off the current optimum
+// are added one to three at a time (each re-solve is a handful of pivots),
+// with now and then a deleted cut or a changed cut coefficient. After every
+// re-solve each primal value, row dual, reduced cost and row activity
+// equals that of a fresh load of the same problem; the data keep the
+// optimum unique.
+TEST_F(ClpLayerTest, CutRowsReSolvedInPlaceGiveTheValuesOfAFreshSolve) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  constexpr int ncol = 14;
+  lc::Problem p;
+  for (int j = 0; j < ncol; ++j) {
+    p.lower.push_back(0.0);
+    p.upper.push_back(4.0 + 6.0 * u(rng));
+    p.obj.push_back(1.0 + 3.0 * u(rng));
+  }
+  for (int k = 0; k < 5; ++k) {
+    lc::Row r;
+    for (int j = 1; j <= ncol; ++j) {
+      if (u(rng) < 0.5) {
+        r.cols.push_back(j);
+        r.values.push_back(0.3 + u(rng));
+      }
+    }
+    r.rhs = 3.0 + 3.0 * u(rng);
+    r.type = kRowGreater;
+    p.rows.push_back(r);
+  }
+  LPModell lp;
+  lc::load_record(lp, p, 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  std::vector<int> rowmap;
+  for (int i = 1; i <= lp.nrow; ++i) rowmap.push_back(i);
+  const int base_rows = lp.nrow;
+  for (int step = 1; step <= 30; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int cuts = 1 + step % 3;
+    for (int k = 0; k < cuts; ++k) {
+      // Violated by the current optimum by 0.2 to 0.5.
+      lc::Row r;
+      double at = 0.0;
+      for (int j = 1; j <= ncol; ++j) {
+        if (u(rng) < 0.4) {
+          r.cols.push_back(j);
+          r.values.push_back(0.2 + u(rng));
+          at += r.values.back() * lp.x(j);
+        }
+      }
+      r.rhs = at + 0.2 + 0.3 * u(rng);
+      r.type = kRowGreater;
+      lc::apply(lp, lc::add(r), rowmap);
+    }
+    if (step % 5 == 0 && lp.nrow > base_rows + 4) {
+      lc::apply(lp, lc::del({base_rows + 1 + static_cast<int>(u(rng) * (lp.nrow - base_rows - 4))}), rowmap);
+    }
+    if (step % 7 == 0) {
+      // A coefficient of the first cut still held.
+      const int q = lp.row_start(base_rows + 1);
+      lc::apply(lp, lc::set(lc::Edit::SetCoefficient, q, lp.nz_value(q) * 1.1), rowmap);
+    }
+    ASSERT_EQ(LOS_LP(lp), 0);
+    // A short re-solve from the kept basis: the case this test is about.
+    EXPECT_LT(lp.iterations, 20);
+    LPModell fresh;
+    lc::copy_problem(lp, fresh, 2);
+    ASSERT_EQ(LOS_LP(fresh), 0);
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * (1.0 + std::abs(b)); };
+    EXPECT_TRUE(near(lp.obj_value, fresh.obj_value)) << lp.obj_value << " " << fresh.obj_value;
+    for (int j = 1; j <= ncol; ++j) {
+      EXPECT_TRUE(near(lp.x(j), fresh.x(j))) << "column " << j << ": " << lp.x(j) << " " << fresh.x(j);
+      EXPECT_TRUE(near(lp.reduced_cost(j), fresh.reduced_cost(j)))
+          << "column " << j << ": " << lp.reduced_cost(j) << " " << fresh.reduced_cost(j);
+    }
+    ASSERT_EQ(lp.nrow, fresh.nrow);
+    for (int i = 1; i <= lp.nrow; ++i) {
+      EXPECT_TRUE(near(lp.row_dual(i), fresh.row_dual(i)))
+          << "row " << i << ": " << lp.row_dual(i) << " " << fresh.row_dual(i);
+      EXPECT_TRUE(near(lp.row_activity(i), fresh.row_activity(i)))
+          << "row " << i << ": " << lp.row_activity(i) << " " << fresh.row_activity(i);
+    }
+    lp_release_solver();  // the fresh object goes; the kept one stays
+  }
+  // Only the first load and the fresh ones: every cut went in place.
+  EXPECT_EQ(clp_layer_counts().loads, 1 + 30);
+}
+
 TEST_F(ClpLayerTest, IncrementalSolvesReuseTheLoadedProblem) {
   LPModell lp;
   lc::load_record(lp, lc::base_problem(), 1);
