@@ -9,7 +9,8 @@
 #   bench/whole_run.sh <build folder> <run folder> [process count] [extra options]
 #
 # The extra options go to the model program after -nohead (e.g. -nomaster,
-# -fixedorder, with VARDOPTS set by the caller). Fails unless the run ended
+# -fixedorder, with VARDOPTS set by the caller); WHOLE_RUN_SPEC names another
+# data-set description than bench/large_demo.spec. Fails unless the run ended
 # normally with a cost summary. A benchmark: it is never part of the tests.
 set -u
 build=${1:?build folder}
@@ -18,7 +19,8 @@ np=${3:-1}
 shift $(( $# < 3 ? $# : 3 ))
 gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/whole_run_model"
-spec=$(cd "$(dirname "$0")" && pwd)/large_demo.spec
+# WHOLE_RUN_SPEC: another data-set description (e.g. fewer iterations for a profile).
+spec=${WHOLE_RUN_SPEC:-$(cd "$(dirname "$0")" && pwd)/large_demo.spec}
 [ -x "$gen" ] && [ -x "$prog" ] || { echo "whole run: build $gen and $prog first (make bench)"; exit 1; }
 
 rm -rf "$run"
@@ -62,4 +64,32 @@ awk -v np="$np" -v iters="$iterations" -v total="$(echo "$end - $start" | bc)" '
     printf "whole run: inside the LP solver %.3f s (all processes), %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
            lp, 100 * lp / (total * np), stage
   }' probe.txt || exit 1
+# With more than one process: where the backward sweep's time goes on the
+# master (process 0) and, as a mean, on the workers.
+if [ "$np" -gt 1 ]; then
+  awk -v np="$np" '
+    /^whole-run probe:/ { for (i = 3; i < NF; i += 2) if ($i == "backward_sweeps" && $4 == 0) sweeps = $(i + 1)
+                          for (i = 3; i < NF; i += 2) if ($i == "backward_seconds" && $4 == 0) bw = $(i + 1) }
+    /^whole-run parts:/ {
+      p = $4
+      for (i = 5; i < NF; i += 2) if (p == 0) m[$i] = $(i + 1); else w[$i] += $(i + 1)
+    }
+    END {
+      if (sweeps < 1 || bw <= 0) exit 0
+      n = np - 1
+      split("recv send pack unpack stagework", mk, " ")
+      split("waiting for answers|sending tasks|packing tasks|unpacking answers|stage work (cuts)", mn, "|")
+      line = ""; sum = 0
+      for (k = 1; k <= 5; ++k) { x = m["bw_" mk[k]]; sum += x
+        line = line sprintf("; %s %.4f s (%.1f %%)", mn[k], x / sweeps, 100 * x / bw) }
+      printf "whole run: master per backward sweep %.4f s%s; rest %.4f s (%.1f %%)\n", bw / sweeps, line,
+             (bw - sum) / sweeps, 100 * (bw - sum) / bw
+      split("problem stagebuild level recv send pack unpack", wk, " ")
+      split("solving problems|building stage LPs|price levels|waiting for tasks|sending answers|packing answers|unpacking tasks", wn, "|")
+      line = ""
+      for (k = 1; k <= 7; ++k) line = line sprintf("%s %s %.4f s (%.1f %%)", k > 1 ? ";" : "", wn[k],
+                                                   w["bw_" wk[k]] / n / sweeps, 100 * w["bw_" wk[k]] / n / bw)
+      printf "whole run: each worker per backward sweep (mean): %s; tasks %.1f per sweep\n", line, w["bw_problem_n"] / sweeps
+    }' probe.txt
+fi
 grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'

@@ -6,20 +6,32 @@
 // The run itself (inputs, outputs, log, exit status) is the model's.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "lp/bridge/solver_layer.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/master/task_handout.hpp"
+#include "sddp/packs/result_pack.hpp"
+#include "sddp/packs/task_pack.hpp"
 #include "sddp/state/sddp_state.hpp"
 #include "stage/solve/lp_sol.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The timed parts of the master/worker scheme.
+enum Part { kRecv, kSend, kPack, kUnpack, kStageWork, kStageBuild, kLevel, kProblem, kParts };
+constexpr const char* kPartNames[kParts] = {"recv", "send", "pack", "unpack", "stagework", "stagebuild", "level",
+                                            "problem"};
+constexpr const char* kPhaseNames[4] = {"other", "bw", "fw", "fin"};
 
 struct Probe {
   long long stage_solves = 0;   // LPSol calls
@@ -32,6 +44,13 @@ struct Probe {
   int backward_sweeps = 0;
   int forward_passes = 0;
   Clock::time_point start = Clock::now();
+  // The master/worker scheme's parts, per phase (0 outside a phase, 1
+  // backward, 2 forward, 3 final simulation; a worker's phase is the type
+  // of the task it unpacked last): wall seconds and calls.
+  int phase = 0;
+  double part_seconds[4][kParts] = {};
+  long long part_calls[4][kParts] = {};
+  long long sent_doubles[4] = {};  // doubles sent per phase
 };
 
 Probe& probe() {
@@ -63,6 +82,41 @@ void report() {
                "forward_seconds %.6f final_seconds %.6f\n",
                process_number(), since(p.start), cpu_seconds(), p.stage_solves, p.lp_solves, p.lp_seconds, p.stage_seconds,
                p.backward_sweeps, p.backward_seconds, p.forward_passes, p.forward_seconds, p.final_seconds);
+  // The parts as "<phase>_<part> seconds" and "<phase>_<part>_n calls"
+  // pairs (those with calls) on a second line, written in one piece so
+  // that the lines of several processes do not mix.
+  std::string line = "whole-run parts: process " + std::to_string(process_number());
+  char pair[160];
+  for (int f = 0; f < 4; ++f) {
+    for (int k = 0; k < kParts; ++k) {
+      if (p.part_calls[f][k] == 0) continue;
+      std::snprintf(pair, sizeof pair, " %s_%s %.6f %s_%s_n %lld", kPhaseNames[f], kPartNames[k],
+                    p.part_seconds[f][k], kPhaseNames[f], kPartNames[k], p.part_calls[f][k]);
+      line += pair;
+    }
+    if (p.sent_doubles[f] > 0) {
+      std::snprintf(pair, sizeof pair, " %s_sent_doubles %lld", kPhaseNames[f], p.sent_doubles[f]);
+      line += pair;
+    }
+  }
+  line += " end 0\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// Times one call of a wrapped routine as part `k` of the current phase.
+template <class F>
+auto timed(Part k, F&& f) {
+  const auto t0 = Clock::now();
+  struct Add {
+    Part k;
+    Clock::time_point t0;
+    ~Add() {
+      Probe& p = probe();
+      p.part_seconds[p.phase][k] += since(t0);
+      ++p.part_calls[p.phase][k];
+    }
+  } add{k, t0};
+  return f();
 }
 
 const bool registered = [] {
@@ -137,9 +191,11 @@ int __real__ZN8vardolin14FordelOppgaverERNS_12SDDPTilstandEiRNS_14MPIOppgavesett
 int __wrap__ZN8vardolin14FordelOppgaverERNS_12SDDPTilstandEiRNS_14MPIOppgavesettERKNS_17FordelingsrutinerE(
     SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, const Fordelingsrutiner& r) {
   const auto t0 = Clock::now();
+  probe().phase = fase >= 1 && fase <= 3 ? fase : 0;
   const int s =
       __real__ZN8vardolin14FordelOppgaverERNS_12SDDPTilstandEiRNS_14MPIOppgavesettERKNS_17FordelingsrutinerE(
           t, fase, sett, r);
+  probe().phase = 0;
   const double dt = since(t0);
   if (fase == vardolin::kFaseBaklengs) {
     probe().backward_seconds += dt;
@@ -151,6 +207,112 @@ int __wrap__ZN8vardolin14FordelOppgaverERNS_12SDDPTilstandEiRNS_14MPIOppgavesett
     probe().final_seconds += dt;
   }
   return s;
+}
+
+// The pack transport.
+int __real__ZN8vardolin12SendMPIPakkeEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(
+    int, int, std::span<const double>, std::optional<std::int64_t>);
+int __wrap__ZN8vardolin12SendMPIPakkeEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(
+    int til, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
+  probe().sent_doubles[probe().phase] += n ? std::min<std::int64_t>(*n, static_cast<std::int64_t>(pakke.size()))
+                                           : static_cast<std::int64_t>(pakke.size());
+  return timed(kSend, [&] {
+    return __real__ZN8vardolin12SendMPIPakkeEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(til, merke, pakke, n);
+  });
+}
+int __real__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(
+    int, int, std::span<const double>, std::optional<std::int64_t>);
+int __wrap__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(
+    int til, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
+  probe().sent_doubles[probe().phase] += n ? std::min<std::int64_t>(*n, static_cast<std::int64_t>(pakke.size()))
+                                           : static_cast<std::int64_t>(pakke.size());
+  return timed(kSend, [&] {
+    return __real__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(til, merke,
+                                                                                                        pakke, n);
+  });
+}
+int __real__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(
+    int, int&, int&, std::span<double>, std::optional<std::int64_t>);
+int __wrap__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(
+    int egen, int& kilde, int& merke, std::span<double> pakke, std::optional<std::int64_t> n) {
+  return timed(kRecv, [&] {
+    return __real__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(egen, kilde, merke,
+                                                                                                      pakke, n);
+  });
+}
+
+// The packs: the master packs tasks and unpacks answers, a worker the
+// other way round (its phase follows the task type it unpacks).
+int __real__ZN8vardolin11PakkOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiiiPl(
+    SDDPTilstand&, vardolin::Oppgavetillegg&, MPIOppgavesett&, std::int32_t, std::int32_t, std::int32_t,
+    std::int64_t*);
+int __wrap__ZN8vardolin11PakkOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiiiPl(
+    SDDPTilstand& t, vardolin::Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t w, std::int32_t j,
+    std::int32_t fase, std::int64_t* pos) {
+  return timed(kPack, [&] {
+    return __real__ZN8vardolin11PakkOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiiiPl(
+        t, v, sett, w, j, fase, pos);
+  });
+}
+int __real__ZN8vardolin13PakkUtOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiPl(
+    SDDPTilstand&, vardolin::Oppgavetillegg&, MPIOppgavesett&, std::int32_t, std::int64_t*);
+int __wrap__ZN8vardolin13PakkUtOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiPl(
+    SDDPTilstand& t, vardolin::Oppgavetillegg& v, MPIOppgavesett& sett, std::int32_t type, std::int64_t* pos) {
+  probe().phase = type >= 1 && type <= 3 ? type : 0;
+  return timed(kUnpack, [&] {
+    return __real__ZN8vardolin13PakkUtOppgaveERNS_12SDDPTilstandERNS_14OppgavetilleggERNS_14MPIOppgavesettEiPl(
+        t, v, sett, type, pos);
+  });
+}
+int __real__ZN8vardolin12PakkResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiPl(
+    SDDPTilstand&, vardolin::Resultattillegg&, MPIOppgavesett&, std::int32_t, std::int64_t*);
+int __wrap__ZN8vardolin12PakkResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiPl(
+    SDDPTilstand& t, vardolin::Resultattillegg& v, MPIOppgavesett& sett, std::int32_t type, std::int64_t* pos) {
+  return timed(kPack, [&] {
+    return __real__ZN8vardolin12PakkResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiPl(
+        t, v, sett, type, pos);
+  });
+}
+int __real__ZN8vardolin14PakkUtResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiiPl(
+    SDDPTilstand&, vardolin::Resultattillegg&, MPIOppgavesett&, std::int32_t, std::int32_t, std::int64_t*);
+int __wrap__ZN8vardolin14PakkUtResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiiPl(
+    SDDPTilstand& t, vardolin::Resultattillegg& v, MPIOppgavesett& sett, std::int32_t merke, std::int32_t w,
+    std::int64_t* pos) {
+  return timed(kUnpack, [&] {
+    return __real__ZN8vardolin14PakkUtResultatERNS_12SDDPTilstandERNS_15ResultattilleggERNS_14MPIOppgavesettEiiPl(
+        t, v, sett, merke, w, pos);
+  });
+}
+
+// The master's backward stage work (the cuts of the week before).
+void __real__ZN8vardolin18BaklengsStegarbeidERNS_12SDDPTilstandERNS_12BaklengsdataEii(SDDPTilstand&, Baklengsdata&,
+                                                                                      std::int32_t, std::int32_t);
+void __wrap__ZN8vardolin18BaklengsStegarbeidERNS_12SDDPTilstandERNS_12BaklengsdataEii(SDDPTilstand& t,
+                                                                                      Baklengsdata& b,
+                                                                                      std::int32_t problemer,
+                                                                                      std::int32_t besvart) {
+  timed(kStageWork, [&] {
+    __real__ZN8vardolin18BaklengsStegarbeidERNS_12SDDPTilstandERNS_12BaklengsdataEii(t, b, problemer, besvart);
+  });
+}
+
+// A backward stage (a worker: the stage LP's build), a price level and one
+// backward problem.
+void __real__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand&, Baklengsdata&);
+void __wrap__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand& t, Baklengsdata& b) {
+  timed(kStageBuild, [&] { __real__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(t, b); });
+}
+void __real__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(SDDPTilstand&, const Baklengsdata&);
+void __wrap__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(SDDPTilstand& t,
+                                                                               const Baklengsdata& b) {
+  timed(kLevel, [&] { __real__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(t, b); });
+}
+void __real__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(SDDPTilstand&, Baklengsdata&,
+                                                                                     std::int32_t);
+void __wrap__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(SDDPTilstand& t,
+                                                                                     Baklengsdata& b,
+                                                                                     std::int32_t lokal) {
+  timed(kProblem, [&] { __real__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(t, b, lokal); });
 }
 
 }  // extern "C"

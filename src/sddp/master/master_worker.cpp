@@ -809,7 +809,9 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       }
     }
     // 7.
-    if (PakkResultat(t, d.Resultat, sett, type) != 0 && feilstatus(t) == 0) {
+    std::int64_t slutt = 0;
+    const bool pakket = PakkResultat(t, d.Resultat, sett, type, &slutt) == 0;
+    if (!pakket && feilstatus(t) == 0) {
       trace_add_error(kFeilArbeider, "Worker: the answer to task " + std::to_string(merke) + " does not fit its pack");
       feilstatus(t) = 1;
     }
@@ -820,12 +822,19 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       svar = 0;
       sendte_feil = true;
     }
-    // 9.
-    if (SendMPIPakke(0, svar, sett.ResultatPakke.span()) != 0) {
+    // 9. Only the front part the answer filled travels (the master reads
+    // no further): a backward answer is a few hundred doubles of a pack
+    // sized for the final simulation's week chunks. The worker does not
+    // wait for the master to take the answer in; it goes on to receive
+    // its next task (the send is closed before the next answer or at the
+    // end of the loop).
+    const std::int64_t lengde = pakket && slutt > 1 ? slutt - 1 : sett.ResultatPakke.size();
+    if (SendMPIPakkeUtenVent(0, svar, sett.ResultatPakke.span(), lengde) != 0) {
       feilet = true;
       break;
     }
   }
+  if (!feilet && FullforMPIPakker() != 0) feilet = true;
   felles_slutt(d, feilet || sendte_feil);
 }
 

@@ -61,7 +61,8 @@ int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner&
   }
   if (fase == kFaseForlengs || fase == kFaseSluttsim) oppgavefro_pakk(sett, Fordeling.Passfro);
   const std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
-  const int rc = SendMPIPakke(w, j, sett.OppgavePakke.span(), lengde);
+  // The master goes back to the answers while the worker takes the pack in.
+  const int rc = SendMPIPakkeUtenVent(w, j, sett.OppgavePakke.span(), lengde);
   if (rc != 0) return rc;
   n.utestaende += 1;
   return 0;
@@ -242,6 +243,8 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
   // 6. A worker that got nothing in this phase still owes the rerun notice.
   for (std::int32_t w = 1; w <= P; ++w)
     if (Fordeling.Arbeiderstatus[sz(w - 1)] == kArbeiderNyOmkjoring) t.Omkjoringsvarsel(w) = 1;
+  // Every task was answered, so each send has arrived; this only closes them.
+  if (FullforMPIPakker() != 0) return kFeilPakketransport;
   return n.feilet ? kFeilArbeider : 0;
 }
 

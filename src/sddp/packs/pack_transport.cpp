@@ -4,10 +4,14 @@
 
 #include <mpi.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <iostream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "util/mpi/mpi_layer.hpp"
@@ -45,6 +49,34 @@ class FeilSomKoder {
   MPI_Errhandler forrige_ = MPI_ERRHANDLER_NULL;
 };
 
+// Completes `req` without holding the processor while nothing comes: the
+// request is tested in a loop that spins for the first microseconds (an
+// answer or a task usually follows at once), then gives the processor to
+// any other runnable process between tests, and after a long wait (the
+// master's own serial work, another phase) sleeps briefly between tests.
+// MPI's own blocking calls poll at full speed, so an idle master or worker
+// took a whole core from the processes that solve (and on a shared
+// machine from each other). Returns MPI_Test's code.
+int vent(MPI_Request& req, MPI_Status& status) {
+  using Klokke = std::chrono::steady_clock;
+  constexpr auto kSpinn = std::chrono::microseconds(30);
+  constexpr auto kVik = std::chrono::milliseconds(20);
+  constexpr auto kSov = std::chrono::microseconds(100);
+  const Klokke::time_point start = Klokke::now();
+  for (;;) {
+    int ferdig = 0;
+    const int rc = MPI_Test(&req, &ferdig, &status);
+    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
+    const auto ventet = Klokke::now() - start;
+    if (ventet < kSpinn) continue;
+    if (ventet < kVik) {
+      sched_yield();
+    } else {
+      std::this_thread::sleep_for(kSov);
+    }
+  }
+}
+
 bool byteantall(std::size_t doubles, int& bytes) {
   if (doubles > static_cast<std::size_t>(INT_MAX) / sizeof(double)) return false;
   bytes = static_cast<int>(doubles * sizeof(double));
@@ -73,8 +105,68 @@ int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pak
   int bytes = 0;
   if (!mpi_active() || !byteantall(pakke.size(), bytes)) return kIkkeSendbar;
   FeilSomKoder koder;
-  // Older bindings take a non-const pointer; the data are only read.
-  return MPI_Send(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD);
+  // Older bindings take a non-const pointer; the data are only read. The
+  // send is complete (the pack free for reuse) when this returns.
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &req);
+  if (rc != MPI_SUCCESS) return rc;
+  MPI_Status status{};
+  return vent(req, status);
+}
+
+// The sends under way to one receiving process: each with its own copy of
+// the pack. A buffer is taken again once its send is complete; while none
+// is, another is added (a master holds at most a few tasks out per worker,
+// so the set stops growing after the first rounds).
+struct MPIPakketransport::Utgaaende {
+  struct Send {
+    std::vector<double> buffer;
+    MPI_Request req = MPI_REQUEST_NULL;
+  };
+  std::vector<Send> sendinger;
+};
+
+void MPIPakketransport::UtgaaendeSletter::operator()(std::vector<Utgaaende>* u) const { delete u; }
+
+int MPIPakketransport::send_uten_vent(int mottaker, int merke, std::span<const double> pakke) {
+  int bytes = 0;
+  if (!mpi_active() || !byteantall(pakke.size(), bytes) || mottaker < 0) return kIkkeSendbar;
+  if (!utgaaende_) utgaaende_.reset(new std::vector<Utgaaende>);
+  std::vector<Utgaaende>& alle = *utgaaende_;
+  if (alle.size() <= static_cast<std::size_t>(mottaker)) alle.resize(static_cast<std::size_t>(mottaker) + 1);
+  std::vector<Utgaaende::Send>& sendinger = alle[static_cast<std::size_t>(mottaker)].sendinger;
+  FeilSomKoder koder;
+  Utgaaende::Send* ledig = nullptr;
+  for (Utgaaende::Send& x : sendinger) {
+    if (x.req != MPI_REQUEST_NULL) {
+      int ferdig = 0;
+      MPI_Status status{};
+      const int rc = MPI_Test(&x.req, &ferdig, &status);
+      if (rc != MPI_SUCCESS) return rc;
+      if (ferdig == 0) continue;
+    }
+    ledig = &x;
+    break;
+  }
+  if (ledig == nullptr) ledig = &sendinger.emplace_back();
+  if (ledig->buffer.size() < pakke.size()) ledig->buffer.resize(pakke.size());
+  std::copy(pakke.begin(), pakke.end(), ledig->buffer.begin());
+  return MPI_Isend(ledig->buffer.data(), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &ledig->req);
+}
+
+int MPIPakketransport::fullfor() {
+  if (!utgaaende_ || !mpi_active()) return 0;
+  FeilSomKoder koder;
+  int forste = MPI_SUCCESS;
+  for (Utgaaende& u : *utgaaende_) {
+    for (Utgaaende::Send& x : u.sendinger) {
+      if (x.req == MPI_REQUEST_NULL) continue;
+      MPI_Status status{};
+      const int rc = vent(x.req, status);
+      if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
+    }
+  }
+  return forste;
 }
 
 int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak) {
@@ -82,8 +174,10 @@ int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak)
   if (!mpi_active() || !byteantall(pakke.size(), bytes)) return kIkkeSendbar;
   FeilSomKoder koder;
   MPI_Status status{};
-  const int rc = MPI_Recv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG,
-                          MPI_COMM_WORLD, &status);
+  MPI_Request req = MPI_REQUEST_NULL;
+  int rc = MPI_Irecv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG, MPI_COMM_WORLD,
+                     &req);
+  if (rc == MPI_SUCCESS) rc = vent(req, status);
   mottak.kilde = status.MPI_SOURCE;
   mottak.merke = status.MPI_TAG;
   int mottatt = 0;
@@ -129,6 +223,20 @@ void set_pakkefeil_avslutning(std::function<void()> a) { avslutning = std::move(
 
 int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
   const int rc = pakketransport().send(mottaker, merke, pakke.first(antall(n, pakke.size())));
+  MPIStatus.Feilkode = rc;
+  if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
+  return 0;
+}
+
+int SendMPIPakkeUtenVent(int mottaker, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
+  const int rc = pakketransport().send_uten_vent(mottaker, merke, pakke.first(antall(n, pakke.size())));
+  MPIStatus.Feilkode = rc;
+  if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
+  return 0;
+}
+
+int FullforMPIPakker() {
+  const int rc = pakketransport().fullfor();
   MPIStatus.Feilkode = rc;
   if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
   return 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,16 +55,42 @@ class Pakketransport {
   // Returns 0 or the transport's non-zero error code (a longer message
   // included).
   virtual int receive(int fra, std::span<double> pakke, Mottak& mottak) = 0;
+  // Starts sending `pakke` to `mottaker` under `merke` and may return
+  // before the message has left; the pack may be reused at once. Messages
+  // to one process keep their order. By default the same as send.
+  virtual int send_uten_vent(int mottaker, int merke, std::span<const double> pakke) {
+    return send(mottaker, merke, pakke);
+  }
+  // Completes every send that send_uten_vent started. Returns 0 or the
+  // first failure's code.
+  virtual int fullfor() { return 0; }
 };
 
-// The MPI transport: MPI_Send / MPI_Recv of MPI_BYTE on the world
-// communicator, 8 bytes per double in native order. During its own calls
-// errors come back as codes instead of aborting; the communicator's handler
-// is restored afterwards. Without running MPI every call fails.
+// The MPI transport: one message of MPI_BYTE on the world communicator, 8
+// bytes per double in native order. send and receive block until the
+// message is sent (the pack may be reused) or received; while they wait
+// they do not poll at full speed: after a short spin they give the
+// processor away between tests of the request, and sleep briefly after a
+// long wait. send_uten_vent copies the pack into a buffer whose earlier
+// send is complete (one more buffer when none is; buffers are kept for
+// later messages) and starts the send from there; fullfor completes them
+// all. So the master need not wait while a worker takes in a large task
+// pack. During its own calls errors come back as codes instead of
+// aborting; the communicator's handler is restored afterwards. Without
+// running MPI every call fails.
 class MPIPakketransport final : public Pakketransport {
  public:
   int send(int mottaker, int merke, std::span<const double> pakke) override;
   int receive(int fra, std::span<double> pakke, Mottak& mottak) override;
+  int send_uten_vent(int mottaker, int merke, std::span<const double> pakke) override;
+  int fullfor() override;
+
+ private:
+  struct Utgaaende;  // the buffers and open sends of one receiving process
+  struct UtgaaendeSletter {
+    void operator()(std::vector<Utgaaende>* u) const;
+  };
+  std::unique_ptr<std::vector<Utgaaende>, UtgaaendeSletter> utgaaende_;
 };
 
 // A scripted transport inside one process, seen from one process number.
@@ -111,6 +138,17 @@ void set_pakkefeil_avslutning(std::function<void()> avslutning);
 // set_pakkefeil_avslutning).
 [[nodiscard]] int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke,
                                std::optional<std::int64_t> n = std::nullopt);
+
+// As SendMPIPakke, but the routine may return before the message has left
+// (the pack may be reused at once): the transport's send_uten_vent. Every
+// such send is complete after FullforMPIPakker; call it before the packs
+// or the run end. A failure is handled as in SendMPIPakke.
+[[nodiscard]] int SendMPIPakkeUtenVent(int mottaker, int merke, std::span<const double> pakke,
+                                       std::optional<std::int64_t> n = std::nullopt);
+
+// Completes the sends SendMPIPakkeUtenVent started. Returns 0; a failure is
+// handled as in SendMPIPakke.
+[[nodiscard]] int FullforMPIPakker();
 
 // Receives one message of at most n doubles (all of `pakke` without n) into
 // the start of `pakke`; a shorter message leaves the rest as it was. On

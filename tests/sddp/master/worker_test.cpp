@@ -203,6 +203,27 @@ TEST_F(Worker, TheFirstTaskOfARerunIsUnpackedIntoTheNewPass) {
   EXPECT_FALSE(trace_has_error());
 }
 
+// An answer travels as long as its layout, not as the result pack (which
+// is sized for the final simulation's week chunks): a backward answer L +
+// f + n + 3 doubles, a forward answer f + n x nS + 2 (no unit states).
+TEST_F(Worker, AnswersCarryOnlyTheirLayout) {
+  skript({{1, 4, 1, 1, true}, {2, 1, 1, 0, true}});
+  SDDPTilstand w;
+  const std::vector<int> tags = kjor(w);
+  ASSERT_EQ(tags.size(), 2u);
+  for (int t : tags) EXPECT_GT(t, 0);
+  const std::int32_t L = w.Kuttlengde, f = w.Kuttkapasitet, n = w.AntModuler;
+  const std::int32_t nS = w.modell && w.modell->magvol && w.modell->magvol->has_storage()
+                              ? w.modell->magvol->extent(3)
+                              : w.PassPrisscenarier;
+  ASSERT_GT(L, 0);
+  ASSERT_GT(f, 0);
+  ASSERT_GT(nS, 0);
+  EXPECT_EQ(tr.sendt[0].innhold.size(), static_cast<std::size_t>(L + f + n + 3));
+  EXPECT_EQ(tr.sendt[1].innhold.size(), static_cast<std::size_t>(f + n * nS + 2));
+  EXPECT_FALSE(trace_has_error());
+}
+
 // A failed solve: that answer and every later one under tag 0 with error
 // 600, the loop goes on to the finish message, and the processes' closing
 // agreement learns of the failure.

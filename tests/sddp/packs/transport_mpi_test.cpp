@@ -2,10 +2,12 @@
 // worker shorter than the worker's pack and the tail stays, the answer
 // comes back with its sender and tag, the finish message carries tag 0;
 // a send to a process that does not exist and a message longer than the
-// receive are error 5 and end the run on the process that meets them.
+// receive are error 5 and end the run on the process that meets them; sends
+// that do not wait keep their order and free the pack at once.
 #include <gtest/gtest.h>
 #include <mpi.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,61 @@ TEST(PackTransportMpi, FailuresAreErrorFiveAndEndTheRun) {
   if (mpi_rank() == 1) {
     EXPECT_EQ(trace_errors().text(2), "Error receiving MPI-pack in parallel scheme");
   }
+  MPI_Barrier(MPI_COMM_WORLD);
+}
+
+// Sends that do not wait: the pack is free for the next task at once (the
+// message keeps what the pack held at the call), messages to one process
+// arrive in the order they went out, also above the library's eager size
+// (a 40000-byte pack), and closing them leaves nothing open; a send to a
+// process that does not exist is error 5 as with the waiting send.
+TEST(PackTransportMpi, SendsWithoutWaitingKeepOrderAndFreeThePack) {
+  trace_init();
+  set_pakketransport(nullptr);
+  constexpr std::size_t kLengde = 5000;
+  if (mpi_rank() == 0) {
+    std::vector<double> pack(kLengde);
+    for (int m = 1; m <= 3; ++m) {
+      for (std::size_t i = 0; i < kLengde; ++i) pack[i] = 1000.0 * m + static_cast<double>(i);
+      ASSERT_EQ(SendMPIPakkeUtenVent(1, 30 + m, pack, m == 2 ? 7 : std::optional<std::int64_t>{}), 0);
+      std::fill(pack.begin(), pack.end(), -1.0);  // the next task's pack is written at once
+    }
+    EXPECT_EQ(FullforMPIPakker(), 0);
+    std::vector<double> answer(2, 0.0);
+    int source = -1, tag = -1;
+    ASSERT_EQ(MottaMPIPakke(0, source, tag, answer), 0);
+    EXPECT_EQ(tag, 99);
+    EXPECT_EQ(answer[0], 3.0);
+    EXPECT_EQ(FullforMPIPakker(), 0);  // nothing open: returns at once
+  } else {
+    std::vector<double> pack(kLengde, 0.0);
+    int ok = 0;
+    for (int m = 1; m <= 3; ++m) {
+      std::fill(pack.begin(), pack.end(), 0.5);
+      int source = 0, tag = -1;
+      ASSERT_EQ(MottaMPIPakke(1, source, tag, pack), 0);
+      EXPECT_EQ(tag, 30 + m);
+      const std::size_t n = m == 2 ? 7 : kLengde;
+      bool same = true;
+      for (std::size_t i = 0; i < kLengde; ++i)
+        same = same && pack[i] == (i < n ? 1000.0 * m + static_cast<double>(i) : 0.5);
+      EXPECT_TRUE(same) << "message " << m;
+      ok += same ? 1 : 0;
+    }
+    std::vector<double> answer{static_cast<double>(ok), 0.0};
+    ASSERT_EQ(SendMPIPakkeUtenVent(0, 99, answer), 0);
+    EXPECT_EQ(FullforMPIPakker(), 0);
+  }
+  EXPECT_EQ(trace_errors().count(), 0);
+  int endings = 0;
+  set_pakkefeil_avslutning([&] { ++endings; });
+  std::vector<double> pack{1.0, 2.0};
+  EXPECT_EQ(SendMPIPakkeUtenVent(7, 3, pack), kFeilPakketransport);  // no process 7
+  set_pakkefeil_avslutning({});
+  EXPECT_EQ(endings, 1);
+  ASSERT_EQ(trace_errors().count(), 1);
+  EXPECT_EQ(trace_errors().text(1), "Error sending MPI-pack in parallel scheme");
+  trace_init();
   MPI_Barrier(MPI_COMM_WORLD);
 }
 
