@@ -4,17 +4,15 @@
 
 #include <mpi.h>
 
-#include <sched.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <iostream>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -48,34 +46,6 @@ class FeilSomKoder {
  private:
   MPI_Errhandler forrige_ = MPI_ERRHANDLER_NULL;
 };
-
-// Completes `req` without holding the processor while nothing comes: the
-// request is tested in a loop that spins for the first microseconds (an
-// answer or a task usually follows at once), then gives the processor to
-// any other runnable process between tests, and after a long wait (the
-// master's own serial work, another phase) sleeps briefly between tests.
-// MPI's own blocking calls poll at full speed, so an idle master or worker
-// took a whole core from the processes that solve (and on a shared
-// machine from each other). Returns MPI_Test's code.
-int vent(MPI_Request& req, MPI_Status& status) {
-  using Klokke = std::chrono::steady_clock;
-  constexpr auto kSpinn = std::chrono::microseconds(30);
-  constexpr auto kVik = std::chrono::milliseconds(20);
-  constexpr auto kSov = std::chrono::microseconds(100);
-  const Klokke::time_point start = Klokke::now();
-  for (;;) {
-    int ferdig = 0;
-    const int rc = MPI_Test(&req, &ferdig, &status);
-    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
-    const auto ventet = Klokke::now() - start;
-    if (ventet < kSpinn) continue;
-    if (ventet < kVik) {
-      sched_yield();
-    } else {
-      std::this_thread::sleep_for(kSov);
-    }
-  }
-}
 
 bool byteantall(std::size_t doubles, int& bytes) {
   if (doubles > static_cast<std::size_t>(INT_MAX) / sizeof(double)) return false;
@@ -111,7 +81,7 @@ int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pak
   const int rc = MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &req);
   if (rc != MPI_SUCCESS) return rc;
   MPI_Status status{};
-  return vent(req, status);
+  return mpi_wait_yielding(req, status);
 }
 
 // The sends under way to one receiving process: each with its own copy of
@@ -162,7 +132,7 @@ int MPIPakketransport::fullfor() {
     for (Utgaaende::Send& x : u.sendinger) {
       if (x.req == MPI_REQUEST_NULL) continue;
       MPI_Status status{};
-      const int rc = vent(x.req, status);
+      const int rc = mpi_wait_yielding(x.req, status);
       if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
     }
   }
@@ -177,7 +147,7 @@ int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak)
   MPI_Request req = MPI_REQUEST_NULL;
   int rc = MPI_Irecv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG, MPI_COMM_WORLD,
                      &req);
-  if (rc == MPI_SUCCESS) rc = vent(req, status);
+  if (rc == MPI_SUCCESS) rc = mpi_wait_yielding(req, status);
   mottak.kilde = status.MPI_SOURCE;
   mottak.merke = status.MPI_TAG;
   int mottatt = 0;

@@ -2,9 +2,12 @@
 #include "util/mpi/mpi_layer.hpp"
 
 #include <mpi.h>
+#include <sched.h>
 
 #include <chrono>
 #include <thread>
+
+#include "util/mpi/mpi_wait.hpp"
 
 namespace vardolin {
 
@@ -58,9 +61,33 @@ int mpi_world_size(int& size) {
   return MPI_Comm_size(MPI_COMM_WORLD, &size);
 }
 
+int mpi_wait_yielding(MPI_Request& req, MPI_Status& status) {
+  using Klokke = std::chrono::steady_clock;
+  constexpr auto kSpinn = std::chrono::microseconds(30);
+  constexpr auto kVik = std::chrono::milliseconds(20);
+  constexpr auto kSov = std::chrono::microseconds(100);
+  const Klokke::time_point start = Klokke::now();
+  for (;;) {
+    int ferdig = 0;
+    const int rc = MPI_Test(&req, &ferdig, &status);
+    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
+    const auto ventet = Klokke::now() - start;
+    if (ventet < kSpinn) continue;
+    if (ventet < kVik) {
+      sched_yield();
+    } else {
+      std::this_thread::sleep_for(kSov);
+    }
+  }
+}
+
 int mpi_barrier() {
   if (!mpi_active()) return MPI_SUCCESS;
-  return MPI_Barrier(MPI_COMM_WORLD);
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Ibarrier(MPI_COMM_WORLD, &req);
+  if (rc != MPI_SUCCESS) return rc;
+  MPI_Status status;
+  return mpi_wait_yielding(req, status);
 }
 
 long mpi_tag_upper_bound() {
