@@ -74,11 +74,13 @@ struct ClpLayer {
   long updates = 0;
   long kept = 0;
   int dumps = 0;
-  // Off until switched on: answering from the kept basis gives the same
-  // optimum to rounding, but those last digits can steer later cut choices
-  // to another of several equal optima, and the run's results are held to
-  // the simplex's own choice.
-  bool keep_factor_resolve = false;
+  // A re-solve after right-hand-side and bound changes only is answered
+  // from the kept factorization when the kept basis stays feasible. The
+  // dual simplex would end at that same basis without a pivot; the answer
+  // differs from its one only in the last digits (the simplex factorizes
+  // afresh), which on degenerate stage LPs can steer later cut choices to
+  // another of several equal optima.
+  bool keep_factor_resolve = true;
   coin::RowBlock block;
   // The loaded problem's matrix by columns.
   std::vector<CoinBigIndex> col_start;
@@ -568,7 +570,7 @@ void reset_clp_layer() {
   L.updates = 0;
   L.kept = 0;
   L.dumps = 0;
-  L.keep_factor_resolve = false;
+  L.keep_factor_resolve = true;
   L.infinity = COIN_DBL_MAX;
 }
 

@@ -15,9 +15,10 @@ struct ClpLayerCounts {
 ClpLayerCounts clp_layer_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
 // answered from the factorization of the last optimal basis when that basis
-// stays feasible. Off by default (and after reset_clp_layer): the answer
-// equals the simplex's re-solve to rounding, yet in whole runs those last
-// digits can lead to another of several equal optima.
+// stays feasible. On by default (and after reset_clp_layer); off leaves
+// every re-solve to the dual simplex. The answer equals the simplex's
+// re-solve to rounding, yet in whole runs those last digits can lead to
+// another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of

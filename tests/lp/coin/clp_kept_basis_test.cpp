@@ -175,5 +175,32 @@ TEST_F(ClpKeptBasisTest, AnsweredStepsGiveTheHandSolvedOptimum) {
   }
 }
 
+// The layer as the model programs run it (nothing switched): a re-solve
+// after a right-hand-side change whose basis stays feasible makes no
+// simplex call, and one whose basis does not goes to the simplex.
+TEST_F(ClpKeptBasisTest, TheDefaultLayerAnswersFromTheKeptBasis) {
+  using K = kb::Edit::Kind;
+  LUKK_LPLOSER();
+  reset_clp_layer();
+  reset_solver_bridge();
+  ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+  LPModell lp;
+  kb::load_record(lp, kb::base_problem(), 1);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  std::vector<int> map = {1, 2, 3};
+  kb::apply(lp, kb::set(K::SetRhs, 1, 13.5), map);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().kept, 1);
+  EXPECT_NEAR(lp.obj_value, 27.5, 1e-9);
+  // x3 would be 17 > 10: the simplex moves x3 to its bound and x4 = 7
+  // (cost x1 + 2 x2 + 3 x3 + 4 x4 = 5 + 6 + 30 + 28).
+  kb::apply(lp, kb::set(K::SetRhs, 1, 25.0), map);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().kept, 1);
+  EXPECT_NEAR(lp.x(3), 10.0, 1e-9);
+  EXPECT_NEAR(lp.x(4), 7.0, 1e-9);
+  EXPECT_NEAR(lp.obj_value, 69.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace vardolin
