@@ -40,12 +40,6 @@ constexpr int kStartFinish = 1 | 4;
 // factorization's areas and allocates them anew (and touches fresh pages);
 // the factorization itself, and so every result, is the same.
 constexpr int kKeepFactorAreas = 2;
-// The model's option that lets a dual simplex run of fewer than 20 pivots
-// end on its updated factorization instead of factorizing the final basis
-// once more. Used for the re-solve after new cut rows: its few pivots start
-// from a fresh factorization of the kept basis, and the refactorization at
-// the end would cost as much as the pivots themselves.
-constexpr unsigned int kNoFinalRefactor = 2048;
 // Room kept in each column of the loaded matrix, as a share of its length,
 // once rows are added: cut rows then go into that room instead of every
 // addition copying the whole matrix into new storage.
@@ -224,7 +218,7 @@ int attempt(Solve&& solve, bool classify) {
   return 1;
 }
 
-int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool rows_added, bool& by_dual) {
+int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual) {
   ClpLayer& L = layer();
   by_dual = false;
   if (*a.dump) {
@@ -236,10 +230,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool rows_add
   m->setMaximumIterations(kMaxIterations);
   m->scaling(0);
 
-  const unsigned int options = m->specialOptions();
-  if (rows_added) m->setSpecialOptions(options | kNoFinalRefactor);
   int result = attempt([m] { m->dual(0, kStartFinish); }, type != 1);
-  if (rows_added && (options & kNoFinalRefactor) == 0) m->setSpecialOptions(m->specialOptions() & ~kNoFinalRefactor);
   int status = kLpError;
   bool optimal = s.isProvenOptimal();
   by_dual = optimal && result == 1;
@@ -471,8 +462,6 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
   bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
-  // A warm re-solve after new cut rows on the kept basis.
-  const bool rows_added = !load && *a.new_rows > 0;
   // Only right-hand sides and bounds change: the kept basis may still be
   // the optimum.
   const bool bounds_only = !load && factored && L.keep_factor_resolve && *a.ndelete <= 0 && *a.new_rows == 0 &&
@@ -500,7 +489,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     *a.ndelete = 0;
   }
   bool by_dual = false;
-  const int status = optimize(s, a, type, rows_added && !load, by_dual);
+  const int status = optimize(s, a, type, by_dual);
   if (status != kLpSolved) return status;
   slot.factored = by_dual;
   coin::consume_requests(a);
