@@ -5,7 +5,7 @@
 //
 // Clp runs as the Clp layer drives it (through its Osi interface, no
 // scaling, the dual simplex keeping its work areas, room in the columns
-// for cut rows, no final refactorization after a short re-solve); GLPK
+// for cut rows); GLPK
 // runs with its defaults and the dual simplex, presolver off, the problem
 // object kept and erased between cold solves. Both get the same LP and the
 // same cuts (made from Clp's solution); the setup checks that both reach
@@ -109,11 +109,7 @@ struct ClpRun {
     const double lower = c.cut_rhs[u];
     const double upper = COIN_DBL_MAX;
     s.addRows(1, starts, c.cut_cols[u].data(), c.cut_vals[u].data(), &lower, &upper);
-    ClpSimplex* m = s.getModelPtr();
-    const unsigned int options = m->specialOptions();
-    m->setSpecialOptions(options | 2048);
-    m->dual(0, 1 | 4);
-    m->setSpecialOptions(options);
+    s.getModelPtr()->dual(0, 1 | 4);
     return s.isProvenOptimal();
   }
   double objective() { return s.getObjValue(); }
