@@ -942,9 +942,8 @@ def run_model(case, mode, tools, work):
     for k in ("TRAN", "ID", "VARDOPTS"):
         env.pop(k, None)
     # Leak detection in the sanitized programs; the MPI libraries' own
-    # start-up memory is suppressed (full unwinding lets the suppressions
-    # reach their frames).
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0")
+    # start-up memory is suppressed.
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                   os.pardir, "lsan.supp"))
     env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",

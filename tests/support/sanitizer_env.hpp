@@ -1,16 +1,17 @@
 // Sanitizer settings of the programs a test starts: leak detection on, with
 // the suppressions of tests/lsan.supp (the outside libraries that keep
-// start-up memory until exit, MPI above all). Full unwinding at each
-// allocation lets a leak's stack reach the frames of those libraries, which
-// are built without frame pointers (or unloaded by the time of the report),
-// so that the suppressions match them. Defined in test_env.cpp, which every
-// single-process test program links.
+// start-up memory until exit, MPI above all). Allocation stacks come from
+// the fast frame-pointer unwinder: its first frame above the allocator is
+// exact, and every program of the sanitizer build keeps the libraries it
+// loaded until exit (cmake/sanitizer/keep_libraries_loaded.c), so that frame
+// names the library the suppressions match. Defined in test_env.cpp, which
+// every single-process test program links.
 #pragma once
 
 // The address sanitizer's settings as a literal, for the sanitizer's
 // default-options hooks (they run before the sanitizer is ready and must not
 // read instrumented globals).
-#define VARDOLIN_TEST_ASAN_OPTIONS "detect_leaks=1:fast_unwind_on_malloc=0"
+#define VARDOLIN_TEST_ASAN_OPTIONS "detect_leaks=1"
 
 namespace vardolin::test {
 

@@ -299,9 +299,8 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
   const Skadetilfelle& t = GetParam();
   TempDir dir;
   const fs::path data = dir.path() / "data";
-  // Leak checks on, the MPI start-up's own allocations suppressed (full
-  // stacks: those libraries are built without frame pointers).
-  ::setenv("ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0", 1);
+  // Leak checks on, the MPI start-up's own allocations suppressed.
+  ::setenv("ASAN_OPTIONS", VARDOLIN_TEST_ASAN_OPTIONS, 1);
   ::setenv("LSAN_OPTIONS", "suppressions=" VARDOLIN_TEST_LSAN_SUPP, 1);
   ::setenv("KWO_TEST", "1", 1);
   ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
