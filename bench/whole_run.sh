@@ -92,4 +92,16 @@ if [ "$np" -gt 1 ]; then
       printf "whole run: each worker per backward sweep (mean): %s; tasks %.1f per sweep\n", line, w["bw_problem_n"] / sweeps
     }' probe.txt
 fi
+# The solver calls by kind, all processes together: count, time per call
+# and simplex iterations per call.
+awk -v iters="$iterations" '
+  /^whole-run calls:/ { for (i = 5; i + 5 <= NF; i += 6) { n[$i] += $(i + 1); t[$i] += $(i + 3); it[$i] += $(i + 5) } }
+  END {
+    line = ""
+    split("load cuts bounds other", kn, " ")
+    for (k = 1; k <= 4; ++k) { c = kn[k]; if (n[c] == 0) continue
+      line = line sprintf("%s %s %.1f per iteration, %.1f us and %.2f pivots per call", line == "" ? "" : ";", c,
+                          n[c] / iters, 1e6 * t[c] / n[c], it[c] / n[c]) }
+    if (line != "") printf "whole run: solver calls by kind: %s\n", line
+  }' probe.txt
 grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'

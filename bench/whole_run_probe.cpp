@@ -51,7 +51,17 @@ struct Probe {
   double part_seconds[4][kParts] = {};
   long long part_calls[4][kParts] = {};
   long long sent_doubles[4] = {};  // doubles sent per phase
+  // Solver calls by what the call asks of the layer (see call_kind):
+  // count, wall seconds and simplex iterations.
+  long long kind_calls[4] = {};
+  double kind_seconds[4] = {};
+  long long kind_iterations[4] = {};
 };
+
+// What a solver call asks: 0 a fresh load (rebuild or the whole problem
+// new), 1 new cut rows, 2 changed right-hand sides or bounds only, 3 other.
+enum CallKind { kLoad, kCuts, kBounds, kOther, kKinds };
+constexpr const char* kKindNames[kKinds] = {"load", "cuts", "bounds", "other"};
 
 Probe& probe() {
   static Probe p;
@@ -101,6 +111,14 @@ void report() {
   }
   line += " end 0\n";
   std::fputs(line.c_str(), stderr);
+  line = "whole-run calls: process " + std::to_string(process_number());
+  for (int k = 0; k < kKinds; ++k) {
+    std::snprintf(pair, sizeof pair, " %s %lld %s_seconds %.6f %s_iterations %lld", kKindNames[k], p.kind_calls[k],
+                  kKindNames[k], p.kind_seconds[k], kKindNames[k], p.kind_iterations[k]);
+    line += pair;
+  }
+  line += " end 0\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 // Times one call of a wrapped routine as part `k` of the current phase.
@@ -141,10 +159,19 @@ extern "C" {
 
 int __real__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(vardolin::lp_solve_args& a);
 int __wrap__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(vardolin::lp_solve_args& a) {
+  const int kind = *a.rebuild != 0 || *a.new_rows >= *a.nrow ? kLoad
+                   : *a.new_rows > 0                            ? kCuts
+                   : *a.rows_changed != 0 || *a.upper_changed != 0 || *a.lower_changed != 0 ? kBounds
+                                                                                           : kOther;
   const auto t0 = Clock::now();
   const int s = __real__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(a);
-  probe().lp_seconds += since(t0);
-  ++probe().lp_solves;
+  const double dt = since(t0);
+  Probe& p = probe();
+  p.lp_seconds += dt;
+  ++p.lp_solves;
+  p.kind_seconds[kind] += dt;
+  ++p.kind_calls[kind];
+  p.kind_iterations[kind] += *a.iterations;
   return s;
 }
 

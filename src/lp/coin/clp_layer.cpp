@@ -16,9 +16,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "lp/bridge/solver_layer.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "lp/coin/dense_dual.hpp"
 #include "lp/coin/osi_common.hpp"
 #include "lp/files/solver_files.hpp"
 #include "util/trace/trace.hpp"
@@ -52,11 +54,20 @@ constexpr double kColumnRoom = 1.0;
 // `factored` says that the object's last solve was the dual simplex on the
 // model, ended optimal, and kept its factorization of the final basis; only
 // then may a re-solve be answered from that factorization.
+// `dense` holds the object's last optimal basis with its inverse when the
+// small-problem dual simplex solved it last; it is dropped whenever the
+// library's simplex or a load moves the basis. `resolved` says that the
+// problem has been re-solved with new right-hand sides or bounds (no new
+// rows) since its load.
 struct SolverSlot {
   std::unique_ptr<OsiClpSolverInterface> solver;
   bool needs_load = false;
   bool factored = false;
+  bool resolved = false;
+  coin::DenseDual dense;
 };
+
+static_assert(std::is_same_v<CoinBigIndex, int>, "the small-problem dual simplex reads int column starts");
 
 // Process-wide state of the layer, owned here; reset_clp_layer() for tests.
 struct ClpLayer {
@@ -67,6 +78,7 @@ struct ClpLayer {
   long loads = 0;
   long updates = 0;
   long kept = 0;
+  long dense = 0;
   int dumps = 0;
   // A re-solve after right-hand-side and bound changes only is answered
   // from the kept factorization when the kept basis stays feasible. The
@@ -75,6 +87,12 @@ struct ClpLayer {
   // afresh), which on degenerate stage LPs can steer later cut choices to
   // another of several equal optima.
   bool keep_factor_resolve = true;
+  // Warm re-solves of problems of up to DenseDual::kMaxRows rows after
+  // right-hand-side, bound and new-row changes go to the small-problem
+  // dual simplex, which starts from the last optimal basis and hands
+  // anything it cannot finish to the library's simplex.
+  bool dense_resolve = true;
+  std::vector<coin::DualState> states;
   coin::RowBlock block;
   // The loaded problem's matrix by columns.
   std::vector<CoinBigIndex> col_start;
@@ -442,6 +460,104 @@ bool kept_basis_resolve(OsiClpSolverInterface& s, lp_solve_args& a) {
   return true;
 }
 
+coin::DenseDualProblem dense_view(const ClpSimplex& m) {
+  const CoinPackedMatrix* a = m.matrix();
+  coin::DenseDualProblem p;
+  p.nrow = m.numberRows();
+  p.ncol = m.numberColumns();
+  p.start = a->getVectorStarts();
+  p.length = a->getVectorLengths();
+  p.index = a->getIndices();
+  p.value = a->getElements();
+  p.col_lower = m.columnLower();
+  p.col_upper = m.columnUpper();
+  p.row_lower = m.rowLower();
+  p.row_upper = m.rowUpper();
+  p.cost = m.objective();
+  return p;
+}
+
+// The library's basis as the small-problem solver takes it; false for a
+// status it does not carry (superbasic).
+bool dense_adopt(coin::DenseDual& d, ClpSimplex& m) {
+  ClpLayer& L = layer();
+  const int nv = m.numberColumns() + m.numberRows();
+  L.states.resize(static_cast<std::size_t>(nv));
+  for (int j = 0; j < nv; ++j) {
+    coin::DualState& st = L.states[static_cast<std::size_t>(j)];
+    switch (m.getStatus(j)) {
+      case ClpSimplex::basic:
+        st = coin::DualState::kBasic;
+        break;
+      case ClpSimplex::atLowerBound:
+        st = coin::DualState::kLower;
+        break;
+      case ClpSimplex::atUpperBound:
+        st = coin::DualState::kUpper;
+        break;
+      case ClpSimplex::isFixed:
+        st = coin::DualState::kFixed;
+        break;
+      case ClpSimplex::isFree:
+        st = coin::DualState::kFree;
+        break;
+      default:
+        return false;
+    }
+  }
+  return d.adopt(dense_view(m), L.states.data());
+}
+
+// The small-problem solver's optimum written into the library's model (its
+// basis, values and duals, so that a later simplex starts from there and
+// the interface reads them) and into the record's result arrays.
+void dense_write_back(const coin::DenseDual& d, OsiClpSolverInterface& s, lp_solve_args& a) {
+  ClpSimplex& m = *s.getModelPtr();
+  const int nrow = m.numberRows();
+  const int ncol = m.numberColumns();
+  const int nv = nrow + ncol;
+  const coin::DualState* st = d.states();
+  for (int j = 0; j < nv; ++j) {
+    ClpSimplex::Status c = ClpSimplex::basic;
+    switch (st[j]) {
+      case coin::DualState::kBasic:
+        c = ClpSimplex::basic;
+        break;
+      case coin::DualState::kLower:
+        c = ClpSimplex::atLowerBound;
+        break;
+      case coin::DualState::kUpper:
+        c = ClpSimplex::atUpperBound;
+        break;
+      case coin::DualState::kFixed:
+        c = ClpSimplex::isFixed;
+        break;
+      case coin::DualState::kFree:
+        c = ClpSimplex::isFree;
+        break;
+    }
+    m.setStatus(j, c);
+  }
+  const auto nr = static_cast<std::size_t>(nrow);
+  const auto nc = static_cast<std::size_t>(ncol);
+  const double* v = d.values();
+  std::copy_n(v, nc, m.primalColumnSolution());
+  std::copy_n(v + nc, nr, m.primalRowSolution());
+  std::copy_n(d.row_duals(), nr, m.dualRowSolution());
+  std::copy_n(d.reduced_costs(), nc, m.dualColumnSolution());
+  m.setObjectiveValue(d.objective());
+  m.setNumberIterations(d.pivots());
+  m.setProblemStatus(0);
+  // The basis is no longer the one the library's work areas were made for.
+  m.setWhatsChanged(m.whatsChanged() & ~static_cast<unsigned>(BASIS_SAME));
+  std::copy_n(d.row_duals(), nr, a.row_dual);
+  std::copy_n(v + nc, nr, a.row_activity);
+  std::copy_n(v, nc, a.x);
+  std::copy_n(d.reduced_costs(), nc, a.reduced_cost);
+  *a.iterations = d.pivots();
+  *a.obj_value = s.getObjValue();
+}
+
 // An object re-solved in place keeps its factorization's work areas from
 // then on (the model's own persistence option is not used: with rows added
 // through the interface it frees an array it does not own).
@@ -466,20 +582,63 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   // the optimum.
   const bool bounds_only = !load && factored && L.keep_factor_resolve && *a.ndelete <= 0 && *a.new_rows == 0 &&
                            *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0;
+  // The small-problem dual simplex takes right-hand-side, bound and new-row
+  // changes of a problem whose last solve ended optimal; its basis is taken
+  // over from the library before the changes (new rows then enter it with
+  // their own variables basic).
+  // Cut rounds of a problem not yet re-solved with new right-hand sides
+  // since its load stay with the library's simplex: those are the stage
+  // problems that the forward pass and the final simulation build anew for
+  // every solve, whose primal answers steer the simulated trajectories.
+  // Among equal optima of a degenerate stage the two solvers may end at
+  // different vertices, and only the duals (the cuts) of such a choice are
+  // equally good whatever it is; a trajectory is not.
+  const bool plain = *a.new_rows == 0 && *a.ndelete <= 0;
+  bool dense = !load && L.dense_resolve && (factored || slot.dense.holds()) && (plain || slot.resolved) &&
+               *a.ndelete <= 0 && *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0 &&
+               *a.nrow <= coin::DenseDual::kMaxRows;
+  if (!dense) {
+    slot.dense.drop();
+  } else if (!slot.dense.holds()) {
+    dense = dense_adopt(slot.dense, *s.getModelPtr());
+  }
   if (!load) {
     keep_factor_areas(s);
     ++L.updates;
     const int st = update_problem(s, a, type);
-    if (st != 0) return st;
+    if (st != 0) {
+      slot.dense.drop();
+      return st;
+    }
     load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
-    if (!load && bounds_only && kept_basis_resolve(s, a)) {
+    if (!load && dense) {
+      const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
+      if (view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) {
+        const ClpSimplex& m = *s.getModelPtr();
+        coin::DenseDualLimits limits;
+        limits.primal_tolerance = m.primalTolerance();
+        limits.dual_tolerance = m.dualTolerance();
+        if (slot.dense.solve(view, limits)) {
+          dense_write_back(slot.dense, s, a);
+          ++L.dense;
+          if (plain) slot.resolved = true;
+          coin::consume_requests(a);
+          return kLpSolved;
+        }
+      }
+      slot.dense.drop();
+    }
+    if (!load && bounds_only && !dense && kept_basis_resolve(s, a)) {
       ++L.kept;
+      slot.resolved = true;
       slot.factored = true;
       coin::consume_requests(a);
       return kLpSolved;
     }
   }
+  slot.dense.drop();
   if (load) {
+    slot.resolved = false;
     type = 1;
     first_load_setup(s, *a.banner);
     ++L.loads;
@@ -492,6 +651,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int status = optimize(s, a, type, by_dual);
   if (status != kLpSolved) return status;
   slot.factored = by_dual;
+  if (!load && plain) slot.resolved = true;
   coin::consume_requests(a);
   return kLpSolved;
 }
@@ -547,10 +707,12 @@ void lp_solver_close() {
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept};
+  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense};
 }
 
 void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
+
+void set_clp_dense_resolve(bool on) { layer().dense_resolve = on; }
 
 void reset_clp_layer() {
   ClpLayer& L = layer();
@@ -558,8 +720,10 @@ void reset_clp_layer() {
   L.loads = 0;
   L.updates = 0;
   L.kept = 0;
+  L.dense = 0;
   L.dumps = 0;
   L.keep_factor_resolve = true;
+  L.dense_resolve = true;
   L.infinity = COIN_DBL_MAX;
 }
 

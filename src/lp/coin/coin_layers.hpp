@@ -11,6 +11,7 @@ struct ClpLayerCounts {
   int dumps = 0;      // requested dumps
   int objects = 0;    // solver objects alive
   long kept = 0;      // updates answered from the kept factorization (no simplex)
+  long dense = 0;     // updates solved by the small-problem dual simplex
 };
 ClpLayerCounts clp_layer_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
@@ -20,6 +21,13 @@ ClpLayerCounts clp_layer_counts();
 // re-solve to rounding, yet in whole runs those last digits can lead to
 // another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
+// Whether warm re-solves of small problems (up to 400 rows) after
+// right-hand-side, bound and new-row changes go to the layer's own dual
+// simplex over a dense basis inverse, which starts from the last optimal
+// basis and leaves to the library's simplex whatever it cannot finish (no
+// dual feasible start, an infeasible problem, numerical doubt). On by
+// default (and after reset_clp_layer); off leaves them to the library.
+void set_clp_dense_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of
 // that index starts from a fresh object and loads its record in full. Other

@@ -4,7 +4,9 @@
 // answer switched off), and the two must give the same status, objective,
 // primal values, row activities, duals, reduced costs and iterations. The
 // layer's counter tells which steps were answered without the simplex, and
-// the last step is checked against a fresh load of the final problem.
+// the last step is checked against a fresh load of the final problem. The
+// small-problem dual simplex, which takes these re-solves first in the
+// default layer, is switched off here, except in the last test.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +30,7 @@ class ClpKeptBasisTest : public testing::Test {
     reset_clp_layer();
     reset_solver_bridge();
     set_clp_kept_basis_resolve(true);
+    set_clp_dense_resolve(false);
     ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
   void TearDown() override {
@@ -171,35 +174,112 @@ TEST_F(ClpKeptBasisTest, AnsweredStepsGiveTheHandSolvedOptimum) {
     reset_clp_layer();
     reset_solver_bridge();
     set_clp_kept_basis_resolve(true);
+    set_clp_dense_resolve(false);
     ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
 }
 
-// The layer as the model programs run it (nothing switched): a re-solve
-// after a right-hand-side change whose basis stays feasible makes no
-// simplex call, and one whose basis does not goes to the simplex.
-TEST_F(ClpKeptBasisTest, TheDefaultLayerAnswersFromTheKeptBasis) {
+// The layer as the model programs run it (nothing switched): re-solves
+// after right-hand-side changes and after a cut row go to the small-problem
+// dual simplex, whose every result (objective, values, activities, duals,
+// reduced costs) equals the library's own re-solve of the same step on
+// another object by the dual simplex; a basis that stays feasible costs no pivot, the rest the
+// pivots the hand-solved optimum needs.
+TEST_F(ClpKeptBasisTest, TheDefaultLayerSolvesReSolvesByTheDenseDual) {
   using K = kb::Edit::Kind;
   LUKK_LPLOSER();
   reset_clp_layer();
   reset_solver_bridge();
   ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   LPModell lp;
+  LPModell library;
+  kb::load_record(lp, kb::base_problem(), 1);
+  kb::load_record(library, kb::base_problem(), 2);
+  ASSERT_EQ(LOS_LP(lp), 0);
+  ASSERT_EQ(LOS_LP(library), 0);
+  std::vector<int> map = {1, 2, 3};
+  std::vector<int> map_library = {1, 2, 3};
+  struct Step {
+    kb::Edit edit;
+    double obj;
+    bool pivots;
+  };
+  // 27.5: x3 = 5.5 in the kept basis. 69: x3 would be 17, so x3 = 10 and
+  // x4 = 7 (5 + 6 + 30 + 28). 26: a demand of 13 takes x4 out again
+  // (5 + 6 + 15). The cut x3 + 0.3 x4 <= 2.5 then needs x4 = t with
+  // 8 + 2.5 + 0.7 t = 13: 18.5 + 3.1 t at t = 25/7.
+  const std::vector<Step> steps = {{kb::set(K::SetRhs, 1, 13.5), 27.5, false},
+                                   {kb::set(K::SetRhs, 1, 25.0), 69.0, true},
+                                   {kb::set(K::SetRhs, 1, 13.0), 26.0, true},
+                                   {kb::add(kb::cut1()), 18.5 + 77.5 / 7.0, true}};
+  long dense = 0;
+  for (const Step& st : steps) {
+    kb::apply(lp, st.edit, map);
+    kb::apply(library, st.edit, map_library);
+    ASSERT_EQ(LOS_LP(lp), 0);
+    EXPECT_EQ(clp_layer_counts().dense, ++dense);
+    set_clp_dense_resolve(false);
+    set_clp_kept_basis_resolve(false);
+    ASSERT_EQ(LOS_LP(library), 0);
+    set_clp_dense_resolve(true);
+    set_clp_kept_basis_resolve(true);
+    EXPECT_EQ(clp_layer_counts().dense, dense);
+    EXPECT_NEAR(lp.obj_value, st.obj, 1e-9);
+    EXPECT_EQ(lp.iterations > 0, st.pivots);
+    constexpr double tol = 1e-9;
+    EXPECT_NEAR(lp.obj_value, library.obj_value, tol);
+    for (int j = 1; j <= lp.ncol; ++j) {
+      EXPECT_NEAR(lp.x(j), library.x(j), tol) << "column " << j;
+      EXPECT_NEAR(lp.reduced_cost(j), library.reduced_cost(j), tol) << "column " << j;
+    }
+    for (int i = 1; i <= lp.nrow; ++i) {
+      EXPECT_NEAR(lp.row_dual(i), library.row_dual(i), tol) << "row " << i;
+      EXPECT_NEAR(lp.row_activity(i), library.row_activity(i), tol) << "row " << i;
+    }
+  }
+  EXPECT_EQ(clp_layer_counts().kept, 0);
+}
+
+// Cut rounds straight after a load stay with the library's simplex (the
+// forward pass and the final simulation load every stage problem, and
+// their primal answers steer the trajectories); once the problem has been
+// re-solved with new right-hand sides, its cut rounds go to the dense dual
+// too, until the next load.
+TEST_F(ClpKeptBasisTest, CutRoundsAfterALoadStayWithTheLibrary) {
+  using K = kb::Edit::Kind;
+  set_clp_dense_resolve(true);
+  set_clp_kept_basis_resolve(false);
+  struct Step {
+    kb::Edit edit;
+    bool dense;
+  };
+  const std::vector<Step> steps = {{kb::add(kb::cut1()), false},
+                                   {kb::add(kb::cut2()), false},
+                                   {kb::set(K::SetRhs, 1, 13.0), true},
+                                   {kb::add(kb::cut3()), true}};
+  LPModell lp;
   kb::load_record(lp, kb::base_problem(), 1);
   ASSERT_EQ(LOS_LP(lp), 0);
   std::vector<int> map = {1, 2, 3};
-  kb::apply(lp, kb::set(K::SetRhs, 1, 13.5), map);
+  int step = 0;
+  for (const Step& st : steps) {
+    SCOPED_TRACE("step " + std::to_string(++step));
+    const long dense = clp_layer_counts().dense;
+    kb::apply(lp, st.edit, map);
+    ASSERT_EQ(LOS_LP(lp), 0);
+    EXPECT_EQ(clp_layer_counts().dense, dense + (st.dense ? 1 : 0));
+  }
+  // A new load starts over.
+  lp.rebuild = true;
   ASSERT_EQ(LOS_LP(lp), 0);
-  EXPECT_EQ(clp_layer_counts().kept, 1);
-  EXPECT_NEAR(lp.obj_value, 27.5, 1e-9);
-  // x3 would be 17 > 10: the simplex moves x3 to its bound and x4 = 7
-  // (cost x1 + 2 x2 + 3 x3 + 4 x4 = 5 + 6 + 30 + 28).
-  kb::apply(lp, kb::set(K::SetRhs, 1, 25.0), map);
+  const long dense = clp_layer_counts().dense;
+  kb::apply(lp, kb::add(kb::cut4()), map);
   ASSERT_EQ(LOS_LP(lp), 0);
-  EXPECT_EQ(clp_layer_counts().kept, 1);
-  EXPECT_NEAR(lp.x(3), 10.0, 1e-9);
-  EXPECT_NEAR(lp.x(4), 7.0, 1e-9);
-  EXPECT_NEAR(lp.obj_value, 69.0, 1e-9);
+  EXPECT_EQ(clp_layer_counts().dense, dense);
+  LPModell fresh;
+  kb::copy_problem(lp, fresh, 3);
+  ASSERT_EQ(LOS_LP(fresh), 0);
+  EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-9);
 }
 
 }  // namespace

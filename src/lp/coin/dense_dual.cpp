@@ -1,0 +1,500 @@
+#include "lp/coin/dense_dual.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace vardolin::coin {
+
+namespace {
+
+// Bounds at or beyond this size are infinite (the solver library writes
+// its largest double for them).
+constexpr double kInfinite = 1e27;
+// Entries of a pivot row or column below this size are taken as zero.
+constexpr double kPivotTolerance = 1e-9;
+// A pivot element of the basis inversion below this size: singular.
+constexpr double kSingular = 1e-11;
+// Row activities must agree with A x to this relative size.
+constexpr double kRowResidual = 1e-9;
+// Every so many pivots the values are made anew from the inverse.
+constexpr int kRefreshEvery = 32;
+
+std::size_t z(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+void DenseDual::drop() {
+  m_ = 0;
+  n_ = 0;
+}
+
+void DenseDual::reserve_rows(int m) {
+  if (m <= cap_) return;
+  const int cap = std::max({m, 2 * cap_, 32});
+  std::vector<double> grown(z(cap) * z(cap), 0.0);
+  for (int p = 0; p < m_; ++p) std::copy_n(row(p), m_, grown.data() + z(p) * z(cap));
+  inv_.swap(grown);
+  cap_ = cap;
+}
+
+bool DenseDual::adopt(const DenseDualProblem& p, const DualState* state) {
+  drop();
+  const int m = p.nrow;
+  const int n = p.ncol;
+  if (m <= 0 || n < 0) return false;
+  const int nv = n + m;
+  state_.assign(state, state + nv);
+  where_.assign(z(nv), -1);
+  head_.clear();
+  for (int j = 0; j < nv; ++j) {
+    if (state_[z(j)] != DualState::kBasic) continue;
+    if (static_cast<int>(head_.size()) == m) return false;
+    where_[z(j)] = static_cast<int>(head_.size());
+    head_.push_back(j);
+  }
+  if (static_cast<int>(head_.size()) != m) return false;
+  reserve_rows(m);
+  m_ = m;
+  n_ = n;
+  if (!invert(p)) {
+    drop();
+    return false;
+  }
+  return true;
+}
+
+// Gauss-Jordan elimination of [B | I] with partial pivoting; rows whose
+// entry in the pivot column is zero are skipped, so a basis of mostly row
+// variables costs little.
+bool DenseDual::invert(const DenseDualProblem& p) {
+  const int m = m_;
+  const int n = n_;
+  work_.assign(z(m) * z(m), 0.0);
+  double* w = work_.data();
+  auto wrow = [w, m](int i) { return w + z(i) * z(m); };
+  for (int k = 0; k < m; ++k) {
+    const int j = head_[z(k)];
+    if (j < n) {
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) wrow(p.index[e])[k] += p.value[e];
+    } else {
+      wrow(j - n)[k] = -1.0;
+    }
+  }
+  for (int i = 0; i < m; ++i) {
+    double* r = row(i);
+    std::fill_n(r, m, 0.0);
+    r[i] = 1.0;
+  }
+  for (int k = 0; k < m; ++k) {
+    int best = k;
+    double big = std::fabs(wrow(k)[k]);
+    for (int i = k + 1; i < m; ++i) {
+      const double a = std::fabs(wrow(i)[k]);
+      if (a > big) {
+        big = a;
+        best = i;
+      }
+    }
+    if (!(big > kSingular)) return false;
+    if (best != k) {
+      std::swap_ranges(wrow(k) + k, wrow(k) + m, wrow(best) + k);
+      std::swap_ranges(row(k), row(k) + m, row(best));
+    }
+    const double f = 1.0 / wrow(k)[k];
+    double* wk = wrow(k);
+    double* ik = row(k);
+    for (int c = k; c < m; ++c) wk[c] *= f;
+    nonzero_.clear();
+    for (int c = 0; c < m; ++c) {
+      if (ik[c] != 0.0) {
+        ik[c] *= f;
+        nonzero_.push_back(c);
+      }
+    }
+    for (int i = 0; i < m; ++i) {
+      if (i == k) continue;
+      double* wi = wrow(i);
+      const double g = wi[k];
+      if (g == 0.0) continue;
+      for (int c = k; c < m; ++c) wi[c] -= g * wk[c];
+      double* ii = row(i);
+      for (const int c : nonzero_) ii[c] -= g * ik[c];
+    }
+  }
+  return true;
+}
+
+bool DenseDual::append_rows(const DenseDualProblem& p) {
+  const int old = m_;
+  const int m = p.nrow;
+  const int n = n_;
+  if (!holds() || p.ncol != n || m <= old) return false;
+  reserve_rows(m);
+  // Old rows of the inverse get zeros in the new columns; new row t holds
+  // (R B^-1)_t and -1 at its own place, R being the new rows' entries in
+  // the basic columns: [B 0; R -I]^-1 = [B^-1 0; R B^-1 -I].
+  for (int q = 0; q < old; ++q) std::fill(row(q) + old, row(q) + m, 0.0);
+  for (int q = old; q < m; ++q) {
+    std::fill_n(row(q), m, 0.0);
+    row(q)[q] = -1.0;
+  }
+  for (int q = 0; q < old; ++q) {
+    const int j = head_[z(q)];
+    if (j >= n) continue;
+    const double* src = row(q);
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
+      const int i = p.index[e];
+      if (i < old) continue;
+      const double a = p.value[e];
+      double* dst = row(i);
+      for (int c = 0; c < old; ++c) dst[c] += a * src[c];
+    }
+  }
+  // The row variables were numbered after the columns: the new ones follow.
+  const int nv = n + m;
+  state_.resize(z(nv), DualState::kBasic);
+  where_.resize(z(nv), -1);
+  for (int i = old; i < m; ++i) {
+    where_[z(n + i)] = i;
+    head_.push_back(n + i);
+  }
+  m_ = m;
+  return true;
+}
+
+// Nonbasic values at their bounds; false when a status cannot stand with
+// the bounds (a bound it sits on is infinite).
+bool DenseDual::nonbasic_values(const DenseDualProblem& p) {
+  const int n = n_;
+  const int nv = n + m_;
+  lo_.resize(z(nv));
+  up_.resize(z(nv));
+  x_.resize(z(nv));
+  std::copy_n(p.col_lower, n, lo_.begin());
+  std::copy_n(p.col_upper, n, up_.begin());
+  std::copy_n(p.row_lower, m_, lo_.begin() + n);
+  std::copy_n(p.row_upper, m_, up_.begin() + n);
+  for (int j = 0; j < nv; ++j) {
+    const double lo = lo_[z(j)];
+    const double up = up_[z(j)];
+    DualState& st = state_[z(j)];
+    switch (st) {
+      case DualState::kBasic:
+        break;
+      case DualState::kFixed:
+        if (lo != up) st = lo > -kInfinite ? DualState::kLower : DualState::kUpper;
+        [[fallthrough]];
+      case DualState::kLower:
+      case DualState::kUpper:
+        if (st == DualState::kFixed || st == DualState::kLower) {
+          if (!(lo > -kInfinite)) return false;
+          x_[z(j)] = lo;
+        } else {
+          if (!(up < kInfinite)) return false;
+          x_[z(j)] = up;
+        }
+        break;
+      case DualState::kFree:
+        if (lo > -kInfinite || up < kInfinite) return false;
+        x_[z(j)] = 0.0;
+        break;
+    }
+  }
+  return true;
+}
+
+// Basic values: B x_B = r_N - A_N x_N.
+void DenseDual::primal_values(const DenseDualProblem& p) {
+  const int m = m_;
+  const int n = n_;
+  work_.resize(std::max(work_.size(), z(m)));
+  double* rhs = work_.data();
+  std::fill_n(rhs, m, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (state_[z(j)] == DualState::kBasic) continue;
+    const double v = x_[z(j)];
+    if (v == 0.0) continue;
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) rhs[p.index[e]] -= p.value[e] * v;
+  }
+  for (int i = 0; i < m; ++i)
+    if (state_[z(n + i)] != DualState::kBasic) rhs[i] += x_[z(n + i)];
+  for (int q = 0; q < m; ++q) {
+    const double* r = row(q);
+    double s = 0.0;
+    for (int i = 0; i < m; ++i) s += r[i] * rhs[i];
+    x_[z(head_[z(q)])] = s;
+  }
+}
+
+// Row duals y = c_B B^-1 and reduced costs d = c - A^T y (a row variable's
+// reduced cost is its row's dual: its column is -e_i and its cost 0).
+void DenseDual::dual_values(const DenseDualProblem& p) {
+  const int m = m_;
+  const int n = n_;
+  y_.assign(z(m), 0.0);
+  for (int q = 0; q < m; ++q) {
+    const int j = head_[z(q)];
+    if (j >= n) continue;
+    const double c = p.cost[j];
+    if (c == 0.0) continue;
+    const double* r = row(q);
+    for (int i = 0; i < m; ++i) y_[z(i)] += c * r[i];
+  }
+  d_.resize(z(n + m));
+  for (int j = 0; j < n; ++j) {
+    if (state_[z(j)] == DualState::kBasic) {
+      d_[z(j)] = 0.0;
+      continue;
+    }
+    double s = p.cost[j];
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) s -= p.value[e] * y_[z(p.index[e])];
+    d_[z(j)] = s;
+  }
+  for (int i = 0; i < m; ++i) d_[z(n + i)] = state_[z(n + i)] == DualState::kBasic ? 0.0 : y_[z(i)];
+}
+
+bool DenseDual::dual_feasible(double tol) const {
+  const int nv = n_ + m_;
+  for (int j = 0; j < nv; ++j) {
+    const double d = d_[z(j)];
+    switch (state_[z(j)]) {
+      case DualState::kLower:
+        if (d < -tol) return false;
+        break;
+      case DualState::kUpper:
+        if (d > tol) return false;
+        break;
+      case DualState::kFree:
+        if (std::fabs(d) > tol) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// The leaving basis position: the largest squared infeasibility over the
+// squared norm of its inverse row (dual steepest edge, exact weights).
+// delta is the basic value less the bound it goes to.
+int DenseDual::choose_row(const DenseDualProblem& /*p*/, double tol, double& delta) {
+  int best = -1;
+  double score = 0.0;
+  for (int q = 0; q < m_; ++q) {
+    const int j = head_[z(q)];
+    const double v = x_[z(j)];
+    double dl = 0.0;
+    if (v < lo_[z(j)] - tol) {
+      dl = v - lo_[z(j)];
+    } else if (v > up_[z(j)] + tol) {
+      dl = v - up_[z(j)];
+    } else {
+      continue;
+    }
+    const double* r = row(q);
+    double w = 0.0;
+    for (int i = 0; i < m_; ++i) w += r[i] * r[i];
+    const double s = dl * dl / std::max(w, 1e-12);
+    if (s > score) {
+      score = s;
+      best = q;
+      delta = dl;
+    }
+  }
+  return best;
+}
+
+// The entering variable for leaving position r: the pivot row over the
+// nonbasic variables, then the two-pass (Harris) ratio test on the reduced
+// costs. -1 when no variable can enter (the dual is unbounded: the
+// problem has no feasible point, which the caller's simplex reports).
+int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol) {
+  const int n = n_;
+  const int nv = n + m_;
+  const double* rho = row(r);
+  alpha_row_.resize(z(nv));
+  const double sign = delta < 0.0 ? -1.0 : 1.0;
+  double bound = std::numeric_limits<double>::infinity();
+  for (int j = 0; j < nv; ++j) {
+    const DualState st = state_[z(j)];
+    if (st == DualState::kBasic) continue;
+    double a = 0.0;
+    if (j < n) {
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) a += rho[p.index[e]] * p.value[e];
+    } else {
+      a = -rho[j - n];
+    }
+    alpha_row_[z(j)] = a;
+    const double t = sign * a;
+    const double d = d_[z(j)];
+    if ((st == DualState::kLower || (st == DualState::kFree && t > 0.0)) && t > kPivotTolerance) {
+      bound = std::min(bound, (d + tol) / t);
+    } else if ((st == DualState::kUpper || (st == DualState::kFree && t < 0.0)) && t < -kPivotTolerance) {
+      bound = std::min(bound, (d - tol) / t);
+    }
+  }
+  int best = -1;
+  double size = 0.0;
+  for (int j = 0; j < nv; ++j) {
+    const DualState st = state_[z(j)];
+    if (st == DualState::kBasic || st == DualState::kFixed) continue;
+    const double t = sign * alpha_row_[z(j)];
+    const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
+    const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
+    if (!lower_side && !upper_side) continue;
+    if (d_[z(j)] / t <= bound && std::fabs(t) > size) {
+      size = std::fabs(t);
+      best = j;
+    }
+  }
+  return best;
+}
+
+bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
+  const int m = m_;
+  const int n = n_;
+  const int nv = n + m;
+  alpha_col_.assign(z(m), 0.0);
+  double* ac = alpha_col_.data();
+  if (q < n) {
+    for (int e = p.start[q]; e < p.start[q] + p.length[q]; ++e) {
+      const int i = p.index[e];
+      const double a = p.value[e];
+      for (int k = 0; k < m; ++k) ac[k] += row(k)[i] * a;
+    }
+  } else {
+    for (int k = 0; k < m; ++k) ac[k] = -row(k)[q - n];
+  }
+  const double arq = ac[r];
+  // The pivot element seen from its row and from its column must agree;
+  // they part when the updated inverse has drifted.
+  if (!(std::fabs(arq - alpha_row_[z(q)]) <= 1e-7 * (1.0 + std::fabs(arq)))) return false;
+  double theta_d = d_[z(q)] / arq;
+  // A reduced cost of the wrong sign within the tolerance (the two-pass
+  // ratio test admits it) moves the duals by nothing rather than backwards.
+  if ((delta < 0.0 && theta_d > 0.0) || (delta > 0.0 && theta_d < 0.0)) theta_d = 0.0;
+  const double theta_p = delta / arq;
+  const int leaving = head_[z(r)];
+  for (int k = 0; k < m; ++k) x_[z(head_[z(k)])] -= theta_p * ac[k];
+  x_[z(q)] += theta_p;
+  x_[z(leaving)] = delta < 0.0 ? lo_[z(leaving)] : up_[z(leaving)];
+  for (int j = 0; j < nv; ++j)
+    if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+  d_[z(q)] = 0.0;
+  d_[z(leaving)] = -theta_d;
+  state_[z(leaving)] = delta < 0.0 ? DualState::kLower : DualState::kUpper;
+  state_[z(q)] = DualState::kBasic;
+  where_[z(leaving)] = -1;
+  where_[z(q)] = r;
+  head_[z(r)] = q;
+  // The inverse: row r divided by the pivot, the others less their
+  // multiple of it.
+  double* rr = row(r);
+  nonzero_.clear();
+  const double f = 1.0 / arq;
+  for (int c = 0; c < m; ++c) {
+    if (rr[c] != 0.0) {
+      rr[c] *= f;
+      nonzero_.push_back(c);
+    }
+  }
+  for (int k = 0; k < m; ++k) {
+    if (k == r || ac[k] == 0.0) continue;
+    const double g = ac[k];
+    double* rk = row(k);
+    for (const int c : nonzero_) rk[c] -= g * rr[c];
+  }
+  return true;
+}
+
+// Values made anew from the inverse, then checked: every basic value
+// within its bounds, every reduced cost of the right sign, every row
+// activity equal to its row's A x.
+bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits) {
+  primal_values(p);
+  dual_values(p);
+  if (!dual_feasible(limits.dual_tolerance)) return false;
+  const int m = m_;
+  const int n = n_;
+  const double tol = limits.primal_tolerance;
+  for (int q = 0; q < m; ++q) {
+    const int j = head_[z(q)];
+    const double v = x_[z(j)];
+    if (!(v >= lo_[z(j)] - tol && v <= up_[z(j)] + tol)) return false;
+  }
+  work_.resize(std::max(work_.size(), z(m)));
+  double* act = work_.data();
+  std::fill_n(act, m, 0.0);
+  for (int j = 0; j < n; ++j) {
+    const double v = x_[z(j)];
+    if (v == 0.0) continue;
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) act[p.index[e]] += p.value[e] * v;
+  }
+  for (int i = 0; i < m; ++i)
+    if (!(std::fabs(act[i] - x_[z(n + i)]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
+  double obj = 0.0;
+  for (int j = 0; j < n; ++j) obj += p.cost[j] * x_[z(j)];
+  objective_ = obj;
+  return true;
+}
+
+bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) {
+  pivots_ = 0;
+  if (!holds() || p.nrow != m_ || p.ncol != n_) {
+    drop();
+    return false;
+  }
+  const int limit = limits.max_pivots > 0 ? limits.max_pivots : 50 + 4 * (m_ + n_);
+  const double ptol = limits.primal_tolerance;
+  const double dtol = limits.dual_tolerance;
+  if (!nonbasic_values(p)) {
+    drop();
+    return false;
+  }
+  primal_values(p);
+  dual_values(p);
+  if (!dual_feasible(dtol)) {
+    drop();
+    return false;
+  }
+  bool reinverted = false;
+  int since_refresh = 0;
+  while (true) {
+    double delta = 0.0;
+    const int r = choose_row(p, ptol, delta);
+    if (r < 0) {
+      if (checked(p, limits)) return true;
+      // Drift of the updated inverse: once, invert the final basis afresh
+      // and go on from there.
+      if (reinverted || pivots_ == 0 || !invert(p)) break;
+      reinverted = true;
+      primal_values(p);
+      dual_values(p);
+      if (!dual_feasible(dtol)) break;
+      continue;
+    }
+    const int q = choose_column(p, r, delta, dtol);
+    if (q < 0 || pivots_ >= limit) break;
+    if (!pivot(p, r, q, delta)) {
+      if (reinverted || !invert(p)) break;
+      reinverted = true;
+      primal_values(p);
+      dual_values(p);
+      if (!dual_feasible(dtol)) break;
+      continue;
+    }
+    ++pivots_;
+    if (++since_refresh == kRefreshEvery) {
+      since_refresh = 0;
+      primal_values(p);
+      dual_values(p);
+      if (!dual_feasible(dtol)) break;
+    }
+  }
+  drop();
+  return false;
+}
+
+}  // namespace vardolin::coin

@@ -1,0 +1,124 @@
+// A dual simplex for small LPs over a dense explicit basis inverse, for the
+// LP layer's warm re-solves: after new right-hand sides and bounds, and
+// after cut rows appended to an optimal problem. Both leave the last
+// optimal basis dual feasible (the costs are the same, a new row's own
+// variable enters the basis with a zero dual), so a few dual pivots from
+// that basis reach the new optimum. The solver library does the same work,
+// but on problems of a few dozen rows its cost per call is set-up
+// (work arrays, a fresh factorization) rather than pivots.
+//
+// The problem is the solver's: A x - r = 0 with bounds on the columns x and
+// the row activities r; variables are numbered columns first (0..n-1), then
+// rows (n..n+m-1). The inverse is kept from solve to solve and follows
+// appended rows exactly; everything else (a new basis from outside, deleted
+// rows, changed coefficients) takes a fresh inversion through adopt().
+// Any doubt (no dual feasible start, a dual ray, too many pivots, a result
+// that fails its checks) ends with false and the caller's simplex decides.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vardolin::coin {
+
+// Status of one variable.
+enum class DualState : std::uint8_t { kBasic, kLower, kUpper, kFixed, kFree };
+
+// The problem as the solver holds it: columns in compressed form (column j
+// holds length[j] entries from start[j]; room may follow them), bounds of
+// columns and rows, and the costs of the columns.
+struct DenseDualProblem {
+  int nrow = 0;
+  int ncol = 0;
+  const int* start = nullptr;
+  const int* length = nullptr;
+  const int* index = nullptr;
+  const double* value = nullptr;
+  const double* col_lower = nullptr;
+  const double* col_upper = nullptr;
+  const double* row_lower = nullptr;
+  const double* row_upper = nullptr;
+  const double* cost = nullptr;
+};
+
+// Tolerances and the pivot limit of a solve.
+struct DenseDualLimits {
+  double primal_tolerance = 1e-7;
+  double dual_tolerance = 1e-7;
+  int max_pivots = 0;  // 0: 50 + 4 (rows + columns)
+};
+
+class DenseDual {
+ public:
+  // Rows up to which the layer hands its re-solves to this solver.
+  static constexpr int kMaxRows = 400;
+
+  // Takes the basis of `state` (ncol + nrow entries, columns first) and
+  // inverts it; false (and nothing held) when it is not a basis of the
+  // problem: not nrow basic variables, a singular matrix, a nonbasic
+  // status that its bounds cannot carry.
+  bool adopt(const DenseDualProblem& p, const DualState* state);
+
+  // The problem gained rows after the held ones: their row variables enter
+  // the basis and the inverse is extended. Needs a held basis of the
+  // problem without these rows.
+  bool append_rows(const DenseDualProblem& p);
+
+  // Solves from the held basis. true: optimal, with the results below and
+  // the final basis held; false: the caller solves (the held basis is
+  // dropped when the solve had moved it).
+  bool solve(const DenseDualProblem& p, const DenseDualLimits& limits);
+
+  bool holds() const { return m_ > 0 || n_ > 0; }
+  int rows() const { return m_; }
+  int cols() const { return n_; }
+  void drop();
+
+  // Results of the last successful solve.
+  const double* values() const { return x_.data(); }       // columns, then row activities
+  const double* row_duals() const { return y_.data(); }    // m entries
+  const double* reduced_costs() const { return d_.data(); }  // columns, then rows
+  const DualState* states() const { return state_.data(); }
+  double objective() const { return objective_; }
+  int pivots() const { return pivots_; }
+
+ private:
+  double* row(int p) { return inv_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cap_); }
+  const double* row(int p) const {
+    return inv_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cap_);
+  }
+  void reserve_rows(int m);
+  bool invert(const DenseDualProblem& p);
+  bool nonbasic_values(const DenseDualProblem& p);
+  void primal_values(const DenseDualProblem& p);
+  void dual_values(const DenseDualProblem& p);
+  bool dual_feasible(double tol) const;
+  bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
+  int choose_row(const DenseDualProblem& p, double tol, double& delta);
+  int choose_column(const DenseDualProblem& p, int r, double delta, double tol);
+  bool pivot(const DenseDualProblem& p, int r, int q, double delta);
+
+  int m_ = 0;
+  int n_ = 0;
+  int cap_ = 0;                   // row stride of the inverse
+  std::vector<double> inv_;       // basis inverse, row p = basis position p
+  std::vector<int> head_;         // variable of each basis position
+  std::vector<int> where_;        // basis position of each variable, or -1
+  std::vector<DualState> state_;  // columns, then rows
+  std::vector<double> x_;         // values of every variable
+  std::vector<double> y_;         // row duals
+  std::vector<double> d_;         // reduced costs
+  std::vector<double> lo_;        // bounds of every variable
+  std::vector<double> up_;
+  // Work of one pivot: the pivot row over the variables, the entering
+  // column over the basis positions, the nonzero places of the new pivot
+  // row of the inverse, the weights of the row choice.
+  std::vector<double> alpha_row_;
+  std::vector<double> alpha_col_;
+  std::vector<int> nonzero_;
+  std::vector<double> work_;
+  double objective_ = 0.0;
+  int pivots_ = 0;
+};
+
+}  // namespace vardolin::coin

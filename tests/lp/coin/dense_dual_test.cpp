@@ -1,0 +1,385 @@
+// The small-problem dual simplex on its own: hand-solved re-solves from a
+// known optimal basis (new right-hand sides, an appended cut row, an
+// infeasible change, bases it must refuse), and random bounded LPs whose
+// re-solves after bound changes and appended rows are compared with a cold
+// solve of the changed problem by the library's simplex.
+#include <gtest/gtest.h>
+
+#include <ClpSimplex.hpp>
+#include <CoinPackedMatrix.hpp>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lp/coin/dense_dual.hpp"
+
+namespace vardolin::coin {
+namespace {
+
+const double kInf = COIN_DBL_MAX;
+using S = DualState;
+
+// A problem held by columns, rows appended in place.
+struct ColumnLp {
+  int nrow = 0;
+  int ncol = 0;
+  std::vector<std::vector<std::pair<int, double>>> cols;  // (row, value) per column
+  std::vector<double> col_lower, col_upper, cost, row_lower, row_upper;
+  // The compressed form the solver reads.
+  std::vector<int> start, length, index;
+  std::vector<double> value;
+
+  DenseDualProblem view() {
+    start.clear();
+    length.clear();
+    index.clear();
+    value.clear();
+    for (const auto& c : cols) {
+      start.push_back(static_cast<int>(index.size()));
+      length.push_back(static_cast<int>(c.size()));
+      for (const auto& [i, v] : c) {
+        index.push_back(i);
+        value.push_back(v);
+      }
+      // Room after each column, as the library's matrix keeps it.
+      index.push_back(-1);
+      value.push_back(0.0);
+    }
+    DenseDualProblem p;
+    p.nrow = nrow;
+    p.ncol = ncol;
+    p.start = start.data();
+    p.length = length.data();
+    p.index = index.data();
+    p.value = value.data();
+    p.col_lower = col_lower.data();
+    p.col_upper = col_upper.data();
+    p.row_lower = row_lower.data();
+    p.row_upper = row_upper.data();
+    p.cost = cost.data();
+    return p;
+  }
+  void add_row(const std::vector<std::pair<int, double>>& entries, double lo, double up) {
+    for (const auto& [j, v] : entries) cols[static_cast<std::size_t>(j)].push_back({nrow, v});
+    row_lower.push_back(lo);
+    row_upper.push_back(up);
+    ++nrow;
+  }
+};
+
+// min x1 + 2 x2 + 3 x3 + 4 x4 with x1 + x2 + x3 + x4 >= 12, x1 <= 5,
+// x1 + x2 <= 8 and every x in [0, 10]: x = (5, 3, 4, 0), objective 23,
+// row duals (3, -1, -1), x4's reduced cost 1. Its optimal basis: x1, x2, x3
+// basic, x4 at its lower bound, row 1 at its lower bound, rows 2 and 3 at
+// their upper bounds.
+ColumnLp base_lp() {
+  ColumnLp lp;
+  lp.ncol = 4;
+  lp.cols.resize(4);
+  lp.col_lower.assign(4, 0.0);
+  lp.col_upper.assign(4, 10.0);
+  lp.cost = {1.0, 2.0, 3.0, 4.0};
+  lp.add_row({{0, 1.0}, {1, 1.0}, {2, 1.0}, {3, 1.0}}, 12.0, kInf);
+  lp.add_row({{0, 1.0}}, -kInf, 5.0);
+  lp.add_row({{0, 1.0}, {1, 1.0}}, -kInf, 8.0);
+  return lp;
+}
+const std::vector<S> kBaseBasis = {S::kBasic, S::kBasic, S::kBasic, S::kLower, S::kLower, S::kUpper, S::kUpper};
+
+TEST(DenseDualTest, HandSolvedReSolvesFromTheOptimalBasis) {
+  struct Case {
+    const char* name;
+    double demand;     // row 1's lower bound
+    bool cut;          // x3 + x4 >= 6 appended
+    std::vector<double> x;
+    double obj;
+    bool pivots;       // the solve leaves the start basis
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", 12.0, false, {5, 3, 4, 0}, 23.0, false},
+      // x3 = 5.5 stays inside its bounds: the basis stays optimal.
+      {"demand up within the basis", 13.5, false, {5, 3, 5.5, 0}, 27.5, false},
+      // x3 would be 17: it goes to 10 and x4 = 7 (5 + 6 + 30 + 28).
+      {"demand beyond the basis", 25.0, false, {5, 3, 10, 7}, 69.0, true},
+      // x3 >= 6 - x4 makes x2 = 1 cheaper than more total: 5 + 2 + 18.
+      {"a violated cut row", 12.0, true, {5, 1, 6, 0}, 25.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    lp.row_lower[0] = c.demand;
+    if (c.cut) {
+      lp.add_row({{2, 1.0}, {3, 1.0}}, 6.0, kInf);
+      ASSERT_TRUE(d.append_rows(lp.view()));
+      EXPECT_EQ(d.rows(), 4);
+    }
+    ASSERT_TRUE(d.solve(lp.view(), {}));
+    EXPECT_EQ(d.pivots() > 0, c.pivots);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(d.values()[j], c.x[static_cast<std::size_t>(j)], 1e-9) << "x" << j + 1;
+    EXPECT_NEAR(d.objective(), c.obj, 1e-9);
+    // Row activities follow the columns.
+    EXPECT_NEAR(d.values()[4], c.x[0] + c.x[1] + c.x[2] + c.x[3], 1e-9);
+    if (!c.pivots && !c.cut) {
+      EXPECT_NEAR(d.row_duals()[0], 3.0, 1e-9);
+      EXPECT_NEAR(d.row_duals()[1], -1.0, 1e-9);
+      EXPECT_NEAR(d.row_duals()[2], -1.0, 1e-9);
+      EXPECT_NEAR(d.reduced_costs()[3], 1.0, 1e-9);
+    }
+  }
+}
+
+TEST(DenseDualTest, TheCutRowsDualsPriceTheCut) {
+  // At x = (5, 1, 6, 0): x2 and x3 are basic and set the duals, c_B = y B:
+  // x2: y1 + y3 = 2 with row 3 slack (y3 = 0), so y1 = 2; x3: y1 + y4 = 3,
+  // so the cut's dual y4 = 1; x1: y1 + y2 = 1 gives y2 = -1.
+  ColumnLp lp = base_lp();
+  DenseDual d;
+  ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+  lp.add_row({{2, 1.0}, {3, 1.0}}, 6.0, kInf);
+  ASSERT_TRUE(d.append_rows(lp.view()));
+  ASSERT_TRUE(d.solve(lp.view(), {}));
+  EXPECT_NEAR(d.row_duals()[0], 2.0, 1e-9);
+  EXPECT_NEAR(d.row_duals()[1], -1.0, 1e-9);
+  EXPECT_NEAR(d.row_duals()[2], 0.0, 1e-9);
+  EXPECT_NEAR(d.row_duals()[3], 1.0, 1e-9);
+  // A second solve of the same problem starts from the held optimum.
+  ASSERT_TRUE(d.solve(lp.view(), {}));
+  EXPECT_EQ(d.pivots(), 0);
+  EXPECT_NEAR(d.objective(), 25.0, 1e-9);
+}
+
+TEST(DenseDualTest, RefusesWhatItCannotSolve) {
+  {
+    SCOPED_TRACE("more demand than the columns can give: no feasible point");
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    lp.row_lower[0] = 45.0;
+    EXPECT_FALSE(d.solve(lp.view(), {}));
+    EXPECT_FALSE(d.holds());
+  }
+  {
+    SCOPED_TRACE("a start that is not dual feasible: x3 basic, x4 cheaper in its place would not be");
+    ColumnLp lp = base_lp();
+    lp.cost[3] = 1.5;  // x4 now beats x3 (reduced cost -1.5)
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    EXPECT_FALSE(d.solve(lp.view(), {}));
+  }
+  {
+    SCOPED_TRACE("a status on an infinite bound");
+    ColumnLp lp = base_lp();
+    std::vector<S> basis = kBaseBasis;
+    basis[5] = S::kLower;  // row 2 has no lower bound
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), basis.data()));
+    EXPECT_FALSE(d.solve(lp.view(), {}));
+  }
+  {
+    SCOPED_TRACE("not a basis: too few basic variables");
+    ColumnLp lp = base_lp();
+    std::vector<S> basis = kBaseBasis;
+    basis[2] = S::kLower;
+    DenseDual d;
+    EXPECT_FALSE(d.adopt(lp.view(), basis.data()));
+    EXPECT_FALSE(d.holds());
+  }
+  {
+    SCOPED_TRACE("not a basis: a singular matrix (row 2 and x1 are the same column up to sign)");
+    ColumnLp lp = base_lp();
+    std::vector<S> basis = {S::kBasic, S::kLower, S::kBasic, S::kLower, S::kLower, S::kBasic, S::kUpper};
+    // x1's column (1, 1, 1) and row 2's (0, -1, 0) with x3's (1, 0, 0) are
+    // independent; make x1 touch only row 2 to make them dependent.
+    lp.cols[0] = {{1, 1.0}};
+    DenseDual d;
+    EXPECT_FALSE(d.adopt(lp.view(), basis.data()));
+  }
+}
+
+// A random bounded LP with a known feasible point: boxed columns, rows of
+// every kind around A x0.
+ColumnLp random_lp(std::mt19937& rng, int m, int n, std::vector<double>& x0) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  ColumnLp lp;
+  lp.ncol = n;
+  lp.cols.resize(static_cast<std::size_t>(n));
+  x0.resize(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    lp.col_lower.push_back(u(rng) < 0.2 ? -2.0 : 0.0);
+    lp.col_upper.push_back(1.0 + 9.0 * u(rng));
+    lp.cost.push_back(-5.0 + 10.0 * u(rng));
+    x0[static_cast<std::size_t>(j)] = lp.col_lower.back() + (lp.col_upper.back() - lp.col_lower.back()) * u(rng);
+  }
+  for (int i = 0; i < m; ++i) {
+    std::vector<std::pair<int, double>> row;
+    double ax = 0.0;
+    for (int j = 0; j < n; ++j) {
+      if (u(rng) < 0.3) {
+        const double a = std::round((-1.0 + 2.0 * u(rng)) * 8.0) / 4.0;
+        if (a == 0.0) continue;
+        row.push_back({j, a});
+        ax += a * x0[static_cast<std::size_t>(j)];
+      }
+    }
+    const double k = u(rng);
+    if (k < 0.4) {
+      lp.add_row(row, ax, ax);
+    } else if (k < 0.7) {
+      lp.add_row(row, ax - 3.0 * u(rng), kInf);
+    } else if (k < 0.9) {
+      lp.add_row(row, -kInf, ax + 3.0 * u(rng));
+    } else {
+      lp.add_row(row, ax - 2.0 * u(rng), ax + 2.0 * u(rng));
+    }
+  }
+  return lp;
+}
+
+// The library's cold solve of the problem: objective, and optionally the
+// final statuses.
+bool library_solve(const ColumnLp& lp, double& obj, std::vector<S>* basis) {
+  CoinPackedMatrix a(true, 0, 0);
+  a.setDimensions(lp.nrow, 0);
+  for (const auto& c : lp.cols) {
+    std::vector<int> idx;
+    std::vector<double> val;
+    for (const auto& [i, v] : c) {
+      idx.push_back(i);
+      val.push_back(v);
+    }
+    a.appendCol(static_cast<int>(idx.size()), idx.data(), val.data());
+  }
+  ClpSimplex s;
+  s.setLogLevel(0);
+  s.loadProblem(a, lp.col_lower.data(), lp.col_upper.data(), lp.cost.data(), lp.row_lower.data(),
+                lp.row_upper.data());
+  s.dual();
+  if (s.status() != 0) return false;
+  obj = s.objectiveValue();
+  if (basis != nullptr) {
+    basis->clear();
+    for (int j = 0; j < lp.ncol + lp.nrow; ++j) {
+      switch (s.getStatus(j)) {
+        case ClpSimplex::basic: basis->push_back(S::kBasic); break;
+        case ClpSimplex::atUpperBound: basis->push_back(S::kUpper); break;
+        case ClpSimplex::isFixed: basis->push_back(S::kFixed); break;
+        case ClpSimplex::isFree: basis->push_back(S::kFree); break;
+        default: basis->push_back(S::kLower); break;
+      }
+    }
+  }
+  return true;
+}
+
+// Primal feasibility and the row activities of a result, read off the
+// problem without the solver.
+void expect_feasible(const ColumnLp& lp, const DenseDual& d) {
+  constexpr double tol = 1e-6;
+  std::vector<double> act(static_cast<std::size_t>(lp.nrow), 0.0);
+  for (int j = 0; j < lp.ncol; ++j) {
+    const double v = d.values()[j];
+    EXPECT_GE(v, lp.col_lower[static_cast<std::size_t>(j)] - tol);
+    EXPECT_LE(v, lp.col_upper[static_cast<std::size_t>(j)] + tol);
+    for (const auto& [i, a] : lp.cols[static_cast<std::size_t>(j)]) act[static_cast<std::size_t>(i)] += a * v;
+  }
+  for (int i = 0; i < lp.nrow; ++i) {
+    const auto ui = static_cast<std::size_t>(i);
+    EXPECT_NEAR(d.values()[lp.ncol + i], act[ui], tol);
+    EXPECT_GE(act[ui], lp.row_lower[ui] - tol);
+    EXPECT_LE(act[ui], lp.row_upper[ui] + tol);
+  }
+}
+
+TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
+  std::mt19937 rng(20261219);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Shape {
+    int m, n, steps;
+  };
+  const std::vector<Shape> shapes = {{4, 6, 6}, {12, 20, 8}, {30, 50, 10}, {60, 90, 6}};
+  for (const Shape& sh : shapes) {
+    for (int trial = 0; trial < 12; ++trial) {
+      SCOPED_TRACE("rows " + std::to_string(sh.m) + " trial " + std::to_string(trial));
+      std::vector<double> x0;
+      ColumnLp lp = random_lp(rng, sh.m, sh.n, x0);
+      double obj = 0.0;
+      std::vector<S> basis;
+      ASSERT_TRUE(library_solve(lp, obj, &basis));
+      DenseDual d;
+      ASSERT_TRUE(d.adopt(lp.view(), basis.data()));
+      for (int step = 0; step < sh.steps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (step % 2 == 0) {
+          // A cut through a new feasible point that the last optimum
+          // violates (when it does), appended with its slack basic.
+          std::vector<std::pair<int, double>> cut;
+          double at_x0 = 0.0;
+          for (int j = 0; j < sh.n; ++j) {
+            if (u(rng) < 0.4) {
+              const double a = -1.0 + 2.0 * u(rng);
+              cut.push_back({j, a});
+              at_x0 += a * x0[static_cast<std::size_t>(j)];
+            }
+          }
+          lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+          ASSERT_TRUE(d.append_rows(lp.view()));
+        } else {
+          // New right-hand sides around a moved feasible point, and a
+          // column bound tightened around it.
+          for (int j = 0; j < sh.n; ++j) {
+            auto& v = x0[static_cast<std::size_t>(j)];
+            const double lo = lp.col_lower[static_cast<std::size_t>(j)];
+            const double up = lp.col_upper[static_cast<std::size_t>(j)];
+            v = std::min(up, std::max(lo, v + (u(rng) - 0.5)));
+          }
+          for (int i = 0; i < lp.nrow; ++i) {
+            double ax = 0.0;
+            for (int j = 0; j < sh.n; ++j)
+              for (const auto& [r, a] : lp.cols[static_cast<std::size_t>(j)])
+                if (r == i) ax += a * x0[static_cast<std::size_t>(j)];
+            auto& lo = lp.row_lower[static_cast<std::size_t>(i)];
+            auto& up = lp.row_upper[static_cast<std::size_t>(i)];
+            if (lo == up) {
+              lo = up = ax;
+            } else if (lo > -kInf && lo > ax) {
+              lo = ax;
+            } else if (up < kInf && up < ax) {
+              up = ax;
+            }
+          }
+          const int j = static_cast<int>(u(rng) * sh.n) % sh.n;
+          lp.col_upper[static_cast<std::size_t>(j)] = std::max(x0[static_cast<std::size_t>(j)],
+                                                               lp.col_lower[static_cast<std::size_t>(j)]);
+        }
+        ASSERT_TRUE(library_solve(lp, obj, nullptr));
+        ASSERT_TRUE(d.solve(lp.view(), {}));
+        EXPECT_NEAR(d.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
+        expect_feasible(lp, d);
+      }
+    }
+  }
+}
+
+// Growing the held inverse past its first room keeps what it held.
+TEST(DenseDualTest, ManyAppendedRowsKeepTheInverse) {
+  ColumnLp lp = base_lp();
+  DenseDual d;
+  ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+  // 60 rows that every point satisfies (x1 + x2 + x3 <= 30 + k), then the cut.
+  for (int k = 0; k < 60; ++k) {
+    lp.add_row({{0, 1.0}, {1, 1.0}, {2, 1.0}}, -kInf, 30.0 + k);
+    ASSERT_TRUE(d.append_rows(lp.view()));
+  }
+  lp.add_row({{2, 1.0}, {3, 1.0}}, 6.0, kInf);
+  ASSERT_TRUE(d.append_rows(lp.view()));
+  ASSERT_TRUE(d.solve(lp.view(), {}));
+  EXPECT_NEAR(d.objective(), 25.0, 1e-9);
+  EXPECT_EQ(d.rows(), 64);
+}
+
+}  // namespace
+}  // namespace vardolin::coin
