@@ -1,5 +1,7 @@
 // Warm re-solves after cut rows, and re-solves after new right-hand sides,
-// against a cold solve of the same problem.
+// against a cold solve of the same problem: by the library's dual simplex
+// alone, answered from its kept factorization, and by the layer's dense
+// dual simplex.
 //
 // A stage-sized LP (balance rows coupled by flow columns, state columns, a
 // future-cost column and slack columns; a few hundred rows, a few thousand
@@ -102,9 +104,18 @@ double thread_seconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Arguments: who re-solves (0 the library's dual simplex, 1 the dense dual
+// simplex: the problem is first re-solved once with its right-hand sides
+// unchanged, as the backward sweep re-solves a stage before its cut
+// rounds; cut rounds straight after a load stay with the library), then
+// balance rows, flows per row, state columns and cuts.
 void BM_WarmResolveAfterCuts(benchmark::State& state) {
-  const StageShape shape;
-  constexpr int kCuts = 50;
+  const bool dense = state.range(0) == 1;
+  StageShape shape;
+  shape.rows = static_cast<int>(state.range(1));
+  shape.flows = static_cast<int>(state.range(2));
+  shape.states = static_cast<int>(state.range(3));
+  const int kCuts = static_cast<int>(state.range(4));
   double warm_iters = 0.0;
   double cold_iters = 0.0;
   double warm_seconds = 0.0;
@@ -116,10 +127,14 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
   for (auto _ : state) {
     std::mt19937 rng(20261217);
     if (AAPNE_LPLOSER("") != 0) state.SkipWithError("open failed");
+    set_clp_dense_resolve(dense);
     StageLp s;
     build_stage(s, shape, rng);
     if (LOS_LP(s.lp) != 0) state.SkipWithError("cold solve failed");
     first_iters += s.lp.iterations;
+    s.lp.rows_changed = true;
+    if (LOS_LP(s.lp) != 0) state.SkipWithError("re-solve failed");
+    const long dense0 = clp_layer_counts().dense;
     std::vector<int> cols;
     std::vector<double> vals;
     cols.reserve(64);
@@ -133,6 +148,7 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
       if (status != 0) state.SkipWithError("warm re-solve failed");
       warm_iters += s.lp.iterations;
     }
+    if (dense && clp_layer_counts().dense - dense0 != kCuts) state.SkipWithError("a re-solve left the dense dual");
     warm_seconds += timed;
     warm_fastest = std::min(warm_fastest, timed / kCuts);
     state.SetIterationTime(timed);
@@ -150,6 +166,7 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
       state.SkipWithError("warm and cold objectives differ");
     }
     LUKK_LPLOSER();
+    set_clp_dense_resolve(true);
     ++runs;
   }
   const double n = static_cast<double>(runs);
@@ -173,9 +190,10 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
 // Re-solves after new right-hand sides (inflows moved by up to 0.1 %, as a
 // new trial state or noise level moves them): one pass answered from the
 // kept factorization where the kept basis stays feasible, one pass through
-// the dual simplex alone, and cold solves of the same problems on a fresh
-// object. Counters: time per re-solve of each, their ratios to the cold
-// solve, and the share of re-solves answered without the simplex.
+// the library's dual simplex alone, one through the dense dual simplex, and
+// cold solves of the same problems on a fresh object. Counters: time per
+// re-solve of each, their ratios to the cold solve, and the share of
+// re-solves answered without the simplex.
 void BM_ResolveAfterRightHandSides(benchmark::State& state) {
   StageShape shape;
   shape.rows = static_cast<int>(state.range(0));
@@ -185,15 +203,17 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   double kept_seconds = 0.0;
   double simplex_seconds = 0.0;
+  double dense_seconds = 0.0;
   double cold_seconds = 0.0;
   long kept_count = 0;
   long resolves = 0;
   long colds = 0;
   for (auto _ : state) {
     if (AAPNE_LPLOSER("") != 0) state.SkipWithError("open failed");
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       const bool kept = pass == 0;
       set_clp_kept_basis_resolve(kept);
+      set_clp_dense_resolve(pass == 2);
       std::mt19937 rng(20261218);
       std::uniform_real_distribution<double> wiggle(-1e-3, 1e-3);
       StageLp s;
@@ -208,7 +228,7 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
         const auto t0 = clock::now();
         if (LOS_LP(s.lp) != 0) state.SkipWithError("re-solve failed");
         const double dt = std::chrono::duration<double>(clock::now() - t0).count();
-        (kept ? kept_seconds : simplex_seconds) += dt;
+        (kept ? kept_seconds : pass == 1 ? simplex_seconds : dense_seconds) += dt;
         if (kept) ++resolves;
         if (!kept || k % 20 != 0) continue;
         // The same problem solved cold on a fresh object.
@@ -224,7 +244,8 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
       }
       if (kept) kept_count += clp_layer_counts().kept - kept0;
     }
-    set_clp_kept_basis_resolve(false);
+    set_clp_kept_basis_resolve(true);
+    set_clp_dense_resolve(true);
     LUKK_LPLOSER();
   }
   const double per_resolve = 1e6 / static_cast<double>(std::max(resolves, 1L));
@@ -232,13 +253,24 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
   state.counters["rows"] = shape.rows;
   state.counters["kept_us"] = kept_seconds * per_resolve;
   state.counters["simplex_us"] = simplex_seconds * per_resolve;
+  state.counters["dense_us"] = dense_seconds * per_resolve;
+  state.counters["dense_to_cold"] = dense_seconds * per_resolve / cold_us;
   state.counters["cold_us"] = cold_us;
   state.counters["kept_to_cold"] = kept_seconds * per_resolve / cold_us;
   state.counters["simplex_to_cold"] = simplex_seconds * per_resolve / cold_us;
   state.counters["share_kept"] = static_cast<double>(kept_count) / static_cast<double>(std::max(resolves, 1L));
 }
 
-BENCHMARK(BM_WarmResolveAfterCuts)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+// The issue-sized stage (300 balance rows, 3,341 columns, 50 cuts) and one
+// of the size of the model's own stage problems (about 30 rows).
+BENCHMARK(BM_WarmResolveAfterCuts)
+    ->Args({0, 300, 9, 40, 50})
+    ->Args({1, 300, 9, 40, 50})
+    ->Args({0, 24, 2, 8, 10})
+    ->Args({1, 24, 2, 8, 10})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(10);
 BENCHMARK(BM_ResolveAfterRightHandSides)->Args({30, 1})->Args({300, 9})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

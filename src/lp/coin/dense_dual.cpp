@@ -23,11 +23,75 @@ constexpr int kRefreshEvery = 32;
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
+// a . b over n entries in four partial sums (the compiler may then use
+// vector registers; the order of the additions is fixed, so a result
+// repeats exactly).
+double dot(const double* a, const double* b, int n) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    s0 += a[i] * b[i];
+    s1 += a[i + 1] * b[i + 1];
+    s2 += a[i + 2] * b[i + 2];
+    s3 += a[i + 3] * b[i + 3];
+  }
+  for (; i < n; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 }  // namespace
 
 void DenseDual::drop() {
   m_ = 0;
   n_ = 0;
+  fresh_ = false;
+}
+
+// Rows first..m_-1 of the matrix by rows, after the rows before them.
+void DenseDual::rows_from_columns(const DenseDualProblem& p, int first) {
+  const int m = p.nrow;
+  row_start_.resize(z(m) + 1);
+  const std::size_t base = first == 0 ? 0 : z(row_start_[z(first)]);
+  for (int i = first; i <= m; ++i) row_start_[z(i)] = 0;
+  for (int j = 0; j < p.ncol; ++j)
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e)
+      if (p.index[e] >= first) ++row_start_[z(p.index[e]) + 1];
+  row_start_[z(first)] = static_cast<int>(base);
+  for (int i = first; i < m; ++i) row_start_[z(i) + 1] += row_start_[z(i)];
+  const auto total = z(row_start_[z(m)]);
+  row_col_.resize(total);
+  row_value_.resize(total);
+  // Filled through a moving front per row.
+  nonzero_.assign(row_start_.begin() + first, row_start_.begin() + m);
+  for (int j = 0; j < p.ncol; ++j) {
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
+      const int i = p.index[e];
+      if (i < first) continue;
+      const auto q = z(nonzero_[z(i - first)]++);
+      row_col_[q] = j;
+      row_value_[q] = p.value[e];
+    }
+  }
+}
+
+// Copies the bounds; true when a nonbasic variable's bound moved (its value
+// and so the basic values change).
+bool DenseDual::bounds_moved(const DenseDualProblem& p) {
+  const int n = n_;
+  const int nv = n + m_;
+  bool moved = lo_.size() != z(nv) || up_.size() != z(nv);
+  lo_.resize(z(nv));
+  up_.resize(z(nv));
+  auto take = [&](int j, double lo, double up) {
+    if (lo_[z(j)] != lo || up_[z(j)] != up) {
+      if (state_[z(j)] != DualState::kBasic) moved = true;
+      lo_[z(j)] = lo;
+      up_[z(j)] = up;
+    }
+  };
+  for (int j = 0; j < n; ++j) take(j, p.col_lower[j], p.col_upper[j]);
+  for (int i = 0; i < m_; ++i) take(n + i, p.row_lower[i], p.row_upper[i]);
+  return moved;
 }
 
 void DenseDual::reserve_rows(int m) {
@@ -62,6 +126,9 @@ bool DenseDual::adopt(const DenseDualProblem& p, const DualState* state) {
     drop();
     return false;
   }
+  rows_from_columns(p, 0);
+  lo_.clear();
+  up_.clear();
   return true;
 }
 
@@ -161,21 +228,33 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
     head_.push_back(n + i);
   }
   m_ = m;
+  rows_from_columns(p, old);
+  // The new row variables are basic with zero duals; their values are the
+  // new rows' activities, and their bounds join the held ones.
+  if (fresh_) {
+    x_.resize(z(nv));
+    d_.resize(z(nv), 0.0);
+    y_.resize(z(m), 0.0);
+    lo_.resize(z(nv));
+    up_.resize(z(nv));
+    for (int i = old; i < m; ++i) {
+      double s = 0.0;
+      for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) s += row_value_[z(e)] * x_[z(row_col_[z(e)])];
+      x_[z(n + i)] = s;
+      d_[z(n + i)] = 0.0;
+      y_[z(i)] = 0.0;
+      lo_[z(n + i)] = p.row_lower[i];
+      up_[z(n + i)] = p.row_upper[i];
+    }
+  }
   return true;
 }
 
 // Nonbasic values at their bounds; false when a status cannot stand with
 // the bounds (a bound it sits on is infinite).
-bool DenseDual::nonbasic_values(const DenseDualProblem& p) {
-  const int n = n_;
-  const int nv = n + m_;
-  lo_.resize(z(nv));
-  up_.resize(z(nv));
+bool DenseDual::nonbasic_values(const DenseDualProblem& /*p*/) {
+  const int nv = n_ + m_;
   x_.resize(z(nv));
-  std::copy_n(p.col_lower, n, lo_.begin());
-  std::copy_n(p.col_upper, n, up_.begin());
-  std::copy_n(p.row_lower, m_, lo_.begin() + n);
-  std::copy_n(p.row_upper, m_, up_.begin() + n);
   for (int j = 0; j < nv; ++j) {
     const double lo = lo_[z(j)];
     const double up = up_[z(j)];
@@ -220,12 +299,7 @@ void DenseDual::primal_values(const DenseDualProblem& p) {
   }
   for (int i = 0; i < m; ++i)
     if (state_[z(n + i)] != DualState::kBasic) rhs[i] += x_[z(n + i)];
-  for (int q = 0; q < m; ++q) {
-    const double* r = row(q);
-    double s = 0.0;
-    for (int i = 0; i < m; ++i) s += r[i] * rhs[i];
-    x_[z(head_[z(q)])] = s;
-  }
+  for (int q = 0; q < m; ++q) x_[z(head_[z(q)])] = dot(row(q), rhs, m);
 }
 
 // Row duals y = c_B B^-1 and reduced costs d = c - A^T y (a row variable's
@@ -310,42 +384,54 @@ int DenseDual::choose_row(const DenseDualProblem& /*p*/, double tol, double& del
 // nonbasic variables, then the two-pass (Harris) ratio test on the reduced
 // costs. -1 when no variable can enter (the dual is unbounded: the
 // problem has no feasible point, which the caller's simplex reports).
-int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol) {
+int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta, double tol) {
   const int n = n_;
   const int nv = n + m_;
   const double* rho = row(r);
-  alpha_row_.resize(z(nv));
+  // rho^T A through the rows that rho touches; touched_ lists the
+  // variables whose entry became nonzero (only those need clearing).
+  alpha_row_.resize(z(nv), 0.0);
+  double* ar = alpha_row_.data();
+  for (const int j : touched_) ar[j] = 0.0;
+  touched_.clear();
+  for (int i = 0; i < m_; ++i) {
+    const double ri = rho[i];
+    if (ri == 0.0) continue;
+    for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
+      const int j = row_col_[z(e)];
+      if (ar[j] == 0.0) touched_.push_back(j);
+      ar[j] += ri * row_value_[z(e)];
+    }
+    ar[n + i] = -ri;
+    touched_.push_back(n + i);
+  }
   const double sign = delta < 0.0 ? -1.0 : 1.0;
   double bound = std::numeric_limits<double>::infinity();
-  for (int j = 0; j < nv; ++j) {
+  for (const int j : touched_) {
     const DualState st = state_[z(j)];
-    if (st == DualState::kBasic) continue;
-    double a = 0.0;
-    if (j < n) {
-      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) a += rho[p.index[e]] * p.value[e];
-    } else {
-      a = -rho[j - n];
-    }
-    alpha_row_[z(j)] = a;
-    const double t = sign * a;
+    if (st == DualState::kBasic || st == DualState::kFixed) continue;
+    const double t = sign * ar[j];
     const double d = d_[z(j)];
-    if ((st == DualState::kLower || (st == DualState::kFree && t > 0.0)) && t > kPivotTolerance) {
+    if ((st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance) {
       bound = std::min(bound, (d + tol) / t);
-    } else if ((st == DualState::kUpper || (st == DualState::kFree && t < 0.0)) && t < -kPivotTolerance) {
+    } else if ((st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance) {
       bound = std::min(bound, (d - tol) / t);
     }
   }
   int best = -1;
   double size = 0.0;
-  for (int j = 0; j < nv; ++j) {
+  for (const int j : touched_) {
     const DualState st = state_[z(j)];
     if (st == DualState::kBasic || st == DualState::kFixed) continue;
-    const double t = sign * alpha_row_[z(j)];
+    const double t = sign * ar[j];
     const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
     const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
     if (!lower_side && !upper_side) continue;
-    if (d_[z(j)] / t <= bound && std::fabs(t) > size) {
-      size = std::fabs(t);
+    // Ties go to the lowest variable number, whatever order the rows
+    // touched them in.
+    const double a = std::fabs(t);
+    if (d_[z(j)] / t <= bound && (a > size || (a == size && j < best))) {
+      size = a;
       best = j;
     }
   }
@@ -355,7 +441,6 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
 bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   const int m = m_;
   const int n = n_;
-  const int nv = n + m;
   alpha_col_.assign(z(m), 0.0);
   double* ac = alpha_col_.data();
   if (q < n) {
@@ -380,8 +465,10 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   for (int k = 0; k < m; ++k) x_[z(head_[z(k)])] -= theta_p * ac[k];
   x_[z(q)] += theta_p;
   x_[z(leaving)] = delta < 0.0 ? lo_[z(leaving)] : up_[z(leaving)];
-  for (int j = 0; j < nv; ++j)
-    if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+  if (theta_d != 0.0) {
+    for (const int j : touched_)
+      if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+  }
   d_[z(q)] = 0.0;
   d_[z(leaving)] = -theta_d;
   state_[z(leaving)] = delta < 0.0 ? DualState::kLower : DualState::kUpper;
@@ -413,8 +500,10 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
 // within its bounds, every reduced cost of the right sign, every row
 // activity equal to its row's A x.
 bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits) {
-  primal_values(p);
-  dual_values(p);
+  if (pivots_ > 0) {
+    primal_values(p);
+    dual_values(p);
+  }
   if (!dual_feasible(limits.dual_tolerance)) return false;
   const int m = m_;
   const int n = n_;
@@ -449,12 +538,19 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
   const int limit = limits.max_pivots > 0 ? limits.max_pivots : 50 + 4 * (m_ + n_);
   const double ptol = limits.primal_tolerance;
   const double dtol = limits.dual_tolerance;
-  if (!nonbasic_values(p)) {
-    drop();
-    return false;
+  // Values are made anew when the held ones do not belong to this basis
+  // and these bounds; after appended rows or changes of basic variables'
+  // bounds only, the held values stand.
+  const bool moved = bounds_moved(p);
+  if (!fresh_ || moved) {
+    if (!nonbasic_values(p)) {
+      drop();
+      return false;
+    }
+    primal_values(p);
+    if (!fresh_) dual_values(p);
   }
-  primal_values(p);
-  dual_values(p);
+  fresh_ = false;
   if (!dual_feasible(dtol)) {
     drop();
     return false;
@@ -465,7 +561,10 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     double delta = 0.0;
     const int r = choose_row(p, ptol, delta);
     if (r < 0) {
-      if (checked(p, limits)) return true;
+      if (checked(p, limits)) {
+        fresh_ = true;
+        return true;
+      }
       // Drift of the updated inverse: once, invert the final basis afresh
       // and go on from there.
       if (reinverted || pivots_ == 0 || !invert(p)) break;

@@ -89,6 +89,8 @@ class DenseDual {
   }
   void reserve_rows(int m);
   bool invert(const DenseDualProblem& p);
+  void rows_from_columns(const DenseDualProblem& p, int first);
+  bool bounds_moved(const DenseDualProblem& p);
   bool nonbasic_values(const DenseDualProblem& p);
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
@@ -110,12 +112,20 @@ class DenseDual {
   std::vector<double> d_;         // reduced costs
   std::vector<double> lo_;        // bounds of every variable
   std::vector<double> up_;
+  // The held rows of the matrix by rows (compressed), for the pivot row.
+  std::vector<int> row_start_;
+  std::vector<int> row_col_;
+  std::vector<double> row_value_;
+  // x_, d_ and y_ belong to the held basis and the bounds in lo_, up_ (a
+  // solve ended there, or rows were appended to such a state).
+  bool fresh_ = false;
   // Work of one pivot: the pivot row over the variables, the entering
   // column over the basis positions, the nonzero places of the new pivot
   // row of the inverse, the weights of the row choice.
   std::vector<double> alpha_row_;
   std::vector<double> alpha_col_;
   std::vector<int> nonzero_;
+  std::vector<int> touched_;  // variables with a nonzero entry in alpha_row_
   std::vector<double> work_;
   double objective_ = 0.0;
   int pivots_ = 0;
