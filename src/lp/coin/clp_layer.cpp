@@ -56,14 +56,11 @@ constexpr double kColumnRoom = 1.0;
 // then may a re-solve be answered from that factorization.
 // `dense` holds the object's last optimal basis with its inverse when the
 // small-problem dual simplex solved it last; it is dropped whenever the
-// library's simplex or a load moves the basis. `resolved` says that the
-// problem has been re-solved with new right-hand sides or bounds (no new
-// rows) since its load.
+// library's simplex or a load moves the basis.
 struct SolverSlot {
   std::unique_ptr<OsiClpSolverInterface> solver;
   bool needs_load = false;
   bool factored = false;
-  bool resolved = false;
   coin::DenseDual dense;
 };
 
@@ -79,6 +76,7 @@ struct ClpLayer {
   long updates = 0;
   long kept = 0;
   long dense = 0;
+  long dense_loads = 0;
   int dumps = 0;
   // A re-solve after right-hand-side and bound changes only is answered
   // from the kept factorization when the kept basis stays feasible. The
@@ -87,10 +85,10 @@ struct ClpLayer {
   // afresh), which on degenerate stage LPs can steer later cut choices to
   // another of several equal optima.
   bool keep_factor_resolve = true;
-  // Warm re-solves of problems of up to DenseDual::kMaxRows rows after
-  // right-hand-side, bound and new-row changes go to the small-problem
-  // dual simplex, which starts from the last optimal basis and hands
-  // anything it cannot finish to the library's simplex.
+  // Problems of up to DenseDual::kMaxRows rows go to the small-problem
+  // dual simplex: loads from the slack basis, re-solves after
+  // right-hand-side, bound and new-row changes from the last optimal
+  // basis. It hands anything it cannot finish to the library's simplex.
   bool dense_resolve = true;
   std::vector<coin::DualState> states;
   coin::RowBlock block;
@@ -566,6 +564,24 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
   if (f != nullptr && f->persistenceFlag() != kKeepFactorAreas) f->setPersistenceFlag(kKeepFactorAreas);
 }
 
+// The dense dual simplex from the basis `slot.dense` holds, on the problem
+// the object holds now; on success its answer is written back and the
+// requests consumed, otherwise the held basis is dropped.
+bool dense_solve(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, const coin::DenseDualProblem& view) {
+  const ClpSimplex& m = *s.getModelPtr();
+  coin::DenseDualLimits limits;
+  limits.primal_tolerance = m.primalTolerance();
+  limits.dual_tolerance = m.dualTolerance();
+  if (!slot.dense.solve(view, limits)) {
+    slot.dense.drop();
+    return false;
+  }
+  dense_write_back(slot.dense, s, a);
+  ++layer().dense;
+  coin::consume_requests(a);
+  return true;
+}
+
 int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
   OsiClpSolverInterface& s = *slot.solver;
@@ -578,30 +594,24 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
   bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
-  // Only right-hand sides and bounds change: the kept basis may still be
-  // the optimum.
-  const bool bounds_only = !load && factored && L.keep_factor_resolve && *a.ndelete <= 0 && *a.new_rows == 0 &&
-                           *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0;
-  // The small-problem dual simplex takes right-hand-side, bound and new-row
-  // changes of a problem whose last solve ended optimal; its basis is taken
-  // over from the library before the changes (new rows then enter it with
-  // their own variables basic).
-  // Cut rounds of a problem not yet re-solved with new right-hand sides
-  // since its load stay with the library's simplex: those are the stage
-  // problems that the forward pass and the final simulation build anew for
-  // every solve, whose primal answers steer the simulated trajectories.
-  // Among equal optima of a degenerate stage the two solvers may end at
-  // different vertices, and only the duals (the cuts) of such a choice are
-  // equally good whatever it is; a trajectory is not.
-  const bool plain = *a.new_rows == 0 && *a.ndelete <= 0;
-  bool dense = !load && L.dense_resolve && (factored || slot.dense.holds()) && (plain || slot.resolved) &&
-               *a.ndelete <= 0 && *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0 &&
-               *a.nrow <= coin::DenseDual::kMaxRows;
+  // Small problems go to the dense dual simplex: a loaded one from the
+  // slack basis, a re-solve after right-hand-side, bound and new-row
+  // changes from the last optimal basis. That basis is the dense solver's
+  // own when it solved last, else it is taken over from the library before
+  // the changes (new rows then enter it with their own variables basic).
+  // Anything it cannot finish goes to the library's simplex.
+  const bool small = L.dense_resolve && *a.dump == 0 && *a.nrow <= coin::DenseDual::kMaxRows;
+  bool dense = small && !load && (factored || slot.dense.holds()) && *a.ndelete <= 0 && *a.obj_changed == 0 &&
+               *a.nchanged == 0;
   if (!dense) {
     slot.dense.drop();
   } else if (!slot.dense.holds()) {
     dense = dense_adopt(slot.dense, *s.getModelPtr());
   }
+  // Only right-hand sides and bounds change: the kept basis may still be
+  // the optimum.
+  const bool bounds_only = !load && !dense && factored && L.keep_factor_resolve && *a.ndelete <= 0 &&
+                           *a.new_rows == 0 && *a.obj_changed == 0 && *a.nchanged == 0 && *a.dump == 0;
   if (!load) {
     keep_factor_areas(s);
     ++L.updates;
@@ -613,24 +623,11 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
     if (!load && dense) {
       const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
-      if (view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) {
-        const ClpSimplex& m = *s.getModelPtr();
-        coin::DenseDualLimits limits;
-        limits.primal_tolerance = m.primalTolerance();
-        limits.dual_tolerance = m.dualTolerance();
-        if (slot.dense.solve(view, limits)) {
-          dense_write_back(slot.dense, s, a);
-          ++L.dense;
-          if (plain) slot.resolved = true;
-          coin::consume_requests(a);
-          return kLpSolved;
-        }
-      }
-      slot.dense.drop();
+      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, s, a, view))
+        return kLpSolved;
     }
-    if (!load && bounds_only && !dense && kept_basis_resolve(s, a)) {
+    if (!load && bounds_only && kept_basis_resolve(s, a)) {
       ++L.kept;
-      slot.resolved = true;
       slot.factored = true;
       coin::consume_requests(a);
       return kLpSolved;
@@ -638,7 +635,6 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   }
   slot.dense.drop();
   if (load) {
-    slot.resolved = false;
     type = 1;
     first_load_setup(s, *a.banner);
     ++L.loads;
@@ -646,12 +642,18 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     if (st != 0) return st;
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
+    if (small) {
+      const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
+      if (slot.dense.adopt_slack(view) && dense_solve(slot, s, a, view)) {
+        ++L.dense_loads;
+        return kLpSolved;
+      }
+    }
   }
   bool by_dual = false;
   const int status = optimize(s, a, type, by_dual);
   if (status != kLpSolved) return status;
   slot.factored = by_dual;
-  if (!load && plain) slot.resolved = true;
   coin::consume_requests(a);
   return kLpSolved;
 }
@@ -707,7 +709,7 @@ void lp_solver_close() {
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense};
+  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense, L.dense_loads};
 }
 
 void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
@@ -721,6 +723,7 @@ void reset_clp_layer() {
   L.updates = 0;
   L.kept = 0;
   L.dense = 0;
+  L.dense_loads = 0;
   L.dumps = 0;
   L.keep_factor_resolve = true;
   L.dense_resolve = true;

@@ -11,7 +11,8 @@ struct ClpLayerCounts {
   int dumps = 0;      // requested dumps
   int objects = 0;    // solver objects alive
   long kept = 0;      // updates answered from the kept factorization (no simplex)
-  long dense = 0;     // updates solved by the small-problem dual simplex
+  long dense = 0;        // solves by the small-problem dual simplex (loads and updates)
+  long dense_loads = 0;  // of these, loads solved from the slack basis
 };
 ClpLayerCounts clp_layer_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
@@ -21,12 +22,13 @@ ClpLayerCounts clp_layer_counts();
 // re-solve to rounding, yet in whole runs those last digits can lead to
 // another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
-// Whether warm re-solves of small problems (up to 400 rows) after
-// right-hand-side, bound and new-row changes go to the layer's own dual
-// simplex over a dense basis inverse, which starts from the last optimal
-// basis and leaves to the library's simplex whatever it cannot finish (no
-// dual feasible start, an infeasible problem, numerical doubt). On by
-// default (and after reset_clp_layer); off leaves them to the library.
+// Whether small problems (up to 400 rows) go to the layer's own dual
+// simplex over a dense basis inverse: a loaded problem from the slack
+// basis, a re-solve after right-hand-side, bound and new-row changes from
+// the last optimal basis. It leaves to the library's simplex whatever it
+// cannot finish (an optimum on a far-out bound it gave a free column, an
+// infeasible problem, too many pivots, numerical doubt). On by default (and
+// after reset_clp_layer); off leaves every solve to the library.
 void set_clp_dense_resolve(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of

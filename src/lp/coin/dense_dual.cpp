@@ -9,9 +9,9 @@ namespace vardolin::coin {
 
 namespace {
 
-// Bounds at or beyond this size are infinite (the solver library writes
-// its largest double for them).
-constexpr double kInfinite = 1e27;
+// Bounds at or beyond this size are infinite, as the solver library takes
+// them (it writes its largest double for an absent bound).
+constexpr double kInfinite = 1e20;
 // Entries of a pivot row or column below this size are taken as zero.
 constexpr double kPivotTolerance = 1e-9;
 // A pivot element of the basis inversion below this size: singular.
@@ -20,6 +20,9 @@ constexpr double kSingular = 1e-11;
 constexpr double kRowResidual = 1e-9;
 // Every so many pivots the values are made anew from the inverse.
 constexpr int kRefreshEvery = 32;
+// The finite bound a slack start gives a column whose cost asks for an
+// infinite one; the optimum must leave every such column basic.
+constexpr double kArtificialBound = 1e9;
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
@@ -45,6 +48,12 @@ void DenseDual::drop() {
   m_ = 0;
   n_ = 0;
   fresh_ = false;
+  boxed_.clear();
+  for (const int j : touched_) {
+    alpha_row_[z(j)] = 0.0;
+    listed_[z(j)] = 0;
+  }
+  touched_.clear();
 }
 
 // Rows first..m_-1 of the matrix by rows, after the rows before them.
@@ -76,7 +85,8 @@ void DenseDual::rows_from_columns(const DenseDualProblem& p, int first) {
 
 // Copies the bounds; true when a nonbasic variable's bound moved (its value
 // and so the basic values change).
-bool DenseDual::bounds_moved(const DenseDualProblem& p) {
+bool DenseDual::bounds_moved(const DenseDualProblem& p, bool& crossed) {
+  crossed = false;
   const int n = n_;
   const int nv = n + m_;
   bool moved = lo_.size() != z(nv) || up_.size() != z(nv);
@@ -91,16 +101,38 @@ bool DenseDual::bounds_moved(const DenseDualProblem& p) {
   };
   for (int j = 0; j < n; ++j) take(j, p.col_lower[j], p.col_upper[j]);
   for (int i = 0; i < m_; ++i) take(n + i, p.row_lower[i], p.row_upper[i]);
+  // Columns of a slack start that sit on an infinite bound get a finite
+  // one far out until they are basic.
+  for (const int j : boxed_) {
+    if (!(lo_[z(j)] > -kInfinite)) lo_[z(j)] = -kArtificialBound;
+    if (!(up_[z(j)] < kInfinite)) up_[z(j)] = kArtificialBound;
+  }
+  // Crossed bounds: no point satisfies them, which the library reports.
+  for (int j = 0; j < nv; ++j)
+    if (!(lo_[z(j)] <= up_[z(j)])) crossed = true;
   return moved;
 }
 
-void DenseDual::reserve_rows(int m) {
-  if (m <= cap_) return;
-  const int cap = std::max({m, 2 * cap_, 32});
-  std::vector<double> grown(z(cap) * z(cap), 0.0);
-  for (int p = 0; p < m_; ++p) std::copy_n(row(p), m_, grown.data() + z(p) * z(cap));
-  inv_.swap(grown);
-  cap_ = cap;
+// Room for m rows in the inverse and in every work array, grown by at
+// least half each time, so that appending cut rows one at a time
+// allocates only now and then.
+void DenseDual::reserve_rows(int m, int n) {
+  if (m > cap_) {
+    const int cap = std::max({m, cap_ + cap_ / 2, 32});
+    std::vector<double> grown(z(cap) * z(cap), 0.0);
+    for (int p = 0; p < m_; ++p) std::copy_n(row(p), m_, grown.data() + z(p) * z(cap));
+    inv_.swap(grown);
+    cap_ = cap;
+  }
+  const std::size_t rows = z(cap_);
+  const std::size_t vars = z(n) + rows;
+  for (auto* v : {&x_, &d_, &lo_, &up_, &alpha_row_}) v->reserve(vars);
+  for (auto* v : {&y_, &alpha_col_, &work_}) v->reserve(rows);
+  state_.reserve(vars);
+  listed_.reserve(vars);
+  head_.reserve(rows);
+  nonzero_.reserve(rows);
+  row_start_.reserve(rows + 1);
 }
 
 bool DenseDual::adopt(const DenseDualProblem& p, const DualState* state) {
@@ -109,22 +141,66 @@ bool DenseDual::adopt(const DenseDualProblem& p, const DualState* state) {
   const int n = p.ncol;
   if (m <= 0 || n < 0) return false;
   const int nv = n + m;
+  reserve_rows(m, n);
   state_.assign(state, state + nv);
-  where_.assign(z(nv), -1);
   head_.clear();
   for (int j = 0; j < nv; ++j) {
     if (state_[z(j)] != DualState::kBasic) continue;
     if (static_cast<int>(head_.size()) == m) return false;
-    where_[z(j)] = static_cast<int>(head_.size());
     head_.push_back(j);
   }
   if (static_cast<int>(head_.size()) != m) return false;
-  reserve_rows(m);
+  listed_.assign(z(nv), 0);
   m_ = m;
   n_ = n;
   if (!invert(p)) {
     drop();
     return false;
+  }
+  rows_from_columns(p, 0);
+  lo_.clear();
+  up_.clear();
+  return true;
+}
+
+bool DenseDual::adopt_slack(const DenseDualProblem& p) {
+  drop();
+  boxed_.clear();
+  const int m = p.nrow;
+  const int n = p.ncol;
+  if (m <= 0 || n < 0) return false;
+  const int nv = n + m;
+  reserve_rows(m, n);
+  state_.resize(z(nv));
+  for (int j = 0; j < n; ++j) {
+    const double c = p.cost[j];
+    const bool lo = p.col_lower[j] > -kInfinite;
+    const bool up = p.col_upper[j] < kInfinite;
+    DualState& st = state_[z(j)];
+    if (lo && up && p.col_lower[j] == p.col_upper[j]) {
+      st = DualState::kFixed;
+    } else if (c > 0.0) {
+      if (!lo) boxed_.push_back(j);
+      st = DualState::kLower;
+    } else if (c < 0.0) {
+      if (!up) boxed_.push_back(j);
+      st = DualState::kUpper;
+    } else {
+      st = lo ? DualState::kLower : up ? DualState::kUpper : DualState::kFree;
+    }
+  }
+  head_.resize(z(m));
+  for (int i = 0; i < m; ++i) {
+    state_[z(n + i)] = DualState::kBasic;
+    head_[z(i)] = n + i;
+  }
+  listed_.assign(z(nv), 0);
+  m_ = m;
+  n_ = n;
+  for (int i = 0; i < m; ++i) {
+    double* r = row(i);
+    std::fill_n(r, m, 0.0);
+    r[i] = -1.0;
   }
   rows_from_columns(p, 0);
   lo_.clear();
@@ -138,6 +214,7 @@ bool DenseDual::adopt(const DenseDualProblem& p, const DualState* state) {
 bool DenseDual::invert(const DenseDualProblem& p) {
   const int m = m_;
   const int n = n_;
+  if (work_.capacity() < z(m) * z(m)) work_.reserve(z(cap_) * z(cap_));
   work_.assign(z(m) * z(m), 0.0);
   double* w = work_.data();
   auto wrow = [w, m](int i) { return w + z(i) * z(m); };
@@ -198,7 +275,7 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
   const int m = p.nrow;
   const int n = n_;
   if (!holds() || p.ncol != n || m <= old) return false;
-  reserve_rows(m);
+  reserve_rows(m, n);
   // Old rows of the inverse get zeros in the new columns; new row t holds
   // (R B^-1)_t and -1 at its own place, R being the new rows' entries in
   // the basic columns: [B 0; R -I]^-1 = [B^-1 0; R B^-1 -I].
@@ -222,11 +299,8 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
   // The row variables were numbered after the columns: the new ones follow.
   const int nv = n + m;
   state_.resize(z(nv), DualState::kBasic);
-  where_.resize(z(nv), -1);
-  for (int i = old; i < m; ++i) {
-    where_[z(n + i)] = i;
-    head_.push_back(n + i);
-  }
+  listed_.resize(z(nv), 0);
+  for (int i = old; i < m; ++i) head_.push_back(n + i);
   m_ = m;
   rows_from_columns(p, old);
   // The new row variables are basic with zero duals; their values are the
@@ -251,7 +325,9 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
 }
 
 // Nonbasic values at their bounds; false when a status cannot stand with
-// the bounds (a bound it sits on is infinite).
+// the bounds (a bound it sits on is infinite). A variable whose bounds
+// meet is fixed; a fixed one whose bounds parted goes to the bound its
+// reduced cost asks for (the reduced costs must be current).
 bool DenseDual::nonbasic_values(const DenseDualProblem& /*p*/) {
   const int nv = n_ + m_;
   x_.resize(z(nv));
@@ -259,11 +335,15 @@ bool DenseDual::nonbasic_values(const DenseDualProblem& /*p*/) {
     const double lo = lo_[z(j)];
     const double up = up_[z(j)];
     DualState& st = state_[z(j)];
+    if (st != DualState::kBasic && lo == up) st = DualState::kFixed;
     switch (st) {
       case DualState::kBasic:
         break;
       case DualState::kFixed:
-        if (lo != up) st = lo > -kInfinite ? DualState::kLower : DualState::kUpper;
+        if (lo != up) {
+          const bool lower = d_[z(j)] >= 0.0 ? lo > -kInfinite : !(up < kInfinite);
+          st = lower ? DualState::kLower : DualState::kUpper;
+        }
         [[fallthrough]];
       case DualState::kLower:
       case DualState::kUpper:
@@ -335,15 +415,18 @@ bool DenseDual::dual_feasible(double tol) const {
     const double d = d_[z(j)];
     switch (state_[z(j)]) {
       case DualState::kLower:
-        if (d < -tol) return false;
+        if (!(d >= -tol)) return false;
         break;
       case DualState::kUpper:
-        if (d > tol) return false;
+        if (!(d <= tol)) return false;
         break;
       case DualState::kFree:
-        if (std::fabs(d) > tol) return false;
+        if (!(std::fabs(d) <= tol)) return false;
         break;
-      default:
+      case DualState::kFixed:
+        if (!(std::fabs(d) < kInfinite)) return false;
+        break;
+      case DualState::kBasic:
         break;
     }
   }
@@ -390,19 +473,27 @@ int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta,
   const double* rho = row(r);
   // rho^T A through the rows that rho touches; touched_ lists the
   // variables whose entry became nonzero (only those need clearing).
+  for (const int j : touched_) {
+    alpha_row_[z(j)] = 0.0;
+    listed_[z(j)] = 0;
+  }
+  touched_.clear();
   alpha_row_.resize(z(nv), 0.0);
   double* ar = alpha_row_.data();
-  for (const int j : touched_) ar[j] = 0.0;
-  touched_.clear();
+  char* listed = listed_.data();
   for (int i = 0; i < m_; ++i) {
     const double ri = rho[i];
     if (ri == 0.0) continue;
     for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
       const int j = row_col_[z(e)];
-      if (ar[j] == 0.0) touched_.push_back(j);
+      if (listed[j] == 0) {
+        listed[j] = 1;
+        touched_.push_back(j);
+      }
       ar[j] += ri * row_value_[z(e)];
     }
     ar[n + i] = -ri;
+    listed[n + i] = 1;
     touched_.push_back(n + i);
   }
   const double sign = delta < 0.0 ? -1.0 : 1.0;
@@ -453,8 +544,9 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
     for (int k = 0; k < m; ++k) ac[k] = -row(k)[q - n];
   }
   const double arq = ac[r];
-  // The pivot element seen from its row and from its column must agree;
-  // they part when the updated inverse has drifted.
+  // The pivot element as the row copy of the matrix gives it and as the
+  // columns give it must agree (both read the same inverse row; a
+  // mismatch means damaged data, not drift, which the refreshes catch).
   if (!(std::fabs(arq - alpha_row_[z(q)]) <= 1e-7 * (1.0 + std::fabs(arq)))) return false;
   double theta_d = d_[z(q)] / arq;
   // A reduced cost of the wrong sign within the tolerance (the two-pass
@@ -471,10 +563,10 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   }
   d_[z(q)] = 0.0;
   d_[z(leaving)] = -theta_d;
-  state_[z(leaving)] = delta < 0.0 ? DualState::kLower : DualState::kUpper;
+  state_[z(leaving)] = lo_[z(leaving)] == up_[z(leaving)] ? DualState::kFixed
+                       : delta < 0.0                        ? DualState::kLower
+                                                            : DualState::kUpper;
   state_[z(q)] = DualState::kBasic;
-  where_[z(leaving)] = -1;
-  where_[z(q)] = r;
   head_[z(r)] = q;
   // The inverse: row r divided by the pivot, the others less their
   // multiple of it.
@@ -508,6 +600,19 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const int m = m_;
   const int n = n_;
   const double tol = limits.primal_tolerance;
+  // The duals price every basic variable at its cost: c_j = a_j^T y for a
+  // basic column, y_i = 0 for a basic row.
+  const double dtol = limits.dual_tolerance;
+  for (int q = 0; q < m; ++q) {
+    const int j = head_[z(q)];
+    if (j < n) {
+      double s = p.cost[j];
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) s -= p.value[e] * y_[z(p.index[e])];
+      if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(p.cost[j])))) return false;
+    } else if (!(std::fabs(y_[z(j - n)]) <= dtol)) {
+      return false;
+    }
+  }
   for (int q = 0; q < m; ++q) {
     const int j = head_[z(q)];
     const double v = x_[z(j)];
@@ -541,14 +646,21 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
   // Values are made anew when the held ones do not belong to this basis
   // and these bounds; after appended rows or changes of basic variables'
   // bounds only, the held values stand.
-  const bool moved = bounds_moved(p);
+  bool crossed = false;
+  const bool moved = bounds_moved(p, crossed);
+  if (crossed) {
+    drop();
+    return false;
+  }
   if (!fresh_ || moved) {
+    // The reduced costs depend on the basis alone; the nonbasic values
+    // may need their signs.
+    if (!fresh_) dual_values(p);
     if (!nonbasic_values(p)) {
       drop();
       return false;
     }
     primal_values(p);
-    if (!fresh_) dual_values(p);
   }
   fresh_ = false;
   if (!dual_feasible(dtol)) {
@@ -562,6 +674,18 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     const int r = choose_row(p, ptol, delta);
     if (r < 0) {
       if (checked(p, limits)) {
+        // A column still on its far-out bound: the problem's own optimum
+        // may lie beyond it.
+        for (const int j : boxed_)
+          if (state_[z(j)] != DualState::kBasic) {
+            drop();
+            return false;
+          }
+        for (const int j : boxed_) {
+          lo_[z(j)] = j < n_ ? p.col_lower[j] : p.row_lower[j - n_];
+          up_[z(j)] = j < n_ ? p.col_upper[j] : p.row_upper[j - n_];
+        }
+        boxed_.clear();
         fresh_ = true;
         return true;
       }
@@ -586,8 +710,22 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     }
     ++pivots_;
     if (++since_refresh == kRefreshEvery) {
+      // Values made anew from the inverse; when they part from the updated
+      // ones the inverse has drifted and is made anew too.
       since_refresh = 0;
+      alpha_col_.resize(z(m_));
+      for (int k = 0; k < m_; ++k) alpha_col_[z(k)] = x_[z(head_[z(k)])];
       primal_values(p);
+      bool drifted = false;
+      for (int k = 0; k < m_; ++k) {
+        const double v = x_[z(head_[z(k)])];
+        if (!(std::fabs(v - alpha_col_[z(k)]) <= 1e-6 * (1.0 + std::fabs(v)))) drifted = true;
+      }
+      if (drifted) {
+        if (reinverted || !invert(p)) break;
+        reinverted = true;
+        primal_values(p);
+      }
       dual_values(p);
       if (!dual_feasible(dtol)) break;
     }

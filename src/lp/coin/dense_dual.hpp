@@ -59,6 +59,13 @@ class DenseDual {
   // status that its bounds cannot carry.
   bool adopt(const DenseDualProblem& p, const DualState* state);
 
+  // Takes the slack basis (every row variable basic, its inverse -I) with
+  // each column at the bound its cost's sign asks for, which makes the
+  // start dual feasible. A column whose cost asks for an infinite bound
+  // gets a finite one far out; the solve fails unless the optimum has it
+  // basic.
+  bool adopt_slack(const DenseDualProblem& p);
+
   // The problem gained rows after the held ones: their row variables enter
   // the basis and the inverse is extended. Needs a held basis of the
   // problem without these rows.
@@ -87,10 +94,10 @@ class DenseDual {
   const double* row(int p) const {
     return inv_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cap_);
   }
-  void reserve_rows(int m);
+  void reserve_rows(int m, int n);
   bool invert(const DenseDualProblem& p);
   void rows_from_columns(const DenseDualProblem& p, int first);
-  bool bounds_moved(const DenseDualProblem& p);
+  bool bounds_moved(const DenseDualProblem& p, bool& crossed);
   bool nonbasic_values(const DenseDualProblem& p);
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
@@ -105,7 +112,6 @@ class DenseDual {
   int cap_ = 0;                   // row stride of the inverse
   std::vector<double> inv_;       // basis inverse, row p = basis position p
   std::vector<int> head_;         // variable of each basis position
-  std::vector<int> where_;        // basis position of each variable, or -1
   std::vector<DualState> state_;  // columns, then rows
   std::vector<double> x_;         // values of every variable
   std::vector<double> y_;         // row duals
@@ -125,7 +131,9 @@ class DenseDual {
   std::vector<double> alpha_row_;
   std::vector<double> alpha_col_;
   std::vector<int> nonzero_;
-  std::vector<int> touched_;  // variables with a nonzero entry in alpha_row_
+  std::vector<int> boxed_;    // columns on a far-out bound of a slack start
+  std::vector<int> touched_;  // variables with an entry in alpha_row_, each once
+  std::vector<char> listed_;  // per variable: in touched_
   std::vector<double> work_;
   double objective_ = 0.0;
   int pivots_ = 0;

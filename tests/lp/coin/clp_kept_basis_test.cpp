@@ -196,7 +196,11 @@ TEST_F(ClpKeptBasisTest, TheDefaultLayerSolvesReSolvesByTheDenseDual) {
   kb::load_record(lp, kb::base_problem(), 1);
   kb::load_record(library, kb::base_problem(), 2);
   ASSERT_EQ(LOS_LP(lp), 0);
+  set_clp_dense_resolve(false);
+  set_clp_kept_basis_resolve(false);
   ASSERT_EQ(LOS_LP(library), 0);
+  set_clp_dense_resolve(true);
+  set_clp_kept_basis_resolve(true);
   std::vector<int> map = {1, 2, 3};
   std::vector<int> map_library = {1, 2, 3};
   struct Step {
@@ -212,7 +216,7 @@ TEST_F(ClpKeptBasisTest, TheDefaultLayerSolvesReSolvesByTheDenseDual) {
                                    {kb::set(K::SetRhs, 1, 25.0), 69.0, true},
                                    {kb::set(K::SetRhs, 1, 13.0), 26.0, true},
                                    {kb::add(kb::cut1()), 18.5 + 77.5 / 7.0, true}};
-  long dense = 0;
+  long dense = clp_layer_counts().dense;
   for (const Step& st : steps) {
     kb::apply(lp, st.edit, map);
     kb::apply(library, st.edit, map_library);
@@ -240,46 +244,42 @@ TEST_F(ClpKeptBasisTest, TheDefaultLayerSolvesReSolvesByTheDenseDual) {
   EXPECT_EQ(clp_layer_counts().kept, 0);
 }
 
-// Cut rounds straight after a load stay with the library's simplex (the
-// forward pass and the final simulation load every stage problem, and
-// their primal answers steer the trajectories); once the problem has been
-// re-solved with new right-hand sides, its cut rounds go to the dense dual
-// too, until the next load.
-TEST_F(ClpKeptBasisTest, CutRoundsAfterALoadStayWithTheLibrary) {
+// Loads of small problems go to the dense dual from the slack basis (the
+// base problem's optimum takes pivots from there), and so does every
+// re-solve after them; with the dense dual off the library solves the same
+// load to the same optimum.
+TEST_F(ClpKeptBasisTest, LoadsGoToTheDenseDualFromTheSlackBasis) {
   using K = kb::Edit::Kind;
   set_clp_dense_resolve(true);
-  set_clp_kept_basis_resolve(false);
-  struct Step {
-    kb::Edit edit;
-    bool dense;
-  };
-  const std::vector<Step> steps = {{kb::add(kb::cut1()), false},
-                                   {kb::add(kb::cut2()), false},
-                                   {kb::set(K::SetRhs, 1, 13.0), true},
-                                   {kb::add(kb::cut3()), true}};
   LPModell lp;
   kb::load_record(lp, kb::base_problem(), 1);
   ASSERT_EQ(LOS_LP(lp), 0);
+  EXPECT_EQ(clp_layer_counts().dense_loads, 1);
+  EXPECT_EQ(clp_layer_counts().dense, 1);
+  EXPECT_GT(lp.iterations, 0);
+  EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+  const std::vector<double> x = {5.0, 3.0, 4.0, 0.0};
+  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(lp.x(j), x[static_cast<std::size_t>(j - 1)], 1e-9) << "column " << j;
+  EXPECT_NEAR(lp.row_dual(1), 3.0, 1e-9);
+  EXPECT_NEAR(lp.row_dual(2), -1.0, 1e-9);
+  EXPECT_NEAR(lp.row_dual(3), -1.0, 1e-9);
   std::vector<int> map = {1, 2, 3};
-  int step = 0;
-  for (const Step& st : steps) {
-    SCOPED_TRACE("step " + std::to_string(++step));
+  const std::vector<kb::Edit> edits = {kb::add(kb::cut1()), kb::add(kb::cut2()), kb::set(K::SetRhs, 1, 13.0),
+                                       kb::add(kb::cut3())};
+  for (const kb::Edit& e : edits) {
     const long dense = clp_layer_counts().dense;
-    kb::apply(lp, st.edit, map);
+    kb::apply(lp, e, map);
     ASSERT_EQ(LOS_LP(lp), 0);
-    EXPECT_EQ(clp_layer_counts().dense, dense + (st.dense ? 1 : 0));
+    EXPECT_EQ(clp_layer_counts().dense, dense + 1);
   }
-  // A new load starts over.
-  lp.rebuild = true;
-  ASSERT_EQ(LOS_LP(lp), 0);
-  const long dense = clp_layer_counts().dense;
-  kb::apply(lp, kb::add(kb::cut4()), map);
-  ASSERT_EQ(LOS_LP(lp), 0);
-  EXPECT_EQ(clp_layer_counts().dense, dense);
-  LPModell fresh;
-  kb::copy_problem(lp, fresh, 3);
-  ASSERT_EQ(LOS_LP(fresh), 0);
-  EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-9);
+  EXPECT_EQ(clp_layer_counts().dense_loads, 1);
+  set_clp_dense_resolve(false);
+  LPModell library;
+  kb::copy_problem(lp, library, 3);
+  ASSERT_EQ(LOS_LP(library), 0);
+  EXPECT_EQ(clp_layer_counts().dense_loads, 1);
+  EXPECT_NEAR(lp.obj_value, library.obj_value, 1e-9);
+  for (int j = 1; j <= lp.ncol; ++j) EXPECT_NEAR(lp.x(j), library.x(j), 1e-9) << "column " << j;
 }
 
 }  // namespace

@@ -364,6 +364,57 @@ TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
   }
 }
 
+// Cold solves from the slack basis: random LPs with a free future-cost
+// column (cost 1, held up only by cut rows alpha >= c + g x), which the
+// slack start puts on a far-out bound, against the library's cold solve;
+// and a free column that nothing holds up, whose optimum the solver must
+// refuse.
+TEST(DenseDualTest, ColdSolvesFromTheSlackBasisMatchTheLibrary) {
+  std::mt19937 rng(20261220);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (const int m : {3, 10, 25, 50}) {
+    for (int trial = 0; trial < 10; ++trial) {
+      SCOPED_TRACE("rows " + std::to_string(m) + " trial " + std::to_string(trial));
+      std::vector<double> x0;
+      ColumnLp lp = random_lp(rng, m, m + 10, x0);
+      const int alpha = lp.ncol++;
+      lp.cols.emplace_back();
+      lp.col_lower.push_back(-kInf);
+      lp.col_upper.push_back(kInf);
+      lp.cost.push_back(1.0);
+      for (int k = 0; k < 3; ++k) {
+        std::vector<std::pair<int, double>> cut = {{alpha, 1.0}};
+        for (int j = 0; j < alpha; ++j)
+          if (u(rng) < 0.3) cut.push_back({j, -5.0 + 10.0 * u(rng)});
+        lp.add_row(cut, -100.0 * u(rng), kInf);
+      }
+      double obj = 0.0;
+      ASSERT_TRUE(library_solve(lp, obj, nullptr));
+      DenseDual d;
+      ASSERT_TRUE(d.adopt_slack(lp.view()));
+      ASSERT_TRUE(d.solve(lp.view(), {}));
+      EXPECT_NEAR(d.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
+      expect_feasible(lp, d);
+      EXPECT_EQ(d.states()[alpha], S::kBasic);
+      // The held optimum serves the next re-solve.
+      lp.add_row({{0, 1.0}}, lp.col_lower[0], kInf);
+      ASSERT_TRUE(d.append_rows(lp.view()));
+      ASSERT_TRUE(d.solve(lp.view(), {}));
+      EXPECT_EQ(d.pivots(), 0);
+    }
+  }
+  ColumnLp lp = base_lp();
+  lp.cols.emplace_back();
+  ++lp.ncol;
+  lp.col_lower.push_back(-kInf);
+  lp.col_upper.push_back(kInf);
+  lp.cost.push_back(1.0);  // min x5 with x5 free and in no row: unbounded
+  DenseDual d;
+  ASSERT_TRUE(d.adopt_slack(lp.view()));
+  EXPECT_FALSE(d.solve(lp.view(), {}));
+  EXPECT_FALSE(d.holds());
+}
+
 // Growing the held inverse past its first room keeps what it held.
 TEST(DenseDualTest, ManyAppendedRowsKeepTheInverse) {
   ColumnLp lp = base_lp();
