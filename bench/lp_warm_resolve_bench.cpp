@@ -153,11 +153,15 @@ void BM_WarmResolveAfterCuts(benchmark::State& state) {
     warm_fastest = std::min(warm_fastest, timed / kCuts);
     state.SetIterationTime(timed);
 
+    // The cold solve by the library's simplex (the layer's own dense dual
+    // is kept for small problems and would be slower on the large one).
     LPModell fresh;
     copy_problem(s.lp, fresh);
+    set_clp_dense_resolve(false);
     const double t0 = thread_seconds();
     if (LOS_LP(fresh) != 0) state.SkipWithError("cold solve of the final problem failed");
     const double cold = thread_seconds() - t0;
+    set_clp_dense_resolve(dense);
     cold_seconds += cold;
     cold_fastest = std::min(cold_fastest, cold);
     cold_iters += fresh.iterations;
@@ -263,6 +267,51 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
 
 // The issue-sized stage (300 balance rows, 3,341 columns, 50 cuts) and one
 // of the size of the model's own stage problems (about 30 rows).
+// Cold solves of one generated stage from the slack basis: by the
+// library's dual simplex and by the layer's dense dual, each on a fresh
+// object, with equal optima. Arguments: balance rows, flows per row, state
+// columns. Counters: microseconds per solve of each and their ratio.
+void BM_ColdSolve(benchmark::State& state) {
+  StageShape shape;
+  shape.rows = static_cast<int>(state.range(0));
+  shape.flows = static_cast<int>(state.range(1));
+  shape.states = static_cast<int>(state.range(2));
+  double seconds[2] = {0.0, 0.0};
+  double iterations[2] = {0.0, 0.0};
+  long runs = 0;
+  for (auto _ : state) {
+    if (AAPNE_LPLOSER("") != 0) state.SkipWithError("open failed");
+    std::mt19937 rng(20261219);
+    StageLp s;
+    build_stage(s, shape, rng);
+    double obj[2] = {0.0, 0.0};
+    for (int who = 0; who < 2; ++who) {
+      set_clp_dense_resolve(who == 1);
+      LPModell fresh;
+      copy_problem(s.lp, fresh);
+      fresh.problem_index = 3 + who;
+      const long dense0 = clp_layer_counts().dense_loads;
+      const double t0 = thread_seconds();
+      if (LOS_LP(fresh) != 0) state.SkipWithError("cold solve failed");
+      seconds[who] += thread_seconds() - t0;
+      iterations[who] += fresh.iterations;
+      obj[who] = fresh.obj_value;
+      if ((clp_layer_counts().dense_loads - dense0 == 1) != (who == 1)) state.SkipWithError("solved by the other side");
+    }
+    if (std::abs(obj[0] - obj[1]) > 1e-7 * (1.0 + std::abs(obj[0]))) state.SkipWithError("optima differ");
+    set_clp_dense_resolve(true);
+    LUKK_LPLOSER();
+    ++runs;
+  }
+  const double n = static_cast<double>(std::max(runs, 1L));
+  state.counters["rows"] = shape.rows;
+  state.counters["library_us"] = 1e6 * seconds[0] / n;
+  state.counters["dense_us"] = 1e6 * seconds[1] / n;
+  state.counters["library_iter"] = iterations[0] / n;
+  state.counters["dense_iter"] = iterations[1] / n;
+  state.counters["dense_to_library"] = seconds[1] / seconds[0];
+}
+
 BENCHMARK(BM_WarmResolveAfterCuts)
     ->Args({0, 300, 9, 40, 50})
     ->Args({1, 300, 9, 40, 50})
@@ -271,6 +320,15 @@ BENCHMARK(BM_WarmResolveAfterCuts)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(10);
+BENCHMARK(BM_ColdSolve)
+    ->Args({24, 2, 8})
+    ->Args({40, 1, 10})
+    ->Args({60, 2, 12})
+    ->Args({100, 2, 20})
+    ->Args({150, 3, 30})
+    ->Args({300, 9, 40})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_ResolveAfterRightHandSides)->Args({30, 1})->Args({300, 9})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -565,11 +565,19 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
 }
 
 // The dense dual simplex from the basis `slot.dense` holds, on the problem
-// the object holds now; on success its answer is written back and the
-// requests consumed, otherwise the held basis is dropped.
-bool dense_solve(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, const coin::DenseDualProblem& view) {
+// the object holds now (`cold`: a load from the slack basis); on success
+// its answer is written back and the requests consumed, otherwise the held
+// basis is dropped.
+bool dense_solve(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, const coin::DenseDualProblem& view,
+                 bool cold) {
   const ClpSimplex& m = *s.getModelPtr();
   coin::DenseDualLimits limits;
+  // Bound flips in the ratio test more than halve the pivots of a solve
+  // from the slack basis. A warm re-solve takes two or three pivots, where
+  // they save little; it keeps the plain ratio test, whose choice among
+  // the equal optima of a degenerate stage is the one the whole-run
+  // reference cases were proven with.
+  limits.bound_flips = cold;
   limits.primal_tolerance = m.primalTolerance();
   limits.dual_tolerance = m.dualTolerance();
   if (!slot.dense.solve(view, limits)) {
@@ -594,9 +602,9 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
   bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
-  // Small problems go to the dense dual simplex: a loaded one from the
-  // slack basis, a re-solve after right-hand-side, bound and new-row
-  // changes from the last optimal basis. That basis is the dense solver's
+  // Small problems go to the dense dual simplex: a loaded one (of up to
+  // DenseDual::kMaxColdRows rows) from the slack basis, a re-solve after
+  // right-hand-side, bound and new-row changes from the last optimal basis. That basis is the dense solver's
   // own when it solved last, else it is taken over from the library before
   // the changes (new rows then enter it with their own variables basic).
   // Anything it cannot finish goes to the library's simplex.
@@ -623,7 +631,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
     if (!load && dense) {
       const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
-      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, s, a, view))
+      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, s, a, view, false))
         return kLpSolved;
     }
     if (!load && bounds_only && kept_basis_resolve(s, a)) {
@@ -642,9 +650,9 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     if (st != 0) return st;
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
-    if (small) {
+    if (small && *a.nrow <= coin::DenseDual::kMaxColdRows) {
       const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
-      if (slot.dense.adopt_slack(view) && dense_solve(slot, s, a, view)) {
+      if (slot.dense.adopt_slack(view) && dense_solve(slot, s, a, view, true)) {
         ++L.dense_loads;
         return kLpSolved;
       }

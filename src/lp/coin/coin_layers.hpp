@@ -22,9 +22,9 @@ ClpLayerCounts clp_layer_counts();
 // re-solve to rounding, yet in whole runs those last digits can lead to
 // another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
-// Whether small problems (up to 400 rows) go to the layer's own dual
-// simplex over a dense basis inverse: a loaded problem from the slack
-// basis, a re-solve after right-hand-side, bound and new-row changes from
+// Whether small problems go to the layer's own dual simplex over a dense
+// basis inverse: a loaded problem of up to 80 rows from the slack basis, a
+// re-solve of up to 400 rows after right-hand-side, bound and new-row changes from
 // the last optimal basis. It leaves to the library's simplex whatever it
 // cannot finish (an optimum on a far-out bound it gave a free column, an
 // infeasible problem, too many pivots, numerical doubt). On by default (and

@@ -54,6 +54,7 @@ void DenseDual::drop() {
     listed_[z(j)] = 0;
   }
   touched_.clear();
+  flips_.clear();
 }
 
 // Rows first..m_-1 of the matrix by rows, after the rows before them.
@@ -127,7 +128,9 @@ void DenseDual::reserve_rows(int m, int n) {
   const std::size_t rows = z(cap_);
   const std::size_t vars = z(n) + rows;
   for (auto* v : {&x_, &d_, &lo_, &up_, &alpha_row_}) v->reserve(vars);
-  for (auto* v : {&y_, &alpha_col_, &work_}) v->reserve(rows);
+  for (auto* v : {&y_, &alpha_col_, &work_, &flip_}) v->reserve(rows);
+  cand_.reserve(vars);
+  flips_.reserve(vars);
   state_.reserve(vars);
   listed_.reserve(vars);
   head_.reserve(rows);
@@ -467,7 +470,8 @@ int DenseDual::choose_row(const DenseDualProblem& /*p*/, double tol, double& del
 // nonbasic variables, then the two-pass (Harris) ratio test on the reduced
 // costs. -1 when no variable can enter (the dual is unbounded: the
 // problem has no feasible point, which the caller's simplex reports).
-int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta, double tol) {
+int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta, double tol, double ptol,
+                             bool flips) {
   const int n = n_;
   const int nv = n + m_;
   const double* rho = row(r);
@@ -496,32 +500,58 @@ int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta,
     listed[n + i] = 1;
     touched_.push_back(n + i);
   }
+  // The candidates: nonbasic variables whose reduced cost the step moves
+  // towards zero, by their ratio d_j / t_j, rising.
   const double sign = delta < 0.0 ? -1.0 : 1.0;
-  double bound = std::numeric_limits<double>::infinity();
-  for (const int j : touched_) {
-    const DualState st = state_[z(j)];
-    if (st == DualState::kBasic || st == DualState::kFixed) continue;
-    const double t = sign * ar[j];
-    const double d = d_[z(j)];
-    if ((st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance) {
-      bound = std::min(bound, (d + tol) / t);
-    } else if ((st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance) {
-      bound = std::min(bound, (d - tol) / t);
-    }
-  }
-  int best = -1;
-  double size = 0.0;
+  cand_.clear();
   for (const int j : touched_) {
     const DualState st = state_[z(j)];
     if (st == DualState::kBasic || st == DualState::kFixed) continue;
     const double t = sign * ar[j];
     const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
     const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
-    if (!lower_side && !upper_side) continue;
-    // Ties go to the lowest variable number, whatever order the rows
-    // touched them in.
-    const double a = std::fabs(t);
-    if (d_[z(j)] / t <= bound && (a > size || (a == size && j < best))) {
+    if (lower_side || upper_side) cand_.push_back({d_[z(j)] / t, j});
+  }
+  std::sort(cand_.begin(), cand_.end());
+  // Bound flips: a boxed candidate may be passed by moving it to its other
+  // bound, as long as the leaving variable stays infeasible (the slope of
+  // the dual objective along the step stays positive).
+  flips_.clear();
+  double slope = std::fabs(delta);
+  std::size_t k = 0;
+  for (; flips && k < cand_.size(); ++k) {
+    const int j = cand_[k].second;
+    const double range = up_[z(j)] - lo_[z(j)];
+    if (state_[z(j)] == DualState::kFree || !(range < kInfinite)) break;
+    const double fall = std::fabs(ar[j]) * range;
+    // A flip that would leave the row feasible to within the tolerance is
+    // not taken: the candidate enters instead and ends basic at that bound
+    // (the same point; its basis prices the rows the way the step came).
+    if (!(slope - fall > ptol)) break;
+    slope -= fall;
+    flips_.push_back(j);
+  }
+  // Every candidate flipped and the row still infeasible: no dual step
+  // ends, the problem has no feasible point.
+  if (k == cand_.size()) {
+    flips_.clear();
+    return -1;
+  }
+  // Two passes (Harris) over the candidates not flipped: the largest
+  // pivot among those within the tolerance-relaxed smallest ratio. Ties go
+  // to the lowest variable number.
+  double bound = std::numeric_limits<double>::infinity();
+  for (std::size_t i = k; i < cand_.size(); ++i) {
+    const int j = cand_[i].second;
+    const double t = sign * ar[j];
+    bound = std::min(bound, (d_[z(j)] + (t > 0.0 ? tol : -tol)) / t);
+  }
+  int best = -1;
+  double size = 0.0;
+  for (std::size_t i = k; i < cand_.size() && cand_[i].first <= bound; ++i) {
+    const int j = cand_[i].second;
+    const double a = std::fabs(ar[j]);
+    if (a > size || (a == size && j < best)) {
       size = a;
       best = j;
     }
@@ -552,11 +582,36 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   // A reduced cost of the wrong sign within the tolerance (the two-pass
   // ratio test admits it) moves the duals by nothing rather than backwards.
   if ((delta < 0.0 && theta_d > 0.0) || (delta > 0.0 && theta_d < 0.0)) theta_d = 0.0;
-  const double theta_p = delta / arq;
   const int leaving = head_[z(r)];
+  const bool to_lower = delta < 0.0;
+  // The flipped candidates move to their other bounds; the basic values
+  // follow them (x_B -= B^-1 w, w = sum a_j dx_j), and with them what is
+  // left of the leaving variable's infeasibility.
+  if (!flips_.empty()) {
+    flip_.assign(z(m), 0.0);
+    double* w = flip_.data();
+    for (const int j : flips_) {
+      const bool up = state_[z(j)] == DualState::kLower;
+      const double dx = up ? up_[z(j)] - lo_[z(j)] : lo_[z(j)] - up_[z(j)];
+      x_[z(j)] = up ? up_[z(j)] : lo_[z(j)];
+      state_[z(j)] = up ? DualState::kUpper : DualState::kLower;
+      if (j < n) {
+        for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) w[p.index[e]] += p.value[e] * dx;
+      } else {
+        w[j - n] -= dx;
+      }
+    }
+    for (int i = 0; i < m; ++i) {
+      const double wi = w[i];
+      if (wi == 0.0) continue;
+      for (int k = 0; k < m; ++k) x_[z(head_[z(k)])] -= row(k)[i] * wi;
+    }
+    delta = x_[z(leaving)] - (to_lower ? lo_[z(leaving)] : up_[z(leaving)]);
+  }
+  const double theta_p = delta / arq;
   for (int k = 0; k < m; ++k) x_[z(head_[z(k)])] -= theta_p * ac[k];
   x_[z(q)] += theta_p;
-  x_[z(leaving)] = delta < 0.0 ? lo_[z(leaving)] : up_[z(leaving)];
+  x_[z(leaving)] = to_lower ? lo_[z(leaving)] : up_[z(leaving)];
   if (theta_d != 0.0) {
     for (const int j : touched_)
       if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
@@ -564,7 +619,7 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   d_[z(q)] = 0.0;
   d_[z(leaving)] = -theta_d;
   state_[z(leaving)] = lo_[z(leaving)] == up_[z(leaving)] ? DualState::kFixed
-                       : delta < 0.0                        ? DualState::kLower
+                       : to_lower                           ? DualState::kLower
                                                             : DualState::kUpper;
   state_[z(q)] = DualState::kBasic;
   head_[z(r)] = q;
@@ -698,7 +753,7 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
       if (!dual_feasible(dtol)) break;
       continue;
     }
-    const int q = choose_column(p, r, delta, dtol);
+    const int q = choose_column(p, r, delta, dtol, ptol, limits.bound_flips);
     if (q < 0 || pivots_ >= limit) break;
     if (!pivot(p, r, q, delta)) {
       if (reinverted || !invert(p)) break;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vardolin::coin {
@@ -46,12 +47,17 @@ struct DenseDualLimits {
   double primal_tolerance = 1e-7;
   double dual_tolerance = 1e-7;
   int max_pivots = 0;  // 0: 50 + 4 (rows + columns)
+  bool bound_flips = true;  // boxed variables may be passed in the ratio test
 };
 
 class DenseDual {
  public:
-  // Rows up to which the layer hands its re-solves to this solver.
+  // Rows up to which the layer hands its warm re-solves to this solver,
+  // and its loads (cold solves from the slack basis, whose pivots cost
+  // rows squared each: beyond about 80 rows the library's sparse
+  // factorization is faster).
   static constexpr int kMaxRows = 400;
+  static constexpr int kMaxColdRows = 80;
 
   // Takes the basis of `state` (ncol + nrow entries, columns first) and
   // inverts it; false (and nothing held) when it is not a basis of the
@@ -104,7 +110,7 @@ class DenseDual {
   bool dual_feasible(double tol) const;
   bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
   int choose_row(const DenseDualProblem& p, double tol, double& delta);
-  int choose_column(const DenseDualProblem& p, int r, double delta, double tol);
+  int choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips);
   bool pivot(const DenseDualProblem& p, int r, int q, double delta);
 
   int m_ = 0;
@@ -134,6 +140,9 @@ class DenseDual {
   std::vector<int> boxed_;    // columns on a far-out bound of a slack start
   std::vector<int> touched_;  // variables with an entry in alpha_row_, each once
   std::vector<char> listed_;  // per variable: in touched_
+  std::vector<std::pair<double, int>> cand_;  // ratio test candidates (ratio, variable)
+  std::vector<int> flips_;                    // candidates the step moves to their other bound
+  std::vector<double> flip_;                  // their columns' sum, over the rows
   std::vector<double> work_;
   double objective_ = 0.0;
   int pivots_ = 0;

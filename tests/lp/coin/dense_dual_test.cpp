@@ -301,64 +301,69 @@ TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
     int m, n, steps;
   };
   const std::vector<Shape> shapes = {{4, 6, 6}, {12, 20, 8}, {30, 50, 10}, {60, 90, 6}};
-  for (const Shape& sh : shapes) {
-    for (int trial = 0; trial < 12; ++trial) {
-      SCOPED_TRACE("rows " + std::to_string(sh.m) + " trial " + std::to_string(trial));
-      std::vector<double> x0;
-      ColumnLp lp = random_lp(rng, sh.m, sh.n, x0);
-      double obj = 0.0;
-      std::vector<S> basis;
-      ASSERT_TRUE(library_solve(lp, obj, &basis));
-      DenseDual d;
-      ASSERT_TRUE(d.adopt(lp.view(), basis.data()));
-      for (int step = 0; step < sh.steps; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        if (step % 2 == 0) {
-          // A cut through a new feasible point that the last optimum
-          // violates (when it does), appended with its slack basic.
-          std::vector<std::pair<int, double>> cut;
-          double at_x0 = 0.0;
-          for (int j = 0; j < sh.n; ++j) {
-            if (u(rng) < 0.4) {
-              const double a = -1.0 + 2.0 * u(rng);
-              cut.push_back({j, a});
-              at_x0 += a * x0[static_cast<std::size_t>(j)];
+  for (const bool flips : {false, true}) {
+    DenseDualLimits limits;
+    limits.bound_flips = flips;
+    for (const Shape& sh : shapes) {
+      for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(std::string(flips ? "bound flips, " : "") + "rows " + std::to_string(sh.m) + " trial " +
+                     std::to_string(trial));
+        std::vector<double> x0;
+        ColumnLp lp = random_lp(rng, sh.m, sh.n, x0);
+        double obj = 0.0;
+        std::vector<S> basis;
+        ASSERT_TRUE(library_solve(lp, obj, &basis));
+        DenseDual d;
+        ASSERT_TRUE(d.adopt(lp.view(), basis.data()));
+        for (int step = 0; step < sh.steps; ++step) {
+          SCOPED_TRACE("step " + std::to_string(step));
+          if (step % 2 == 0) {
+            // A cut through a new feasible point that the last optimum
+            // violates (when it does), appended with its slack basic.
+            std::vector<std::pair<int, double>> cut;
+            double at_x0 = 0.0;
+            for (int j = 0; j < sh.n; ++j) {
+              if (u(rng) < 0.4) {
+                const double a = -1.0 + 2.0 * u(rng);
+                cut.push_back({j, a});
+                at_x0 += a * x0[static_cast<std::size_t>(j)];
+              }
             }
-          }
-          lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
-          ASSERT_TRUE(d.append_rows(lp.view()));
-        } else {
-          // New right-hand sides around a moved feasible point, and a
-          // column bound tightened around it.
-          for (int j = 0; j < sh.n; ++j) {
-            auto& v = x0[static_cast<std::size_t>(j)];
-            const double lo = lp.col_lower[static_cast<std::size_t>(j)];
-            const double up = lp.col_upper[static_cast<std::size_t>(j)];
-            v = std::min(up, std::max(lo, v + (u(rng) - 0.5)));
-          }
-          for (int i = 0; i < lp.nrow; ++i) {
-            double ax = 0.0;
-            for (int j = 0; j < sh.n; ++j)
-              for (const auto& [r, a] : lp.cols[static_cast<std::size_t>(j)])
-                if (r == i) ax += a * x0[static_cast<std::size_t>(j)];
-            auto& lo = lp.row_lower[static_cast<std::size_t>(i)];
-            auto& up = lp.row_upper[static_cast<std::size_t>(i)];
-            if (lo == up) {
-              lo = up = ax;
-            } else if (lo > -kInf && lo > ax) {
-              lo = ax;
-            } else if (up < kInf && up < ax) {
-              up = ax;
+            lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+            ASSERT_TRUE(d.append_rows(lp.view()));
+          } else {
+            // New right-hand sides around a moved feasible point, and a
+            // column bound tightened around it.
+            for (int j = 0; j < sh.n; ++j) {
+              auto& v = x0[static_cast<std::size_t>(j)];
+              const double lo = lp.col_lower[static_cast<std::size_t>(j)];
+              const double up = lp.col_upper[static_cast<std::size_t>(j)];
+              v = std::min(up, std::max(lo, v + (u(rng) - 0.5)));
             }
+            for (int i = 0; i < lp.nrow; ++i) {
+              double ax = 0.0;
+              for (int j = 0; j < sh.n; ++j)
+                for (const auto& [r, a] : lp.cols[static_cast<std::size_t>(j)])
+                  if (r == i) ax += a * x0[static_cast<std::size_t>(j)];
+              auto& lo = lp.row_lower[static_cast<std::size_t>(i)];
+              auto& up = lp.row_upper[static_cast<std::size_t>(i)];
+              if (lo == up) {
+                lo = up = ax;
+              } else if (lo > -kInf && lo > ax) {
+                lo = ax;
+              } else if (up < kInf && up < ax) {
+                up = ax;
+              }
+            }
+            const int j = static_cast<int>(u(rng) * sh.n) % sh.n;
+            lp.col_upper[static_cast<std::size_t>(j)] = std::max(x0[static_cast<std::size_t>(j)],
+                                                                 lp.col_lower[static_cast<std::size_t>(j)]);
           }
-          const int j = static_cast<int>(u(rng) * sh.n) % sh.n;
-          lp.col_upper[static_cast<std::size_t>(j)] = std::max(x0[static_cast<std::size_t>(j)],
-                                                               lp.col_lower[static_cast<std::size_t>(j)]);
+          ASSERT_TRUE(library_solve(lp, obj, nullptr));
+          ASSERT_TRUE(d.solve(lp.view(), limits));
+          EXPECT_NEAR(d.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
+          expect_feasible(lp, d);
         }
-        ASSERT_TRUE(library_solve(lp, obj, nullptr));
-        ASSERT_TRUE(d.solve(lp.view(), {}));
-        EXPECT_NEAR(d.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
-        expect_feasible(lp, d);
       }
     }
   }
