@@ -10,6 +10,7 @@
 #include <OsiClpSolverInterface.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -17,6 +18,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "lp/bridge/solver_layer.hpp"
 #include "lp/coin/coin_layers.hpp"
@@ -475,6 +477,13 @@ coin::DenseDualProblem dense_view(const ClpSimplex& m) {
   return p;
 }
 
+// The library's statuses and the small-problem solver's, pair by pair
+// (the library's superbasic status has no counterpart).
+constexpr std::pair<ClpSimplex::Status, coin::DualState> kStatusPairs[] = {
+    {ClpSimplex::basic, coin::DualState::kBasic},         {ClpSimplex::atLowerBound, coin::DualState::kLower},
+    {ClpSimplex::atUpperBound, coin::DualState::kUpper},  {ClpSimplex::isFixed, coin::DualState::kFixed},
+    {ClpSimplex::isFree, coin::DualState::kFree}};
+
 // The library's basis as the small-problem solver takes it; false for a
 // status it does not carry (superbasic).
 bool dense_adopt(coin::DenseDual& d, ClpSimplex& m) {
@@ -482,26 +491,11 @@ bool dense_adopt(coin::DenseDual& d, ClpSimplex& m) {
   const int nv = m.numberColumns() + m.numberRows();
   L.states.resize(static_cast<std::size_t>(nv));
   for (int j = 0; j < nv; ++j) {
-    coin::DualState& st = L.states[static_cast<std::size_t>(j)];
-    switch (m.getStatus(j)) {
-      case ClpSimplex::basic:
-        st = coin::DualState::kBasic;
-        break;
-      case ClpSimplex::atLowerBound:
-        st = coin::DualState::kLower;
-        break;
-      case ClpSimplex::atUpperBound:
-        st = coin::DualState::kUpper;
-        break;
-      case ClpSimplex::isFixed:
-        st = coin::DualState::kFixed;
-        break;
-      case ClpSimplex::isFree:
-        st = coin::DualState::kFree;
-        break;
-      default:
-        return false;
-    }
+    const ClpSimplex::Status c = m.getStatus(j);
+    const auto* pair = std::find_if(std::begin(kStatusPairs), std::end(kStatusPairs),
+                                    [c](const auto& sp) { return sp.first == c; });
+    if (pair == std::end(kStatusPairs)) return false;
+    L.states[static_cast<std::size_t>(j)] = pair->second;
   }
   return d.adopt(dense_view(m), L.states.data());
 }
@@ -516,24 +510,9 @@ void dense_write_back(const coin::DenseDual& d, OsiClpSolverInterface& s, lp_sol
   const int nv = nrow + ncol;
   const coin::DualState* st = d.states();
   for (int j = 0; j < nv; ++j) {
-    ClpSimplex::Status c = ClpSimplex::basic;
-    switch (st[j]) {
-      case coin::DualState::kBasic:
-        c = ClpSimplex::basic;
-        break;
-      case coin::DualState::kLower:
-        c = ClpSimplex::atLowerBound;
-        break;
-      case coin::DualState::kUpper:
-        c = ClpSimplex::atUpperBound;
-        break;
-      case coin::DualState::kFixed:
-        c = ClpSimplex::isFixed;
-        break;
-      case coin::DualState::kFree:
-        c = ClpSimplex::isFree;
-        break;
-    }
+    const auto* pair = std::find_if(std::begin(kStatusPairs), std::end(kStatusPairs),
+                                    [&](const auto& sp) { return sp.second == st[j]; });
+    const ClpSimplex::Status c = pair->first;
     m.setStatus(j, c);
   }
   const auto nr = static_cast<std::size_t>(nrow);

@@ -52,10 +52,12 @@ struct KeptCase {
   std::vector<KeptStep> steps;
 };
 
-void expect_same_solve(const LPModell& a, const LPModell& b) {
+// Every result of two solves equal; their iteration counts too unless
+// `any_pivots` (two solvers may take other paths to one optimum).
+void expect_same_solve(const LPModell& a, const LPModell& b, bool any_pivots = false) {
   constexpr double tol = 1e-9;
   EXPECT_NEAR(a.obj_value, b.obj_value, tol);
-  EXPECT_EQ(a.iterations, b.iterations);
+  if (!any_pivots) EXPECT_EQ(a.iterations, b.iterations);
   for (int j = 1; j <= a.ncol; ++j) {
     EXPECT_NEAR(a.x(j), b.x(j), tol) << "column " << j;
     EXPECT_NEAR(a.reduced_cost(j), b.reduced_cost(j), tol) << "column " << j;
@@ -230,16 +232,7 @@ TEST_F(ClpKeptBasisTest, TheDefaultLayerSolvesReSolvesByTheDenseDual) {
     EXPECT_EQ(clp_layer_counts().dense, dense);
     EXPECT_NEAR(lp.obj_value, st.obj, 1e-9);
     EXPECT_EQ(lp.iterations > 0, st.pivots);
-    constexpr double tol = 1e-9;
-    EXPECT_NEAR(lp.obj_value, library.obj_value, tol);
-    for (int j = 1; j <= lp.ncol; ++j) {
-      EXPECT_NEAR(lp.x(j), library.x(j), tol) << "column " << j;
-      EXPECT_NEAR(lp.reduced_cost(j), library.reduced_cost(j), tol) << "column " << j;
-    }
-    for (int i = 1; i <= lp.nrow; ++i) {
-      EXPECT_NEAR(lp.row_dual(i), library.row_dual(i), tol) << "row " << i;
-      EXPECT_NEAR(lp.row_activity(i), library.row_activity(i), tol) << "row " << i;
-    }
+    expect_same_solve(lp, library, true);
   }
   EXPECT_EQ(clp_layer_counts().kept, 0);
 }
