@@ -501,7 +501,8 @@ int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta,
     touched_.push_back(n + i);
   }
   // The candidates: nonbasic variables whose reduced cost the step moves
-  // towards zero, by their ratio d_j / t_j, rising.
+  // towards zero, with their ratios d_j / t_j (sorted, rising, for the
+  // bound flips).
   const double sign = delta < 0.0 ? -1.0 : 1.0;
   cand_.clear();
   for (const int j : touched_) {
@@ -512,7 +513,7 @@ int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta,
     const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
     if (lower_side || upper_side) cand_.push_back({d_[z(j)] / t, j});
   }
-  std::sort(cand_.begin(), cand_.end());
+  if (flips) std::sort(cand_.begin(), cand_.end());
   // Bound flips: a boxed candidate may be passed by moving it to its other
   // bound, as long as the leaving variable stays infeasible (the slope of
   // the dual objective along the step stays positive).
@@ -548,7 +549,11 @@ int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta,
   }
   int best = -1;
   double size = 0.0;
-  for (std::size_t i = k; i < cand_.size() && cand_[i].first <= bound; ++i) {
+  for (std::size_t i = k; i < cand_.size(); ++i) {
+    if (cand_[i].first > bound) {
+      if (flips) break;  // sorted: the rest lie beyond too
+      continue;
+    }
     const int j = cand_[i].second;
     const double a = std::fabs(ar[j]);
     if (a > size || (a == size && j < best)) {
