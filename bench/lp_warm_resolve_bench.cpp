@@ -270,7 +270,9 @@ void BM_ResolveAfterRightHandSides(benchmark::State& state) {
 // Cold solves of one generated stage from the slack basis: by the
 // library's dual simplex and by the layer's dense dual, each on a fresh
 // object, with equal optima. Arguments: balance rows, flows per row, state
-// columns. Counters: microseconds per solve of each and their ratio.
+// columns (the layer takes loads of up to 80 rows only: beyond about that
+// the dense pivots cost more than the library's). Counters: microseconds
+// per solve of each and their ratio.
 void BM_ColdSolve(benchmark::State& state) {
   StageShape shape;
   shape.rows = static_cast<int>(state.range(0));
@@ -324,9 +326,7 @@ BENCHMARK(BM_ColdSolve)
     ->Args({24, 2, 8})
     ->Args({40, 1, 10})
     ->Args({60, 2, 12})
-    ->Args({100, 2, 20})
-    ->Args({150, 3, 30})
-    ->Args({300, 9, 40})
+    ->Args({76, 2, 16})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 BENCHMARK(BM_ResolveAfterRightHandSides)->Args({30, 1})->Args({300, 9})->Unit(benchmark::kMillisecond)->Iterations(3);
