@@ -105,8 +105,10 @@ bool DenseDual::bounds_moved(const DenseDualProblem& p, bool& crossed) {
   // Columns of a slack start that sit on an infinite bound get a finite
   // one far out until they are basic.
   for (const int j : boxed_) {
-    if (!(lo_[z(j)] > -kInfinite)) lo_[z(j)] = -kArtificialBound;
-    if (!(up_[z(j)] < kInfinite)) up_[z(j)] = kArtificialBound;
+    const bool lo = lo_[z(j)] > -kInfinite;
+    const bool up = up_[z(j)] < kInfinite;
+    if (!lo) lo_[z(j)] = up ? up_[z(j)] - kArtificialBound : -kArtificialBound;
+    if (!up) up_[z(j)] = lo ? lo_[z(j)] + kArtificialBound : kArtificialBound;
   }
   // Crossed bounds: no point satisfies them, which the library reports.
   for (int j = 0; j < nv; ++j)
@@ -131,6 +133,7 @@ void DenseDual::reserve_rows(int m, int n) {
   for (auto* v : {&y_, &alpha_col_, &work_, &flip_}) v->reserve(rows);
   cand_.reserve(vars);
   flips_.reserve(vars);
+  boxed_.reserve(z(n));
   state_.reserve(vars);
   listed_.reserve(vars);
   head_.reserve(rows);
@@ -734,13 +737,16 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     const int r = choose_row(p, ptol, delta);
     if (r < 0) {
       if (checked(p, limits)) {
-        // A column still on its far-out bound: the problem's own optimum
-        // may lie beyond it.
-        for (const int j : boxed_)
-          if (state_[z(j)] != DualState::kBasic) {
+        // A column still on a far-out bound: the problem's own optimum may
+        // lie beyond it. (On its real bound it is as good as any.)
+        for (const int j : boxed_) {
+          const DualState st = state_[z(j)];
+          if ((st == DualState::kLower && !(p.col_lower[j] > -kInfinite)) ||
+              (st == DualState::kUpper && !(p.col_upper[j] < kInfinite))) {
             drop();
             return false;
           }
+        }
         for (const int j : boxed_) {
           lo_[z(j)] = j < n_ ? p.col_lower[j] : p.row_lower[j - n_];
           up_[z(j)] = j < n_ ? p.col_upper[j] : p.row_upper[j - n_];
@@ -769,6 +775,9 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
       continue;
     }
     ++pivots_;
+    // A column leaving its far-out bound leaves rounding of that size in
+    // the basic values; they are made anew from the inverse.
+    if (!boxed_.empty() && std::find(boxed_.begin(), boxed_.end(), q) != boxed_.end()) primal_values(p);
     if (++since_refresh == kRefreshEvery) {
       // Values made anew from the inverse; when they part from the updated
       // ones the inverse has drifted and is made anew too.

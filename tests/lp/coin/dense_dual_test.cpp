@@ -420,6 +420,73 @@ TEST(DenseDualTest, ColdSolvesFromTheSlackBasisMatchTheLibrary) {
   EXPECT_FALSE(d.holds());
 }
 
+// Cold solves that must end optimal: a column with an infinite lower
+// bound whose cost pushes it down ends on its real upper bound (min x - 2z
+// with z <= x, x <= 5, z in [0, 10]: x = z = 5, objective -5); two LPs
+// whose free column, on its far-out bound at the start, left rounding in
+// the basic values that once looked like an infeasible equality row. And
+// one the bound flips prove infeasible: x1 + x2 >= 5 with both in [0, 1].
+TEST(DenseDualTest, ColdSolvesOfFarOutBoundsAndFlips) {
+  for (const bool flips : {false, true}) {
+    SCOPED_TRACE(flips ? "bound flips" : "plain ratio test");
+    DenseDualLimits limits;
+    limits.bound_flips = flips;
+    {
+      ColumnLp lp;
+      lp.ncol = 2;
+      lp.cols.resize(2);
+      lp.col_lower = {-kInf, 0.0};
+      lp.col_upper = {5.0, 10.0};
+      lp.cost = {1.0, -2.0};
+      lp.add_row({{0, 1.0}, {1, -1.0}}, 0.0, kInf);
+      DenseDual d;
+      ASSERT_TRUE(d.adopt_slack(lp.view()));
+      ASSERT_TRUE(d.solve(lp.view(), limits));
+      EXPECT_NEAR(d.objective(), -5.0, 1e-9);
+      EXPECT_EQ(d.states()[0], S::kUpper);
+      EXPECT_NEAR(d.row_duals()[0], 2.0, 1e-9);
+    }
+    for (const char* name : {"cold_free_column_35rows.mps", "cold_stage_like.mps"}) {
+      SCOPED_TRACE(name);
+      ClpSimplex lib;
+      lib.setLogLevel(0);
+      ASSERT_EQ(lib.readMps((std::string(VARDOLIN_LP_COIN_DATA) + "/" + name).c_str()), 0);
+      ColumnLp lp;
+      lp.ncol = lib.numberColumns();
+      lp.cols.resize(static_cast<std::size_t>(lp.ncol));
+      const CoinPackedMatrix* a = lib.matrix();
+      for (int j = 0; j < lp.ncol; ++j)
+        for (int e = a->getVectorStarts()[j]; e < a->getVectorStarts()[j] + a->getVectorLengths()[j]; ++e)
+          lp.cols[static_cast<std::size_t>(j)].push_back({a->getIndices()[e], a->getElements()[e]});
+      lp.nrow = lib.numberRows();
+      lp.col_lower.assign(lib.columnLower(), lib.columnLower() + lp.ncol);
+      lp.col_upper.assign(lib.columnUpper(), lib.columnUpper() + lp.ncol);
+      lp.cost.assign(lib.objective(), lib.objective() + lp.ncol);
+      lp.row_lower.assign(lib.rowLower(), lib.rowLower() + lp.nrow);
+      lp.row_upper.assign(lib.rowUpper(), lib.rowUpper() + lp.nrow);
+      double obj = 0.0;
+      ASSERT_TRUE(library_solve(lp, obj, nullptr));
+      DenseDual d;
+      ASSERT_TRUE(d.adopt_slack(lp.view()));
+      ASSERT_TRUE(d.solve(lp.view(), limits));
+      EXPECT_NEAR(d.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
+      expect_feasible(lp, d);
+    }
+    {
+      ColumnLp lp;
+      lp.ncol = 2;
+      lp.cols.resize(2);
+      lp.col_lower = {0.0, 0.0};
+      lp.col_upper = {1.0, 1.0};
+      lp.cost = {1.0, 1.0};
+      lp.add_row({{0, 1.0}, {1, 1.0}}, 5.0, kInf);
+      DenseDual d;
+      ASSERT_TRUE(d.adopt_slack(lp.view()));
+      EXPECT_FALSE(d.solve(lp.view(), limits));
+    }
+  }
+}
+
 // Growing the held inverse past its first room keeps what it held.
 TEST(DenseDualTest, ManyAppendedRowsKeepTheInverse) {
   ColumnLp lp = base_lp();
