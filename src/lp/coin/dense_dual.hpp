@@ -79,7 +79,9 @@ class DenseDual {
 
   // Solves from the held basis. true: optimal, with the results below and
   // the final basis held; false: the caller solves (the held basis is
-  // dropped when the solve had moved it).
+  // dropped). Between solves only bounds may change and rows be appended:
+  // costs and coefficients must stay those of the held solve (a change of
+  // either needs adopt()).
   bool solve(const DenseDualProblem& p, const DenseDualLimits& limits);
 
   bool holds() const { return m_ > 0 || n_ > 0; }
