@@ -87,10 +87,11 @@ struct ClpLayer {
   // afresh), which on degenerate stage LPs can steer later cut choices to
   // another of several equal optima.
   bool keep_factor_resolve = true;
-  // Problems of up to DenseDual::kMaxRows rows go to the small-problem
-  // dual simplex: loads from the slack basis, re-solves after
-  // right-hand-side, bound and new-row changes from the last optimal
-  // basis. It hands anything it cannot finish to the library's simplex.
+  // Small problems go to the small-problem dual simplex: loads of up to
+  // DenseDual::kMaxColdRows rows from the slack basis, re-solves of up to
+  // DenseDual::kMaxRows rows after right-hand-side, bound and new-row
+  // changes from the last optimal basis. It hands anything it cannot
+  // finish to the library's simplex.
   bool dense_resolve = true;
   std::vector<coin::DualState> states;
   coin::RowBlock block;
@@ -583,10 +584,11 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
               s.getNumRows() != held || s.getNumCols() != *a.ncol;
   // Small problems go to the dense dual simplex: a loaded one (of up to
   // DenseDual::kMaxColdRows rows) from the slack basis, a re-solve after
-  // right-hand-side, bound and new-row changes from the last optimal basis. That basis is the dense solver's
-  // own when it solved last, else it is taken over from the library before
-  // the changes (new rows then enter it with their own variables basic).
-  // Anything it cannot finish goes to the library's simplex.
+  // right-hand-side, bound and new-row changes from the last optimal
+  // basis. That basis is the dense solver's own when it solved last, else
+  // it is taken over from the library before the changes (new rows then
+  // enter it with their own variables basic). Anything it cannot finish
+  // goes to the library's simplex.
   const bool small = L.dense_resolve && *a.dump == 0 && *a.nrow <= coin::DenseDual::kMaxRows;
   bool dense = small && !load && (factored || slot.dense.holds()) && *a.ndelete <= 0 && *a.obj_changed == 0 &&
                *a.nchanged == 0;

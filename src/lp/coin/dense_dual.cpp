@@ -334,7 +334,7 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
 // the bounds (a bound it sits on is infinite). A variable whose bounds
 // meet is fixed; a fixed one whose bounds parted goes to the bound its
 // reduced cost asks for (the reduced costs must be current).
-bool DenseDual::nonbasic_values(const DenseDualProblem& /*p*/) {
+bool DenseDual::nonbasic_values() {
   const int nv = n_ + m_;
   x_.resize(z(nv));
   for (int j = 0; j < nv; ++j) {
@@ -442,7 +442,7 @@ bool DenseDual::dual_feasible(double tol) const {
 // The leaving basis position: the largest squared infeasibility over the
 // squared norm of its inverse row (dual steepest edge, exact weights).
 // delta is the basic value less the bound it goes to.
-int DenseDual::choose_row(const DenseDualProblem& /*p*/, double tol, double& delta) {
+int DenseDual::choose_row(double tol, double& delta) {
   int best = -1;
   double score = 0.0;
   for (int q = 0; q < m_; ++q) {
@@ -473,8 +473,7 @@ int DenseDual::choose_row(const DenseDualProblem& /*p*/, double tol, double& del
 // nonbasic variables, then the two-pass (Harris) ratio test on the reduced
 // costs. -1 when no variable can enter (the dual is unbounded: the
 // problem has no feasible point, which the caller's simplex reports).
-int DenseDual::choose_column(const DenseDualProblem& /*p*/, int r, double delta, double tol, double ptol,
-                             bool flips) {
+int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool flips) {
   const int n = n_;
   const int nv = n + m_;
   const double* rho = row(r);
@@ -719,7 +718,7 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     // The reduced costs depend on the basis alone; the nonbasic values
     // may need their signs.
     if (!fresh_) dual_values(p);
-    if (!nonbasic_values(p)) {
+    if (!nonbasic_values()) {
       drop();
       return false;
     }
@@ -730,11 +729,20 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     drop();
     return false;
   }
+  // Drift of the updated inverse: once per solve, the current basis is
+  // inverted afresh and the values made anew from it.
   bool reinverted = false;
+  auto reinvert = [&] {
+    if (reinverted || !invert(p)) return false;
+    reinverted = true;
+    primal_values(p);
+    dual_values(p);
+    return dual_feasible(dtol);
+  };
   int since_refresh = 0;
   while (true) {
     double delta = 0.0;
-    const int r = choose_row(p, ptol, delta);
+    const int r = choose_row(ptol, delta);
     if (r < 0) {
       if (checked(p, limits)) {
         // A column still on a far-out bound: the problem's own optimum may
@@ -748,30 +756,20 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
           }
         }
         for (const int j : boxed_) {
-          lo_[z(j)] = j < n_ ? p.col_lower[j] : p.row_lower[j - n_];
-          up_[z(j)] = j < n_ ? p.col_upper[j] : p.row_upper[j - n_];
+          lo_[z(j)] = p.col_lower[j];
+          up_[z(j)] = p.col_upper[j];
         }
         boxed_.clear();
         fresh_ = true;
         return true;
       }
-      // Drift of the updated inverse: once, invert the final basis afresh
-      // and go on from there.
-      if (reinverted || pivots_ == 0 || !invert(p)) break;
-      reinverted = true;
-      primal_values(p);
-      dual_values(p);
-      if (!dual_feasible(dtol)) break;
+      if (pivots_ == 0 || !reinvert()) break;
       continue;
     }
-    const int q = choose_column(p, r, delta, dtol, ptol, limits.bound_flips);
+    const int q = choose_column(r, delta, dtol, ptol, limits.bound_flips);
     if (q < 0 || pivots_ >= limit) break;
     if (!pivot(p, r, q, delta)) {
-      if (reinverted || !invert(p)) break;
-      reinverted = true;
-      primal_values(p);
-      dual_values(p);
-      if (!dual_feasible(dtol)) break;
+      if (!reinvert()) break;
       continue;
     }
     ++pivots_;
@@ -791,12 +789,11 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
         if (!(std::fabs(v - alpha_col_[z(k)]) <= 1e-6 * (1.0 + std::fabs(v)))) drifted = true;
       }
       if (drifted) {
-        if (reinverted || !invert(p)) break;
-        reinverted = true;
-        primal_values(p);
+        if (!reinvert()) break;
+      } else {
+        dual_values(p);
+        if (!dual_feasible(dtol)) break;
       }
-      dual_values(p);
-      if (!dual_feasible(dtol)) break;
     }
   }
   drop();

@@ -106,13 +106,13 @@ class DenseDual {
   bool invert(const DenseDualProblem& p);
   void rows_from_columns(const DenseDualProblem& p, int first);
   bool bounds_moved(const DenseDualProblem& p, bool& crossed);
-  bool nonbasic_values(const DenseDualProblem& p);
+  bool nonbasic_values();
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
   bool dual_feasible(double tol) const;
   bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
-  int choose_row(const DenseDualProblem& p, double tol, double& delta);
-  int choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips);
+  int choose_row(double tol, double& delta);
+  int choose_column(int r, double delta, double tol, double ptol, bool flips);
   bool pivot(const DenseDualProblem& p, int r, int q, double delta);
 
   int m_ = 0;

@@ -57,7 +57,9 @@ struct KeptCase {
 void expect_same_solve(const LPModell& a, const LPModell& b, bool any_pivots = false) {
   constexpr double tol = 1e-9;
   EXPECT_NEAR(a.obj_value, b.obj_value, tol);
-  if (!any_pivots) EXPECT_EQ(a.iterations, b.iterations);
+  if (!any_pivots) {
+    EXPECT_EQ(a.iterations, b.iterations);
+  }
   for (int j = 1; j <= a.ncol; ++j) {
     EXPECT_NEAR(a.x(j), b.x(j), tol) << "column " << j;
     EXPECT_NEAR(a.reduced_cost(j), b.reduced_cost(j), tol) << "column " << j;
