@@ -42,6 +42,8 @@ struct CbcLayer {
   std::vector<int> deleted;
   std::vector<double> lower;
   std::vector<double> upper;
+  std::vector<double> col_lower;  // column bounds as the library is handed them
+  std::vector<double> col_upper;
 };
 
 CbcLayer& layer() {
@@ -92,7 +94,8 @@ int load_model(OsiClpSolverInterface& s, const lp_solve_args& a) {
   // Every stage problem is minimised; a sense of 0 would make the solver
   // ignore the objective, so the maximise item does not reach it.
   s.setObjSense(1.0);
-  s.loadProblem(m, a.col_lower, a.col_upper, a.obj, b.lower.data(), b.upper.data());
+  coin::library_column_bounds(a, L.infinity, L.col_lower, L.col_upper);
+  s.loadProblem(m, L.col_lower.data(), L.col_upper.data(), a.obj, b.lower.data(), b.upper.data());
   // The record's deletions and changed coefficients are part of the loaded
   // problem; left standing they would be applied again at the next update.
   *a.ndelete = 0;
@@ -113,7 +116,7 @@ int update_model(OsiClpSolverInterface& s, lp_solve_args& a) {
     const coin::BuildResult r = coin::add_new_rows(s, a, L.infinity, L.block);
     if (r.status != 0) return report_build(r);
   }
-  coin::apply_column_changes(s, a);
+  coin::apply_column_changes(s, a, L.infinity);
   if (*a.nchanged > 0) {
     std::puts("updateMatrix() not implemented ");
     std::fflush(stdout);

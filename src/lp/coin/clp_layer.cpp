@@ -2,7 +2,9 @@
 // Clp through its Osi interface. One solver object per problem index keeps
 // its problem and basis between solves, so a re-solve after new cut rows or
 // new right-hand sides starts from the last basis.
+#include <ClpDualRowPivot.hpp>
 #include <ClpFactorization.hpp>
+#include <ClpPrimalColumnPivot.hpp>
 #include <ClpSimplex.hpp>
 #include <CoinError.hpp>
 #include <CoinIndexedVector.hpp>
@@ -107,6 +109,9 @@ struct ClpLayer {
   std::vector<int> deleted;
   std::vector<double> lower;
   std::vector<double> upper;
+  // The loaded problem's column bounds as the library is handed them.
+  std::vector<double> col_lower;
+  std::vector<double> col_upper;
 };
 
 ClpLayer& layer() {
@@ -146,6 +151,13 @@ void first_load_setup(OsiClpSolverInterface& s, int banner) {
   }
 }
 
+// Drops the weights the model's primal and dual pricing hold; the next
+// simplex sizes them for the problem it solves.
+void fresh_pricing(ClpSimplex& m) {
+  if (ClpPrimalColumnPivot* p = m.primalColumnPivot(); p != nullptr) p->clearArrays();
+  if (ClpDualRowPivot* d = m.dualRowPivot(); d != nullptr) d->clearArrays();
+}
+
 int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
   ClpLayer& L = layer();
   const int nrow = *a.nrow;
@@ -175,9 +187,10 @@ int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
       L.col_value[q] = b.values[up];
     }
   }
+  coin::library_column_bounds(a, L.infinity, L.col_lower, L.col_upper);
   s.setObjSense(1.0);
-  s.loadProblem(ncol, nrow, L.col_start.data(), L.col_index.data(), L.col_value.data(), a.col_lower, a.col_upper,
-                a.obj, b.lower.data(), b.upper.data());
+  s.loadProblem(ncol, nrow, L.col_start.data(), L.col_index.data(), L.col_value.data(), L.col_lower.data(),
+                L.col_upper.data(), a.obj, b.lower.data(), b.upper.data());
   s.getModelPtr()->matrix()->setExtraGap(kColumnRoom);
   return 0;
 }
@@ -200,7 +213,7 @@ int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
     }
     type = 2;
   }
-  coin::apply_column_changes(s, a);
+  coin::apply_column_changes(s, a, L.infinity);
   if (*a.upper_changed || *a.lower_changed) type = 2;
   if (*a.obj_changed) type = 1;
   if (*a.nchanged > 0) {
@@ -254,6 +267,11 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual
   bool optimal = s.isProvenOptimal();
   by_dual = optimal && result == 1;
   if (!optimal) {
+    // The library's own start copies the model's pricing, whose weights
+    // may still be sized for an earlier shape of the problem (a dual
+    // simplex that gave up at once never resized them): it starts from
+    // fresh pricing instead.
+    fresh_pricing(*m);
     if (type == 2) {
       s.setHintParam(OsiDoScale, false, OsiHintTry);
       s.setHintParam(OsiDoReducePrint, true, OsiHintTry);
@@ -331,7 +349,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual
 // Value of a nonbasic variable of status `st` under bounds lo..up; false
 // when the status cannot stand with these bounds (the simplex decides then).
 bool nonbasic_value(ClpSimplex::Status st, double lo, double up, double old, double& v) {
-  constexpr double kInfinite = 1e27;
+  constexpr double kInfinite = coin::kNoBound;
   switch (st) {
     case ClpSimplex::atLowerBound:
       v = lo;

@@ -1,5 +1,7 @@
 #include "lp/coin/dense_dual.hpp"
 
+#include "lp/coin/osi_common.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -9,9 +11,9 @@ namespace vardolin::coin {
 
 namespace {
 
-// Bounds at or beyond this size are infinite, as the solver library takes
-// them (it writes its largest double for an absent bound).
-constexpr double kInfinite = 1e20;
+// Bounds at or beyond this size are infinite, as the layer hands them to
+// the library.
+constexpr double kInfinite = kNoBound;
 // Entries of a pivot row or column below this size are taken as zero.
 constexpr double kPivotTolerance = 1e-9;
 // A pivot element of the basis inversion below this size: singular.
@@ -688,8 +690,15 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
     if (v == 0.0) continue;
     for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) act[p.index[e]] += p.value[e] * v;
   }
-  for (int i = 0; i < m; ++i)
+  // Each row's A x lies within its bounds by the primal tolerance (an
+  // absolute test: on a badly scaled row a relative one would pass a point
+  // the library finds infeasible), and agrees with the row's activity.
+  for (int i = 0; i < m; ++i) {
     if (!(std::fabs(act[i] - x_[z(n + i)]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
+    const double lo = p.row_lower[i];
+    const double up = p.row_upper[i];
+    if ((lo > -kInfinite && !(act[i] >= lo - tol)) || (up < kInfinite && !(act[i] <= up + tol))) return false;
+  }
   double obj = 0.0;
   for (int j = 0; j < n; ++j) obj += p.cost[j] * x_[z(j)];
   objective_ = obj;

@@ -11,7 +11,9 @@
 
 namespace vardolin::coin {
 
-bool row_bounds(int type, double rhs, double range, double inf, double& lower, double& upper) {
+namespace {
+
+bool type_bounds(int type, double rhs, double range, double inf, double& lower, double& upper) {
   switch (type) {
     case 1: lower = rhs; upper = inf; return true;
     case 2: lower = rhs; upper = rhs; return true;
@@ -27,6 +29,15 @@ bool row_bounds(int type, double rhs, double range, double inf, double& lower, d
       return true;
     default: return false;
   }
+}
+
+}  // namespace
+
+bool row_bounds(int type, double rhs, double range, double inf, double& lower, double& upper) {
+  if (!type_bounds(type, rhs, range, inf, lower, upper)) return false;
+  lower = library_bound(lower, inf);
+  upper = library_bound(upper, inf);
+  return true;
 }
 
 BuildResult build_rows(const lp_solve_args& a, int first, int last, double inf, RowBlock& b) {
@@ -102,16 +113,27 @@ BuildResult add_new_rows(OsiSolverInterface& s, const lp_solve_args& a, double i
   return r;
 }
 
-void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a) {
+void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a, double inf) {
   const int ncol = *a.ncol;
   if (*a.upper_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColUpper(j, a.col_upper[j]);
+    for (int j = 0; j < ncol; ++j) s.setColUpper(j, library_bound(a.col_upper[j], inf));
   }
   if (*a.lower_changed) {
-    for (int j = 0; j < ncol; ++j) s.setColLower(j, a.col_lower[j]);
+    for (int j = 0; j < ncol; ++j) s.setColLower(j, library_bound(a.col_lower[j], inf));
   }
   if (*a.obj_changed) {
     for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
+  }
+}
+
+void library_column_bounds(const lp_solve_args& a, double inf, std::vector<double>& lower,
+                           std::vector<double>& upper) {
+  const auto n = static_cast<std::size_t>(std::max(*a.ncol, 0));
+  if (lower.size() < n) lower.resize(n);
+  if (upper.size() < n) upper.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    lower[j] = library_bound(a.col_lower[j], inf);
+    upper[j] = library_bound(a.col_upper[j], inf);
   }
 }
 

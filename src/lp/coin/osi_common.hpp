@@ -12,8 +12,24 @@ class OsiSolverInterface;
 
 namespace vardolin::coin {
 
-// Row bounds of a row type (1 >=, 2 =, 3 <=, 4 ranged); false for any other
-// type.
+// Bounds at or beyond this size mean "no bound". The stage builder writes
+// an absent bound as 1.0e20 in single precision (1.0000000200408773e+20),
+// just above this limit; every path of the layers (the library, the
+// small-problem dual simplex and the re-solve from the kept basis) reads
+// them through this one limit.
+inline constexpr double kNoBound = 1e20;
+
+// `v` as the library is handed it: at or beyond kNoBound its own infinity
+// `inf` (with v's sign); the library would otherwise keep such a bound
+// finite and may end on it.
+inline double library_bound(double v, double inf) {
+  if (v >= kNoBound) return inf;
+  if (v <= -kNoBound) return -inf;
+  return v;
+}
+
+// Row bounds of a row type (1 >=, 2 =, 3 <=, 4 ranged), each through
+// library_bound; false for any other type.
 bool row_bounds(int type, double rhs, double range, double inf, double& lower, double& upper);
 
 // A block of rows in 0-based compressed row form, kept between solves so
@@ -57,9 +73,14 @@ int delete_flagged_rows(OsiSolverInterface& s, lp_solve_args& a, std::vector<int
 // bounds; the build result says why nothing was added.
 BuildResult add_new_rows(OsiSolverInterface& s, const lp_solve_args& a, double inf, RowBlock& b);
 
-// Sets every column's upper bound, lower bound and objective coefficient
-// again, each when its change flag asks for it.
-void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a);
+// Sets every column's upper bound, lower bound (through library_bound) and
+// objective coefficient again, each when its change flag asks for it.
+void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a, double inf);
+
+// The record's column bounds through library_bound, into lower and upper
+// (grown as needed, kept between loads).
+void library_column_bounds(const lp_solve_args& a, double inf, std::vector<double>& lower,
+                           std::vector<double>& upper);
 
 // Sets the bounds of every row from its type; on an invalid type prints
 // "\nUgyldig restriksjonstype %d\n" on standard error and returns 4

@@ -294,6 +294,75 @@ void expect_feasible(const ColumnLp& lp, const DenseDual& d) {
   }
 }
 
+// Badly scaled LPs (the random LPs with rows scaled by 1e-2 to 1e6 and
+// columns by 1e-3 to 1e3, row activities up to some 1e7): every answer the
+// solver gives,
+// from the slack basis and after appended rows, meets each row's bounds
+// by the primal tolerance in absolute terms. Where the inverse's rounding
+// would leave a row outside its bounds, it hands the LP on instead.
+TEST(DenseDualTest, AnswersOfBadlyScaledLpsMeetTheRowBoundsAbsolutely) {
+  std::mt19937 rng(20261221);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const DenseDualLimits limits;
+  const double tol = limits.primal_tolerance;
+  int answered = 0;
+  int refused = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<double> x0;
+    const int m = 5 + trial % 40;
+    ColumnLp lp = random_lp(rng, m, m + 8, x0);
+    std::vector<double> row_scale;
+    for (int i = 0; i < lp.nrow; ++i) row_scale.push_back(std::pow(10.0, -2.0 + 8.0 * u(rng)));
+    for (int j = 0; j < lp.ncol; ++j) {
+      const auto uj = static_cast<std::size_t>(j);
+      const double c = std::pow(10.0, -3.0 + 6.0 * u(rng));
+      for (auto& [i, v] : lp.cols[uj]) v *= row_scale[static_cast<std::size_t>(i)] * c;
+      lp.col_lower[uj] /= c;
+      lp.col_upper[uj] /= c;
+      lp.cost[uj] *= c;
+    }
+    for (int i = 0; i < lp.nrow; ++i) {
+      const auto ui = static_cast<std::size_t>(i);
+      if (lp.row_lower[ui] > -kInf) lp.row_lower[ui] *= row_scale[ui];
+      if (lp.row_upper[ui] < kInf) lp.row_upper[ui] *= row_scale[ui];
+    }
+    const auto meets_rows = [&](const DenseDual& d) {
+      for (int i = 0; i < lp.nrow; ++i) {
+        const auto ui = static_cast<std::size_t>(i);
+        double act = 0.0;
+        for (int j = 0; j < lp.ncol; ++j)
+          for (const auto& [r, v] : lp.cols[static_cast<std::size_t>(j)])
+            if (r == i) act += v * d.values()[j];
+        EXPECT_GE(act, lp.row_lower[ui] - tol) << "row " << i;
+        EXPECT_LE(act, lp.row_upper[ui] + tol) << "row " << i;
+      }
+    };
+    DenseDual d;
+    if (!d.adopt_slack(lp.view())) continue;
+    for (int step = 0; step < 3; ++step) {
+      if (!d.solve(lp.view(), limits)) {
+        ++refused;
+        break;
+      }
+      ++answered;
+      meets_rows(d);
+      // A cut through the answer: a row of the first columns just above it.
+      std::vector<std::pair<int, double>> cut;
+      double at = 0.0;
+      for (int j = 0; j < std::min(lp.ncol, 4); ++j) {
+        const double v = (0.5 + u(rng)) * std::pow(10.0, -3.0 + 6.0 * u(rng));
+        cut.push_back({j, v});
+        at += v * d.values()[j];
+      }
+      lp.add_row(cut, at + 1e-3 * (1.0 + std::fabs(at)), kInf);
+      if (!d.append_rows(lp.view())) break;
+    }
+  }
+  // Most of them are answered; the rest go on to the library.
+  EXPECT_GT(answered, refused);
+}
+
 TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
   std::mt19937 rng(20261219);
   std::uniform_real_distribution<double> u(0.0, 1.0);
