@@ -241,12 +241,23 @@ TEST_F(Input, UnusableLinksAndListsAreRefused) {
     std::vector<ModuleRow> modules;
     std::vector<ListRow> list;
     const char* shown;
+    bool names_the_file = true;  // the lines name model.h5
   };
   const std::vector<Case> cases{
-      {"name missing from the list", {module(1, "Q", 1.0F, "", 0.0F)}, {{"OTHER"}, {"X"}}, "Error connect serie"},
-      {"average inflow 0", {module(1, "Q", 1.0F, "", 0.0F)}, {{"Q", 0.0F, 1.0F}}, "Error connect serie"},
+      {"name missing from the list", {module(1, "Q", 1.0F, "", 0.0F)}, {{"OTHER"}, {"X"}}, "Error connect serie",
+       false},
+      {"average inflow 0", {module(1, "Q", 1.0F, "", 0.0F)}, {{"Q", 0.0F, 1.0F}}, "Error connect serie",
+       false},
       {"more listed series than 2 x modules", {module(1, "Q", 1.0F, "", 0.0F)}, {{"Q"}, {"A"}, {"B"}},
        "more than 2 series"},
+      {"scaling factor 0", {module(1, "Q", 1.0F, "", 0.0F)}, {{"Q", 1.0F, 0.0F}},
+       " hydro_data/WC/Watermark_data/scaling_factor: series Q (row 1) has scaling factor 0, not a positive number"},
+      {"negative scaling factor", {module(1, "Q", 1.0F, "", 0.0F)}, {{"Q", 1.0F, 1.0F}, {"R", 1.0F, -2.0F}},
+       " hydro_data/WC/Watermark_data/scaling_factor: series R (row 2) has scaling factor -2, not a positive number"},
+      {"negative regulated inflow volume", {module(7, "Q", -3.0F, "", 0.0F)}, {{"Q"}},
+       " hydro_data/WC/Module_data/r_infl_rvol: module 7 has a negative inflow volume -3"},
+      {"negative unregulated inflow volume", {module(7, "Q", 1.0F, "Q", -0.5F)}, {{"Q"}},
+       " hydro_data/WC/Module_data/u_infl_rvol: module 7 has a negative inflow volume -0.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,6 +277,9 @@ TEST_F(Input, UnusableLinksAndListsAreRefused) {
         stdout_of([&] { status = LesHydroData(set_, false, first, years, fw, lw, watercourses, inflows, storage); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    if (c.names_the_file) {
+      EXPECT_NE(out.find(model()), std::string::npos) << out;
+    }
   }
 }
 

@@ -134,7 +134,8 @@ DynModellInnhold standard_dynmodell(std::int32_t nmod, std::int32_t npump, std::
   }
   for (std::int32_t c = 1; c <= 3; ++c)
     for (std::int32_t m = 1; m <= nmod; ++m) {
-      d.topology.push_back(c * 10000 + m);
+      // Discharge and spill down a chain to the last module, no bypass.
+      d.topology.push_back(c == 2 || m == nmod ? 0 : m + 1);
       d.coupling.push_back(c * 20000 + m);
     }
   for (std::int32_t p = 1; p <= npump; ++p) {

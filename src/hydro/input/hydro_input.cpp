@@ -14,6 +14,8 @@
 #include "util/text/fixed_text.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -70,6 +72,13 @@ std::string converted_name(std::string_view stored) {
   CODEPAGE_LETTERS(field, 3, length);
   LEFT_ADJUST(field);
   return field;
+}
+
+// A value in its shortest form ("-0.5", "0").
+std::string format_g(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
 }
 
 bool blank(std::string_view field) { return TRIMLEN(field) == 0; }
@@ -150,7 +159,20 @@ int LesModuldata(std::string_view file, std::string_view group, std::int32_t n, 
     h5r_hdferr() = 0;
     h5r_read_column_r8_all(file, group, kModuleTable, pair.value, values, value_status);
     h5r_hdferr() = 0;
-    if (name_status == 0 && value_status == 0) LagreSeriekolonne(tables, pair.slot, names, values);
+    if (name_status != 0 || value_status != 0) continue;
+    // Average inflow volumes are amounts of water: a negative one is a
+    // damaged value (the week LPs would ask for water taken out).
+    if (pair.slot == kSlotRegulert || pair.slot == kSlotUregulert) {
+      const std::int32_t rows = std::min<std::int32_t>(n, static_cast<std::int32_t>(values.size()));
+      for (std::int32_t i = 1; i <= rows; ++i) {
+        if (!(values(i) < 0.0)) continue;
+        RapporterLesefeil(1, file);
+        say(" " + std::string(group) + "/" + std::string(kModuleTable) + "/" + std::string(pair.value) +
+            ": module " + std::to_string(ids(i)) + " has a negative inflow volume " + format_g(values(i)));
+        return 1;
+      }
+    }
+    LagreSeriekolonne(tables, pair.slot, names, values);
   }
 
   PArray<FixedText, 1> names;
@@ -169,6 +191,14 @@ int LesModuldata(std::string_view file, std::string_view group, std::int32_t n, 
     return 1;
   }
   for (std::int32_t i = 1; i <= k; ++i) {
+    // The reference value divides by the scaling factor.
+    if (!(scaling(i) > 0.0) || !std::isfinite(scaling(i))) {
+      RapporterLesefeil(1, file);
+      say(" " + std::string(group) + "/" + std::string(kListTable) + "/scaling_factor: series " +
+          std::string(trimmed(converted_name(std::as_const(names)(i)))) + " (row " + std::to_string(i) +
+          ") has scaling factor " + format_g(scaling(i)) + ", not a positive number");
+      return 1;
+    }
     list.navn.push_back(converted_name(std::as_const(names)(i)));
     list.referanse.push_back(average(i) / scaling(i));
   }

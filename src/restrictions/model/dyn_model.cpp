@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -278,6 +279,13 @@ std::string non_finite_description(const Staged& s) {
   return {};
 }
 
+// A value in its shortest form ("-500", "-0.25").
+std::string shortest(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", static_cast<double>(v));
+  return b;
+}
+
 bool lists_hold(const DynModellister& l, std::size_t n, std::size_t p) {
   return l.Modulnummer.size() >= n && l.Modulnavn.size() >= n && l.Modulnavn2.size() >= n &&
          l.Modulreal1.size() >= n && l.MaksVolum.size() >= n && l.Modulreal3.size() >= n &&
@@ -439,6 +447,30 @@ int LesDynModell(int antall_omrader, int omrade, std::string_view vassdrag, int 
       }
     }
   }
+  // A module's receivers of discharge, bypass and spill (the columns of
+  // the topology) index the module lists alike.
+  static constexpr const char* kReceivers[] = {"discharge", "bypass", "spill"};
+  for (std::int32_t c = 1; c <= 3; ++c) {
+    for (std::int32_t m = 1; m <= n_mod; ++m) {
+      const std::int32_t to = s.Avlopsmodul(m, c);
+      if (to > n_mod) {
+        say(" " + name + ": module " + std::to_string(m) + " (" + s.Modulnavn[static_cast<std::size_t>(m - 1)] +
+            ") has " + kReceivers[c - 1] + " index " + std::to_string(to) + ", outside 1.." +
+            std::to_string(n_mod));
+        return 1;
+      }
+    }
+  }
+  // A pump lifts water from one module into another: the same module in
+  // both places would make the pumped water flow back into itself.
+  for (std::int32_t p = 1; p <= n_pump; ++p) {
+    const std::int32_t to = s.pumper.PumpeModuler(2, p);
+    if (to >= 1 && to == s.pumper.PumpeModuler(3, p)) {
+      say(" " + name + ": pump " + std::to_string(p) + " (" + s.Pumpenavn[static_cast<std::size_t>(p - 1)] +
+          ") pumps from module " + std::to_string(to) + " into the same module");
+      return 1;
+    }
+  }
   if (const std::string item = non_finite_description(s); !item.empty()) {
     say(" " + name + ": " + item + " is not a finite number");
     return 1;
@@ -548,6 +580,20 @@ int LastDynVindu(int unit, std::int32_t NMOD, std::int32_t NPUMP, std::int32_t N
       if (navn.empty()) navn = "DYNMODELL";
       say(" " + navn + ": week " + std::to_string(w) + ", " + item + " is not a finite number");
       return 1;
+    }
+    // Reservoir volumes (slot 1 the maximum, slot 2 the minimum) are
+    // amounts of water: a negative one is a damaged value, not a zero.
+    for (std::int32_t m = 1; m <= NMOD; ++m) {
+      for (std::int32_t slot = 1; slot <= 2; ++slot) {
+        const float v = week[static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(table.VerdierPrModul) +
+                             static_cast<std::size_t>(slot - 1)];
+        if (!(v < 0.0F)) continue;
+        std::string navn = unit_name(unit);
+        if (navn.empty()) navn = "DYNMODELL";
+        say(" " + navn + ": week " + std::to_string(w) + ", " + (slot == 1 ? "maximum" : "minimum") +
+            " reservoir volume of module " + std::to_string(m) + " is negative: " + shortest(v));
+        return 1;
+      }
     }
   }
   return 0;

@@ -118,6 +118,7 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   d.real7 = {0.0f, 0.5f, 0.0f};
   d.head_modules = {2, 3};
   d.pump_modules = {1, 2, 3, 3, 0, 2};
+  d.topology = {2, 3, 0, 0, 1, 0, 3, 0, 1};
   for (int i = 0; i < 20; ++i) {
     d.head_axis.push_back(static_cast<float>(50 + i));
     d.flow_axis.push_back(static_cast<float>(i) * 0.5f);
@@ -167,9 +168,10 @@ TEST(RestrictionsDynModel, RoundTripOfEveryRecord) {
   EXPECT_EQ(model.Modulreal7(2), 0.5f);
   EXPECT_EQ(model.Hodeliste, (std::vector<std::int32_t>{3, 4, 5}));  // the head's module list
   EXPECT_EQ(model.HarModulreal7 & 1, 1);
-  // Column after column: module 2's bypass receiver is 20002.
-  EXPECT_EQ(model.Avlopsmodul(2, 2), 20002);
-  EXPECT_EQ(model.Avlopsmodul(3, 1), 10003);
+  // Column after column: module 3 discharges nowhere, module 1 spills into 3.
+  EXPECT_EQ(model.Avlopsmodul(3, 1), 0);
+  EXPECT_EQ(model.Avlopsmodul(1, 3), 3);
+  EXPECT_EQ(model.Avlopsmodul(2, 2), 1);
   EXPECT_EQ(model.Koblingskoder(1, 3), 60001);
   EXPECT_EQ(model.Reguleringsgrad(1), 7001.0f);
   EXPECT_EQ(model.Reguleringsflagg(3), 1);
@@ -295,6 +297,19 @@ TEST(RestrictionsDynModel, PumpModulesAndNonFiniteValuesAreRefused) {
        },
        ""},
       {"pump to the last module", [](test::DynModellInnhold& d, float, float) { d.pump_modules[2] = 3; }, ""},
+      {"pump from module 2 into module 2", [](test::DynModellInnhold& d, float, float) { d.pump_modules[5] = 2; },
+       "pump 2 (Pumpe 2) pumps from module 2 into the same module"},
+      {"discharge into module 99 of 3", [](test::DynModellInnhold& d, float, float) { d.topology[0] = 99; },
+       "module 1 (Modul 1) has discharge index 99, outside 1..3"},
+      {"bypass into module 4 of 3", [](test::DynModellInnhold& d, float, float) { d.topology[3 + 1] = 4; },
+       "module 2 (Modul 2) has bypass index 4, outside 1..3"},
+      {"spill into module 7 of 3", [](test::DynModellInnhold& d, float, float) { d.topology[6 + 2] = 7; },
+       "module 3 (Modul 3) has spill index 7, outside 1..3"},
+      {"spill into the last module, no bypass", [](test::DynModellInnhold& d, float, float) {
+         d.topology[6] = 3;
+         d.topology[3] = -1;
+       },
+       ""},
       {"NaN volume", [](test::DynModellInnhold& d, float n, float) { d.max_volume[1] = n; },
        "MaksVolum of module 2 is not a finite number"},
       {"infinite outlet level", [](test::DynModellInnhold& d, float, float i) { d.outlet[2] = -i; },
@@ -363,6 +378,45 @@ TEST(RestrictionsDynModel, NonFiniteWeekValuesAreRefused) {
     EXPECT_NE(out.find(": week 3, " + std::string(c.item) + " is not a finite number\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("DYNMODELL"), std::string::npos) << out;
+  }
+}
+
+// A negative reservoir volume in a week record stops the window loading
+// with a line naming the file, the week and the module; a zero volume and
+// negative values in the other slots pass.
+TEST(RestrictionsDynModel, NegativeReservoirVolumesAreRefused) {
+  struct Case {
+    std::size_t position;  // 0-based in week 4's record (2 modules, 1 pump)
+    float value;
+    const char* line;      // empty: accepted
+  };
+  const Case cases[] = {
+      {0, -500.0F, ": week 4, maximum reservoir volume of module 1 is negative: -500\n"},
+      {8 + 1, -0.25F, ": week 4, minimum reservoir volume of module 2 is negative: -0.25\n"},
+      {8, 0.0F, ""},
+      {2, -3.0F, ""},
+      {16, -1.0F, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    Fixture fx;
+    test::DynModellInnhold d = test::standard_dynmodell(2, 1, 6);
+    d.weeks[3 * 18 + c.position] = c.value;
+    fx.write(d);
+    int length = test::dynmodell_min_length(d);
+    ASSERT_EQ(opedir(121, fx.dynmodell(), "OLD", "READ", length), 0);
+    DynRestriksjon t;
+    t.VerdierPrModul = 8;
+    t.VerdierPrPumpe = 2;
+    t.VerdierPrUke = 18;
+    int st = -1;
+    const std::string out = test::stdout_of([&] { st = LastDynVindu(121, 2, 1, 6, 1, 1, false, t); });
+    if (*c.line == '\0') {
+      EXPECT_EQ(st, 0) << out;
+    } else {
+      EXPECT_EQ(st, 1);
+      EXPECT_NE(out.find("DYNMODELL.SIMT" + std::string(c.line)), std::string::npos) << out;
+    }
   }
 }
 
