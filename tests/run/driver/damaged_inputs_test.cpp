@@ -37,6 +37,7 @@ enum class Skade {
   Heltall,      // a 4-byte integer at `offset` set to `tall`
   IkkeTall,     // a 4-byte real at `offset` set to NaN
   IkkeTallAlle, // the first 4-byte real of every record of `offset` bytes after the first set to NaN
+  ReellUker,    // the 4-byte real at `offset` in each of the restriction file's week records set to `tall`
   Bytt,         // the first occurrence of `fra` replaced by `til`
   Mappe,        // a folder takes the file's name (a result file that cannot be created)
   // HDF5: the dataset `fra` replaced by one of the same values and
@@ -46,6 +47,7 @@ enum class Skade {
   H5Rang2,      //   of two dimensions (the old values as the one row of 1 x n)
   H5IkkeTall,   //   with its element `offset` (8-byte reals) set to NaN, in place
   H5Uendelig,   //   with its element `offset` (8-byte reals) set to infinity, in place
+  H5Felt,       //   with the field `til` of its record `offset` set to `tall`, in place
 };
 
 struct Skadetilfelle {
@@ -73,6 +75,7 @@ void PrintTo(const Skadetilfelle& t, std::ostream* os) { *os << t.navn; }
 constexpr std::int64_t kDynPost = 256;
 constexpr std::int64_t kDynUker = 104;
 constexpr std::int64_t kDynBeskrivelse4 = (kDynUker + 4) * kDynPost;  // outlet levels, heads, volumes, ...
+constexpr std::int64_t kDynBeskrivelse6 = (kDynUker + 6) * kDynPost;  // topology, coupling codes
 constexpr std::int64_t kDynBeskrivelse8 = (kDynUker + 8) * kDynPost;  // the pump record
 constexpr std::int64_t kStor = std::numeric_limits<std::int32_t>::max();
 
@@ -90,6 +93,14 @@ const Skadetilfelle kSkader[] = {
     {"dynmodell_pump_to_module_99", "DYNMODELL.SIMT", Skade::Heltall, kDynBeskrivelse8 + 4, 99},
     {"dynmodell_NaN_volume", "DYNMODELL.SIMT", Skade::IkkeTall, kDynBeskrivelse4 + 2 * 16},
     {"dynmodell_NaN_week_value", "DYNMODELL.SIMT", Skade::IkkeTall, kDynPost},
+    // Values of the right type that cannot stand: a negative reservoir
+    // (module 1's maximum volume of -500 in every week), a discharge into
+    // module 99 of 4, a pump from module 1 into module 1.
+    {"dynmodell_negative_reservoir", "DYNMODELL.SIMT", Skade::ReellUker, 0, -500, "", "", 3, "module 1"},
+    {"dynmodell_discharge_to_module_99", "DYNMODELL.SIMT", Skade::Heltall, kDynBeskrivelse6, 99, "", "", 3,
+     "discharge index 99"},
+    {"dynmodell_pump_into_its_own_module", "DYNMODELL.SIMT", Skade::Heltall, kDynBeskrivelse8 + 8, 1, "", "", 3,
+     "pump 1"},
     {"model_h5_missing", "model.h5", Skade::Mangler},
     {"model_h5_empty", "model.h5", Skade::Tom},
     {"model_h5_truncated", "model.h5", Skade::Avkortet},
@@ -143,6 +154,14 @@ const Skadetilfelle kSkader[] = {
     {"model_h5_curve_text", "model.h5", Skade::H5Tekst, 0, 0, "hydro_data/DEMO/PQ_curve/curve_1/MW", "", 3, "MW"},
     {"model_h5_curve_rank_2", "model.h5", Skade::H5Rang2, 0, 0, "hydro_data/DEMO/res_curves/101/Kote", "", 3,
      "Kote"},
+    // A scaling factor of 0 or below (the reference value divides by it)
+    // and a negative inflow volume.
+    {"model_h5_scaling_factor_0", "model.h5", Skade::H5Felt, 0, 0, "hydro_data/DEMO/Watermark_data",
+     "scaling_factor", 3, "scaling_factor"},
+    {"model_h5_scaling_factor_negative", "model.h5", Skade::H5Felt, 1, -1, "hydro_data/DEMO/Watermark_data",
+     "scaling_factor", 3, "scaling_factor"},
+    {"model_h5_inflow_volume_negative", "model.h5", Skade::H5Felt, 0, -1, "hydro_data/DEMO/Module_data",
+     "r_infl_rvol", 3, "r_infl_rvol"},
     // The detailed results cannot be created: the run goes on and writes its
     // other results, then ends with an error naming the file.
     {"detailed_results_not_creatable", "detsimres.h5", Skade::Mappe, 0, 0, "", "", 3, "", true},
@@ -185,6 +204,17 @@ void skad_h5(const fs::path& fil, const Skadetilfelle& t) {
   ASSERT_GE(d.id, 0) << t.fra;
   const H5Id space{H5Dget_space(d.id), H5Sclose};
   const auto n = static_cast<std::size_t>(H5Sget_simple_extent_npoints(space.id));
+  if (t.skade == Skade::H5Felt) {
+    // The one field read and written through a memory type that holds it alone.
+    const H5Id felt{H5Tcreate(H5T_COMPOUND, sizeof(double)), H5Tclose};
+    ASSERT_GE(H5Tinsert(felt.id, t.til, 0, H5T_NATIVE_DOUBLE), 0);
+    std::vector<double> v(n);
+    ASSERT_GE(H5Dread(d.id, felt.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    ASSERT_LT(static_cast<std::size_t>(t.offset), n);
+    v[static_cast<std::size_t>(t.offset)] = static_cast<double>(t.tall);
+    ASSERT_GE(H5Dwrite(d.id, felt.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
+    return;
+  }
   if (t.skade == Skade::H5IkkeTall || t.skade == Skade::H5Uendelig) {
     std::vector<double> v(n);
     ASSERT_GE(H5Dread(d.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, v.data()), 0);
@@ -251,6 +281,7 @@ void skad(const fs::path& fil, const Skadetilfelle& t) {
     case Skade::H5Rang2:
     case Skade::H5IkkeTall:
     case Skade::H5Uendelig:
+    case Skade::H5Felt:
       skad_h5(fil, t);
       return;
     default:
@@ -267,6 +298,9 @@ void skad(const fs::path& fil, const Skadetilfelle& t) {
     putt(t.offset, &v);
   } else if (t.skade == Skade::IkkeTall) {
     putt(t.offset, &nan);
+  } else if (t.skade == Skade::ReellUker) {
+    const auto v = static_cast<float>(t.tall);
+    for (std::int64_t uke = 1; uke <= kDynUker; ++uke) putt(uke * kDynPost + t.offset, &v);
   } else if (t.skade == Skade::IkkeTallAlle) {
     for (std::int64_t at = t.offset; at + 4 <= static_cast<std::int64_t>(b.size()); at += t.offset) putt(at, &nan);
   } else {
