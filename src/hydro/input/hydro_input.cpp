@@ -193,10 +193,17 @@ int LesModuldata(std::string_view file, std::string_view group, std::int32_t n, 
   for (std::int32_t i = 1; i <= k; ++i) {
     // The reference value divides by the scaling factor.
     if (!(scaling(i) > 0.0) || !std::isfinite(scaling(i))) {
+      const std::string series = converted_name(std::as_const(names)(i));
+      // The module whose inflow the series is, when one names it.
+      std::string of_module;
+      for (std::int32_t m = 1; m <= n && of_module.empty(); ++m) {
+        if (tables.name(m, kSlotRegulert) == series || tables.name(m, kSlotUregulert) == series)
+          of_module = " of module " + std::to_string(ids(m));
+      }
       RapporterLesefeil(1, file);
       say(" " + std::string(group) + "/" + std::string(kListTable) + "/scaling_factor: series " +
-          std::string(trimmed(converted_name(std::as_const(names)(i)))) + " (row " + std::to_string(i) +
-          ") has scaling factor " + format_g(scaling(i)) + ", not a positive number");
+          std::string(trimmed(series)) + " (row " + std::to_string(i) + ")" + of_module + " has scaling factor " +
+          format_g(scaling(i)) + ", not a positive number");
       return 1;
     }
     list.navn.push_back(converted_name(std::as_const(names)(i)));

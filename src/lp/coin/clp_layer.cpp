@@ -458,8 +458,11 @@ bool kept_basis_resolve(OsiClpSolverInterface& s, lp_solve_args& a) {
   }
   std::fill_n(act, nrow, 0.0);
   m->clpMatrix()->times(1.0, v, act);
+  // Each row's A x within its bounds by the primal tolerance, as the
+  // dense dual tests its answers.
   for (int i = 0; i < nrow; ++i) {
     if (!(std::fabs(act[i] - v[ncol + i]) <= 1e-9 * (1.0 + std::fabs(act[i])))) return false;
+    if (!(act[i] >= rl[i] - tol && act[i] <= ru[i] + tol)) return false;
   }
   const double* c = m->objective();
   double obj = 0.0;
