@@ -395,7 +395,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           continue;
         }
         format = "ascii";
-        const int code = LesAsciiPrisrekke(file, series);
+        const int code = LesAsciiPrisrekke(file, series, !transfer);
         say("");
         say(" Prisrekken " + series_name + " er på ascii filformat.");
         say("");
