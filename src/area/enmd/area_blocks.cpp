@@ -353,8 +353,9 @@ int step_d(StepContext& c) {
 }
 int step_e(StepContext& c) {
   if (c.in.read(c.obj.Reell1, c.obj.Reell2, c.obj.Bryter1) != 0) {
-    enmd_read_error("Datagruppe Preferanse, Minimumsproduksjon,", c.file);
-    profile_message({"Startkostnad of Reservekrav."});
+    // The group's name takes two lines of the one message.
+    profile_message({" Feil ved lesing av ENMD-fil", "Datagruppe Preferanse, Minimumsproduksjon,",
+                     "Startkostnad of Reservekrav.", "Filnavn : " + fixed_width(c.file, 60), "Lesingen avsluttes."});
     return 1;
   }
   return 0;

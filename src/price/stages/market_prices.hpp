@@ -21,7 +21,6 @@ struct Markedsprisdata {
   std::int32_t AntAvsn = 0;          // load periods m of the week's layout
   PArray<std::int32_t, 2> Kolonne;   // (object, load period) signed stage column
   PArray<float, 1> Prisfaktor;       // (load period) price factor
-  double Objektfaktor = -1.0;        // objective coefficient per unit of signed price
   std::span<const float> Diskontering;  // the run's weekly discount factors, by week
   std::int32_t Uke = 0;              // the stage's week index into Diskontering
   float MaksPris = 1000000.0f;       // upper bound of every object price
@@ -54,8 +53,10 @@ struct Prisobjekter {
 // in period i, writes nothing). Scenario mode also sets Objektpris(j,
 // AkkAvsn(i)) = |q| (the last i of an accumulated period stays). Sets
 // PrisdataEndret when anything was written; with n or m below 1 nothing is.
-// The objective coefficient of a column is q x Objektfaktor, formed by the
-// stage load from the column prices.
+// column_prices is the stage build's objective itself: the signed,
+// discounted price q is the column's objective coefficient as it stands
+// (the sign of the column table carries the object's direction), and no
+// further factor is applied when the stage loads it.
 // Returns 0; 1 when an array or table does not hold what the stage asks
 // for (a column beyond column_prices, a series slot beyond F, the week
 // beyond the discount table, an accumulated period beyond Objektpris);

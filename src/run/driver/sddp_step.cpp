@@ -121,7 +121,6 @@ int Prisdatakilde::forbered(std::int32_t& P, std::int32_t& n) {
   d.AntObjekt = n;
   d.AntAvsn = P;
   d.MaksPris = o.MaksPris;
-  d.Objektfaktor = -1.0;
   ukefaktor_[0] = diskonto ? diskonto() : 1.0F;
   d.Diskontering = std::span<const float>(ukefaktor_, 1);
   d.Uke = 0;

@@ -423,14 +423,16 @@ int Driveruke::prisavsnitt(std::int32_t uke, WeekStageData& out) {
   return 0;
 }
 
-// With PQ choice in the final simulation (PQVALG2), the curves a build for
-// a mixed-integer solve reads: each module's curve of the week as the curve
-// set holds it, not the convex hull the week data carry (a module without a
-// curve of the week keeps the week data's).
+// Each module's curve of the week as the curve set holds it, not the convex
+// hull the week data carry (a module without a curve of the week keeps the
+// week data's): with PQ choice in the final simulation (PQVALG2) the curves
+// a build for a mixed-integer solve reads, and with the PQ choice of the
+// week results (PQVALG) the curves they value production on.
 void Driveruke::mip_kurver(Steginndata& in) {
   in.mip_kurver = {};
-  if (SDDPParametre.PQVALG2 == 0 || in.uke_data == nullptr || !d_.Modell || in.N < 1 ||
-      in.uke_data->UkePQ.size() < z(in.N))
+  in.sett_kurver = {};
+  if ((SDDPParametre.PQVALG2 == 0 && SDDPParametre.PQVALG == 0) || in.uke_data == nullptr || !d_.Modell ||
+      in.N < 1 || in.uke_data->UkePQ.size() < z(in.N))
     return;
   const PQKurvesett& sett = d_.Modell->PQKurvesett;
   const PArray<std::int32_t, 1>* kart = sett.Ukekart;
@@ -444,7 +446,8 @@ void Driveruke::mip_kurver(Steginndata& in) {
     }
     KopierPQKurve(*k, mipkurver_[z(m - 1)]);
   }
-  in.mip_kurver = mipkurver_;
+  if (SDDPParametre.PQVALG2 != 0) in.mip_kurver = mipkurver_;
+  if (SDDPParametre.PQVALG != 0) in.sett_kurver = mipkurver_;
 }
 
 int Driveruke::prepare(std::int32_t steg, std::int32_t uke, std::span<const float> referansevolum,

@@ -600,7 +600,15 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   d.np = P;
   d.S = S;
   d.flomantall = 1;
-  d.PQVALG = false;
+  // The PQ choice (on by default) values production on the curve set's
+  // curves and lets the marginal market steps cover a deficit.
+  d.PQVALG = SDDPParametre.PQVALG != 0 && in.sett_kurver.size() >= z(N);
+  if (d.PQVALG) {
+    kurveindeks_.resize(z(N));
+    for (std::int32_t m = 0; m < N; ++m) kurveindeks_[z(m)] = m;
+    d.mod.Kurvesett = in.sett_kurver;
+    d.mod.Kurveindeks = kurveindeks_;
+  }
   d.kanalflagg = false;
   d.hodemodus = 2;
   auto vis = [](const Indekstabell& t) { return Indeksvisning{t.v, t.rader}; };

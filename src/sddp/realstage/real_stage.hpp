@@ -340,6 +340,7 @@ class RealStage final : public Stegmodell {
   std::vector<float> mtimer_, mmengde_, pumpekoeff_;
   PArray<std::int32_t, 2> pumpekobling_;  // (3, pumps): own, upper, lower module
   Periodearbeid periodearbeid_;
+  std::vector<std::int32_t> kurveindeks_;  // module m's curve in the stage input's set curves: m - 1
 };
 
 }  // namespace vardolin

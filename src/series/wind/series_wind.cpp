@@ -103,17 +103,17 @@ int read_wind(std::string_view park, const VindFaktorer* factors, bool with_fact
               std::int32_t N, std::span<float> values, std::int32_t& resolution) {
   const std::string name = park_series_name(park);
 
-  // Requests without a defined result.
-  if (code == 1 || code == 2) {
-    if (!usable_pair(V, D)) {
-      print_kopier_val_error();
-      return 1;
-    }
-  } else if (code != 3 || static_cast<std::int64_t>(V) * D != kWeekHours) {
+  // Requests without a defined result. A week, day or hour sum (codes 1
+  // and 2) of a resolution the sums do not know goes through the lookup and
+  // the checks but writes nothing: its years stay as the caller left them,
+  // with the sums' error line for every year, and the status tells only of
+  // the lookup and the coverage.
+  if (code != 1 && code != 2 && (code != 3 || static_cast<std::int64_t>(V) * D != kWeekHours)) {
     console_write_line(" error: Wind park " + name + ": output resolution cannot be used");
     return 1;
   }
-  const std::int64_t per_week = static_cast<std::int64_t>(V) * D;
+  const bool writes = code == 3 || usable_pair(V, D);
+  const std::int64_t per_week = writes ? static_cast<std::int64_t>(V) * D : 0;
   if (W < 1 || N < 0 || static_cast<std::int64_t>(values.size()) < per_week * W * N) {
     console_write_line(" error: Wind park " + name + ": output block too small");
     return 1;
@@ -178,7 +178,7 @@ int read_wind(std::string_view park, const VindFaktorer* factors, bool with_fact
   }
 
   // Continuation over the weeks the file does not hold.
-  if (K < W && N > 0) {
+  if (writes && K < W && N > 0) {
     std::int32_t P = K;
     std::int32_t r = 0;
     while (P < W) {
@@ -212,7 +212,7 @@ int read_wind(std::string_view park, const VindFaktorer* factors, bool with_fact
     return too_few ? 1 : (F < A ? 2 : 3);
   }
 
-  if (with_factors && status == 0 && factors != nullptr) {
+  if (writes && with_factors && status == 0 && factors != nullptr) {
     apply_factors(*factors, static_cast<std::int32_t>(per_week), W, N, values);
   }
   if (with_factors && status == 4) {

@@ -106,6 +106,17 @@ double residual_norm(const BoundedLsqProblem& p, const std::vector<double>& x) {
 }
 
 // The active-set phase from a feasible x (bounds already respected).
+//
+// Round-off decides two tests. A step towards the subproblem's solution
+// that a bound blocks at once (length 0) changes only the free set. At a
+// stationary point a held variable is released when its bound multiplier
+// has the wrong sign by more than the noise of the multipliers, measured as
+// the largest stationarity residual of the free variables (relative to each
+// variable's gradient scale); the gradient is summed in long double, so
+// that the noise is that of the iterate, not of the sums. A released
+// variable that its own subproblem at once sends back to its bound, with
+// no move in between, had a multiplier of round-off size: it is held again
+// and not offered until the iterate moves, so the method cannot cycle.
 int active_set(const BoundedLsqProblem& p, std::vector<double>& x, std::int32_t max_iterations,
                std::int32_t& iterations) {
   const int m = p.m;
@@ -123,8 +134,13 @@ int active_set(const BoundedLsqProblem& p, std::vector<double>& x, std::int32_t 
       held[c] = 1;
     }
   }
+  // Variables not to be released again before the iterate moves.
+  std::vector<char> barred(static_cast<std::size_t>(n), 0);
+  int released = -1;
   std::vector<int> F;
   std::vector<double> Ef, Af, fp, bp, z;
+  std::vector<long double> r(static_cast<std::size_t>(m)), rowabs(static_cast<std::size_t>(m));
+  std::vector<long double> g(static_cast<std::size_t>(n)), gscale(static_cast<std::size_t>(n));
   for (iterations = 0; iterations < max_iterations; ++iterations) {
     F.clear();
     for (int c = 0; c < n; ++c)
@@ -144,88 +160,135 @@ int active_set(const BoundedLsqProblem& p, std::vector<double>& x, std::int32_t 
       for (int i = 0; i < meq; ++i) Af[idx(i, k, meq)] = p.A[idx(i, F[k], meq)];
     }
     if (!solve_subproblem(m, meq, nf, Ef, fp, Af, bp, z)) return kBlsLapackFailure;
-    double dmax = 0.0;
-    double xmax = 0.0;
+    // Walk towards z until a bound blocks.
+    double alpha = 1.0;
+    int block = -1;
+    int side = 0;
+    bool moves = false;
     for (int k = 0; k < nf; ++k) {
-      dmax = std::max(dmax, std::fabs(z[k] - x[F[k]]));
-      xmax = std::max(xmax, std::fabs(x[F[k]]));
-    }
-    if (dmax > 1e-13 * (1.0 + xmax)) {
-      double alpha = 1.0;
-      int block = -1;
-      int side = 0;
-      for (int k = 0; k < nf; ++k) {
-        const int c = F[k];
-        const double d = z[k] - x[c];
-        if (d < 0.0 && std::isfinite(p.lower[c])) {
-          const double a = (p.lower[c] - x[c]) / d;
-          if (a < alpha) {
-            alpha = a;
-            block = c;
-            side = -1;
-          }
-        } else if (d > 0.0 && std::isfinite(p.upper[c])) {
-          const double a = (p.upper[c] - x[c]) / d;
-          if (a < alpha) {
-            alpha = a;
-            block = c;
-            side = 1;
-          }
+      const int c = F[k];
+      const double d = z[k] - x[c];
+      if (d != 0.0) moves = true;
+      if (d < 0.0 && std::isfinite(p.lower[c])) {
+        const double a = (p.lower[c] - x[c]) / d;
+        if (a < alpha) {
+          alpha = a;
+          block = c;
+          side = -1;
+        }
+      } else if (d > 0.0 && std::isfinite(p.upper[c])) {
+        const double a = (p.upper[c] - x[c]) / d;
+        if (a < alpha) {
+          alpha = a;
+          block = c;
+          side = 1;
         }
       }
-      alpha = std::max(alpha, 0.0);
-      for (int k = 0; k < nf; ++k) x[F[k]] += alpha * (z[k] - x[F[k]]);
-      if (block >= 0) {
-        x[block] = side < 0 ? p.lower[block] : p.upper[block];
-        held[block] = side;
-      }
-      if (block >= 0 || alpha < 1.0) continue;
     }
+    alpha = std::max(alpha, 0.0);
+    if (block >= 0) {
+      if (alpha > 0.0) {
+        for (int k = 0; k < nf; ++k) x[F[k]] += alpha * (z[k] - x[F[k]]);
+        std::fill(barred.begin(), barred.end(), 0);
+      } else if (block == released) {
+        barred[static_cast<std::size_t>(block)] = 1;
+      }
+      x[block] = side < 0 ? p.lower[block] : p.upper[block];
+      held[block] = side;
+      released = -1;
+      continue;
+    }
+    if (moves) {
+      for (int k = 0; k < nf; ++k) x[F[k]] = z[k];
+      std::fill(barred.begin(), barred.end(), 0);
+    }
+    // Refinements of the free variables against residuals summed in long
+    // double: the subproblem's error is relative to the whole system, which
+    // a small, loosely coupled block of it would otherwise carry.
+    for (int refinement = 0; refinement < 3 && nf > 0; ++refinement) {
+      for (int i = 0; i < m; ++i) {
+        long double s = p.f[i];
+        for (int c = 0; c < n; ++c) s -= static_cast<long double>(p.E[idx(i, c, m)]) * x[c];
+        fp[i] = static_cast<double>(s);
+      }
+      for (int i = 0; i < meq; ++i) {
+        long double s = p.b[i];
+        for (int c = 0; c < n; ++c) s -= static_cast<long double>(p.A[idx(i, c, meq)]) * x[c];
+        bp[i] = static_cast<double>(s);
+      }
+      if (solve_subproblem(m, meq, nf, Ef, fp, Af, bp, z)) {
+        bool inside = true;
+        for (int k = 0; k < nf && inside; ++k) {
+          const double v = x[F[k]] + z[k];
+          inside = v >= p.lower[F[k]] && v <= p.upper[F[k]];
+        }
+        if (inside)
+          for (int k = 0; k < nf; ++k) x[F[k]] += z[k];
+      }
+    }
+    released = -1;
     // Stationary over the free variables: the multipliers of the held bounds.
-    std::vector<double> r(static_cast<std::size_t>(m));
-    std::vector<double> rowabs(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
-      double s = -p.f[i];
-      double a = std::fabs(p.f[i]);
+      long double s = -static_cast<long double>(p.f[i]);
+      long double a = std::fabs(static_cast<long double>(p.f[i]));
       for (int c = 0; c < n; ++c) {
-        s += p.E[idx(i, c, m)] * x[c];
-        a += std::fabs(p.E[idx(i, c, m)] * x[c]);
+        const long double e = static_cast<long double>(p.E[idx(i, c, m)]) * x[c];
+        s += e;
+        a += std::fabs(e);
       }
       r[i] = s;
       rowabs[i] = a;
     }
-    std::vector<double> g(static_cast<std::size_t>(n), 0.0);
-    std::vector<double> gscale(static_cast<std::size_t>(n), 0.0);
-    for (int c = 0; c < n; ++c)
+    for (int c = 0; c < n; ++c) {
+      long double gc = 0.0L;
+      long double sc = 0.0L;
       for (int i = 0; i < m; ++i) {
-        g[c] += p.E[idx(i, c, m)] * r[i];
-        gscale[c] += std::fabs(p.E[idx(i, c, m)]) * rowabs[i];
+        gc += static_cast<long double>(p.E[idx(i, c, m)]) * r[i];
+        sc += std::fabs(static_cast<long double>(p.E[idx(i, c, m)])) * rowabs[i];
       }
+      g[c] = gc;
+      gscale[c] = sc + 1e-300L;
+    }
     std::vector<double> mu(static_cast<std::size_t>(meq), 0.0);
     if (meq > 0 && nf > 0) {
       std::vector<double> At(static_cast<std::size_t>(nf) * meq);
       std::vector<double> gf(static_cast<std::size_t>(nf));
       for (int k = 0; k < nf; ++k) {
-        gf[k] = g[F[k]];
+        gf[k] = static_cast<double>(g[F[k]]);
         for (int i = 0; i < meq; ++i) At[idx(k, i, nf)] = p.A[idx(i, F[k], meq)];
       }
       if (!min_norm_solve(nf, meq, std::move(At), std::move(gf), mu)) return kBlsLapackFailure;
     }
+    const auto multiplier = [&](int c) {
+      long double lam = g[c];
+      for (int i = 0; i < meq; ++i) lam -= static_cast<long double>(p.A[idx(i, c, meq)]) * mu[i];
+      return lam;
+    };
+    // The noise, as the largest residual and as the largest residual
+    // relative to its variable's gradient scale; a held variable's
+    // multiplier counts beyond the smaller of the two for it.
+    long double noise = 0.0L;
+    long double noise_rel = 0.0L;
+    for (int k = 0; k < nf; ++k) {
+      const long double res = std::fabs(multiplier(F[k]));
+      noise = std::max(noise, res);
+      noise_rel = std::max(noise_rel, res / gscale[F[k]]);
+    }
     int release = -1;
-    double worst = 0.0;
+    long double worst = 0.0L;
     for (int c = 0; c < n; ++c) {
-      if (held[c] == 0) continue;
-      double lam = g[c];
-      for (int i = 0; i < meq; ++i) lam -= p.A[idx(i, c, meq)] * mu[i];
-      const double tol = 1e-10 * gscale[c] + 1e-300;
-      const double viol = held[c] < 0 ? -lam - tol : lam - tol;
-      if (viol > 0.0 && viol / (gscale[c] + 1e-300) > worst) {
-        worst = viol / (gscale[c] + 1e-300);
+      if (held[c] == 0 || barred[static_cast<std::size_t>(c)] != 0) continue;
+      const long double lam = multiplier(c);
+      const long double tol = 4.0L * std::min(noise, noise_rel * gscale[c]) + 1e-15L * gscale[c];
+      const long double viol = ((held[c] < 0 ? -lam : lam) - tol) / gscale[c];
+      if (viol > worst) {
+        worst = viol;
         release = c;
       }
     }
     if (release < 0) return kBlsOk;
     held[release] = 0;
+    released = release;
   }
   return kBlsIterationLimit;
 }

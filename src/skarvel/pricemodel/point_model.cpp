@@ -169,7 +169,9 @@ int BeregnGruppegrenser(Prisgruppering& r, bool extremes) {
     }
   } else {
     MidtGrupper(r, false);
-    if (NPPKT >= 4) {
+    // Three points have no groups to fill unless the balance moved the
+    // lower group above the middle one; the fills then place its limit.
+    if (NPPKT >= 4 || r.upper_groups > 1 || r.lower_groups > 1) {
       OvreGrupper(r, false);
       NedreGrupper(r, false);
     }
@@ -208,13 +210,21 @@ void MidtGrupper(Prisgruppering& r, bool extremes) {
   std::int32_t jmid = M == 2 ? SokPrisposisjon(r, r.Pmean) : 0;
   const std::int32_t Rhi = (U + e) * MIN;
   const std::int32_t Rlo = (L + e) * MIN;
-  // The adjustments settle within a few passes when N >= NPPKT * MINGRP; the
-  // cap only stops a caller who broke that rule.
+  // The adjustments repeat until a whole pass moves no limit. No limit is
+  // moved up past the room the groups above it need, so with
+  // N >= NPPKT * MINGRP they settle inside the prices; the cap on the passes
+  // only stops a caller who broke that rule.
   for (std::int32_t pass = 0; pass < 4 * N + 16; ++pass) {
+    const std::int32_t lo0 = jlo;
+    const std::int32_t mid0 = jmid;
+    const std::int32_t hi0 = jhi;
     const bool pushed = HoldOvreGrense(r, Rhi, jhi);
-    const bool raised = HoldNedreGrense(Rlo, jlo);
-    HoldMidtStorrelse(r, pushed, jlo, jmid, jhi);
-    if (!pushed && !raised) break;
+    HoldNedreGrense(Rlo, jlo);
+    // With no group below, the middle group starts at the lowest price.
+    if (Rlo == 0) jlo = 1;
+    HoldMidtStorrelse(r, pushed, Rhi, jlo, jmid, jhi);
+    if (Rlo == 0) jlo = 1;
+    if (jlo == lo0 && jmid == mid0 && jhi == hi0) break;
   }
   if (!extremes) {
     lim(r, L + 1) = jlo;
@@ -247,21 +257,30 @@ bool HoldNedreGrense(std::int32_t Rlo, std::int32_t& jlo) {
   return true;
 }
 
-void HoldMidtStorrelse(const Prisgruppering& r, bool pushed, std::int32_t& jlo, std::int32_t& jmid, std::int32_t& jhi) {
+void HoldMidtStorrelse(const Prisgruppering& r, bool pushed, std::int32_t Rhi, std::int32_t& jlo, std::int32_t& jmid,
+                       std::int32_t& jhi) {
   const std::int32_t MIN = r.MINGRP;
+  // Highest places that still leave Rhi prices above jhi, and one middle
+  // group more above jmid.
+  const std::int32_t hi_cap = r.N - Rhi + 1;
+  const std::int32_t mid_cap = hi_cap - MIN;
   if (r.middle_groups == 1) {
     if (jhi - jlo < MIN) {
       if (pushed) jlo = jhi - MIN;
-      else jhi = jlo + MIN;
+      else jhi = std::max(jhi, std::min(jlo + MIN, hi_cap));
+      if (jhi - jlo < MIN) jlo = jhi - MIN;
     }
   } else {
     if (jhi - jmid < MIN) {
       if (pushed) jmid = jhi - MIN;
-      else jhi = jmid + MIN;
+      else jhi = std::max(jhi, std::min(jmid + MIN, hi_cap));
+      // Held at its cap, the top middle group gets its prices from below.
+      if (jhi - jmid < MIN) jmid = jhi - MIN;
     }
     if (jmid - jlo < MIN) {
       if (pushed) jlo = jmid - MIN;
-      else jmid = jlo + MIN;
+      else jmid = std::max(jmid, std::min(jlo + MIN, mid_cap));
+      if (jmid - jlo < MIN) jlo = jmid - MIN;
     }
   }
 }

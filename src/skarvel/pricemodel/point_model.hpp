@@ -105,9 +105,12 @@ bool HoldNedreGrense(std::int32_t Rlo, std::int32_t& jlo);
 
 // HoldMidtStorrelse: gives each middle group (jlo..jhi for one, jlo..jmid
 // and jmid..jhi for two) MINGRP prices: the upper end moves up, or, when
-// the top was pushed (pushed), the lower end moves down. jmid is used only
+// the top was pushed (pushed), the lower end moves down. An upper end moves
+// up no further than leaves Rhi prices above jhi (and one group more above
+// jmid); held there, the lower end moves down instead. jmid is used only
 // with two middle groups.
-void HoldMidtStorrelse(const Prisgruppering& r, bool pushed, std::int32_t& jlo, std::int32_t& jmid, std::int32_t& jhi);
+void HoldMidtStorrelse(const Prisgruppering& r, bool pushed, std::int32_t Rhi, std::int32_t& jlo, std::int32_t& jmid,
+                       std::int32_t& jhi);
 
 // OvreGrupper: the limits of the upper groups, which cut the range from the
 // top of the middle groups to the top the upper groups may hold into equal

@@ -4,11 +4,15 @@
 
 #include "config/message/message.hpp"
 #include "util/files/files.hpp"
+#include "util/format/format.hpp"
 #include "util/files/units.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
+#include "util/trace/trace.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vardolin {
 
@@ -80,16 +84,32 @@ int LesPrisrekkefil(int unit, std::string_view file_name, std::int32_t& first_va
   prices.allocate_bounds({1, w1, 1}, {NP, w2, NSC * NY});
   const int width = lines >= 4 ? 4 : 3;
   std::vector<std::int32_t> line_counters(static_cast<std::size_t>(width), 0);
+  // A data line with fewer week values than columns leaves the rest of the
+  // line buffer as the line before left it (zeros before the first line);
+  // the reader is handed NaN marks (never a parsed value) to see where the
+  // line ended, and the user is told which line was short.
   std::vector<float> values(static_cast<std::size_t>(columns), 0.0F);
+  std::vector<float> read(values.size());
+  // The four head lines, the counter lines and the column-header line come
+  // before the first data line.
+  std::int32_t line_number = 4 + lines + 1;
   for (std::int32_t j = 1; j <= NY; ++j) {
     for (std::int32_t i = 1; i <= NSC; ++i) {
       for (std::int32_t o = 1; o <= NP; ++o) {
-        std::fill(values.begin(), values.end(), 0.0F);
-        const int s = LesPrisfilData(unit, file_name, width, head.pair, columns, line_counters, values);
+        ++line_number;
+        std::fill(read.begin(), read.end(), std::numeric_limits<float>::quiet_NaN());
+        const int s = LesPrisfilData(unit, file_name, width, head.pair, columns, line_counters, read);
         if (s != 0) {
           if (s == 2) report(file_name, "Prisfila slutter for tidlig: ", "Price file ends early");
           return s;
         }
+        std::size_t stored = 0;
+        while (stored < read.size() && !std::isnan(read[stored])) ++stored;
+        std::copy(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(stored), values.begin());
+        if (stored < read.size())
+          console_write_line(" Advarsel: datalinje " + std::to_string(line_number) + " i " + std::string(file_name) +
+                             " har " + std::to_string(stored) + " av " + std::to_string(columns) +
+                             " ukeverdier; de manglende beholder verdiene fra linjen foran.");
         if (line_counters[0] != nearest(c[1][static_cast<std::size_t>(j - 1)]) || line_counters[1] != o ||
             (width == 4 && counters.counts[3] > 0 && line_counters[2] != i)) {
           report(file_name, "Datalinje i feil rekkef|lge i ", "Data line out of order");
@@ -126,14 +146,46 @@ void SettPrisrekkehode(const PrisfilHode& head, const PrisfilTellere& counters, 
   }
 }
 
-int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series) {
+namespace {
+
+// The load summary of a series just read.
+void write_summary(const SkarvelPrisrekke& s) {
+  const auto line = [](std::string_view text, std::int32_t value) {
+    console_write_line(" " + std::string(text) + format_i(value, 10));
+  };
+  console_write_line("");
+  console_write_line("");
+  line("Antall uker i dataperioden.......:", s.NUKE);
+  line("Antall delperioder i uken........:", s.NPENM);
+  line("Antall simulerings}r p} filen....:", s.NSIM);
+  line("F|rste }r i tilsigstatistikken...:", s.STARTAAR);
+  line("Antall scenarier pr. tilsigsaar..:", s.NSCEN);
+  line("Startuke.........................:", s.JSTART);
+  line("Sluttuke.........................:", s.JSLUTT);
+  std::string kind = s.SERIE ? "Serie" : "Parallel";
+  kind.resize(10, ' ');
+  console_write_line(" Serie-/parallelsimulering........:" + kind);
+  // Ten hour counts a line, the further lines under the first value.
+  const std::size_t shown = std::min<std::size_t>(s.NTIMEN.size(), 10 * 51);
+  std::string text = " Antall timer pr delperiode.......:";
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (k > 0 && k % 10 == 0) {
+      console_write_line(text);
+      text = std::string(35, ' ');
+    }
+    text += format_i(s.NTIMEN[k], 4);
+  }
+  console_write_line(text);
+}
+
+}  // namespace
+
+int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary) {
   const std::string file = MedPrisEndelse(name);
   const int unit = FREE_UNIT();
-  if (opeseq(unit, file, "OLD", "READ") != 0) {
-    console_write_line("");
-    console_write_line(" Feil med }pning av prisfil.");
-    console_write_line(" Filnavn : " + file);
-    console_write_line("");
+  if (const int open_status = opeseq(unit, file, "OLD", "READ"); open_status != 0) {
+    console_write_line(" Feil ved }pning av " + file);
+    ERMSG(open_status);
     Meldingspost r;
     r.code = 4011;
     r.texts[0] = file.substr(0, 40);
@@ -153,6 +205,7 @@ int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series) {
   if (status != 0) return kSerieIkkeLest;
   SettPrisrekkehode(head, counters, loaded);
   series = std::move(loaded);
+  if (summary) write_summary(series);
   return kSerieLest;
 }
 

@@ -242,8 +242,13 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
     bool to_menu = false;
     if (!transfer) {
       std::string answer;
-      const int code = FLEX_YESNO(answer, "Velg kilde <Blank for behandling av eksisterende prisrekke>",
-                                  "BRUVAMODELLEN TOLVAGRIP TIME-AVSNITT ,", 0);
+      int code = 0;
+      {
+        // "?" explains the sources and asks again.
+        const FlexMenuHelp help(source_help);
+        code = FLEX_YESNO(answer, "Velg kilde <Blank for behandling av eksisterende prisrekke>",
+                          "BRUVAMODELLEN TOLVAGRIP TIME-AVSNITT ,", 0);
+      }
       if (code == 1 || code == 2) {
         // Simulated prices of a model's result file, stored at once.
         const int got = HentSimulertePriser(code == 2, series, RUNKODE, head, area);
@@ -346,7 +351,14 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         // finds serie1.pri), the name the reader opens.
         const std::string file = MedPrisEndelse(series_name);
         const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
-        const bool h5 = !transfer && !HAS_ARG_KEY("HDF5") && in_h5_store(series_name);
+        // The store holds a series under the name it was stored with: the
+        // completed name (as the processing menu stores), else the typed one.
+        std::string h5_name;
+        if (!transfer && !HAS_ARG_KEY("HDF5")) {
+          if (in_h5_store(file)) h5_name = file;
+          else if (in_h5_store(series_name)) h5_name = series_name;
+        }
+        const bool h5 = !h5_name.empty();
         bool read_h5 = h5 && !ascii;
         if (ascii && h5) {
           bool back = false;
@@ -367,7 +379,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         }
         if (read_h5) {
           format = "h5";
-          const int code = LesPrisrekkeH5(series_name, series);
+          const int code = LesPrisrekkeH5(h5_name, series);
           say("");
           say(" Prisrekken " + series_name + " er på " + format + " filformat.");
           say("");
@@ -395,7 +407,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           continue;
         }
         format = "ascii";
-        const int code = LesAsciiPrisrekke(file, series);
+        const int code = LesAsciiPrisrekke(file, series, !transfer);
         say("");
         say(" Prisrekken " + series_name + " er på ascii filformat.");
         say("");
@@ -421,6 +433,8 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       const std::int32_t n = series.NSIM * series.NSCEN;
       int code = 7;
       if (!transfer) {
+        // "?" explains the codes and asks again.
+        const FlexMenuHelp help([&format] { processing_help(format); });
         code = FLEX_CODE(1, "Angi kode for behandling av prisene eller RETURN", "NY LIST UKE OM UKEPRIS FILFORM , ", 0);
       }
       if (code == 7) {

@@ -134,6 +134,10 @@ struct Steginndata {
   std::span<const std::int32_t> tappeflagg;           // draw-down flag
   std::span<const std::int32_t> overfyllkode;         // overfill code
   std::span<const PQKurve> mip_kurver;  // curves used with the start-up flag (empty: the week's curves)
+  // Each module's curve of the week as the curve set holds it, on which the
+  // week results value production with the PQ choice (PQVALG) on (empty:
+  // the week's curves, and the choice is not made).
+  std::span<const PQKurve> sett_kurver;
   const Ukeinndata* uke_data = nullptr;  // UkeQMin, UkeQMaks, UkeForbiMin/Maks, UkePQ, Fallfaktor,
                                          // AkkEnergiekvivalent, UkePQRedusert, Pumpekapasitet
   // Per node k = 1..M (the state arrays of the week's input hold nodes 1..N).

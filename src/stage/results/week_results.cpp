@@ -190,8 +190,10 @@ int BeregnUkeresultat(const Periodeinndata& inn_kall, const Ukeresultatoppsett& 
   for (std::int32_t j = 1; j <= nper; ++j) pumping += ut.Ep[at(j)];
   ut.tilsigsenergi = ut.flomenergi + prod + forbienergi + lagret - ut.lagret_energi - pumping;
   ut.lagret_energi = lagret;
-  // No stored energy: no mean water value (0 rather than a division by zero).
-  ut.midlere_vannverdi = lagret != 0.0F ? static_cast<real4>(-verdi) / lagret : 0.0F;
+  // Reservoirs (all but) empty at the end of the week: below 1e-6 GWh the
+  // stored energy is the LP's round-off, and so would be the quotient; the
+  // mean water value is 0.
+  ut.midlere_vannverdi = lagret >= kMinsteLagretEnergi ? static_cast<real4>(-verdi) / lagret : 0.0F;
   ut.ekstra = 0.0F;
   return kUkeOk;
 }

@@ -56,6 +56,9 @@ struct Ukeresultat {
   std::span<real8> hd;            // per module: head terms (head mode 1 or less)
 };
 
+// Stored energy (GWh) below which the week's mean water value is 0.
+inline constexpr real4 kMinsteLagretEnergi = 1e-6F;
+
 // Statuses.
 inline constexpr int kUkeOk = 0;
 inline constexpr int kUkeForKort = 1;  // a list is too short for the counts; nothing written

@@ -3,6 +3,8 @@
 // the set-up and tuning of the layer (FLEX_CONTROL) and the exit test.
 #pragma once
 
+#include <functional>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,5 +63,20 @@ void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text)
 
 // The control list of answers recognised at the first item of a question.
 inline constexpr std::string_view kFlexControlList = "?0 /0 ?1 /1 ?2 /2 :0 :1 ??? ///";
+
+// While an object of this class lives, a "?" typed at a question prints
+// `explain` (the menu's own explanation) in place of the list of legal
+// answers, and the question is asked again. Scopes do not nest: the
+// innermost one holds until it ends, and the one before it is restored.
+class FlexMenuHelp {
+ public:
+  explicit FlexMenuHelp(std::function<void()> explain);
+  ~FlexMenuHelp();
+  FlexMenuHelp(const FlexMenuHelp&) = delete;
+  FlexMenuHelp& operator=(const FlexMenuHelp&) = delete;
+
+ private:
+  std::function<void()> saved_;
+};
 
 }  // namespace vardolin

@@ -160,6 +160,13 @@ bool Question::help_request(Verdict& verdict) {
   if (k == 0) {
     clear_typeahead();
     const std::string t = flex_trimmed(ans_);
+    if (t == "?" && s.menu_help) {
+      // The menu explains itself and asks again.
+      s.answered = true;
+      s.menu_help();
+      verdict = Verdict::kAsk;
+      return true;
+    }
     const bool ask = auto_answer((t == "??" || t == "//") ? 3 : 1);
     verdict = ask ? Verdict::kAsk : Verdict::kDone;
     return true;

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "util/files/units.hpp"
 #include "util/terminal/file_answers.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/flex.hpp"
 
 namespace vardolin {
 namespace {
@@ -128,5 +130,11 @@ std::string flex_trimmed(std::string_view text) {
 
 void FLEX_HOOK() {}
 void FLEX_FORCE_HOOK() {}
+
+FlexMenuHelp::FlexMenuHelp(std::function<void()> explain) : saved_(std::move(flex_state().menu_help)) {
+  flex_state().menu_help = std::move(explain);
+}
+
+FlexMenuHelp::~FlexMenuHelp() { flex_state().menu_help = std::move(saved_); }
 
 }  // namespace vardolin

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,9 @@ struct FlexState {
   bool console_typed = false;  // the pending answers were typed at a terminal
   std::string typed_line;      // that line as typed (for a command answer)
   int menu_next = 0;           // next entry of a paged module list (0 = none)
+  // A menu's own explanation, printed for "?" in place of the legal
+  // answers while a FlexMenuHelp is alive (empty: none).
+  std::function<void()> menu_help;
 };
 
 // The answer journal (recording or replay file) is kept on this unit.

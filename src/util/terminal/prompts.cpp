@@ -318,28 +318,31 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
       UPCASE(wanted);
       std::string original = line;
       for (;;) {
-        int whole = 0;
-        int whole_count = 0;
-        int abbrev = 0;
-        int abbrev_count = 0;
-        for (int e = first; e <= last; ++e) {
+        // Entry by entry: the first match is chosen; a later whole name
+        // replaces a chosen abbreviation; a second whole name, or a second
+        // abbreviation before any whole name, is ambiguous at once.
+        int chosen = 0;
+        bool chosen_whole = false;
+        bool ambiguous = false;
+        for (int e = first; e <= last && !ambiguous; ++e) {
           if (e < 1 || static_cast<std::size_t>(e) > names.size()) continue;
           std::string name(trimmed(names[static_cast<std::size_t>(e - 1)]));
           UPCASE(name);
-          if (name.compare(0, wanted.size(), wanted) != 0 && !(name.size() < wanted.size() && false)) continue;
-          if (name.size() < wanted.size()) continue;
+          if (name.size() < wanted.size() || name.compare(0, wanted.size(), wanted) != 0) continue;
           if (name == wanted) {
-            if (++whole_count == 1) whole = e;
-          } else if (++abbrev_count == 1) {
-            abbrev = e;
+            if (chosen_whole) ambiguous = true;
+            chosen = e;
+            chosen_whole = true;
+          } else if (!chosen_whole) {
+            if (chosen > 0) ambiguous = true;
+            chosen = e;
           }
         }
-        if (whole_count > 1 || (whole_count == 0 && abbrev_count > 1)) {
+        if (ambiguous) {
           message = " Ikke entydig forkortelse ... : " + original;
           typed = original;
           break;
         }
-        const int chosen = whole_count == 1 ? whole : abbrev;
         if (chosen > 0) {
           if (original.size() < line.size()) FLEX_PUSH(flex_trimmed(line.substr(original.size())));
           index = chosen;

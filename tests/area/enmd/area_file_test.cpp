@@ -478,6 +478,19 @@ TEST(AreaFile, ObjectLinesByFormatCode) {
   }
 }
 
+TEST(AreaFile, MinimumProductionLineFailureIsOneMessage) {
+  // The group's name of the minimum-production line takes two lines of one
+  // message, before the file name.
+  const std::string text = std::string("0 .t.\n92 0 0 0 0 0 0 0\n1 'F'\n1 .t.\n1 2000\n1.0\n") +
+                           "4 .t.\n1 1 'OBJ' .f.\n'PROF'\n95.0\n7.5\nx y z\n";
+  Fixture f;
+  EXPECT_EQ(f.read(text), 1);
+  EXPECT_NE(f.out.find(" Datagruppe Preferanse, Minimumsproduksjon,\n Startkostnad of Reservekrav.\n Filnavn : TEST.ENMD"),
+            std::string::npos)
+      << f.out;
+  EXPECT_EQ(f.out.find("Lesingen avsluttes.\n\n\n Startkostnad"), std::string::npos) << f.out;
+}
+
 TEST(AreaFile, EmptyObjectBlockUnnumberedAreaAndKindSixLoad) {
   Fixture f;
   const std::string text = "0 .t.\n1 0 0 0 0 0 0 0\n0 'ingen nummer'\n1 .t.\n1 2000\n1.0\n4 .t.\n0 0 'X' .f.\n"

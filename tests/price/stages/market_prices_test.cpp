@@ -64,15 +64,12 @@ TEST_P(PriceLevel, ColumnPrice) {
   ASSERT_EQ(BeregnMarkedspriser(st.d, st.objects(), st.columns, false), 0);
   EXPECT_EQ(st.columns[static_cast<std::size_t>(std::abs(k.column) - 1)], k.expected);
   EXPECT_EQ(st.d.PrisdataEndret, -1);
-  // The objective the stage load forms from it: q x (-1.0).
-  EXPECT_EQ(st.columns[static_cast<std::size_t>(std::abs(k.column) - 1)] * st.d.Objektfaktor,
-            -static_cast<double>(k.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PriceLevel,
     ::testing::Values(
-        // 1 x 30 x 1.2 = 36; a negative column gives -36 x 0.5 (objective +18).
+        // 1 x 30 x 1.2 = 36; a negative column gives -36 x 0.5.
         LevelCase{"SignedAndDiscounted", 1, 0, 0, 30, 1.2f, 0, 0, -3, -18.0f},
         LevelCase{"PositiveColumn", 1, 0, 0, 30, 1.2f, 0, 0, 2, 18.0f},
         // s = 0: the second series' value 500 does not count: (2 x 10 + 4) x 0.5.

@@ -43,6 +43,7 @@ namespace {
 struct Week : test::TomodulSteg, WeekSource {
   std::vector<float> last{0.0F, 0.0F};
   std::vector<PQKurve> mip;  // the curves of a mixed-integer build (empty: the week's)
+  std::vector<PQKurve> sett;  // the curve set's curves of the week (empty: none handed over)
   int prepared = 0;
   Week() {
     en_produsent();
@@ -52,6 +53,7 @@ struct Week : test::TomodulSteg, WeekSource {
     out.in = inn();
     out.in.uke = uke;
     out.in.mip_kurver = mip;
+    out.in.sett_kurver = sett;
     out.lastperiode = last;
     return 0;
   }
@@ -743,6 +745,47 @@ TEST_F(RealStageTest, MixedIntegerWeekResultsUseTheCurvesOfTheBuild) {
   }
   // The energy sold at the week's price is the solve's income.
   EXPECT_NEAR(-15.0 * r.ut.produksjonsenergi + 10.0, s.umiddelbar, 1e-1);
+}
+
+// The week results value production on the curve set's curve of the week
+// when the PQ choice is on, on the week data's curve when it is off. The
+// week data carry the convex hull of module 1's curve (9 MW at 10 m3/s, 18
+// at 20), the set the curve itself (5 MW at 10 m3/s, 18 at 20); the LP
+// solve is the same either way (the hull), and its discharges (Mm3; 5 m3/s
+// per Mm3 in period 1, 2.5 in period 2) are valued here on both curves by
+// hand.
+TEST_F(RealStageTest, PQChoiceValuesTheWeekOnTheCurveSetsCurve) {
+  week.u.UkePQ[0] = test::curve({{10.0F, 9.0F}, {20.0F, 18.0F}}, 1);
+  week.sett = {test::curve({{10.0F, 5.0F}, {20.0F, 18.0F}}, 1), week.u.UkePQ[1]};
+  SDDPParametre.PQVALG2 = 0;
+  const auto hull = [](double q) { return 0.9 * q; };
+  const auto set = [](double q) { return q <= 10.0 ? 0.5 * q : 5.0 + 1.3 * (q - 10.0); };
+  const double per_mm3[2] = {5.0, 2.5};
+  std::vector<double> energy[2];
+  for (const bool choice : {true, false}) {
+    SCOPED_TRACE(choice ? "PQ choice on" : "PQ choice off");
+    SDDPParametre.PQVALG = choice ? -1 : 0;
+    RealStage steg(records(), sources(0));
+    const std::vector<float> ref{5.0F, 2.0F};
+    ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    test::Oppgave oppg({7.5, 2.0}, 1, {3000.0, 0.0}, {30000.0});
+    oppg.framover();
+    oppg.o.sluttsimulering = true;
+    ASSERT_EQ(oppg.los(steg).status, 0);
+    RealStageUkeresultat r;
+    real4 lagret = 0.0F, ubalanse = 0.0F;
+    ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse), 0);
+    double differs = 0.0;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const double q = r.Q[2 * k] * per_mm3[k];
+      EXPECT_NEAR(r.P[2 * k], choice ? set(q) : hull(q), 1e-3) << k << " at " << q << " m3/s";
+      differs += std::fabs(set(q) - hull(q));
+      energy[choice ? 0 : 1].push_back(r.Eprod[k]);
+    }
+    EXPECT_GT(differs, 0.1);  // the week runs where the two curves part
+  }
+  EXPECT_NE(energy[0], energy[1]);
+  SDDPParametre.PQVALG = -1;
 }
 
 // The week of the start-up tests below: a balance step per load period and

@@ -118,15 +118,25 @@ TEST_F(Wind, ResolutionOfTheOutput) {
 }
 
 TEST_F(Wind, UnusableResolutionIsRefused) {
-  const archive::WindEntry parks[] = {park("ALFA", 1990, 1, 1, 52, [](int) { return test::hourly_constant(52, 10.0); })};
+  const archive::WindEntry parks[] = {park("ALFA", 1990, 2, 1, 52, [](int) { return test::hourly_constant(52, 10.0); })};
   ASSERT_EQ(archive::write_wind_data(Standardfilnavn.wind_data, parks), 0);
-  std::vector<float> values(52 * 24 * 2, -1.0F);
+  std::vector<float> values(52 * 24 * 2 * 2, -1.0F);
   std::int32_t resolution = 0;
+  // Sums (code 1) of 24 values a day over 2 days: the park is looked up and
+  // checked, status 0, both years left unwritten, one error line per year.
   const std::string out = stdout_of([&] {
-    EXPECT_EQ(LesVindkraft("ALFA", nullptr, 1, 24, 2, 52, 1990, 1, 52, 1, values, resolution), 1);
+    EXPECT_EQ(LesVindkraft("ALFA", nullptr, 1, 24, 2, 52, 1990, 1, 52, 2, values, resolution), 0);
   });
-  EXPECT_NE(out.find(" Error: Kopier_val@MVind_TS: Output resolution must be week, day or hour"), std::string::npos);
+  const std::string line = " Error: Kopier_val@MVind_TS: Output resolution must be week, day or hour\n";
+  const std::size_t first = out.find(line);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find(line, out.find(line, first + 1) + 1), std::string::npos) << out;
   EXPECT_EQ(values, std::vector<float>(values.size(), -1.0F));
+  // The lookup still decides: a missing park is status 10.
+  (void)stdout_of([&] {
+    EXPECT_EQ(LesVindkraft("BETA", nullptr, 2, 1, 9, 52, 1990, 1, 52, 1, values, resolution), 10);
+  });
   EXPECT_EQ(LesVindkraft("ALFA", nullptr, 4, 1, 1, 52, 1990, 1, 52, 1, values, resolution), 1);
   EXPECT_EQ(LesVindkraft("ALFA", nullptr, 3, 24, 6, 52, 1990, 1, 52, 1, values, resolution), 1);
   std::vector<float> small(51);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,52 @@ TEST(PointModel, LimitOutsideThePricesGivesStatus4) {
   EXPECT_NE(out.find(" Feil i beregning av grupper i punktmodellen"), std::string::npos);
   EXPECT_EQ(values, (std::vector<double>{0.0, -1.0, -1.0, -1.0}));  // nothing written
   EXPECT_EQ(points, (std::vector<std::int32_t>(4, 0)));
+}
+
+TEST(PointModel, MostPricesBelowTheMean) {
+  // 30 series, 4 points, groups of at least 7: 23 of the 30 prices lie below
+  // the mean, so the upper middle group would reach past the top price
+  // unless its lower end gives way.
+  std::vector<double> prices;
+  for (int k = 0; k < 23; ++k) prices.push_back(10.0 + k);
+  for (int k = 0; k < 7; ++k) prices.push_back(100.0 + k);
+  for (const bool extremes : {false, true}) {
+    std::vector<double> values(5, 0.0);
+    std::vector<std::int32_t> points(30, 0);
+    ASSERT_EQ(Punktmodell(4, 7, 30, prices, values, points, extremes), 0) << extremes;
+    std::vector<int> size(5, 0);
+    for (std::int32_t p : points) {
+      ASSERT_GE(p, 1);
+      ASSERT_LE(p, 4);
+      ++size[static_cast<std::size_t>(p)];
+    }
+    for (int g = 1; g <= 4; ++g) EXPECT_GE(size[static_cast<std::size_t>(g)], 7) << extremes << " group " << g;
+    // The seven high prices make the top group.
+    for (int k = 23; k < 30; ++k) EXPECT_EQ(points[static_cast<std::size_t>(k)], 4) << extremes;
+  }
+}
+
+TEST(PointModel, EveryAcceptedPairBuildsAModel) {
+  // Skewed weeks (a few prices far above or far below the rest) for every
+  // number of points and least group size with points x group <= N.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (const std::int32_t N : {7, 12, 20, 30, 31, 45}) {
+    for (int week = 0; week < 6; ++week) {
+      std::vector<double> prices;
+      const int far = 1 + week % 4;
+      for (int k = 0; k < N; ++k) prices.push_back(k < far ? (week % 2 ? 500.0 : -200.0) + u(gen) : 30.0 + 5.0 * u(gen));
+      for (std::int32_t nppkt = 1; nppkt <= 7; ++nppkt)
+        for (std::int32_t mingrp = 1; nppkt * mingrp <= N; ++mingrp)
+          for (const bool extremes : {false, true}) {
+            std::vector<double> values(static_cast<std::size_t>(nppkt + 1), 0.0);
+            std::vector<std::int32_t> points(static_cast<std::size_t>(N), 0);
+            EXPECT_EQ(Punktmodell(nppkt, mingrp, N, prices, values, points, extremes), 0)
+                << "N " << N << " week " << week << " points " << nppkt << " group " << mingrp << " extremes "
+                << extremes;
+          }
+    }
+  }
 }
 
 }  // namespace

@@ -167,19 +167,22 @@ TEST(PointSteps, MiddleAdjustments) {
   const struct {
     std::int32_t M;
     bool pushed;
+    std::int32_t Rhi;             // prices the groups above the middle need
     std::int32_t jlo, jmid, jhi;  // in
     std::int32_t lo, mid, hi;     // out
   } cases[] = {
-      {1, true, 5, 0, 6, 4, 0, 6},   // pushed: the lower end moves down
-      {1, false, 5, 0, 6, 5, 0, 7},  // otherwise the upper end moves up
-      {1, false, 5, 0, 7, 5, 0, 7},  // two prices already: unchanged
-      {2, false, 3, 4, 5, 3, 5, 6},  // upper group first, then the lower one
-      {2, true, 3, 4, 5, 1, 3, 5},
+      {1, true, 0, 5, 0, 6, 4, 0, 6},   // pushed: the lower end moves down
+      {1, false, 0, 5, 0, 6, 5, 0, 7},  // otherwise the upper end moves up
+      {1, false, 0, 5, 0, 7, 5, 0, 7},  // two prices already: unchanged
+      {2, false, 0, 3, 4, 5, 3, 5, 6},  // upper group first, then the lower one
+      {2, true, 0, 3, 4, 5, 1, 3, 5},
+      {1, false, 3, 7, 0, 8, 6, 0, 8},  // the top cannot rise past 8: the lower end moves down
+      {2, false, 2, 6, 7, 8, 5, 7, 9},  // jhi rises to its cap 9, jmid is held at 7
   };
   for (const auto& c : cases) {
     r.middle_groups = c.M;
     std::int32_t lo = c.jlo, mid = c.jmid, hi = c.jhi;
-    HoldMidtStorrelse(r, c.pushed, lo, mid, hi);
+    HoldMidtStorrelse(r, c.pushed, c.Rhi, lo, mid, hi);
     EXPECT_EQ(lo, c.lo) << c.M << c.pushed << c.jlo << c.jhi;
     EXPECT_EQ(mid, c.mid) << c.M << c.pushed << c.jlo << c.jhi;
     EXPECT_EQ(hi, c.hi) << c.M << c.pushed << c.jlo << c.jhi;

@@ -112,7 +112,54 @@ TEST(AsciiSeries, UnfitFilesAreRefusedAndTheSeriesKept) {
   SkarvelPrisrekke series;
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(LesAsciiPrisrekke("missing", series), kSerieIkkeLest);
-  EXPECT_NE(::testing::internal::GetCapturedStdout().find(" Filnavn : missing.pri"), std::string::npos);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(" Feil ved }pning av missing.pri\n"), std::string::npos) << out;
+}
+
+TEST(AsciiSeries, ShortLineKeepsTheLineBeforesValues) {
+  // Weeks 1..3 of two years and two load periods; the second line of year
+  // 1991 stops after week 1, the first data line after week 2.
+  TempDir dir(true);
+  const std::string t = head({1990, 1991}, 0) + "1990;1;11;12;\n1990;2;21;22;23;\n1991;1;31;32;33;\n1991;2;41;\n";
+  write_file("s.pri", t);
+  SkarvelPrisrekke series;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(LesAsciiPrisrekke("s", series, false), kSerieLest);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const float expected[2][2][3] = {{{11, 12, 0}, {21, 22, 23}}, {{31, 32, 33}, {41, 32, 33}}};
+  for (int y = 1; y <= 2; ++y)
+    for (int p = 1; p <= 2; ++p)
+      for (int w = 1; w <= 3; ++w)
+        EXPECT_EQ(series.Priser(p, w, y), expected[y - 1][p - 1][w - 1]) << y << p << w;
+  // Head lines 1-4, three counter lines, the column heading: data from line 9.
+  EXPECT_NE(out.find(" Advarsel: datalinje 9 i s.pri har 2 av 3 ukeverdier;"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Advarsel: datalinje 12 i s.pri har 1 av 3 ukeverdier;"), std::string::npos) << out;
+  EXPECT_EQ(out.find("datalinje 10"), std::string::npos) << out;
+}
+
+TEST(AsciiSeries, LoadSummary) {
+  TempDir dir(true);
+  std::string t = head({1990}, 0, 5, 6);
+  t += "1990;1;1.5;2.5;\n1990;2;3.5;4.5;\n";
+  write_file("s.pri", t);
+  SkarvelPrisrekke series;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(LesAsciiPrisrekke("s", series), kSerieLest);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "\n\n"
+            " Antall uker i dataperioden.......:       104\n"
+            " Antall delperioder i uken........:         2\n"
+            " Antall simulerings}r p} filen....:         1\n"
+            " F|rste }r i tilsigstatistikken...:      1990\n"
+            " Antall scenarier pr. tilsigsaar..:         1\n"
+            " Startuke.........................:         5\n"
+            " Sluttuke.........................:         6\n"
+            " Serie-/parallelsimulering........:Serie     \n"
+            " Antall timer pr delperiode.......: 108  60\n");
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(LesAsciiPrisrekke("s", series, false), kSerieLest);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(AsciiSeries, CompletedNames) {

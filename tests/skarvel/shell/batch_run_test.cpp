@@ -9,6 +9,7 @@
 // converted to hour values and back is the series it was.
 #include "price/model/price_model.hpp"
 #include "skarvel/series/ascii_series.hpp"
+#include "skarvel/store/price_store.hpp"
 #include "support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,44 @@ TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
   const RunResult again = run_skarvel("\nserie1\n\n\n\n");
   EXPECT_EQ(again.exit_status, 0) << again.out;
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
+}
+
+TEST(SkarvelBatch, QuestionMarkAtTheMenusExplainsAndAsksAgain) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6));
+  // "?" at the source menu and at the processing menu, then the answers of
+  // an ordinary build.
+  const RunResult r = run_skarvel("?\n\nserie1\n?\n\n3\n4\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  const std::size_t sources = r.out.find(" Prisrekke kan hentes fra:");
+  const std::size_t codes = r.out.find("behandling av prisrekken er mulig");
+  ASSERT_NE(sources, std::string::npos) << r.out;
+  ASSERT_NE(codes, std::string::npos) << r.out;
+  EXPECT_LT(sources, codes);
+  EXPECT_EQ(r.out.find("Lovlige koder"), std::string::npos) << r.out;
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
+}
+
+TEST(SkarvelBatch, StoredSeriesIsFoundUnderTheTypedName) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(3, 6));
+  std::string periods = "1\n2\n1 'P1'\n2 'P2'\n";
+  for (int d = 1; d <= 7; ++d) {
+    for (int h = 1; h <= 24; ++h) periods += h <= (d == 7 ? 18 : 15) ? "1 " : "2 ";
+    periods += "\n";
+  }
+  write_file("PRISAVSNITT.DATA", periods);
+  // The processing menu stores a series read from serie1.pri under that
+  // completed name.
+  SkarvelPrisrekke s;
+  ASSERT_EQ(LesAsciiPrisrekke("serie1.pri", s, false), kSerieLest);
+  ASSERT_EQ(LagrePrisrekkeH5("serie1.pri", s, 1990), 0);
+  // Typed "serie1": both forms exist, the h5 one is chosen and read.
+  const RunResult r = run_skarvel("\nserie1\nh5\n");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_NE(r.out.find("Prisrekken finnes p"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Prisrekken serie1 er p"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" h5 filformat."), std::string::npos) << r.out;
 }
 
 TEST(SkarvelBatch, ListAndRefusedWeekChangeReturnToTheMenuAndTwoDigitYearsGetTheCentury) {

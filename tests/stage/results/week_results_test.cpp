@@ -203,6 +203,30 @@ TEST(WeekResults, ZeroStoredEnergyGivesZeroMeanWaterValue) {
   EXPECT_NEAR(ut.tilsigsenergi, 6.0 + 76.0 - 80.0, kWeekTol);
 }
 
+TEST(WeekResults, EmptyReservoirsGiveZeroMeanWaterValue) {
+  // Reservoirs that end the week empty but for the LP's round-off: a stored
+  // energy of a few 1e-12 GWh (either sign) would give a mean water value
+  // made of round-off alone (here 1.5 from the one module, anything with
+  // several). Below 1e-6 GWh it is 0; above, the quotient stands.
+  const struct {
+    double volume;
+    bool zero;
+  } cases[] = {{1e-12, true}, {-3e-13, true}, {4e-7, true}, {1e-4, false}};
+  for (const auto& c : cases) {
+    Sekvensuke w;
+    w.sluttvolum = {c.volume};
+    Periodearbeid arbeid;
+    Ukeresultat ut = w.ut();
+    ASSERT_EQ(BeregnUkeresultat(w.inn(), w.oppsett(), w.last, w.detalj(), arbeid, ut), kUkeOk);
+    if (c.zero) {
+      EXPECT_EQ(ut.midlere_vannverdi, 0.0F) << c.volume << " stored " << ut.lagret_energi;
+    } else {
+      ASSERT_GE(ut.lagret_energi, 1e-6F);
+      EXPECT_NE(ut.midlere_vannverdi, 0.0F) << c.volume;
+    }
+  }
+}
+
 TEST(WeekResults, NoModulesGiveZeroEnergies) {
   Sekvensuke w;
   Periodeinndata inn = w.inn();

@@ -150,6 +150,34 @@ TEST(FlexPrompts, ChangeListByNumberAndName) {
   }
 }
 
+TEST(FlexPrompts, ChangeListNamesAreTakenInOrder) {
+  // A second abbreviation met before any whole name is ambiguous at once,
+  // even when a later entry's whole name is the typed text; a whole name met
+  // first keeps its place against later abbreviations.
+  const std::vector<int> numbers = {1, 2, 3};
+  const struct {
+    std::vector<std::string> names;
+    const char* input;
+    const char* result;  // "code index"
+    bool ambiguous;
+  } cases[] = {
+      {{"AURA", "AURB", "AUR"}, "AUR\nAURB\n", "3 2", true},
+      {{"AUR", "AURA", "AURB"}, "AUR\n", "3 1", false},
+      {{"AURA", "AUR", "AURB"}, "AUR\n", "3 2", false},
+      {{"AUR", "AURA", "AUR"}, "AUR\nAURA\n", "3 2", true},
+  };
+  for (const auto& c : cases) {
+    const auto s = run_session(Input::kFile, c.input, [&] {
+      FLEX_CONTROL(0, 0, 1);
+      int index = 0;
+      const int code = FLEX_CHANGE(index, numbers, c.names, "Modul", "NY", 1, 0, 1, 3);
+      return std::to_string(code) + " " + std::to_string(index);
+    });
+    EXPECT_EQ(s.result, c.result) << c.names[0] << c.names[1] << c.names[2] << s.output;
+    EXPECT_EQ(s.output.find(" Ikke entydig forkortelse ... : AUR\n") != std::string::npos, c.ambiguous) << s.output;
+  }
+}
+
 TEST(FlexPrompts, ModuleMenuPagesOf450) {
   const auto s = run_session(Input::kFile, "\n", [] {
     FLEX_CONTROL(0, 0, 1);
