@@ -1643,6 +1643,37 @@ def self_test():
     return 1 if failures else 0
 
 
+def window_rules(tools, work):
+    """The window of weeks with sequential load periods as the run reports
+    it, for window, first merged week and -sekv read from the data set's
+    parameter file: a run of weeks 1-20 per row, its set-up lines against
+    the rules (the window cut to the run and ended before the first merged
+    week; none when it ends before it starts or -sekv is off)."""
+    window_line = "  Sekvensielle prisavsnitt fra uke%4d til uke %4d"
+    merge_line = "  Aggregering av prisavsnitt fra og med uke%5d"
+    rows = [
+        ("window cut by the first merged week", dict(window=(10, 20), aggr=15), [window_line % (10, 14), merge_line % 15]),
+        ("window inside the run", dict(window=(3, 30)), [window_line % (3, 20)]),
+        ("first merged week before the window", dict(window=(10, 20), aggr=8), [merge_line % 8]),
+        ("window ending before it starts", dict(window=(12, 10)), []),
+        ("window without -sekv", dict(window=(10, 20), options=[]), []),
+    ]
+    failures = []
+    for i, (what, kw, want) in enumerate(rows):
+        case = SequentialCase("window%d" % i, modules=[Module("R1", 101, vmax=20.0, qmax=50.0, pmax=50.0, gauge="G1")],
+                              periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+                              gauges={"G1": flat(8.0)}, prices=[30.0 + (w % 7) for w in range(52)], end=20,
+                              end_value=25.0, sddp={"STAITER": 2, "MINITER": 1, "FKONV": 1e-10}, **kw)
+        folder, status = run_model(case, "serial", tools, os.path.join(work, "window%d" % i))
+        text = read_log(folder)["text"]
+        got = [l for l in text.splitlines() if l.startswith(("  Sekvensielle prisavsnitt", "  Aggregering av prisavsnitt"))]
+        ok = status == 0 and got == want
+        print("%-45s %s" % (what, "ok" if ok else "status %d, lines %r, want %r" % (status, got, want)))
+        if not ok:
+            failures.append(what)
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mkdata")
@@ -1655,9 +1686,13 @@ def main():
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--reference-only", action="store_true")
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--window-rules", action="store_true")
     a = ap.parse_args()
     if a.self_test:
         return self_test()
+    if a.window_rules:
+        return window_rules({"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec},
+                            a.work)
     all_cases = cases()
     if a.list:
         for name, c in all_cases.items():
