@@ -727,6 +727,49 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   reset_calendar();
 }
 
+// The sequential window, the first merged week and the start weekday reach
+// the parameter file (read back by the model's reader) and the dialog's
+// answers.
+TEST(MkdataGiven, SequentialWindowAndStartDayReachTheRun) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(std::string(kGivenText) +
+                           "[sddp] JSEKV_STARTUKE=10 JSEKV_SLUTTUKE=20 JUKE_AGGR_PRAVSN=15 MAGBAL=1\n"
+                           "[run] start=3 end=30 day=3\n",
+                       spec, error),
+            0)
+      << error;
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+  reset_sddp_parameters();
+  float str_magbr = 0.0F;
+  std::int32_t start = 0, end = 0;
+  testing::internal::CaptureStdout();
+  LesStyredata(1000.0F, str_magbr, start, end, true);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(std::filesystem::exists("Std_vardolin.CPAR")) << out;
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 20);
+  EXPECT_EQ(SDDPTilleggsparametre.JUKE_AGGR_PRAVSN, 15);
+  EXPECT_EQ(SDDPParametre.MAGBAL & 1, 1);
+  reset_sddp_parameters();
+  std::ifstream in("answers.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 6U);
+  EXPECT_EQ(lines[2], "3");
+  EXPECT_EQ(lines[3], "30");
+  EXPECT_EQ(lines[5], "3");
+  // A window week that is not a whole number is refused by the parser.
+  Spec bad;
+  EXPECT_EQ(parse_spec("[sddp] JSEKV_STARTUKE=1.5\n", bad, error), 1);
+  EXPECT_NE(error.find("not an integer"), std::string::npos) << error;
+  reset_files();
+  reset_calendar();
+}
+
 // Given weeks as the stages see them: the series fetched and folded into
 // model years by the model's own links (31 December and 29 February taken
 // out), then each week handed to two load periods of 84 hours in the hour
@@ -1017,6 +1060,8 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
        "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
       {"[prices] scenarios=0", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 0"},
       {"[prices] scenarios=17", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 17"},
+      {"[run] day=8", "rule 5 (years): the start day is a weekday 1-7"},
+      {"[run] day=0", "rule 5 (years): the start day is a weekday 1-7"},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

@@ -922,6 +922,160 @@ def case_optimum(case):
     return (MarkovReference(case) if case.markov else Reference(case)).solve()
 
 
+# ------------------------------------------- sequential and part weeks
+def hour_periods(case):
+    """The load period (index into case.periods) of every hour of the week,
+    hour 24 (day - 1) + h - 1 for day 1 (Monday) .. 7 and hour h 1..24."""
+    owner = [None] * HOURS_PER_WEEK
+    for k, p in enumerate(case.periods):
+        for part in p.hours_text.split(";"):
+            days, hours = part.split(":")
+            ds = {"wd": range(1, 6), "we": range(6, 8), "all": range(1, 8)}[days]
+            for r in hours.split(","):
+                a, _, b = r.partition("-")
+                for d in ds:
+                    for h in range(int(a), int(b or a) + 1):
+                        owner[24 * (d - 1) + h - 1] = k
+    if None in owner:
+        raise ValueError("the load periods leave hours of the week without a period")
+    return owner
+
+
+def sequential_periods(case, first_day=1):
+    """The unbroken stretches of one load period within one day, in time
+    order, from the start of `first_day` to the end of Sunday: a list of
+    (hours, load period index)."""
+    owner = hour_periods(case)
+    out = []
+    for d in range(first_day, 8):
+        for h in range(24):
+            k = owner[24 * (d - 1) + h]
+            if h > 0 and out[-1][1] == k:
+                out[-1] = (out[-1][0] + 1, k)
+            else:
+                out.append((1, k))
+    return out
+
+
+class SequentialCase(Case):
+    """A case run with sequential load periods (the program's -sekv) over a
+    window of weeks: inside the window a week is laid out as the stretches
+    of one load period within one day, in time order, each with its own
+    water balance; outside it as the accumulated load periods. A run that
+    starts after Monday (`day`, 1 Monday .. 7 Sunday) with its first week
+    inside the window has only the hours from that day to Sunday in its
+    first week, with the inflow and the sale of those hours. From week
+    `aggr` on the backward sweep takes the whole week as one period at the
+    week's mean price; the cases are laid out so that those weeks release
+    at full capacity, which the week's load periods and one mean price
+    value alike."""
+
+    def __init__(self, name, **kw):
+        self.day = kw.pop("day", 1)
+        self.window = kw.pop("window", (1, 9999))
+        self.aggr = kw.pop("aggr", 9999)
+        self.options = kw.pop("options", ["-sekv"])
+        super().__init__(name, **kw)
+        self.sddp = dict(self.sddp)
+        self.sddp.update({"JSEKV_STARTUKE": self.window[0], "JSEKV_SLUTTUKE": self.window[1]})
+        if self.aggr != 9999:
+            self.sddp["JUKE_AGGR_PRAVSN"] = self.aggr
+
+    def description(self):
+        text = super().description()
+        line = "[run] start=%d end=%d" % (self.start, self.end)
+        if line not in text:
+            raise RuntimeError("the description has no run line to extend")
+        return text.replace(line, line + " day=%d" % self.day)
+
+    def sequential(self, week):
+        """Whether the week is laid out in sequential periods: inside the
+        window (cut to the run and ended before the first merged week)."""
+        lo, hi = max(self.window[0], self.start), min(self.window[1], self.end, self.aggr - 1)
+        return "-sekv" in self.options and lo <= week <= hi
+
+    def layout(self, week):
+        """The week's periods as (hours, load period index) and whether each
+        has its own water balance."""
+        if self.sequential(week):
+            first = self.day if week == self.start and self.window[0] <= self.start else 1
+            return sequential_periods(self, first), True
+        return [(p.hours, k) for k, p in enumerate(self.periods)], bool(self.magbal)
+
+    def reference(self):
+        return SequentialReference(self)
+
+    def compare(self, mode, folder, status):
+        """Every check of a deterministic case, and the window the run
+        reports: the weeks of the set-up line, cut to the run and ended
+        before the first merged week."""
+        chk, log, opt = compare_default(self, mode, folder, status)
+        lo, hi = max(self.window[0], self.start), min(self.window[1], self.end, self.aggr - 1)
+        line = "  Sekvensielle prisavsnitt fra uke%4d til uke %4d" % (lo, hi)
+        if hi > lo and line not in log["text"]:
+            chk.failures.append("the run does not report its window: no line %r" % line)
+        return chk, log, opt
+
+    def optimum(self):
+        return SequentialReference(self).solve()
+
+
+class SequentialReference(Reference):
+    """The full-horizon LP of a SequentialCase: the week's layout from the
+    case, a flow over h hours moving q x 3600 h / 1e6 Mm3, the week's
+    inflow shared out by each period's hours of the full week (so a part
+    week gets the inflow of its own hours only), each period sold at the
+    week's price times its load period's factor."""
+
+    def build(self, start_volumes=None):
+        case = self.case
+        lp = LP()
+        d = case.discount()
+        vols = {}
+        prev = {m.name: (start_volumes or {}).get(m.name, case.start_volume(m)) for m in case.modules}
+        prev_var = {m.name: None for m in case.modules}
+        if case.pumps or case.contracts:
+            raise ValueError("sequential reference cases take no pumps and no contracts")
+        for t, week in enumerate(case.weeks(), start=1):
+            dt = d ** t
+            price = case.price(0, week)
+            layout, own = case.layout(week)
+            groups = [[i] for i in range(len(layout))] if own else [list(range(len(layout)))]
+            q = {}
+            for m in case.modules:
+                for i, (h, k) in enumerate(layout):
+                    q[m.name, i] = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * h)
+            for i, (h, k) in enumerate(layout):
+                sale = lp.var(0.0, MARKET_CAP_MW * h * GWH_PER_MWH, -dt * price * case.periods[k].factor)
+                lp.row([(q[m.name, i], m.energy_equivalent()) for m in case.modules] + [(sale, -1.0)], 0.0)
+            for g in groups:
+                share = sum(layout[i][0] for i in g) / HOURS_PER_WEEK
+                spill = {m.name: lp.var(0.0, None, dt * case.spill_penalty) for m in case.modules}
+                step = {}
+                for m in case.modules:
+                    v = lp.var(0.0, m.vmax)
+                    step[m.name] = v
+                    terms = [(v, 1.0), (spill[m.name], 1.0)] + [(q[m.name, i], 1.0) for i in g]
+                    rhs = 0.0
+                    if prev_var[m.name] is None:
+                        rhs = prev[m.name]
+                    else:
+                        terms.append((prev_var[m.name], -1.0))
+                    for up in case.modules:
+                        if up.to == m.name:
+                            terms += [(q[up.name, i], -1.0) for i in g] + [(spill[up.name], -1.0)]
+                    lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                for m in case.modules:
+                    prev_var[m.name] = step[m.name]
+            for m in case.modules:
+                vols[m.name, t, 0] = prev_var[m.name]
+        T = len(case.weeks())
+        for m in case.modules:
+            lp.c[vols[m.name, T, 0]] -= d ** T * case.end_value * case.energy_to_sea(m)
+        self.lp, self.vols, self.steps = lp, vols, 1
+        return lp
+
+
 # ------------------------------------------------------------ the runs
 def run_model(case, mode, tools, work):
     """Makes the data set and runs the program (tools: the paths of
@@ -948,7 +1102,7 @@ def run_model(case, mode, tools, work):
                                                                   os.pardir, "lsan.supp"))
     env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
                 "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
-    args = [prog, "-nohead"]
+    args = [prog, "-nohead"] + list(getattr(case, "options", []))
     if mode == "mpi_nomaster":
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
@@ -1043,6 +1197,11 @@ class Check:
 def compare(case, mode, folder, status):
     if hasattr(case, "compare"):
         return case.compare(mode, folder, status)
+    return compare_default(case, mode, folder, status)
+
+
+def compare_default(case, mode, folder, status):
+    """The checks of a case without a compare of its own."""
     chk = Check()
     log = read_log(folder)
     if status != 0:
@@ -1056,7 +1215,7 @@ def compare(case, mode, folder, status):
         chk.near("Bak-kost", log["bak"], opt)
         chk.near("Framkost", log["fram"], opt)
         return chk, log, opt
-    ref = Reference(case)
+    ref = case.reference() if hasattr(case, "reference") else Reference(case)
     opt = ref.solve()
     if case.closed_form is not None:
         cf = case.closed_form(case)
@@ -1380,6 +1539,45 @@ def cases():
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
         closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
         note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
+
+    # Sequential load periods (-sekv): a day of 12 hours at 1.25 and a
+    # night of 8 + 4 hours at 0.75 give three stretches a day, 21 a week,
+    # each with its own water balance. The reservoir of 2 Mm3 holds less
+    # than a night's inflow and the station could run a day's and a night's
+    # inflow in the day's hours, so the stretches' order decides how much
+    # is sold by day, by night or spilt.
+    seq_periods = lambda: [Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)]
+    small = lambda: [Module("R1", 101, vmax=2.0, qmax=200.0, pmax=200.0, gauge="G1")]
+    seq_inflow = [40.0, 30.0, 45.0, 25.0, 35.0, 42.0] + [30.0] * 46
+    seq_prices = [30.0, 42.0, 24.0, 36.0, 28.0, 40.0] + [30.0] * 46
+    # The run starts on a Wednesday inside the window: the first week holds
+    # Wednesday to Sunday only (15 stretches, 120 hours, 5/7 of the week's
+    # inflow); weeks 2-4 are whole sequential weeks, 5-6 accumulated ones
+    # with a balance per load period.
+    out["part_week"] = SequentialCase(
+        "part_week", modules=small(), periods=seq_periods(), gauges={"G1": seq_inflow}, prices=seq_prices,
+        end=6, end_value=20.0, magbal=1, day=3, window=(1, 4),
+        note="start on a Wednesday inside the sequential window: a part week of 120 hours")
+    # The same start day with a window of weeks 3-5: the first week lies
+    # outside the window and is a whole accumulated week (one balance, as
+    # MAGBAL 0 gives), the window's weeks are whole sequential weeks.
+    out["late_window"] = SequentialCase(
+        "late_window", modules=small(), periods=seq_periods(), gauges={"G1": seq_inflow}, prices=seq_prices,
+        end=6, end_value=20.0, magbal=0, day=3, window=(3, 5),
+        note="start on a Wednesday, sequential window of weeks 3-5: no part week")
+    # Price levels of the price model per load period in every kind of
+    # week: week 1 accumulated (one balance), weeks 2-3 sequential, week 4
+    # accumulated, weeks 5-6 merged into one period in the backward sweep.
+    # The merged weeks' inflow exceeds what the station can run, so they
+    # release at full capacity whatever the layout, and their value is the
+    # week's mean price: a period factor in place of the mean there, or a
+    # factor of the wrong load period in a sequential week, moves the
+    # backward bound.
+    out["price_levels"] = SequentialCase(
+        "price_levels", modules=small(),
+        periods=seq_periods(), gauges={"G1": [40.0, 30.0, 45.0, 25.0, 130.0, 130.0] + [30.0] * 46},
+        prices=[30.0, 42.0, 24.0, 36.0, 48.0, 44.0] + [30.0] * 46, end=6, end_value=20.0, magbal=0,
+        window=(2, 3), aggr=5, note="price levels in accumulated, sequential and merged weeks")
     return out
 
 
@@ -1419,6 +1617,21 @@ def self_test():
     e = 1.0 / 3.6
     expect("two periods, balance per period",
            Reference(two).solve(), -0.01 * e * (30.24 * 36.0 + 30.24 * 24.0 + 2.0 * 20.0))
+    # A week laid out in the stretches of one load period within one day:
+    # a day of 9-20 and a night of 1-8 and 21-24 give three a day. A run
+    # that starts on Wednesday inside the window has Wednesday to Sunday
+    # only: 60 day and 60 night hours. With 50 Mm3 in store, 14 Mm3 of
+    # weekly inflow (10 of it in those 120 hours), a station of 100 m3/s
+    # and 100 MW and no end value, the day and the night hours each run
+    # 100 m3/s x 60 h = 21.6 Mm3, sold at 1.25 and 0.75 x 30 ore/kWh:
+    # -21.6 x 30 x 2 / 3.6 x 0.01 = -3.6 Mkr.
+    week = SequentialCase("week", modules=[Module("R", 1, vmax=100.0, qmax=100.0, pmax=100.0, gauge="G")],
+                          periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+                          gauges={"G": [14.0]}, prices=[30.0], end_value=0.0, end=1, day=3, window=(1, 1),
+                          spill_penalty=0.0)
+    expect("sequential stretches of a week", len(sequential_periods(week)), 21)
+    expect("hours of a part week from Wednesday", sum(h for h, _ in sequential_periods(week, 3)), 120)
+    expect("part week from Wednesday, by hand", week.optimum(), -3.6)
     for name, case in cases().items():
         if case.closed_form is not None:
             expect(name + ": LP against the closed form", case_optimum(case), case.closed_form(case))
@@ -1427,6 +1640,37 @@ def self_test():
         else:
             opt = case_optimum(case)
             print("%-60s %.12g" % (name + ": optimum", opt))
+    return 1 if failures else 0
+
+
+def window_rules(tools, work):
+    """The window of weeks with sequential load periods as the run reports
+    it, for window, first merged week and -sekv read from the data set's
+    parameter file: a run of weeks 1-20 per row, its set-up lines against
+    the rules (the window cut to the run and ended before the first merged
+    week; none when it ends before it starts or -sekv is off)."""
+    window_line = "  Sekvensielle prisavsnitt fra uke%4d til uke %4d"
+    merge_line = "  Aggregering av prisavsnitt fra og med uke%5d"
+    rows = [
+        ("window cut by the first merged week", dict(window=(10, 20), aggr=15), [window_line % (10, 14), merge_line % 15]),
+        ("window inside the run", dict(window=(3, 30)), [window_line % (3, 20)]),
+        ("first merged week before the window", dict(window=(10, 20), aggr=8), [merge_line % 8]),
+        ("window ending before it starts", dict(window=(12, 10)), []),
+        ("window without -sekv", dict(window=(10, 20), options=[]), []),
+    ]
+    failures = []
+    for i, (what, kw, want) in enumerate(rows):
+        case = SequentialCase("window%d" % i, modules=[Module("R1", 101, vmax=20.0, qmax=50.0, pmax=50.0, gauge="G1")],
+                              periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+                              gauges={"G1": flat(8.0)}, prices=[30.0 + (w % 7) for w in range(52)], end=20,
+                              end_value=25.0, sddp={"STAITER": 2, "MINITER": 1, "FKONV": 1e-10}, **kw)
+        folder, status = run_model(case, "serial", tools, os.path.join(work, "window%d" % i))
+        text = read_log(folder)["text"]
+        got = [l for l in text.splitlines() if l.startswith(("  Sekvensielle prisavsnitt", "  Aggregering av prisavsnitt"))]
+        ok = status == 0 and got == want
+        print("%-45s %s" % (what, "ok" if ok else "status %d, lines %r, want %r" % (status, got, want)))
+        if not ok:
+            failures.append(what)
     return 1 if failures else 0
 
 
@@ -1442,9 +1686,13 @@ def main():
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--reference-only", action="store_true")
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--window-rules", action="store_true")
     a = ap.parse_args()
     if a.self_test:
         return self_test()
+    if a.window_rules:
+        return window_rules({"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec},
+                            a.work)
     all_cases = cases()
     if a.list:
         for name, c in all_cases.items():

@@ -242,7 +242,7 @@ std::vector<std::string> answer_lines(const Spec& spec) {
   a.push_back(std::to_string(spec.run.start));
   a.push_back(std::to_string(spec.run.end));
   a.push_back(std::to_string(spec.run.end));
-  a.push_back("1");
+  a.push_back(std::to_string(spec.run.day));
   a.push_back(" <<  all inflow years");
   a.push_back("A");
   a.push_back(std::to_string(spec.run.fill));
@@ -688,6 +688,8 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
   for (const auto& [key, text] : spec.sddp) {
     const double v = std::stod(text);
     if (std::int32_t* f = sddp_integer(key)) *f = static_cast<std::int32_t>(v);
+    else if (key == "JSEKV_STARTUKE") start = static_cast<std::int32_t>(v);
+    else if (key == "JSEKV_SLUTTUKE") end = static_cast<std::int32_t>(v);
     else if (std::int32_t* l = sddp_logical(key)) *l = v > 0.0 ? -1 : 0;
     else if (float* g = sddp_real(key)) *g = static_cast<float>(v);
   }

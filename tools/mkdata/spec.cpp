@@ -115,8 +115,11 @@ std::int32_t* sddp_integer(const std::string& key) {
   if (key == "MINITER1") return &p.MINITER1;
   if (key == "TOMMAX") return &p.TOMMAX;
   if (key == "HALDKUT") return &p.HALDKUT;
+  if (key == "JUKE_AGGR_PRAVSN") return &SDDPTilleggsparametre.JUKE_AGGR_PRAVSN;
   return nullptr;
 }
+
+bool sddp_window_key(const std::string& key) { return key == "JSEKV_STARTUKE" || key == "JSEKV_SLUTTUKE"; }
 
 std::int32_t* sddp_logical(const std::string& key) {
   SDDPParametreRecord& p = SDDPParametre;
@@ -310,7 +313,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             saw_sddp = true;
             set = [&spec](const std::string& k, const std::string& v) {
               const double value = number(k, v);
-              if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr) {
+              if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr || sddp_window_key(k)) {
                 if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
               } else if (sddp_real(k) == nullptr) {
                 throw Failure{"unknown key " + k + " in [sddp]"};
@@ -333,6 +336,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               if (k == "start") r.start = integer(k, v);
               else if (k == "end") r.end = integer(k, v);
               else if (k == "fill") r.fill = integer(k, v);
+              else if (k == "day") r.day = integer(k, v);
               else if (k == "det") {
                 if (v != "yes" && v != "no") throw Failure{"det is yes or no, not " + v};
                 r.det = v == "yes";
@@ -449,6 +453,7 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     if (spec.run.start < 1 || spec.run.end > 52 || spec.run.start > spec.run.end)
       broken(5, "the run weeks must lie in 1-52 with start <= end");
     if (spec.run.fill < 0 || spec.run.fill > 100) broken(5, "the start filling is a per cent 0-100");
+    if (spec.run.day < 1 || spec.run.day > 7) broken(5, "the start day is a weekday 1-7");
 
     // 6. Load periods cover the week once.
     if (spec.periods.empty()) broken(6, "no load periods");

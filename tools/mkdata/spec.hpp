@@ -35,12 +35,18 @@
 //             period, default 1.0 each)
 //   [watervalues] points levels shape=a,b | constant=v
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
-//          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, and
-//          the switches MAGBAL FRAMSOMSLUTTSIM PRISSCENSTRATEGI
-//          NODEPRISPROFIL (on when the value is above 0)
+//          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, the
+//          switches MAGBAL FRAMSOMSLUTTSIM PRISSCENSTRATEGI NODEPRISPROFIL
+//          (on when the value is above 0), and the weeks JSEKV_STARTUKE
+//          and JSEKV_SLUTTUKE (the window of weeks a run with -sekv solves
+//          with sequential load periods, default 1 and 9999) and
+//          JUKE_AGGR_PRAVSN (the first week solved as one load period,
+//          default 9999)
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
-//   [run] start end fill det options
+//   [run] start end fill det options day
+//         (day: the weekday 1 Monday .. 7 Sunday on which the first week
+//         of the run begins, the run dialog's start day, default 1)
 #pragma once
 
 #include <array>
@@ -120,6 +126,7 @@ struct WaterValueSpec {
 
 struct RunSpec {
   std::int32_t start = 1, end = 52, fill = 65;
+  std::int32_t day = 1;  // weekday on which the first week begins
   bool det = true;
   std::string options = "-nohead";
 };
@@ -156,6 +163,10 @@ std::int32_t* sddp_integer(const std::string& key);
 float* sddp_real(const std::string& key);
 // The logical switch that a [sddp] key sets; nullptr for any other key.
 std::int32_t* sddp_logical(const std::string& key);
+// Whether a [sddp] key is one of the two weeks of the sequential window
+// (JSEKV_STARTUKE, JSEKV_SLUTTUKE), which the parameter file carries beside
+// the records.
+bool sddp_window_key(const std::string& key);
 
 // Index (0-based) of the module or gauge of that name; -1 when none.
 int module_index(const Spec& spec, const std::string& name);

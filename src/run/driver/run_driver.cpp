@@ -700,6 +700,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       return static_cast<int>(kDriverFilMangler);
     }
     if (st == 0 && !dialog_forlatt()) {
+      // The weekday the run's first week begins on: a start after Monday
+      // gives the first week a part-week load-period layout.
+      d.Prisavsnittsett->StartUkedag = d.Parametre.StartDogn;
       d.arg.Styrefil.EnmagFil = inn.Omraadefil;
       d.arg.Rente = d.Parametre.RENTE;
       // The groups of hydraulically coupled reservoirs, on every process
@@ -968,6 +971,10 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t siste = siste_uke(d);
     LesSDDPParametre(d.arg.Styrefil.NMOD, forste, siste, {}, marked, pris, d.Magasinbruddstraff,
                      d.Sekvensvindu, d.Master);
+    // The window of weeks with sequential load periods is what the stage
+    // load-period set is built with (step 40).
+    d.Prisavsnittsett->SekvStartuke = d.Sekvensvindu[0];
+    d.Prisavsnittsett->SekvSluttuke = d.Sekvensvindu[1];
     return 0;
   });
   add(39, "LesResidualstoy", S::Kjore, false, [](Driverdata& d) {

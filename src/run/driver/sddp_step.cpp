@@ -354,6 +354,10 @@ int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& 
   m.AntKuttmagasin = c;
   m.AntMaalmagasin = c;
   m.AntLastperioder = d.Omraade ? d.Omraade->AntallLastperioder : 0;
+  m.AntStegperioder = m.AntLastperioder;
+  if (const StegPrisavsnitt* sett = d.Prisavsnittsett.get())
+    for (const PrisavsnType* type : {sett->AkkType, sett->SekvType, sett->DelukeType})
+      if (type != nullptr) m.AntStegperioder = std::max(m.AntStegperioder, type->AntAvsn);
   m.Arbeidsvektorlengde = static_cast<std::int32_t>(std::min<std::int64_t>(d.Radgrense, INT32_MAX));
 
   std::int32_t storst = 0;
@@ -574,6 +578,10 @@ int KjorSDDPSteg(Driverdata& d) {
     s.Lastandeler.assign(in->andel.begin(), in->andel.begin() + P);
     o.Lastperioder = P;
     o.h = s.Lastandeler;
+    if (in->trinnsett.size() >= z(P)) {
+      s.Lastdataperioder.assign(in->trinnsett.begin(), in->trinnsett.begin() + P);
+      o.dataperiode = s.Lastdataperioder;
+    }
     o.utdata.fw = in->diskonto;
     if (sim) {
       o.utdata.forste_uke = sim->forste;

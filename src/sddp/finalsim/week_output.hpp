@@ -36,6 +36,10 @@ struct Ukemengder {
   std::span<const float> pumpeforbruk; // energy used for pumping per load period
   std::span<const float> priselastisk; // net price-elastic power per load period
   std::span<const float> pumpet;       // pumped energy per load period
+  // The data set's load period (1..NPENM) of each period of the layout; a
+  // sequential or part week has more periods than the data set. Empty: the
+  // layout's periods are the data set's.
+  std::span<const std::int32_t> dataperiode;
 };
 
 // The twelve values of load period k (1-based) of the week in the order of

@@ -92,6 +92,7 @@ bool velg_oppsett(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t uke) {
   Ukeoppsett& o = b.oppsett;
   o.Lastperioder = 0;
   o.h = {};
+  o.dataperiode = {};
   o.utdata.fw = 1.0f;
   o.utdata.detaljert = false;
   o.utdata.Detaljer = nullptr;
@@ -151,6 +152,7 @@ int lagre_uke(SDDPTilstand& t, MasterArbeiderdata& d) {
   u.pumpeforbruk = b.pumpeforbruk;
   u.priselastisk = b.prisavhengig;
   u.pumpet = b.pumpet;
+  u.dataperiode = o.dataperiode;
   return SkrivDetsimUke(t, u, o.utdata);
 }
 

@@ -34,6 +34,7 @@ namespace vardolin {
 struct Ukeoppsett {
   std::int32_t Lastperioder = 0;  // load periods of the week (at most the chunks' P)
   std::span<const float> h;       // (Lastperioder) the load periods' factors
+  std::span<const std::int32_t> dataperiode;  // (Lastperioder) each period's load period of the data set
   Ukeutdata utdata;               // discount factor, simulation period, detailed switch and routine
   std::int32_t Omraade = 1;       // the area's number in the detailed writer (the run's detail hook's)
 };

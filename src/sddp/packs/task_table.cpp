@@ -98,7 +98,9 @@ Oppgavedimensjoner oppgavedimensjoner(const SDDPTilstand& t) {
     d.r = m->magvol->extent(1);
     d.s = m->magvol->extent(3);
   }
-  d.h = m != nullptr ? m->AntLastperioder : 0;
+  // The week results travel per load period of the week's layout, which
+  // in a sequential week has more periods than the data set.
+  d.h = m != nullptr ? std::max(m->AntLastperioder, m->AntStegperioder) : 0;
   d.k = t.AntModuler;
   d.P = MPIProsess.AntProsesser - 1;
   d.Master = is_master();

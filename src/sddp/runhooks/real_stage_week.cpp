@@ -60,6 +60,7 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
   u.pumpeforbruk = r.Ep;
   u.priselastisk = r.U;
   u.pumpet = r.Es;
+  u.dataperiode = in.trinnsett.size() >= z(P) ? in.trinnsett.first(z(P)) : std::span<const std::int32_t>{};
 
   // Floods of the reservoirs (modules with a reservoir state).
   data.flom.clear();

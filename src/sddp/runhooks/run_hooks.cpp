@@ -300,8 +300,69 @@ bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, 
   return true;
 }
 
+namespace {
+
+// The layout's periods gathered onto the K load periods of the detailed
+// record (see SkrivDetaljuke). False when a period's load period lies
+// outside 1..K or a period's values do not fit.
+bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_t K, Detaljarbeid& w) {
+  const std::int32_t P = u.nper, n = d.n;
+  if (n < 0 || u.dataperiode.size() < z(P)) return false;
+  for (std::int32_t k = 1; k <= P; ++k)
+    if (u.dataperiode[z(k - 1)] < 1 || u.dataperiode[z(k - 1)] > K) return false;
+  const auto nn = z(n);
+  for (std::int32_t j = 1; j <= K; ++j) {
+    for (std::vector<float>* a : {&w.produksjon, &w.tapping, &w.forbislipp, &w.sumflom, &w.sumtilsig})
+      a->assign(nn, 0.0f);
+    DetsimresPeriodValues sum;
+    sum.area_reservoir = u.magasin;
+    float andel = 0.0f;
+    for (std::int32_t k = 1; k <= P; ++k) {
+      if (u.dataperiode[z(k - 1)] != j) continue;
+      DetsimresPeriodValues v;
+      if (!detaljperiode(d, u, k, w, v)) return false;
+      const float h = z(k) <= u.h.size() ? u.h[z(k - 1)] : 0.0f;
+      andel += h;
+      sum.area_pumped += v.area_pumped;
+      sum.area_spillage += v.area_spillage;
+      sum.area_bypass += v.area_bypass;
+      sum.area_production += v.area_production;
+      sum.area_pump_energy += v.area_pump_energy;
+      for (std::size_t i = 0; i < nn; ++i) {
+        w.produksjon[i] += v.productions[i] * h;
+        w.tapping[i] += v.draw_downs[i] * h;
+        w.forbislipp[i] += v.bypasses[i] * h;
+        w.sumflom[i] += v.spillages[i];
+        w.sumtilsig[i] += v.inflows[i];
+      }
+    }
+    if (andel > 0.0f)
+      for (std::size_t i = 0; i < nn; ++i) {
+        w.produksjon[i] /= andel;
+        w.tapping[i] /= andel;
+        w.forbislipp[i] /= andel;
+      }
+    if (d.referansevolum.size() < nn) return false;
+    sum.reservoirs = d.referansevolum.first(nn);
+    sum.productions = w.produksjon;
+    sum.draw_downs = w.tapping;
+    sum.bypasses = w.forbislipp;
+    sum.spillages = w.sumflom;
+    sum.inflows = w.sumtilsig;
+    if (LAGREDETUKE(d.omraade, n, j, sum)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w) {
+  const std::int32_t K = detsimres_buffer().NPENM;
+  if (u.nper != K && !u.dataperiode.empty()) {
+    if (!samle_dataperioder(d, u, K, w)) return 1;
+    return SKDETUKE(uke, teller, "SIMT") ? 1 : 0;
+  }
   for (std::int32_t k = 1; k <= u.nper; ++k) {
     DetsimresPeriodValues v;
     if (!detaljperiode(d, u, k, w, v)) return 1;

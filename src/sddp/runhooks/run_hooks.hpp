@@ -63,6 +63,8 @@ struct Detaljukedata {
 // Work lists of the detailed week block (kept between weeks).
 struct Detaljarbeid {
   std::vector<float> flom, tilsig;
+  // The sums of a data-set load period over the layout's periods.
+  std::vector<float> produksjon, tapping, forbislipp, sumflom, sumtilsig;
 };
 
 // The values of load period k (1-based) for the detailed week record: the
@@ -77,9 +79,14 @@ bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, 
 
 // SkrivDetaljuke: every load period of the week into the detailed week
 // record (LAGREDETUKE), then the week block (SKDETUKE with the week, the
-// solve counter `teller` and the kind "SIMT"). Returns 0, or 1 when a
-// period does not fit (nothing more is stored) or the writer reports an
-// error; the caller reports the failure (SkrivDetsimUke).
+// solve counter `teller` and the kind "SIMT"). The record holds the data
+// set's load periods: a week laid out in more periods (sequential
+// stretches, a part week) is gathered onto them by u.dataperiode, the
+// energies, spillages and inflows summed, the production, discharge and
+// bypass rates weighted by the periods' shares of the week, the levels
+// (reservoirs, stored energy) the week's. Returns 0, or 1 when a period
+// does not fit (nothing more is stored) or the writer reports an error;
+// the caller reports the failure (SkrivDetsimUke).
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w);
 

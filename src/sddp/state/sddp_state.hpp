@@ -63,6 +63,7 @@ struct SDDPModell {
   std::int32_t AntSluttprisnivaa = 1;   // end price levels of the model
   std::int32_t Tilsigsindekslengde = 0; // the inflow model's index length
   std::int32_t AntLastperioder = 0;     // load periods of the layout
+  std::int32_t AntStegperioder = 0;     // the most load periods a stage's week has (sequential, part week)
   std::int32_t Periodetabellengde = 0;  // entries of the period table
   std::int32_t Arbeidsvektorlengde = 0; // entries of each of the four stage work vectors
 

@@ -547,9 +547,12 @@ class DetaljukeSkrevet : public test::DetsimTest {
   }
   Prisavsnitt periods = test::periods_of({42, 126}, {42, 126}, {1, 2});
   std::vector<std::int32_t> hist{1931, 1932, 1933};
+  // One final-simulation solve of week 13 through the bound hooks with
+  // these quantities, read back against the two-period week by hand.
+  void skriv_og_les(const Ukemengder& mengder, const Detaljukedata& detaljer);
 };
 
-TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
+void DetaljukeSkrevet::skriv_og_les(const Ukemengder& mengder, const Detaljukedata& detaljer) {
   test::AreaTables area(1, 2, 0, 2);
   ASSERT_FALSE(OPDETSKRIV(area.input));
   resseries_alloc(periods, 1);
@@ -565,17 +568,16 @@ TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
   ASSERT_FALSE(SKDETHODE(h));
   detsimres_week_count() = 1;
 
-  const Detaljuke w;
   Kjorekoblinger k;
   k.Ukedata = [&](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& data) {
-    data.mengder = w.u();
+    data.mengder = mengder;
     data.utdata.forste_uke = 12;
     data.utdata.siste_uke = 14;
     data.utdata.detaljert = true;
     return true;
   };
   k.Detaljdata = [&](SDDPTilstand&, const Stegsvar&, Detaljukedata& d) {
-    d = w.d(1);
+    d = detaljer;
     return true;
   };
   koble_sluttsimulering(k);
@@ -631,6 +633,77 @@ print(list(m['reservoir/val'][0, :, 1]), list(m['reservoir/val'][1, :, 0]))
   EXPECT_EQ(l[2], "[11.0, 21.0] [12.0, 22.0] [2.0, 4.0] [5.0, 7.0]");
   // Other years and weeks stay unwritten.
   EXPECT_EQ(l[3], "[0.0, 0.0] [0.0, 0.0]");
+}
+
+TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
+  const Detaljuke w;
+  skriv_og_les(w.u(), w.d(1));
+}
+
+// A week laid out in four stretches, the first and third of load period 1
+// (21 hours each), the second and fourth of load period 2 (63 hours each),
+// is gathered onto the record's two load periods: energies, spillages and
+// inflows summed, the production, draw-down and bypass rates weighted by
+// the stretches' hours. The values are chosen so that the gathered week is
+// the two-period week above, read back the same way.
+TEST_F(DetaljukeSkrevet, SequentialWeekGatheredOntoTheLoadPeriods) {
+  struct Strekk : Detaljuke {
+    std::vector<std::int32_t> dataperiode{1, 2, 1, 2};
+    Strekk() {
+      h = {0.125f, 0.375f, 0.125f, 0.375f};
+      pris = {30.0f, 20.0f, 30.0f, 20.0f};
+      periodeflom = {0.5f, 1.0f, 0.5f, 2.0f};
+      fast = {5.0f, 6.0f, 5.0f, 6.0f};
+      brutto = {20.0f, 30.0f, 30.0f, 40.0f};
+      pumpe = {1.0f, 2.0f, 1.0f, 2.0f};
+      pe = {7.0f, 9.0f, 7.0f, 9.0f};
+      pumpet = {0.5f, 1.5f, 1.0f, 2.0f};
+      prod = {10.0f, 11.0f, 20.0f, 21.0f, 12.0f, 13.0f, 22.0f, 23.0f};
+      tapp = {0.5f, 1.5f, 2.0f, 3.0f, 1.5f, 2.5f, 4.0f, 5.0f};
+      forbi = {4.0f, 5.0f, 7.0f, 8.0f, 6.0f, 7.0f, 7.0f, 8.0f};
+    }
+  } w;
+  Ukemengder u = w.u();
+  u.nper = 4;
+  u.dataperiode = w.dataperiode;
+  skriv_og_les(u, w.d(1));
+}
+
+// A stretch whose load period the record does not hold fails the week.
+TEST_F(DetaljukeSkrevet, StretchOutsideTheLoadPeriodsIsRefused) {
+  test::AreaTables area(1, 2, 0, 2);
+  ASSERT_FALSE(OPDETSKRIV(area.input));
+  resseries_alloc(periods, 1);
+  DetsimresHeaderInput h;
+  h.first_week = 12;
+  h.last_week = 14;
+  h.NSIM = 3;
+  h.HIST = hist;
+  h.NPENM = 2;
+  h.NTIMEN = std::span<const std::int32_t>(periods.NTIMEN.data(), 2);
+  h.periods = &periods;
+  h.startday = 1;
+  ASSERT_FALSE(SKDETHODE(h));
+  detsimres_week_count() = 1;
+  const Detaljuke w;
+  Ukemengder u = w.u();
+  const std::vector<std::int32_t> utenfor{1, 3};
+  u.dataperiode = utenfor;
+  u.nper = 2;
+  Detaljarbeid arb;
+  // Two periods on a record of two: the layout is the record's own.
+  EXPECT_EQ(SkrivDetaljuke(w.d(1), u, 13, 2, arb), 0);
+  const std::vector<std::int32_t> fire{1, 3, 1, 2};
+  Detaljuke lang;
+  lang.h = {0.125f, 0.375f, 0.125f, 0.375f};
+  lang.prod.resize(8);
+  lang.tapp.resize(8);
+  lang.forbi.resize(8);
+  Ukemengder v = lang.u();
+  v.nper = 4;
+  v.dataperiode = fire;
+  EXPECT_EQ(SkrivDetaljuke(lang.d(1), v, 13, 2, arb), 1);
+  detsimres_close(1);
 }
 
 // The entry point binds the backward export hook, the end-of-pass output
