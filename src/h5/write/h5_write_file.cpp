@@ -5,6 +5,7 @@
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
+#include "util/process/stop.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,7 +55,37 @@ std::shared_ptr<h5_file_entry> prepare_entry(H5WriteLayer& layer, std::string_vi
   return entry;
 }
 
+// Every file and object of the library still open is closed before the
+// process exits: the library's own exit handler would otherwise close them
+// after the files beneath may have failed (a full disk), and a file whose
+// flush failed must not be left to it.
+void close_library_objects_at_exit() {
+  h5w_close_all_files();
+  H5E_BEGIN_TRY {
+    const ssize_t n = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+    if (n > 0) {
+      std::vector<hid_t> ids(static_cast<std::size_t>(n));
+      const ssize_t got = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_ALL, static_cast<std::size_t>(n), ids.data());
+      ids.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      // The objects inside the files first, then the files.
+      for (const hid_t id : ids) {
+        switch (H5Iget_type(id)) {
+          case H5I_DATASET: (void)H5Dclose(id); break;
+          case H5I_GROUP: (void)H5Gclose(id); break;
+          case H5I_DATATYPE: (void)H5Tclose(id); break;
+          case H5I_ATTR: (void)H5Aclose(id); break;
+          default: break;
+        }
+      }
+      for (const hid_t id : ids)
+        if (H5Iget_type(id) == H5I_FILE) (void)H5Fclose(id);
+    }
+  }
+  H5E_END_TRY;
+}
+
 void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry) {
+  add_exit_cleanup(close_library_objects_at_exit);
   ++layer.file_count;
   entry->sequence = layer.file_count;
   h5list_insert(layer.h5w_registry, layer.h5w_registry.first(), entry);
