@@ -5,9 +5,13 @@
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -55,12 +59,24 @@ std::shared_ptr<h5_file_entry> prepare_entry(H5WriteLayer& layer, std::string_vi
   return entry;
 }
 
-// Every file and object of the library still open is closed before the
-// process exits: the library's own exit handler would otherwise close them
-// after the files beneath may have failed (a full disk), and a file whose
-// flush failed must not be left to it.
-void close_library_objects_at_exit() {
+// Set when the library failed to close a file (its last writes could not be
+// flushed, a full disk): the library keeps such a file, and a second close
+// of it, ours or the one of the library's own exit handler, crashes inside
+// the library.
+bool g_file_left_by_failed_close = false;
+
+// Before the process exits every file and object of the library still open
+// is closed. When a file's close has failed, the process ends at once
+// instead, without the library's exit handler: the run's temporary files
+// are removed (the earlier result files stay as they are) and the output is
+// flushed.
+void close_library_objects_at_exit(int exit_code) {
   h5w_close_all_files();
+  if (g_file_left_by_failed_close) {
+    std::fflush(nullptr);
+    remove_temporary_files_now();
+    ::_exit(exit_code);
+  }
   H5E_BEGIN_TRY {
     const ssize_t n = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
     if (n > 0) {
@@ -98,7 +114,9 @@ void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& e
 // leaves 0.
 void close_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry, int flush_failure) {
   int closes = 0;
-  if (!h5reg_close_file(layer.h5w_registry, entry->name, closes)) {
+  const bool closed = h5reg_close_file(layer.h5w_registry, entry->name, closes);
+  if (closed && closes != 0) g_file_left_by_failed_close = true;
+  if (!closed) {
     // Registered while the status was set: nothing of it was opened.
     h5list_free(entry->datasets);
     h5list_free(entry->compounds);

@@ -231,9 +231,11 @@ struct HeldFiles {
   bool spoiled = false;
 };
 
+// Never destroyed: the exit handler that removes the staged files empties
+// it after the static objects made later are gone.
 HeldFiles& held_files() {
-  static HeldFiles held;
-  return held;
+  static HeldFiles* const held = new HeldFiles;
+  return *held;
 }
 
 }  // namespace

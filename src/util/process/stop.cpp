@@ -19,7 +19,7 @@ namespace {
 
 struct StopState {
   std::function<void(int)> hook;
-  std::vector<void (*)()> cleanups;
+  std::vector<void (*)(int)> cleanups;
   bool cleaned = false;
   bool throws = false;
   bool stopping = false;
@@ -56,7 +56,7 @@ void install_stop_signal_handlers() {
   (void)sigaction(SIGINT, &action, nullptr);
 }
 
-void add_exit_cleanup(void (*cleanup)()) {
+void add_exit_cleanup(void (*cleanup)(int)) {
   auto& c = state().cleanups;
   if (std::find(c.begin(), c.end(), cleanup) == c.end()) c.push_back(cleanup);
 }
@@ -67,16 +67,16 @@ void set_stop_throws(bool throws) { state().throws = throws; }
 
 void stop_process(int exit_code) {
   StopState& s = state();
-  // Tests that turn the exit into a throw go on with their objects.
-  if (!s.cleaned && !s.throws) {
-    s.cleaned = true;  // a clean-up that stops again must not recurse
-    for (void (*cleanup)() : s.cleanups) cleanup();
-  }
   if (!s.stopping && s.hook) {
     s.stopping = true;  // a hook that stops again must not recurse
     auto hook = s.hook;
     hook(exit_code);
     s.stopping = false;
+  }
+  // Tests that turn the exit into a throw go on with their objects.
+  if (!s.cleaned && !s.throws) {
+    s.cleaned = true;  // a clean-up that stops again must not recurse
+    for (void (*cleanup)(int) : s.cleanups) cleanup(exit_code);
   }
   if (s.throws) throw ProcessStopped(exit_code);
   std::cout.flush();

@@ -255,7 +255,17 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   // The launcher has ended, so have its processes; each wrote the line.
   EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
   EXPECT_EQ(vardolin::test::linjer_med(stoppet, "The run was stopped by signal SIGTERM (15)."), 3) << stoppet;
-  EXPECT_EQ(kjoringsfiler(data), for_);
+  // The launcher passes the signal on late enough for a fast build to have
+  // put all its files in place (that step is not interrupted): the earlier
+  // files, or the complete new ones.
+  const auto etter = kjoringsfiler(data);
+  if (etter != for_) {
+    for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
+      std::string feil;
+      EXPECT_TRUE(hdf5_les_alt(data / f, feil)) << f << ": " << feil;
+    }
+    EXPECT_NE(etter.at("ENMRES.h5"), for_.at("ENMRES.h5")) << "files of two runs side by side";
+  }
   EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
 }
 
