@@ -5,8 +5,13 @@
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
+#include "util/process/stop.hpp"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -54,7 +59,49 @@ std::shared_ptr<h5_file_entry> prepare_entry(H5WriteLayer& layer, std::string_vi
   return entry;
 }
 
+// Set when the library failed to close a file (its last writes could not be
+// flushed, a full disk): the library keeps such a file, and a second close
+// of it, ours or the one of the library's own exit handler, crashes inside
+// the library.
+bool g_file_left_by_failed_close = false;
+
+// Before the process exits every file and object of the library still open
+// is closed. When a file's close has failed, the process ends at once
+// instead, without the library's exit handler: the run's temporary files
+// are removed (the earlier result files stay as they are) and the output is
+// flushed.
+void close_library_objects_at_exit(int exit_code) {
+  h5w_close_all_files();
+  if (g_file_left_by_failed_close) {
+    std::fflush(nullptr);
+    remove_temporary_files_now();
+    ::_exit(exit_code);
+  }
+  H5E_BEGIN_TRY {
+    const ssize_t n = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL);
+    if (n > 0) {
+      std::vector<hid_t> ids(static_cast<std::size_t>(n));
+      const ssize_t got = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_ALL, static_cast<std::size_t>(n), ids.data());
+      ids.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      // The objects inside the files first, then the files.
+      for (const hid_t id : ids) {
+        switch (H5Iget_type(id)) {
+          case H5I_DATASET: (void)H5Dclose(id); break;
+          case H5I_GROUP: (void)H5Gclose(id); break;
+          case H5I_DATATYPE: (void)H5Tclose(id); break;
+          case H5I_ATTR: (void)H5Aclose(id); break;
+          default: break;
+        }
+      }
+      for (const hid_t id : ids)
+        if (H5Iget_type(id) == H5I_FILE) (void)H5Fclose(id);
+    }
+  }
+  H5E_END_TRY;
+}
+
 void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry) {
+  add_exit_cleanup(close_library_objects_at_exit);
   ++layer.file_count;
   entry->sequence = layer.file_count;
   h5list_insert(layer.h5w_registry, layer.h5w_registry.first(), entry);
@@ -67,7 +114,9 @@ void register_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& e
 // leaves 0.
 void close_entry(H5WriteLayer& layer, const std::shared_ptr<h5_file_entry>& entry, int flush_failure) {
   int closes = 0;
-  if (!h5reg_close_file(layer.h5w_registry, entry->name, closes)) {
+  const bool closed = h5reg_close_file(layer.h5w_registry, entry->name, closes);
+  if (closed && closes != 0) g_file_left_by_failed_close = true;
+  if (!closed) {
     // Registered while the status was set: nothing of it was opened.
     h5list_free(entry->datasets);
     h5list_free(entry->compounds);

@@ -25,6 +25,7 @@
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/files/solver_files.hpp"
 #include "platform/cplex/cpx_library.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
 namespace vardolin {
@@ -164,7 +165,10 @@ template <class T>
 }
 
 // Interrupt: only what is safe inside a handler.
+// The run's temporary files go first, so that an interrupted run leaves the
+// earlier result files as they were and nothing half-written beside them.
 extern "C" void on_sigint(int /*sig*/) {
+  remove_temporary_files_now();
   static constexpr char kLine[] = "Signal interrupt\n";
   const ssize_t written = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
   (void)written;

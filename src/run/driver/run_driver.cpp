@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <fstream>
@@ -59,6 +61,7 @@
 #include "run/driver/sddp_step.hpp"
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/reports/water_value_table.hpp"
+#include "sddp/workfiles/week_files.hpp"
 #include "stage/couplings/couplings.hpp"
 #include "stage/trajectory/min_source.hpp"
 #include "stage/trajectory/min_trajectory.hpp"
@@ -416,18 +419,51 @@ void meld_resultatfeil(std::string_view fil, int status) {
   console_write_line(" Error code: " + std::to_string(status));
 }
 
+// The system's reason for a failed write of a result file, when the system
+// error left by the write or the close is one that a write gives (a full
+// disk, a quota, a device error); nothing otherwise.
+void meld_systemgrunn(int skrivegrunn, int lukkegrunn) {
+  for (const int e : {skrivegrunn, lukkegrunn}) {
+    if (e == ENOSPC || e == EDQUOT || e == EIO || e == EFBIG || e == EROFS) {
+      console_write_line(" " + std::string(std::strerror(e)));
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int legg_resultater_pa_plass() {
-  int status = 0;
-  for (const std::string_view fil : {kResultatfil, detsimres_file_name(1)}) {
-    const bool endret = is_staged_file(fil);
-    if (commit_staged_file(fil) == 0 || !endret) continue;
-    meld_resultatfeil(fil, kIoErrWrite);
-    status = 1;
-  }
-  return status;
+  std::string feilet;
+  if (commit_staged_files(feilet) == 0) return 0;
+  meld_resultatfeil(feilet, kIoErrWrite);
+  return 1;
 }
+
+namespace {
+
+// After a failed write: every staged file of the run is removed and the
+// earlier files stay.
+int forkast_resultater() {
+  discard_staged_files();
+  console_write_line(" The files of this run could not all be written: none of them is put in place, the earlier "
+                     "result files are kept.");
+  return 1;
+}
+
+// The files the passes write whole that belong with the result files: the
+// cut file, the head-correction and reservoir-trajectory work files (under
+// either prefix) and the individual water values.
+void hold_kjoringsfiler() {
+  for (const std::string_view navn : {kKuttfilNavn}) hold_finished_file(navn);
+  for (const std::string_view stamme : {"HKORR", "MAGVOL"}) {
+    hold_finished_file(ukefil_navn("NY", stamme));
+    hold_finished_file(ukefil_navn("  ", stamme));
+  }
+  hold_finished_file(indvan_filnavn());
+}
+
+}  // namespace
 
 int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
   const int status = enmres_create(fil, oppsett);
@@ -448,10 +484,18 @@ int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster, st
     const int s = enmres_write_results(fil, perioder_per_uke, JSTART, JSLUTT, scenarier, 1, feil);
     if (s != 0) status = s;
   }
+  const int skrivegrunn = errno;
+  h5w_hdferr() = 0;
   enmres_close(fil);
+  const int lukkegrunn = errno;
+  // A file whose last writes or close failed is not whole.
+  if (status == 0 && h5w_hdferr() != 0) status = h5w_hdferr();
   // A failure must not end the run silently: the same lines as a result
-  // file that could not be created.
-  if (status != 0) meld_resultatfeil(fil, status);
+  // file that could not be created, and the system's reason.
+  if (status != 0) {
+    meld_resultatfeil(fil, status);
+    meld_systemgrunn(skrivegrunn, lukkegrunn);
+  }
   return status;
 }
 
@@ -1303,6 +1347,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
 
   // SDDP and results.
   add(54, "KjorSDDP", S::SDDP, false, [](Driverdata& d) {
+    // The cut file, the work files and the water values written at the end
+    // of the passes are put in place with the result files (step 55).
+    hold_kjoringsfiler();
     return KjorSDDPSteg(d);
   });
   add(55, "enmres_write_results", S::Kjore, true, [](Driverdata& d) {
@@ -1315,12 +1362,23 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const std::int32_t scenarier = d.Resultatoppsett ? d.Resultatoppsett->NSIMSCEN : 0;
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
                                         d.SDDPStatus != 0);
+    int detaljstatus = 0;
     if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
       console_write_line("Writing sequential results to detsimres.h5.");
-      (void)detsimres_write_module_results(*d.Detaljoppsett);
+      detaljstatus = detsimres_write_module_results(*d.Detaljoppsett);
     }
+    const int skrivegrunn = errno;
+    h5w_hdferr() = 0;
+    const bool detaljfil = is_staged_file(detsimres_file_name(1));
     detsimres_close(1);
-    const int plassert = legg_resultater_pa_plass();
+    if (detaljstatus == 0 && h5w_hdferr() != 0) detaljstatus = h5w_hdferr();
+    if (detaljstatus != 0 && detaljfil) {
+      meld_resultatfeil(detsimres_file_name(1), detaljstatus);
+      meld_systemgrunn(skrivegrunn, errno);
+    }
+    // The files of the run go in place together, or none of them.
+    const bool feil = status != 0 || (detaljstatus != 0 && detaljfil) || staged_files_spoiled();
+    const int plassert = feil ? forkast_resultater() : legg_resultater_pa_plass();
     // The detailed results that were asked for and could not be made: the
     // rest of the run's results stand, but the run has failed to give them.
     if (!d.Detaljfeil.empty()) {

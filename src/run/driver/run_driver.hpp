@@ -253,9 +253,10 @@ struct Driverdata {
 // The aggregate result file of a run.
 inline constexpr std::string_view kResultatfil = "ENMRES.h5";
 
-// Puts the run's result files (the aggregate file and the detailed one),
-// built under temporary names, in place over the earlier ones. Returns 0, or
-// 1 when one could not be put in place; that file is then named in
+// Puts the run's files built under temporary names (the aggregate result
+// file, the detailed one, and the cut file, work files and water values the
+// passes wrote) in place over the earlier ones, together. Returns 0, or 1
+// when one could not be put in place; that file is then named in
 // " Unable to write results correctly to file: " and the earlier file kept.
 [[nodiscard]] int legg_resultater_pa_plass();
 

@@ -2,6 +2,7 @@
 #include "run/main/main_program.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "area/singleblocks/single_blocks.hpp"
@@ -86,11 +87,22 @@ Sluttdata g_slutt;
 
 // Takes the run lock of the working folder; another run holding it stops
 // this one at once with a line naming the lock file (nothing else of the
-// folder is touched). A folder where no lock file can be made is left to
-// the run's own file errors.
+// folder is touched). A folder where the lock file cannot be made (a
+// read-only folder) stops the run at once with a line naming the folder and
+// the system's reason: the run could neither be guarded nor write its files.
 void ta_mappelas() {
   std::string holder;
-  if (take_folder_lock(kMappelas, holder) != FolderLockResult::Held) return;
+  std::string reason;
+  const FolderLockResult lock = take_folder_lock(kMappelas, holder, reason);
+  if (lock == FolderLockResult::NotCreated) {
+    std::error_code ec;
+    const std::string mappe = std::filesystem::current_path(ec).string();
+    console_write_line(" Cannot create the lock file " + std::string(kMappelas) + " in the folder " +
+                       (ec ? std::string(".") : mappe) + ": " + reason + "; this run stops.");
+    std::fflush(nullptr);
+    stop_process(kExitError);
+  }
+  if (lock != FolderLockResult::Held) return;
   console_write_line(" Another run is using this folder (lock file " + std::string(kMappelas) +
                      (holder.empty() ? std::string() : " held by process " + holder) + "); this run stops.");
   std::fflush(nullptr);
@@ -130,6 +142,9 @@ void Hovedprogram(const Kjoredriver& driver) {
   int count = 1;
   int mpi_status = 0;
   StartMPI(own, count, mpi_status);
+  // After the MPI start, so that the run's own handling of SIGTERM and
+  // SIGINT is the one in force.
+  install_stop_signal_handlers();
   kwo_mpi_run_mode(mpi_status, 0);
   // The MPI wall clock counts from its first reading: read it once now, so
   // that the driver's start time is above 0 and the elapsed time shows.

@@ -26,7 +26,16 @@ void melding(std::initializer_list<std::string_view> lines) {
 
 void apningsfeil() { melding({"Feil ved }pning av filen KUTT.SDDP"}); }
 void lesefeil() { melding({"Feil ved lesing fra filen KUTT.SDDP"}); }
-void skrivefeil() { melding({"Feil ved skriving til filen KUTT.SDDP"}); }
+// The write error with the system's reason on a line of its own when the
+// system gave one ("No space left on device").
+void skrivefeil() {
+  const std::string reason = last_write_reason();
+  if (reason.empty()) {
+    melding({"Feil ved skriving til filen KUTT.SDDP"});
+  } else {
+    melding({"Feil ved skriving til filen KUTT.SDDP", " " + reason});
+  }
+}
 void ugyldig() { melding({"Kutt-filen er ikke gyldig", "Bruker ikke gamle kutt"}); }
 
 // Bytes of a cut record used by k coefficients per slot and f slots.

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 
@@ -26,6 +28,7 @@ int SddpTextFileWriter::begin(std::string_view name) {
     return st;
   }
   unit_ = unit;
+  note_temporary_file(os_path(temporary_));
   return 0;
 }
 
@@ -41,15 +44,13 @@ int SddpTextFileWriter::commit() {
   if (st == 0 && sync_unit(unit_) != 0) st = kIoErrWrite;
   if (CLOSE_UNIT(unit_) != 0 && st == 0) st = kIoErrWrite;
   unit_ = 0;
-  if (st == 0) {
-    std::error_code ec;
-    std::filesystem::rename(os_path(temporary_), os_path(name_), ec);
-    if (ec) st = kIoErrWrite;
-  }
+  if (st == 0) st = place_finished_file(temporary_, name_);
   if (st != 0) {
+    spoil_held_file(name_);
     std::error_code ec;
     std::filesystem::remove(os_path(temporary_), ec);
   }
+  forget_temporary_file(os_path(temporary_));
   temporary_.clear();
   return st;
 }
@@ -60,8 +61,11 @@ void SddpTextFileWriter::abandon() {
     unit_ = 0;
   }
   if (!temporary_.empty()) {
+    // Begun and not put in place: the file of the name was not made whole.
+    spoil_held_file(name_);
     std::error_code ec;
     std::filesystem::remove(os_path(temporary_), ec);
+    forget_temporary_file(os_path(temporary_));
     temporary_.clear();
   }
 }

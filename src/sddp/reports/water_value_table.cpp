@@ -68,6 +68,10 @@ void rapporter_feil(const std::string& filnavn, int status) {
   (void)write_line(6, "");
   (void)write_line(6, " Feil ved aapning av fil for lagring av individuelle vannverdier:");
   (void)write_line(6, " " + fast(filnavn, 60));
+  // A write that failed names the system's reason ("No space left on device").
+  if (status == kIoErrWrite || status == kIoErrClose) {
+    if (const std::string reason = last_write_reason(); !reason.empty()) (void)write_line(6, " " + reason);
+  }
   (void)write_line(6, "");
   (void)write_line(6, " Beregningene gaar videre, men ovenstaaende resultat vil ikke bli tatt vare paa.");
   (void)write_line(6, "");

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -58,8 +60,10 @@ int SkrivSDDPUkefil(std::int32_t n, std::int32_t first, std::int32_t last, std::
   if (open_status != 0) {
     (void)CLOSE_UNIT(unit);
     (void)write_line(6, list_line("Error when opening ", fixed_width(name, 60), ":", open_status));
+    spoil_held_file(name);
     return 1;
   }
+  note_temporary_file(os_path(temp));
   int st = write_line(unit, list_line(n, first, last, code));
   for (std::int64_t j = 0; j < per_week && st == 0; ++j) st = write_line(unit, list_line(modules[static_cast<std::size_t>(j)]));
   for (std::int64_t w = 0; w < weeks && st == 0; ++w) {
@@ -68,10 +72,16 @@ int SkrivSDDPUkefil(std::int32_t n, std::int32_t first, std::int32_t last, std::
   }
   if (st == 0) st = sync_unit(unit);
   if (CLOSE_UNIT(unit) != 0 && st == 0) st = kIoErrWrite;
-  std::error_code ec;
-  if (st == 0) std::filesystem::rename(os_path(temp), os_path(name), ec);
-  if (st != 0 || ec) {
+  if (st == 0) st = place_finished_file(temp, name);
+  if (st != 0) {
+    // The earlier file of the name stays; the line names the file and the
+    // system's reason.
+    const std::string reason = last_write_reason();
+    (void)write_line(6, " Error when writing " + name + (reason.empty() ? std::string() : ": " + reason));
+    spoil_held_file(name);
+    std::error_code ec;
     std::filesystem::remove(os_path(temp), ec);
+    forget_temporary_file(os_path(temp));
     return 1;
   }
   return 0;

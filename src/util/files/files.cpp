@@ -2,6 +2,7 @@
 // operating-system helpers.
 #include "util/files/files.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +15,13 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "util/console/console_mode.hpp"
 #include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -221,6 +224,20 @@ std::map<std::string, std::string>& staged_files() {
   return staged;
 }
 
+// The names whose finished files wait to be put in place together, and
+// whether one of them could not be written.
+struct HeldFiles {
+  std::set<std::string> names;
+  bool spoiled = false;
+};
+
+// Never destroyed: the exit handler that removes the staged files empties
+// it after the static objects made later are gone.
+HeldFiles& held_files() {
+  static HeldFiles* const held = new HeldFiles;
+  return *held;
+}
+
 }  // namespace
 
 std::string os_path(std::string_view name) {
@@ -244,6 +261,7 @@ std::string stage_file(std::string_view name) {
   std::error_code ec;
   std::filesystem::remove(temporary, ec);
   staged.emplace(p, temporary);
+  note_temporary_file(temporary);
   return temporary;
 }
 
@@ -254,6 +272,8 @@ int commit_staged_file(std::string_view name) {
   if (it == staged.end()) return 0;
   const std::string temporary = it->second;
   staged.erase(it);
+  held_files().names.erase(p);
+  forget_temporary_file(temporary);
   std::error_code ec;
   if (!std::filesystem::exists(temporary, ec)) return 0;
   std::filesystem::rename(temporary, p, ec);
@@ -269,6 +289,7 @@ void discard_staged_file(std::string_view name) {
   if (it == staged.end()) return;
   std::error_code ec;
   std::filesystem::remove(it->second, ec);
+  forget_temporary_file(it->second);
   staged.erase(it);
 }
 
@@ -277,8 +298,58 @@ void discard_staged_files() {
   for (const auto& [p, temporary] : staged) {
     std::error_code ec;
     std::filesystem::remove(temporary, ec);
+    forget_temporary_file(temporary);
   }
   staged.clear();
+  held_files() = HeldFiles{};
+}
+
+void hold_finished_file(std::string_view name) { held_files().names.insert(plain_os_path(name)); }
+
+bool staged_files_spoiled() { return held_files().spoiled; }
+
+void spoil_held_file(std::string_view name) {
+  if (held_files().names.contains(plain_os_path(name))) held_files().spoiled = true;
+}
+
+int place_finished_file(std::string_view temporary, std::string_view name) {
+  const std::string p = plain_os_path(name);
+  const std::string t = os_path(temporary);
+  forget_temporary_file(t);
+  if (held_files().names.contains(p)) {
+    staged_files()[p] = t;
+    note_temporary_file(t);
+    return 0;
+  }
+  std::error_code ec;
+  std::filesystem::rename(t, os_path(name), ec);
+  if (!ec) return 0;
+  std::error_code ignored;
+  std::filesystem::remove(t, ignored);
+  return kIoErrWrite;
+}
+
+int commit_staged_files(std::string& failed) {
+  failed.clear();
+  // A stop signal between two renames would leave files of two runs side by
+  // side: the renames are made with the stop signals held back.
+  sigset_t stops;
+  sigset_t before;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  const bool blocked = ::sigprocmask(SIG_BLOCK, &stops, &before) == 0;
+  int status = 0;
+  std::vector<std::string> names;
+  for (const auto& [p, temporary] : staged_files()) names.push_back(p);
+  for (const std::string& p : names) {
+    if (commit_staged_file(p) == 0 || status != 0) continue;
+    status = kIoErrWrite;
+    failed = p;
+  }
+  held_files() = HeldFiles{};
+  if (blocked) (void)::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return status;
 }
 
 bool is_staged_file(std::string_view name) { return staged_files().contains(plain_os_path(name)); }
@@ -554,6 +625,7 @@ void reset_files() {
   open_attempt_hook = nullptr;
   retry_pause_us = kDefaultRetryPauseUs;
   staged_files().clear();
+  held_files() = HeldFiles{};
 }
 
 void set_open_attempt_hook(int (*hook)(int attempt)) { open_attempt_hook = hook; }

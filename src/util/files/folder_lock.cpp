@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "util/files/files.hpp"
@@ -31,12 +32,16 @@ std::string read_holder(int fd) {
 
 }  // namespace
 
-FolderLockResult take_folder_lock(std::string_view name, std::string& holder) {
+FolderLockResult take_folder_lock(std::string_view name, std::string& holder, std::string& reason) {
   holder.clear();
+  reason.clear();
   if (held_descriptor() >= 0) return FolderLockResult::Taken;
   const std::string path = os_path(name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return FolderLockResult::Unavailable;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return FolderLockResult::NotCreated;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool held = errno == EWOULDBLOCK;
     if (held) holder = read_holder(fd);
@@ -47,6 +52,11 @@ FolderLockResult take_folder_lock(std::string_view name, std::string& holder) {
   if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, id.data(), id.size(), 0);
   held_descriptor() = fd;
   return FolderLockResult::Taken;
+}
+
+FolderLockResult take_folder_lock(std::string_view name, std::string& holder) {
+  std::string reason;
+  return take_folder_lock(name, holder, reason);
 }
 
 void release_folder_lock() {

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/little_endian.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
@@ -109,6 +111,7 @@ int DirectFileWriter::begin(std::string_view name, int record_bytes, bool keep_o
     return st;
   }
   unit_ = unit;
+  note_temporary_file(os_path(temporary_));
   return 0;
 }
 
@@ -122,13 +125,9 @@ int DirectFileWriter::commit() {
   int st = sync_unit(unit_);
   if (CLOSE_UNIT(unit_) != 0 && st == 0) st = kIoErrWrite;
   unit_ = 0;
-  std::error_code ec;
-  if (st == 0) {
-    std::filesystem::rename(os_path(temporary_), os_path(name_), ec);
-    if (ec) st = kIoErrWrite;
-  }
+  if (st == 0) st = place_finished_file(temporary_, name_);
   if (st != 0) {
-    std::filesystem::remove(os_path(temporary_), ec);
+    abandon();
     return st;
   }
   temporary_.clear();
@@ -139,8 +138,11 @@ void DirectFileWriter::abandon() {
   if (unit_ != 0) (void)CLOSE_UNIT(unit_);
   unit_ = 0;
   if (!temporary_.empty()) {
+    // Begun and not put in place: the file of the name was not made whole.
+    spoil_held_file(name_);
     std::error_code ec;
     std::filesystem::remove(os_path(temporary_), ec);
+    forget_temporary_file(os_path(temporary_));
     temporary_.clear();
   }
 }

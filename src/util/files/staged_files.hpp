@@ -37,4 +37,32 @@ void discard_staged_files();
 // True while the name is staged.
 [[nodiscard]] bool is_staged_file(std::string_view name);
 
+// Files that a run writes whole before its end (the cut file, the work
+// files) but that belong with its result files: a held name is not renamed
+// into place when its writer has finished it; place_finished_file stages
+// its temporary file instead, and the run puts all its staged files in
+// place together with commit_staged_files, or removes them all. The holds
+// end with commit_staged_files, discard_staged_files or reset_files().
+void hold_finished_file(std::string_view name);
+
+// A writer has finished the temporary file `temporary` (model names, both
+// turned into system paths here) of `name`: written, synced and closed
+// without error. A held name: the temporary file becomes the staged file of
+// the name (0). Otherwise it is renamed over the name: 0, or 38 when the
+// rename fails (the temporary file is then removed).
+[[nodiscard]] int place_finished_file(std::string_view temporary, std::string_view name);
+
+// A writer of `name` failed. For a held name the run's staged files are
+// spoiled: the caller then removes them all rather than putting them in
+// place. Other names: nothing.
+void spoil_held_file(std::string_view name);
+
+// True when a held file failed since the holds began.
+[[nodiscard]] bool staged_files_spoiled();
+
+// Puts every staged file in place (commit_staged_file on each), with SIGTERM
+// and SIGINT held back until the last rename is made, and ends the holds.
+// 0, or 38 with `failed` naming the first file whose rename failed.
+[[nodiscard]] int commit_staged_files(std::string& failed);
+
 }  // namespace vardolin

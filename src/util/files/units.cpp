@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -36,6 +37,16 @@ struct Entry {
   ino_t ino = 0;
   int record_bytes = 0;
 };
+
+// The system error number of the last write, sync or close that failed.
+int g_write_errno = 0;
+
+// A write, sync or close that failed: its system error is kept for the
+// message that names the file.
+int write_failed(int status) {
+  if (errno != 0) g_write_errno = errno;
+  return status;
+}
 
 std::map<int, Entry>& table() {
   static std::map<int, Entry> units;
@@ -110,10 +121,11 @@ int close_entry(Entry& e, bool remove) {
     if (e.fp) std::fflush(e.fp);
     return 0;
   }
+  errno = 0;
   if (e.fp) {
-    if (std::fclose(e.fp) != 0) st = kIoErrClose;
+    if (std::fclose(e.fp) != 0) st = write_failed(kIoErrClose);
   } else if (e.fd >= 0) {
-    if (::close(e.fd) != 0) st = kIoErrClose;
+    if (::close(e.fd) != 0) st = write_failed(kIoErrClose);
   }
   e.fp = nullptr;
   e.fd = -1;
@@ -216,8 +228,9 @@ int write_line(int unit, std::string_view line) {
     if (at < 0 || ::ftruncate(::fileno(fp), at) != 0) return kIoErrWrite;
   }
   e->writing = true;
-  if (!line.empty() && std::fwrite(line.data(), 1, line.size(), fp) != line.size()) return kIoErrWrite;
-  if (std::fputc('\n', fp) == EOF) return kIoErrWrite;
+  errno = 0;
+  if (!line.empty() && std::fwrite(line.data(), 1, line.size(), fp) != line.size()) return write_failed(kIoErrWrite);
+  if (std::fputc('\n', fp) == EOF) return write_failed(kIoErrWrite);
   return 0;
 }
 
@@ -277,9 +290,10 @@ int sync_unit(int unit) {
   Entry* e = find(unit);
   if (e == nullptr) return kIoNotConnected;
   if (e->standard) return 0;
-  if (e->fp && std::fflush(e->fp) != 0) return kIoErrWrite;
+  errno = 0;
+  if (e->fp && std::fflush(e->fp) != 0) return write_failed(kIoErrWrite);
   const int fd = e->fp ? ::fileno(e->fp) : e->fd;
-  if (fd >= 0 && ::fsync(fd) != 0) return kIoErrWrite;
+  if (fd >= 0 && ::fsync(fd) != 0) return write_failed(kIoErrWrite);
   return 0;
 }
 
@@ -302,7 +316,7 @@ int unit_pwrite(int unit, std::int64_t offset, std::span<const std::byte> data) 
     const ssize_t n = ::pwrite(e->fd, data.data() + done, data.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return kIoErrWrite;
+      return write_failed(kIoErrWrite);
     }
     done += static_cast<std::size_t>(n);
   }
@@ -333,6 +347,10 @@ int unit_record_bytes(int unit) {
   const Entry* e = find(unit);
   return (e && e->access == UnitAccess::Direct) ? e->record_bytes : 0;
 }
+
+int last_write_errno() { return g_write_errno; }
+
+std::string last_write_reason() { return g_write_errno != 0 ? std::string(std::strerror(g_write_errno)) : std::string(); }
 
 void reset_units() {
   auto& t = table();

@@ -84,6 +84,13 @@ void flush_unit(int unit);
 int unit_record_bytes(int unit);
 
 // Closes every unit and connects 5 and 6 again.
+// The system error number of the last write, sync or close of a unit that
+// failed (0 when none failed yet), and its text ("No space left on device";
+// empty when none). Kept so that a failed file can be reported with the
+// system's reason after the writer has cleaned up.
+int last_write_errno();
+std::string last_write_reason();
+
 void reset_units();
 
 }  // namespace vardolin

@@ -62,18 +62,29 @@ inline int kjor_modell(const std::filesystem::path& data, const std::vector<std:
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
+// How a started run gets its answers.
+enum class Svar {
+  Fil,     // the data set's answers file
+  Ventes,  // a pipe the test holds open and never writes: the run waits at its first question
+};
+
 // A run of the model program started without waiting: in `data` with
-// "-nohead" and the data set's answers, its output in `output`. The
-// destructor kills a run still going and waits for it.
+// "-nohead" and the data set's answers (or waiting at its first question),
+// its output in `output`. The destructor kills a run still going and waits
+// for it.
 class StartetKjoring {
  public:
-  StartetKjoring(const std::filesystem::path& data, const std::filesystem::path& output) : output_(output) {
+  // `foran`: a launcher and its arguments before the program (mpirun).
+  StartetKjoring(const std::filesystem::path& data, const std::filesystem::path& output, Svar svar = Svar::Fil,
+                 const char* program = VARDOLIN_TEST_PROGRAM, std::vector<std::string> foran = {})
+      : output_(output) {
     set_sanitizer_environment();
     ::setenv("KWO_TEST", "1", 1);
     ::setenv("HDF5_USE_FILE_LOCKING", "FALSE", 1);
     ::unsetenv("TRAN");
     ::unsetenv("VARDOPTS");
-    std::vector<std::string> args{VARDOLIN_TEST_PROGRAM, "-nohead"};
+    std::vector<std::string> args = std::move(foran);
+    args.insert(args.end(), {program, "-nohead"});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -81,11 +92,18 @@ class StartetKjoring {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, data.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    int ror[2] = {-1, -1};
+    if (svar == Svar::Ventes && ::pipe2(ror, O_CLOEXEC) == 0) {
+      posix_spawn_file_actions_adddup2(&actions, ror[0], 0);
+      skriveende_ = ror[1];
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (ror[0] >= 0) ::close(ror[0]);
     EXPECT_EQ(spawned, 0);
     if (spawned != 0) pid_ = 0;
   }
@@ -110,8 +128,21 @@ class StartetKjoring {
     return false;
   }
 
+  // Sends the signal to the run and waits for its end: the wait status, or
+  // -1 when the run had ended already.
+  int stopp(int signal) {
+    if (pid_ <= 0) return -1;
+    (void)::kill(pid_, signal);
+    int wstatus = 0;
+    (void)::waitpid(pid_, &wstatus, 0);
+    pid_ = 0;
+    return wstatus;
+  }
+
   // Kills the run (SIGKILL) and waits for it; nothing when it has ended.
   void drep() {
+    if (skriveende_ >= 0) ::close(skriveende_);
+    skriveende_ = -1;
     if (pid_ <= 0) return;
     (void)::kill(pid_, SIGKILL);
     int wstatus = 0;
@@ -122,6 +153,7 @@ class StartetKjoring {
  private:
   std::filesystem::path output_;
   pid_t pid_ = 0;
+  int skriveende_ = -1;  // the write end of the answer pipe the run waits on
 };
 
 // The value after "  <label>" and its colon in the cost summary of `out`

@@ -369,7 +369,8 @@ TEST(CutFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(st, 3);
-  EXPECT_EQ(out, "\nFeil ved skriving til filen KUTT.SDDP\n\n");
+  // The system's reason follows the line that names the file.
+  EXPECT_EQ(out, "\nFeil ved skriving til filen KUTT.SDDP\n File too large\n\n");
   EXPECT_EQ(test::read_file(dir.file("KUTT.SDDP")), "old cuts");
   EXPECT_FALSE(fs::exists(dir.file("KUTT.SDDP.tmp")));
 }

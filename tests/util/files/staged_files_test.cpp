@@ -13,6 +13,7 @@
 #include "util/files/files.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 
 namespace vardolin {
 namespace {
@@ -86,6 +87,69 @@ TEST_F(StagedFiles, ARenameThatFailsKeepsWhatIsInPlace) {
   EXPECT_FALSE(is_staged_file("R.h5"));
 }
 
+// A writer that finishes a held file: the temporary file is staged, not
+// renamed; a writer's failure on a held name spoils the set.
+TEST_F(StagedFiles, HeldFilesGoInPlaceTogetherOrNotAtAll) {
+  struct Case {
+    const char* what;
+    bool fails;  // the second writer fails
+  };
+  for (const Case c : {Case{"both finished", false}, Case{"the second failed", true}}) {
+    SCOPED_TRACE(c.what);
+    test::write_file("KUTT.SDDP", "earlier cuts");
+    test::write_file("indvan.vln", "earlier values");
+    test::write_file("ENMRES.h5", "earlier results");
+    (void)stage_file("ENMRES.h5");
+    skriv("ENMRES.h5", "new results");
+    hold_finished_file("KUTT.SDDP");
+    hold_finished_file("indvan.vln");
+    test::write_file("KUTT.SDDP.tmp", "new cuts");
+    EXPECT_EQ(place_finished_file("KUTT.SDDP.tmp", "KUTT.SDDP"), 0);
+    // Not renamed yet, but reads of the name reach this run's file.
+    EXPECT_EQ(test::read_file("KUTT.SDDP"), "earlier cuts");
+    EXPECT_EQ(os_path("KUTT.SDDP"), "KUTT.SDDP.tmp");
+    EXPECT_FALSE(staged_files_spoiled());
+    if (c.fails) {
+      spoil_held_file("indvan.vln");
+      EXPECT_TRUE(staged_files_spoiled());
+      discard_staged_files();
+    } else {
+      test::write_file("indvan.vln.tmp", "new values");
+      EXPECT_EQ(place_finished_file("indvan.vln.tmp", "indvan.vln"), 0);
+      std::string failed;
+      EXPECT_EQ(commit_staged_files(failed), 0);
+      EXPECT_EQ(failed, "");
+    }
+    EXPECT_EQ(test::read_file("KUTT.SDDP"), c.fails ? "earlier cuts" : "new cuts");
+    EXPECT_EQ(test::read_file("indvan.vln"), c.fails ? "earlier values" : "new values");
+    EXPECT_EQ(test::read_file("ENMRES.h5"), c.fails ? "earlier results" : "new results");
+    for (const char* t : {"KUTT.SDDP.tmp", "indvan.vln.tmp", "ENMRES.h5.tmp"}) EXPECT_FALSE(std::filesystem::exists(t)) << t;
+    // The holds have ended: a name finished now is renamed at once, and a
+    // failure of it spoils nothing.
+    spoil_held_file("KUTT.SDDP");
+    EXPECT_FALSE(staged_files_spoiled());
+    test::write_file("KUTT.SDDP.tmp", "later cuts");
+    EXPECT_EQ(place_finished_file("KUTT.SDDP.tmp", "KUTT.SDDP"), 0);
+    EXPECT_EQ(test::read_file("KUTT.SDDP"), "later cuts");
+  }
+}
+
+TEST_F(StagedFiles, TheSignalSafeRemovalTakesEveryTemporaryFileInBeing) {
+  test::write_file("R.h5", "earlier run");
+  (void)stage_file("R.h5");
+  skriv("R.h5", "this run");
+  test::write_file("K.tmp", "being written");
+  note_temporary_file("K.tmp");
+  test::write_file("Done.tmp", "renamed into place by its writer");
+  note_temporary_file("Done.tmp");
+  forget_temporary_file("Done.tmp");
+  remove_temporary_files_now();
+  EXPECT_FALSE(std::filesystem::exists("R.h5.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("K.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("Done.tmp"));
+  EXPECT_EQ(test::read_file("R.h5"), "earlier run");
+}
+
 TEST(FolderLockFile, TakenOnceHeldElsewhereNamesItsHolder) {
   test::TempDir dir(true);
   std::string holder = "x";
@@ -106,7 +170,9 @@ TEST(FolderLockFile, TakenOnceHeldElsewhereNamesItsHolder) {
   EXPECT_EQ(take_folder_lock("run.lock", holder), FolderLockResult::Taken);
   release_folder_lock();
   // A lock file that cannot be made: the run goes on without a lock.
-  EXPECT_EQ(take_folder_lock("no/such/folder/run.lock", holder), FolderLockResult::Unavailable);
+  std::string reason;
+  EXPECT_EQ(take_folder_lock("no/such/folder/run.lock", holder, reason), FolderLockResult::NotCreated);
+  EXPECT_EQ(reason, "No such file or directory");
 }
 
 }  // namespace
