@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo data set: makes it with the generator into a fresh folder,
-# runs the model program there in batch and prints a short summary. Fails
+# runs the model program there in batch with the options of the data set's
+# description (the command line the generator's manifest gives) and prints
+# a short summary. Fails
 # unless the run ended normally, its log holds the cost summary and its
 # result files exist (an answer file that runs dry ends with status 0 and
 # no results, so the exit status alone proves nothing).
@@ -28,16 +30,22 @@ rm -rf "$run"
 prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
 cd "$run" || exit 1
 
+# The run's options: what the manifest's line " Run: vardolin <options> <
+# answers.txt" holds between the program and the answers.
+run_line=$(grep -a '^ Run: vardolin ' MANIFEST.txt) || { echo "demo: the manifest holds no run line"; exit 1; }
+options=${run_line# Run: vardolin }
+options=${options% < answers.txt}
 export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 unset TRAN ID VARDOPTS
+# shellcheck disable=SC2086 # the options are words of their own
 if [ "$np" -gt 1 ]; then
-  mpirun -np "$np" --oversubscribe "$prog" -nohead < answers.txt > vardolin.log 2>&1
+  mpirun -np "$np" --bind-to none --oversubscribe "$prog" $options < answers.txt > vardolin.log 2>&1
 else
-  "$prog" -nohead < answers.txt > vardolin.log 2>&1
+  "$prog" $options < answers.txt > vardolin.log 2>&1
 fi
 status=$?
 
-echo "demo: $np process(es), exit status $status, log $run/vardolin.log"
+echo "demo: $np process(es), options '$options', exit status $status, log $run/vardolin.log"
 # The iteration lines come in several forms ("Iter:" followed by the
 # iteration number); the last number is the iterations run.
 echo "demo: iterations: $(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)"
