@@ -9,10 +9,11 @@
 #
 #   tools/run-demo.sh <build folder> <run folder> [process count] [program]
 #                     [forward cost] [backward cost] [forward tolerance]
+#                     [backward tolerance]
 #
 # With the two costs given (the reference values of that build), the run
-# also fails unless its cost summary holds both within 1e-6 relative (the
-# forward cost within the given relative tolerance when there is one).
+# also fails unless its cost summary holds both within 1e-6 relative (each
+# within the given relative tolerance when there is one).
 set -u
 build=${1:?build folder}
 run=${2:?run folder}
@@ -21,6 +22,7 @@ program=${4:-vardolin}
 want_f=${5:-}
 want_b=${6:-}
 tol_f=${7:-1e-6}
+tol_b=${8:-1e-6}
 gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/$program"
 here=$(pwd)
@@ -82,7 +84,7 @@ if [ -n "$want_f" ]; then
   near Framkost "$want_f" "$tol_f" || { echo "demo: FAILED: forward cost is not $want_f (within $tol_f)"; ok=0; }
 fi
 if [ -n "$want_b" ]; then
-  near Bak-kost "$want_b" || { echo "demo: FAILED: backward cost is not $want_b"; ok=0; }
+  near Bak-kost "$want_b" "$tol_b" || { echo "demo: FAILED: backward cost is not $want_b (within $tol_b)"; ok=0; }
 fi
 [ "$ok" -eq 1 ] || { tail -n 20 "$run/vardolin.log"; exit 1; }
 echo "demo: OK"
