@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Runs the demo data set: makes it with the generator into a fresh folder,
-# runs the model program there in batch and prints a short summary. Fails
+# runs the model program there in batch with the options of the data set's
+# description (the command line the generator's manifest gives) and prints
+# a short summary. Fails
 # unless the run ended normally, its log holds the cost summary and its
 # result files exist (an answer file that runs dry ends with status 0 and
 # no results, so the exit status alone proves nothing).
 #
 #   tools/run-demo.sh <build folder> <run folder> [process count] [program]
 #                     [forward cost] [backward cost] [forward tolerance]
+#                     [backward tolerance]
 #
 # With the two costs given (the reference values of that build), the run
-# also fails unless its cost summary holds both within 1e-6 relative (the
-# forward cost within the given relative tolerance when there is one).
+# also fails unless its cost summary holds both within 1e-6 relative (each
+# within the given relative tolerance when there is one).
 set -u
 build=${1:?build folder}
 run=${2:?run folder}
@@ -19,6 +22,7 @@ program=${4:-vardolin}
 want_f=${5:-}
 want_b=${6:-}
 tol_f=${7:-1e-6}
+tol_b=${8:-1e-6}
 gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/$program"
 here=$(pwd)
@@ -28,16 +32,22 @@ rm -rf "$run"
 prog=$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")
 cd "$run" || exit 1
 
+# The run's options: what the manifest's line " Run: vardolin <options> <
+# answers.txt" holds between the program and the answers.
+run_line=$(grep -a '^ Run: vardolin ' MANIFEST.txt) || { echo "demo: the manifest holds no run line"; exit 1; }
+options=${run_line# Run: vardolin }
+options=${options% < answers.txt}
 export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 unset TRAN ID VARDOPTS
+# shellcheck disable=SC2086 # the options are words of their own
 if [ "$np" -gt 1 ]; then
-  mpirun -np "$np" --oversubscribe "$prog" -nohead < answers.txt > vardolin.log 2>&1
+  mpirun -np "$np" --bind-to none --oversubscribe "$prog" $options < answers.txt > vardolin.log 2>&1
 else
-  "$prog" -nohead < answers.txt > vardolin.log 2>&1
+  "$prog" $options < answers.txt > vardolin.log 2>&1
 fi
 status=$?
 
-echo "demo: $np process(es), exit status $status, log $run/vardolin.log"
+echo "demo: $np process(es), options '$options', exit status $status, log $run/vardolin.log"
 # The iteration lines come in several forms ("Iter:" followed by the
 # iteration number); the last number is the iterations run.
 echo "demo: iterations: $(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)"
@@ -74,7 +84,7 @@ if [ -n "$want_f" ]; then
   near Framkost "$want_f" "$tol_f" || { echo "demo: FAILED: forward cost is not $want_f (within $tol_f)"; ok=0; }
 fi
 if [ -n "$want_b" ]; then
-  near Bak-kost "$want_b" || { echo "demo: FAILED: backward cost is not $want_b"; ok=0; }
+  near Bak-kost "$want_b" "$tol_b" || { echo "demo: FAILED: backward cost is not $want_b (within $tol_b)"; ok=0; }
 fi
 [ "$ok" -eq 1 ] || { tail -n 20 "$run/vardolin.log"; exit 1; }
 echo "demo: OK"

@@ -50,9 +50,24 @@ MARKET_CAP_MW = 3000.0                   # what the spot market takes per hour
 
 # ---------------------------------------------------------------- cases
 class Module:
-    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0):
+    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0, levels=(1.0, 1.0, 1.0)):
         self.name, self.nr, self.vmax, self.qmax, self.pmax = name, nr, vmax, qmax, pmax
         self.gauge, self.inflow, self.to, self.hnom = gauge, inflow, to, hnom
+        self.levels = levels    # reservoir level over the outlet at empty, half and full, per nominal head
+
+    def level(self, v):
+        """Level (m over the outlet) of the reservoir curve at volume v:
+        linear between empty, half full and full."""
+        vols = [0.0, 0.5 * self.vmax, self.vmax]
+        v = min(max(v, 0.0), self.vmax)
+        k = 0 if v <= vols[1] else 1
+        a = (v - vols[k]) / (vols[k + 1] - vols[k])
+        return self.hnom * (self.levels[k] + a * (self.levels[k + 1] - self.levels[k]))
+
+    def relative_head(self, v):
+        """The head at volume v over the nominal head, for a station that
+        discharges to the sea (outlet level 0)."""
+        return self.level(v) / self.hnom
 
     def energy_equivalent(self):
         """kWh per m3 (= GWh per Mm3) of the station."""
@@ -126,6 +141,8 @@ class Case:
         self.closed_form = kw.pop("closed_form", None)
         self.modes = kw.pop("modes", ["serial", "cplex", "mpi", "mpi_nomaster"])
         self.note = kw.pop("note", "")
+        self.head_correction = kw.pop("head_correction", False)   # run as a user would, without -nohead
+        self.options = kw.pop("options", [])                      # the run's options then
         if kw:
             raise ValueError("unknown case keys: %s" % sorted(kw))
 
@@ -185,7 +202,7 @@ class Case:
                 num(self.gauge_annual(m.gauge) if m.inflow is None else m.inflow))
             if m.to:
                 line += " to=" + m.to
-            line += " levels=1,1,1"   # the head stays at the nominal head
+            line += " levels=" + nums(m.levels)   # 1,1,1: the head stays at the nominal head
             out.append(line)
         for p in self.pumps:
             out.append("[pump %s] station=%s to=%s from=%s cap=%s power=%s" % (p.name, p.station, p.to, p.frm, num(p.cap), num(p.power)))
@@ -207,7 +224,8 @@ class Case:
         pen = self.spill_penalty
         out.append("[penalties] CFLOMFRAM=%s CFLOMBAK=%s CFORBFRAM=%s CFORBBAK=%s" % (num(pen), num(pen), num(pen), num(pen)))
         out.append("[inflowmodel] nprbruk=1 nrstkom=2")
-        out.append("[run] start=%d end=%d fill=%d det=yes options=-nohead" % (self.start, self.end, self.fill))
+        out.append("[run] start=%d end=%d fill=%d det=yes options=%s" % (
+            self.start, self.end, self.fill, " ".join(self.options) if self.head_correction else "-nohead"))
         return "\n".join(out) + "\n"
 
 
@@ -259,9 +277,14 @@ class Reference:
     def __init__(self, case):
         self.case = case
 
-    def build(self, start_volumes=None):
+    def build(self, start_volumes=None, heads=None, volume_costs=None):
         """The full-horizon LP of a deterministic case: year 0's inflows and
-        prices (every year is the same); costs in ore/kWh x GWh."""
+        prices (every year is the same); costs in ore/kWh x GWh. `heads`
+        (module name, week of the run from 1) scales the station's energy
+        equivalent of that week (1 when absent); `volume_costs` (module name,
+        week of the run) is an objective coefficient on the week's end volume."""
+        heads = heads or {}
+        volume_costs = volume_costs or {}
         case = self.case
         lp = LP()
         d = case.discount()
@@ -286,20 +309,20 @@ class Reference:
             # Energy of every period sold at the period's price.
             for k, p in enumerate(periods):
                 sale = lp.var(0.0, MARKET_CAP_MW * p.hours * GWH_PER_MWH, -dt * price * p.factor)
-                terms = [(q[m.name, k], m.energy_equivalent()) for m in case.modules]
-                terms += [(u[pu.name, k], -pu.energy_per_mm3()) for pu in case.pumps]
-                terms.append((sale, -1.0))
+                row = [(q[m.name, k], m.energy_equivalent() * heads.get((m.name, t), 1.0)) for m in case.modules]
+                row += [(u[pu.name, k], -pu.energy_per_mm3()) for pu in case.pumps]
+                row.append((sale, -1.0))
                 for con in case.contracts:
                     f = 1.0 if con.factors is None else con.factors[k]
                     sold = lp.var(0.0, f * con.quantity * p.hours * GWH_PER_MWH, -dt * con.price(week))
-                    terms.append((sold, -1.0))
-                lp.row(terms, 0.0)
+                    row.append((sold, -1.0))
+                lp.row(row, 0.0)
             # Water balances: one per week, or one per load period.
             for s in range(steps):
                 ks = range(len(periods)) if steps == 1 else [s]
                 share = 1.0 if steps == 1 else periods[s].hours / HOURS_PER_WEEK
                 for m in case.modules:
-                    v = lp.var(0.0, m.vmax)
+                    v = lp.var(0.0, m.vmax, volume_costs.get((m.name, t), 0.0) if s == steps - 1 else 0.0)
                     vols[m.name, t, s] = v
                     terms = [(v, 1.0)]
                     if prev_var[m.name] is not None:
@@ -913,6 +936,106 @@ def compare_inflow_model(case, folder, status):
     return chk, log, opt
 
 
+def read_week_file(folder, name):
+    """A work file of the head correction or of the trajectories: its code,
+    module numbers and {week: [one value per module]}."""
+    with open(os.path.join(folder, name)) as f:
+        lines = [l.split() for l in f if l.strip()]
+    n, first, last, code = (int(x) for x in lines[0][:4])
+    numbers = [int(lines[1 + i][0]) for i in range(n)]
+    weeks = {int(l[0]): [float(x) for x in l[1:1 + n]] for l in lines[1 + n:]}
+    if sorted(weeks) != list(range(first, last + 1)):
+        raise RuntimeError("%s: weeks %s, the head says %d..%d" % (name, sorted(weeks), first, last))
+    return code, numbers, weeks
+
+
+class HeadCorrectionCase(Case):
+    """A case run as a user runs it, without -nohead: the first pass finds
+    no head-correction file, writes HKORR.SDDP (the final simulation's mean
+    head terms per module and week) and MAGVOL.SDDP (its mean reservoir
+    trajectories), and the SDDP runs again with them. The rerun's stage
+    problems take each station's head at the volume of the trajectory at
+    the start of the week (the start volume in the first week) and put on
+    every end-of-week volume the mean of the week's and the next week's head
+    terms (the last week's own). The reference builds that LP over the
+    horizon from the two files alone: the relative head from the reservoir
+    curve, the station's energy equivalent times it, and the terms as
+    objective coefficients on the volumes (they are in the stage problems'
+    objective units, which are the reference's). The rerun's backward bound
+    must be that LP's optimum."""
+
+    def __init__(self, name, **kw):
+        kw["head_correction"] = True
+        super().__init__(name, **kw)
+
+    def rerun_lp(self, folder):
+        _, mag_numbers, mag = read_week_file(folder, "MAGVOL.SDDP")
+        _, hk_numbers, hk = read_week_file(folder, "HKORR.SDDP")
+        weeks = self.weeks()
+        last = weeks[-1]
+        heads, costs = {}, {}
+        for m in self.modules:
+            i, j = mag_numbers.index(m.nr), hk_numbers.index(m.nr)
+            for t, w in enumerate(weeks, start=1):
+                v = self.start_volume(m) if t == 1 else mag[w - 1][i]
+                heads[m.name, t] = m.relative_head(v)
+                costs[m.name, t] = hk[w][j] if w >= last else 0.5 * (hk[w][j] + hk[w + 1][j])
+        return heads, costs, hk
+
+    def optimum(self):
+        return Reference(self).solve()
+
+    def run_again(self, mode, tools, folder, chk, log):
+        """A second run in the same folder finds the first pass's files,
+        which cover the run: it uses them without a rerun, builds the same
+        stage problems as the rerun and ends with the rerun's bounds."""
+        prog = os.path.abspath(tools["cplex" if mode == "cplex" else "program"])
+        env = program_environment()
+        with open(os.path.join(folder, "answers.txt")) as answers, \
+                open(os.path.join(folder, "vardolin2.log"), "w") as out:
+            status = subprocess.run([prog] + self.options, stdin=answers, stdout=out, stderr=subprocess.STDOUT,
+                                    cwd=folder, env=env, timeout=240).returncode
+        with open(os.path.join(folder, "vardolin2.log"), encoding="latin-1") as f:
+            text = f.read()
+        if status != 0:
+            chk.failures.append("the second run ended with status %d" % status)
+        for line in ("  Hogdekorreksjon innlest", "  Bruker hogdekorreksjon"):
+            if line not in text:
+                chk.failures.append("the second run's log lacks the line '%s'" % line.strip())
+        if "blir kjoert paa nytt" in text:
+            chk.failures.append("the second run made a rerun")
+        bak = re.findall(r"^ +Bak-kost +: +(\S+)", text, re.M)
+        chk.near("second run's Bak-kost (the rerun's)", float(bak[-1]) if bak else None, log["bak"], rel=1e-9)
+
+    def compare(self, mode, folder, status):
+        chk = Check()
+        log = read_log(folder)
+        if status != 0:
+            chk.failures.append("the run ended with status %d" % status)
+        for line in (" VARDOLIN blir kjoert paa nytt med hogdekorreksjon!", "  Hogdekorreksjon innlest",
+                     "  Bruker hogdekorreksjon"):
+            if line not in log["text"]:
+                chk.failures.append("the log lacks the line '%s'" % line.strip())
+        for name in ("HKORR.SDDP", "MAGVOL.SDDP", "NY_HKORR.SDDP", "NY_MAGVOL.SDDP"):
+            if not os.path.exists(os.path.join(folder, name)):
+                chk.failures.append(name + " was not written")
+        if chk.failures:
+            return chk, log, float("nan")
+        heads, costs, hk = self.rerun_lp(folder)
+        # A head term is negative where the station produces (a higher
+        # volume raises the head of what it produces) and 0 where it does not.
+        for m, i in zip(self.modules, range(len(self.modules))):
+            values = [hk[w][i] for w in sorted(hk)]
+            if any(h > 0.0 for h in values) or not any(h < 0.0 for h in values):
+                chk.failures.append("HKORR.SDDP module %d: terms %s, want none above 0 and some below" % (m.nr, values))
+        lp = Reference(self).build(heads=heads, volume_costs=costs)
+        opt = lp.solve().fun * MKR_PER_ORE_GWH
+        nominal = Reference(self).solve()
+        chk.lines.append("rerun LP %.10g, the LP at the nominal heads without terms %.10g" % (opt, nominal))
+        chk.near("Bak-kost of the rerun", log["bak"], opt, rel=2e-6)
+        return chk, log, opt
+
+
 def case_optimum(case):
     """The reference optimum of a case without a run."""
     if hasattr(case, "optimum"):
@@ -974,8 +1097,9 @@ class SequentialCase(Case):
         self.day = kw.pop("day", 1)
         self.window = kw.pop("window", (1, 9999))
         self.aggr = kw.pop("aggr", 9999)
-        self.options = kw.pop("options", ["-sekv"])
+        options = kw.pop("options", ["-sekv"])
         super().__init__(name, **kw)
+        self.options = options
         self.sddp = dict(self.sddp)
         self.sddp.update({"JSEKV_STARTUKE": self.window[0], "JSEKV_SLUTTUKE": self.window[1]})
         if self.aggr != 9999:
@@ -1077,6 +1201,21 @@ class SequentialReference(Reference):
 
 
 # ------------------------------------------------------------ the runs
+def program_environment():
+    """The environment of a program run: none of the hand-over and option
+    variables, the test mode, and leak detection in the sanitized programs
+    with the MPI libraries' own start-up memory suppressed."""
+    env = dict(os.environ)
+    for k in ("TRAN", "ID", "VARDOPTS"):
+        env.pop(k, None)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                  os.pardir, "lsan.supp"))
+    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
+                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
+    return env
+
+
 def run_model(case, mode, tools, work):
     """Makes the data set and runs the program (tools: the paths of
     vardolin-mkdata, vardolin, vardolin_cplex and mpirun); returns the run
@@ -1092,17 +1231,8 @@ def run_model(case, mode, tools, work):
     if r.returncode != 0:
         raise RuntimeError("vardolin-mkdata failed: " + r.stdout + r.stderr)
     prog = os.path.abspath(tools["cplex" if mode == "cplex" else "program"])
-    env = dict(os.environ)
-    for k in ("TRAN", "ID", "VARDOPTS"):
-        env.pop(k, None)
-    # Leak detection in the sanitized programs; the MPI libraries' own
-    # start-up memory is suppressed.
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
-    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                  os.pardir, "lsan.supp"))
-    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
-                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
-    args = [prog, "-nohead"] + list(getattr(case, "options", []))
+    env = program_environment()
+    args = ([prog] if case.head_correction else [prog, "-nohead"]) + list(case.options)
     if mode == "mpi_nomaster":
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
@@ -1578,6 +1708,25 @@ def cases():
         periods=seq_periods(), gauges={"G1": [40.0, 30.0, 45.0, 25.0, 130.0, 130.0] + [30.0] * 46},
         prices=[30.0, 42.0, 24.0, 36.0, 48.0, 44.0] + [30.0] * 46, end=6, end_value=20.0, magbal=0,
         window=(2, 3), aggr=5, note="price levels in accumulated, sequential and merged weeks")
+    # A reservoir whose head rises from 0.85 to 1.1 of the nominal head
+    # from empty to full, run with head correction: the rerun's station
+    # works at the heads of the first pass's trajectory, and every volume
+    # carries the first pass's head terms. With -simconvex every forward
+    # pass builds its stage problems once per stage at those heads, as the
+    # backward sweep does; without it the rerun's forward passes keep the
+    # final simulation's build per solve (heads at each trajectory's own
+    # volumes), their trial states come from another model than the one
+    # the cuts approximate, and the backward bound need not reach its
+    # optimum.
+    out["head_correction"] = HeadCorrectionCase(
+        "head_correction",
+        modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", inflow=156.0, hnom=100.0,
+                        levels=(0.85, 1.0, 1.1))],
+        gauges={"G1": flat(1.0)}, prices=prices, end_value=25.0, fill=50, end=26,
+        sddp={"STAITER": 40, "MINITER": 25, "STAITER1": 40, "MINITER1": 25, "FKONV": 1e-10},
+        options=["-simconvex"],
+        modes=["serial", "cplex", "mpi", "mpi_nomaster"],
+        note="head correction: the rerun against the LP of the first pass's trajectory and head terms")
     return out
 
 
@@ -1706,6 +1855,8 @@ def main():
     tools = {"mkdata": a.mkdata, "program": a.program, "cplex": a.cplex, "mpiexec": a.mpiexec}
     folder, status = run_model(case, a.mode, tools, a.work)
     chk, log, opt = compare(case, a.mode, folder, status)
+    if hasattr(case, "run_again") and a.mode in ("serial", "cplex") and not chk.failures:
+        case.run_again(a.mode, tools, folder, chk, log)
     for l in chk.lines:
         print(l)
     print("RESULT case=%s mode=%s optimum=%.10g bak=%s fram=%s iterations=%d status=%d %s" % (

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sddp/forward/forward_pass.hpp"
 #include "stage/pass/pass_data.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -411,6 +412,8 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
   // The stage LP, built once for every price level, problem and noise level.
   const double t0 = mpi_wall_time();
   seam->SettHeluke(false);
+  // The week's head-correction terms (a failure is in the error list).
+  if (!SettHogdeledd(t, w)) return;
   const int bs = seam->ByggSteg(s, w, t.Referansevolum.span(), b.IngenReferanse);
   b.Tider.modellgenerering += mpi_wall_time() - t0;
   if (bs != 0) {

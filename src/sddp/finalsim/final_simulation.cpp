@@ -231,6 +231,20 @@ void UkeResultat(SDDPTilstand& t, const Stegsvar& svar) {
     }
   }
   const bool punkter = har ? data.prispunkter : F.Prispunkter && !F.Prispunkter(t.Uke).empty();
+  // The week's head terms as the scenario's column of Scenariomagasin, from
+  // which the stage's mean (Hkorrdata) is formed; the price scenarios of a
+  // scenario overwrite it in turn, the last one stays.
+  if (har && !data.hogdeledd.empty()) {
+    const std::int32_t M = t.AntModuler;
+    PArray<double, 2>& S = t.Scenariomagasin;
+    if (!S.has_storage() || S.extent(1) < M || t.Scenario < S.lower(2) || t.Scenario > S.upper(2) ||
+        data.hogdeledd.size() < z(M)) {
+      ukeresultat_feil(t, "the head terms of the " + std::to_string(M) + " modules have no place in the scenarios' " +
+                              "table, or the week results hold " + std::to_string(data.hogdeledd.size()));
+      return;
+    }
+    for (std::int32_t k = 1; k <= M; ++k) S(S.lower(1) + k - 1, t.Scenario) = data.hogdeledd[z(k - 1)];
+  }
   // Breaches, market value, floods.
   if (har && D.SummerBrudd) D.SummerBrudd(t, data);
   if (har || !punkter) D.Markedsverdi = ny_markedsverdi(D.Markedsverdi, punkter, C, q, data.mengder);

@@ -67,6 +67,10 @@ struct Ukeresultatdata {
   bool prispunkter = false;       // the week has price points
   std::int32_t tilsigsaar = 0;    // the scenario's inflow year (year index)
   Ukeutdata utdata;
+  // The week's head terms of the modules (module m at m - 1), formed by the
+  // final simulation of a run that makes new cuts (run codes 0 and 1);
+  // empty when the week results form none.
+  std::span<const double> hogdeledd;
 };
 
 // The final simulation's process record (Norwegian: final-simulation data).

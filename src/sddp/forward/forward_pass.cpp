@@ -222,6 +222,31 @@ void PeriodiskHkorrdata(PArray<double, 2>& Hkorrdata, std::int32_t siste_simuler
   }
 }
 
+bool SettHogdeledd(SDDPTilstand& t, std::int32_t w) {
+  if (t.Stegseam == nullptr) return true;
+  if (!t.BrukerHkorr) {
+    t.Stegseam->SettHogdeledd({});
+    return true;
+  }
+  const std::int32_t M = t.AntModuler;
+  const Ukeperiode* total = SDDPPekere.Totalperiode;
+  const PArray<double, 2>& H = t.Hkorrdata;
+  const std::span<const std::int32_t> rad = t.modell != nullptr ? t.modell->Modulrad : std::span<const std::int32_t>{};
+  if (total == nullptr || !H.has_storage() || H.lower(1) != 1 || H.extent(1) != M || H.lower(2) != total->forste ||
+      H.upper(2) < total->siste || !t.Tilstandsvektor1.has_storage() || rad.size() < z(M)) {
+    trace_add_error(kFeilForlengsLosning, "Week " + std::to_string(w) + ": the head-correction terms do not cover the " +
+                                              std::to_string(M) + " modules of the run's weeks");
+    if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = 1;
+    return false;
+  }
+  // The table holds the M modules of each week, weeks from the first of
+  // Totalperiode on.
+  std::span<double> mal = t.Tilstandsvektor1.span();
+  SettStartvolum(M, mal, total->forste, total->siste, {H.data(), z(H.size())}, rad.first(z(M)), w);
+  t.Stegseam->SettHogdeledd(mal);
+  return true;
+}
+
 void ForlengsGjennomlop(SDDPTilstand& t) {
   ForlengsdataRecord& F = Forlengsdata;
   SDDPModell& m = *t.modell;
@@ -296,6 +321,8 @@ void ForlengsSteg(SDDPTilstand& t) {
       t.ForrigeSegment = t.Segment;
     }
   }
+  // 4. The week's head-correction terms for every build of the stage.
+  if (!SettHogdeledd(t, w)) return;
   // 3-5. The week layout, the week data and the LP behind the seam; built
   // here when one LP serves the stage.
   if (SDDPPekere.LPPerSteg) {
@@ -404,6 +431,7 @@ void LosForlengsScenario(SDDPTilstand& t) {
     if (!SDDPPekere.LPPerSteg) {
       for (std::int32_t k = 1; k <= M && z(k) <= ref.size() && z(k) <= m.Modulrad.size(); ++k)
         ref[z(k - 1)] = static_cast<float>(magvol(m.Modulrad[z(k - 1)], s, p, steg - 1));
+      if (!SettHogdeledd(t, w)) return;
       seam.SettHeluke(heluke(t));
       const int status = seam.ByggSteg(steg, w, ref, false);
       if (status != 0) {

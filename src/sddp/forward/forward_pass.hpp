@@ -133,6 +133,15 @@ void LosForlengsScenario(SDDPTilstand& t);
 void PeriodiskHkorrdata(PArray<double, 2>& Hkorrdata, std::int32_t siste_simuleringsuke,
                         std::int32_t siste_kuttuke);
 
+// The head-correction terms of the stage builds of week w: with head
+// correction in use (BrukerHkorr) SettStartvolum fills Tilstandsvektor1 at
+// each module's state row from Hkorrdata (the mean of weeks w and w + 1,
+// week w alone in the last week of Totalperiode) and the stage seam takes
+// it; otherwise the seam gets none. False, with error 700 naming what is
+// missing, when the table, the state vector or the module rows do not
+// cover the modules.
+[[nodiscard]] bool SettHogdeledd(SDDPTilstand& t, std::int32_t w);
+
 // The conversion factors of week `uke` for modules 1..M into
 // Forlengsdata.Omregningsfaktor (from the restriction table when one is
 // given). False, with error 700 naming the week, when the factors do not

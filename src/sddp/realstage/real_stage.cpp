@@ -55,6 +55,23 @@ int UkedataKilde::prepare(std::int32_t steg, std::int32_t uke, std::span<const f
   out.dataperiode = {};
   out.prisfaktor = {};
   out.samlet = false;
+  // The week results' head terms: the model's reservoir curves, the
+  // modules' coupling codes (the first column of the code table) and the
+  // pumps' head coefficients of the week.
+  const Vassdragsmodell& modell = k_.modell;
+  out.magasin = &modell.Magasinkurvesett;
+  // A model without a code table couples no modules (as for the heads).
+  const PArray<std::int32_t, 2>& koder = modell.Koblingskoder;
+  if (koder.has_storage() && koder.lower(1) == 1 && koder.extent(1) >= NMOD && koder.extent(2) >= 1) {
+    out.koblingskode = std::span<const std::int32_t>(&koder(1, koder.lower(2)), z(NMOD));
+  } else {
+    ingen_kobling_.assign(z(std::max(NMOD, 0)), 0);
+    out.koblingskode = ingen_kobling_;
+  }
+  const std::int32_t NPUMP = u_.NPUMP;
+  a1_.resize(z(std::max(NPUMP, 0)));
+  for (std::int32_t j = 1; j <= NPUMP; ++j) a1_[z(j - 1)] = w_.Pumpekurve(2, j);
+  out.pumpe_hodekoeff = a1_;
   return layout ? layout(steg, uke, out) : 0;
 }
 
@@ -75,6 +92,7 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   // own shape.
   if (fremtidskolonner_ != 0) uke_.in.A = fremtidskolonner_;
   uke_.in.oppstart = pq_valg_;
+  uke_.in.hogdeledd = hogdeledd_;
   const Steginndata& in = uke_.in;
   if (in.M < 1 || in.M > k_.V || in.R != k_.c || in.S < 1 || in.P < 0 || uke_.lastperiode.size() < z(in.P) ||
       (in.S > 1 && (in.volumfaktor.size() < z(in.S) ||
@@ -506,7 +524,7 @@ std::span<const double> RealStage::lastduale() const {
   return r_.lp.row_dual.span().first(z(P));
 }
 
-int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse) {
+int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse, std::int32_t hodemodus) {
   if (!bygget_ || !lost_) return kRealStageNotBuilt;
   const Steginndata& in = uke_.in;
   const Ukeinndata* u = in.uke_data;
@@ -524,6 +542,11 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
     return kRealStageSizes;
   if (K > 0 && (in.pumpe_ovre.size() < z(K) || in.pumpe_nedre.size() < z(K) || in.pumpe_egen.size() < z(K) ||
                 in.pumpeeffekt.size() < z(K) || u->Pumpekapasitet.size() < z(K) || r_.bygg.KolPumpe.rader < K))
+    return kRealStageSizes;
+  // The head terms read the reservoir curves, the coupling codes and the
+  // pumps' head coefficients of the week.
+  const bool hogde = hodemodus <= 1;
+  if (hogde && (uke_.magasin == nullptr || uke_.koblingskode.size() < z(N) || uke_.pumpe_hodekoeff.size() < z(K)))
     return kRealStageSizes;
 
   // Column values, those with a reference amount turned into the delivered amount.
@@ -575,10 +598,8 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
 
   // Pumps: own, upper and lower module as the hydro data give them; the
   // results charge the pumping to the lower module when the upper one
-  // takes its discharge, else to the pump's own station. The stage build
-  // prices a pumping column at the pump's fixed power over its capacity,
-  // with no head-dependent term, so the head coefficient is 0 (it only
-  // enters the head terms, which these results leave out).
+  // takes its discharge, else to the pump's own station. The head
+  // coefficient (a1 of the week's pump curve) enters only the head terms.
   if (K > 0) {
     if (!pumpekobling_.has_storage() || pumpekobling_.extent(1) != 3 || pumpekobling_.extent(2) != K)
       pumpekobling_.allocate_extents({3, K});
@@ -610,7 +631,12 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
     d.mod.Kurveindeks = kurveindeks_;
   }
   d.kanalflagg = false;
-  d.hodemodus = 2;
+  d.hodemodus = hogde ? hodemodus : 2;
+  if (hogde) {
+    d.pumpe.Hodekoeffisient = uke_.pumpe_hodekoeff.first(z(K));
+    d.mod.Magasin = uke_.magasin;
+    d.mod.Koblingskode = uke_.koblingskode;
+  }
   auto vis = [](const Indekstabell& t) { return Indeksvisning{t.v, t.rader}; };
   d.kol.KolTapp = vis(r_.bygg.KolTapp);
   d.kol.KolForbi = vis(r_.bygg.KolForbi);

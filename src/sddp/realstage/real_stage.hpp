@@ -53,6 +53,14 @@ struct WeekStageData {
   std::span<const std::int32_t> dataperiode;     // P values; empty: period p is the data set's period p
   std::span<const float> prisfaktor;             // P values when the week has price-dependent objects, else empty
   bool samlet = false;                           // the data set's load periods are merged into period 1
+  // What the week results' head terms read (null or empty: the source
+  // gives none, and a solve whose week results ask for head terms fails):
+  // the reservoir curves with the nominal heads and outlet levels, each
+  // module's hydraulic coupling code (module m at m - 1) and each pump's
+  // head coefficient a1 of its pump curve of the week (pump j at j - 1).
+  const Magasinkurvesett* magasin = nullptr;
+  std::span<const std::int32_t> koblingskode;
+  std::span<const float> pumpe_hodekoeff;
 };
 
 // The week preparation behind ByggSteg: the load-period layout of the week
@@ -127,6 +135,9 @@ class UkedataKilde final : public WeekSource {
 
   // The week data of the last preparation.
   const Ukeinndata& ukedata() const { return u_; }
+  // The week's head coefficient a1 of each pump's curve (pump j at j - 1)
+  // as the last preparation read it.
+  std::span<const float> pumpe_hodekoeff() const { return a1_; }
 
  private:
   UkedataKilder& k_;
@@ -136,6 +147,8 @@ class UkedataKilde final : public WeekSource {
   Ukeinndata u_;
   Ukearbeid w_;
   std::vector<float> hogde_;
+  std::vector<float> a1_;
+  std::vector<std::int32_t> ingen_kobling_;  // coupling codes 0 when the model holds no code table
 };
 
 // The records the real stage works on; owned by the caller (the SDDP state
@@ -197,6 +210,12 @@ class RealStage final : public Stegmodell {
                bool ingen_referanse) override;
   // The whole-week override handed to the week source at the next builds.
   void SettHeluke(bool hel_uke) override { heluke_ = hel_uke; }
+  // The head-correction terms of the next builds, copied: the stage LP
+  // takes the first M of them as the objective of its nodes' end-of-week
+  // volumes (Steginndata::hogdeledd); empty gives 0.
+  void SettHogdeledd(std::span<const double> hogdeledd) override {
+    hogdeledd_.assign(hogdeledd.begin(), hogdeledd.end());
+  }
   // The price hook's level k; the LP takes the new prices at the next solve.
   // A hook failure is kept and returned by the next solve.
   void SettPrisnivaa(std::int32_t k) override;
@@ -256,14 +275,17 @@ class RealStage final : public Stegmodell {
   // bypass come out as the columns' volumes of each period. A pump is
   // charged to its lower module (the one it draws from), as the stage
   // input carries no own module; its pumped flow is taken off that
-  // module's discharge and its power off its production. Without PQ choice and
-  // head terms. `lagret` and `ubalanse` are the scenario's stored energy
+  // module's discharge and its power off its production. Without PQ choice.
+  // Head mode 1 or less also gives the head terms of the modules (r.hd),
+  // from the week source's reservoir curves, coupling codes and pump head
+  // coefficients (kRealStageSizes when it gives none); head mode 2 leaves
+  // r.hd at 0. `lagret` and `ubalanse` are the scenario's stored energy
   // and imbalance: in the previous week's, out this week's. Returns 0;
   // kRealStageNotBuilt when the stage holds no solved problem (none yet, a
   // new build, or the last solve failed); kRealStageSizes for a stage with
   // pump lists shorter than the pump count; or BeregnUkeresultat's
   // status (r then undefined).
-  int Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse);
+  int Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalanse, std::int32_t hodemodus = 2);
 
   // The solution of the last successful solve: one value per column of the
   // stage LP as the solver gives it (empty when there is none).
@@ -308,6 +330,7 @@ class RealStage final : public Stegmodell {
   LPSolFlagg flagg_;
   bool bygget_ = false;
   bool heluke_ = false;  // whole-week override of the next builds
+  std::vector<double> hogdeledd_;  // head-correction terms of the next builds (per state row)
   int hookstatus_ = 0;
   std::int32_t absuke_ = 0;
   std::int32_t steg_ = 0;        // stage of the built week (the unit-state table's week)

@@ -37,7 +37,10 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
   real4 lagret = energi(s, p);
   real4 ubalanse = baere(p, s);
   RealStageUkeresultat& r = b.resultat;
-  if (steg.Ukeresultat(r, lagret, ubalanse) != 0) return false;
+  // A run that makes new cuts (run codes 0 and 1) forms the week's head
+  // terms in its final simulation; a pure simulation does not.
+  const bool hogde = t.modell != nullptr && t.modell->Kjorekode < 2;
+  if (steg.Ukeresultat(r, lagret, ubalanse, hogde ? 1 : 2) != 0) return false;
   energi(s, p) = lagret;
   baere(p, s) = ubalanse;
 
@@ -92,6 +95,7 @@ bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatd
     data.utdata.siste_uke = SDDPPekere.Passperiode->forste + SDDPPekere.Passperiode->antall - 1;
   }
   data.utdata.detaljert = b.detaljert;
+  data.hogdeledd = hogde ? std::span<const double>(r.hd) : std::span<const double>{};
   return true;
 }
 

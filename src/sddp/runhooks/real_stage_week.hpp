@@ -51,8 +51,9 @@ struct RealStageUkekobling {
 // Forlengsdata.Prispunkter; the inflow year from SDDPModell::Scenarioaar
 // (else the scenario); the week output with the week's discount factor, the
 // simulation period (Kjorekontroll, else the pass period) and the detailed
-// switch. False (nothing filled but the carried values) without a stage or
-// when its week results fail.
+// switch; in a run that makes cuts (run codes 0 and 1) the week's head
+// terms of the modules (head mode 1), else none. False (nothing filled but
+// the carried values) without a stage or when its week results fail.
 bool ukedata_fra_realstage(RealStageUkekobling& b, SDDPTilstand& t, Ukeresultatdata& data);
 
 // The breach basis of the solve the stage just made: the solution, the

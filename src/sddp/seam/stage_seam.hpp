@@ -62,6 +62,11 @@ class Stegmodell {
   // for every forward pass; cleared by the backward sweep. A stage without
   // load-period layouts ignores it.
   virtual void SettHeluke(bool /*hel_uke*/) {}
+  // The head-correction terms of the builds that follow: one value per
+  // state row (objective per unit of end-of-week volume of the row's node);
+  // empty: none. The passes set it before every build. A stage without
+  // head-dependent terms ignores it.
+  virtual void SettHogdeledd(std::span<const double> /*hogdeledd*/) {}
   // Price state of level k of the current week (level price, price-dependent
   // market quantities). Backward sweep only.
   virtual void SettPrisnivaa(std::int32_t k) = 0;

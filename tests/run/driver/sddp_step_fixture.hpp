@@ -117,18 +117,26 @@ struct MarkovKjoring : MarkovHolder, EnMagasinKjoring {
 // The stage tests' two-module week with its one sale step made
 // price-dependent (the build's marker price 20); the source then sets it.
 // `s` balance steps per load period (as the stage fixture takes them).
+// The modules have no reservoir curves (so no head terms).
 struct PrisUke : test::TomodulSteg, WeekSource {
   std::vector<float> last{0.0F, 0.0F};
+  Magasinkurvesett magasin;
+  std::vector<std::int32_t> koder{0, 0};
   explicit PrisUke(std::int32_t s = 1) : test::TomodulSteg(s) {
     en_produsent();
     marked.L = 1;
     marked.pris = {20.0F};
     marked.prisavhengig = {1};
+    magasin.Nominellfallhoyde.allocate_extents({2});
+    magasin.Utlopskote.allocate_extents({2});
+    magasin.Magasinkurver.assign(2, Magasinkurve{});
   }
   int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
     out.in = inn();
     out.in.uke = uke;
     out.lastperiode = last;
+    out.magasin = &magasin;
+    out.koblingskode = koder;
     return 0;
   }
 };

@@ -63,6 +63,31 @@ TEST(BaklengsSteg, CutOfTheWeekBeforeIsExactAtItsTrialState) {
   EXPECT_EQ(o.steg.heluke_ved_bygg, std::vector<bool>{false});
 }
 
+// With head correction in use the stage build gets each module's term of
+// the week at the module's state row (here module 1 at row 2 and module 2
+// at row 1): the last week of the run its own terms, the week before the
+// mean of the two weeks.
+TEST(BaklengsSteg, TheBuildGetsTheWeeksHeadCorrectionTerms) {
+  BaklengsOppsett o(2, 2, 1, 1, 6);
+  o.modulrad = {2, 1};
+  Ukeperiode total{20, 21, 2};
+  SDDPPekere.Totalperiode = &total;
+  o.t.BrukerHkorr = true;
+  o.t.Hkorrdata.allocate_bounds({1, 20}, {2, 21});
+  o.t.Hkorrdata(1, 20) = -0.672;
+  o.t.Hkorrdata(1, 21) = -0.328;
+  o.t.Hkorrdata(2, 20) = -1.0;
+  o.t.Hkorrdata(2, 21) = -3.0;
+  o.t.Tilstandsvektor1.allocate_extents({3});
+  run_stage(o, 2, 2);
+  run_stage(o, 1, 2);
+  ASSERT_FALSE(trace_has_error());
+  ASSERT_EQ(o.steg.hogde_ved_bygg.size(), 2u);
+  EXPECT_EQ(o.steg.hogde_ved_bygg[0], (std::vector<double>{-3.0, -0.328, 0.0}));
+  EXPECT_EQ(o.steg.hogde_ved_bygg[1], (std::vector<double>{-2.0, -0.5, 0.0}));
+  SDDPPekere.Totalperiode = nullptr;
+}
+
 TEST(BaklengsGjennomlop, StageOneGivesBackwardCostFromTheStartLevelAndWaterValuesOnly) {
   BaklengsOppsett o(1, 2, 2, 2, 4);
   o.b.Prismodellnivaaer = 2;

@@ -45,10 +45,15 @@ class SkriptetSteg final : public Stegmodell {
     return 100.0 * s + 10.0 * k + 7.0 * j + 3.0 * e + n;
   }
 
+  std::vector<double> hogdeledd;                   // the head-correction terms as last set
+  std::vector<std::vector<double>> hogde_ved_bygg;  // the terms at each build
+
   void SettHeluke(bool h) override { heluke = h; }
+  void SettHogdeledd(std::span<const double> h) override { hogdeledd.assign(h.begin(), h.end()); }
   int ByggSteg(std::int32_t s, std::int32_t uke, std::span<const float>, bool) override {
     bygg.emplace_back(s, uke);
     heluke_ved_bygg.push_back(heluke);
+    hogde_ved_bygg.push_back(hogdeledd);
     steg = s;
     return byggstatus;
   }

@@ -12,9 +12,12 @@
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
+#include "sddp/workfiles/week_files.hpp"
+#include "stage/week/week_input.hpp"
 #include "stage/stage_fixture.hpp"
 #include "util/trace/trace.hpp"
 #include "week_quantities_fixture.hpp"
+#include "../../support/temp_dir.hpp"
 
 namespace vardolin {
 namespace {
@@ -330,6 +333,58 @@ TEST_F(Ukeres, MarketValueWithoutAndWithPricePoints) {
   UkeResultat(t, svar);
   // (50 - 2) * 30 * 2.5 + (70 - 4) * 20 * 2.5
   EXPECT_EQ(Sluttsimdata.Markedsverdi, 6900.0f);
+}
+
+// The week's head terms of two scenarios (a producer whose end volume 40
+// gives -1.12 and 60 gives -0.224) go to their columns of Scenariomagasin;
+// the week's mean is the head-correction file's value of the week. A week
+// result without head terms leaves the table alone; head terms without a
+// column for the scenario are an error.
+TEST_F(Ukeres, HeadTermsOfTheScenariosGiveTheWeeksMean) {
+  t.AntScenarier = 2;
+  t.Scenariomagasin.allocate_extents({1, 2});
+  const double hd[2] = {-1.12, -0.224};
+  std::vector<double> terms(1);
+  Sluttsimdata.Ukedata = [&terms](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& u) {
+    u.hogdeledd = terms;
+    return true;
+  };
+  Stegsvar svar;
+  t.Steg = 1;
+  for (std::int32_t s = 1; s <= 2; ++s) {
+    t.Scenario = s;
+    for (std::int32_t p = 1; p <= 2; ++p) {  // the last price scenario's terms stay
+      t.Prisscenario = p;
+      terms[0] = p == 2 ? hd[s - 1] : 99.0;
+      UkeResultat(t, svar);
+    }
+  }
+  ASSERT_FALSE(trace_has_error());
+  EXPECT_EQ(t.Scenariomagasin(1, 1), -1.12);
+  EXPECT_EQ(t.Scenariomagasin(1, 2), -0.224);
+  std::vector<double> mean(1);
+  SummerScenarier(2, 1, t.Scenariomagasin.span(), mean);
+  EXPECT_NEAR(mean[0], -0.672, 1e-15);
+  {
+    test::TempDir dir(true);
+    const std::vector<double> weeks{mean[0], mean[0]};
+    ASSERT_EQ(SkrivSDDPUkefil(1, 1, 2, 0, weeks, std::vector<std::int32_t>{101}, "", "HKORR"), 0);
+    EXPECT_NE(test::read_file(dir.file("HKORR.SDDP")).find("\n    1    -0.67200\n"), std::string::npos);
+  }
+
+  Sluttsimdata.Ukedata = [](SDDPTilstand&, const Stegsvar&, Ukeresultatdata&) { return true; };
+  UkeResultat(t, svar);
+  EXPECT_EQ(t.Scenariomagasin(1, 2), -0.224);
+  ASSERT_FALSE(trace_has_error());
+
+  Sluttsimdata.Ukedata = [&terms](SDDPTilstand&, const Stegsvar&, Ukeresultatdata& u) {
+    u.hogdeledd = terms;
+    return true;
+  };
+  t.Scenario = 3;
+  UkeResultat(t, svar);
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(feilstatus, 1);
 }
 
 TEST_F(Ukeres, FloodsPrintedOnlyWithPrintAll) {

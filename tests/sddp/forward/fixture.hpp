@@ -44,11 +44,16 @@ class SkriptetSteg final : public Stegmodell {
   bool heluke = false;                // the whole-week override as last set
   std::vector<bool> heluke_ved_bygg;  // the override at each build
 
+  std::vector<double> hogdeledd;                   // the head-correction terms as last set
+  std::vector<std::vector<double>> hogde_ved_bygg;  // the terms at each build
+
   void SettHeluke(bool h) override { heluke = h; }
+  void SettHogdeledd(std::span<const double> h) override { hogdeledd.assign(h.begin(), h.end()); }
   int ByggSteg(std::int32_t s, std::int32_t uke, std::span<const float> ref, bool ingen) override {
     steg = s;
     bygg.emplace_back(s, uke, ingen);
     heluke_ved_bygg.push_back(heluke);
+    hogde_ved_bygg.push_back(hogdeledd);
     siste_referanse.assign(ref.begin(), ref.end());
     return 0;
   }

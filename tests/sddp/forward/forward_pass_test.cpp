@@ -246,6 +246,50 @@ TEST(FinalSimulation, StartEnergiesMeanVolumesAndWeekResults) {
   EXPECT_EQ(g.t.Hkorrdata(1, 20), 0.0);
 }
 
+// Every build of a week with head correction in use gets the week's
+// terms of the table at the module's state row: the mean of the week and
+// the next (-0.672 and -0.328 give -0.5), the week alone in the run's last
+// week; once per stage or once per solve. Without head correction in use
+// the builds get none; a table that does not cover the run is an error.
+TEST(ForwardPass, EveryBuildGetsTheWeeksHeadCorrectionTerms) {
+  for (const bool per_steg : {true, false}) {
+    SCOPED_TRACE(per_steg ? "one LP per stage" : "one LP per solve");
+    ForlengsFixture f(2, 1, 1, 2);
+    SDDPPekere.LPPerSteg = per_steg;
+    f.t.BrukerHkorr = true;
+    f.t.Hkorrdata.allocate_bounds({1, 20}, {1, 21});
+    f.t.Hkorrdata(1, 20) = -0.672;
+    f.t.Hkorrdata(1, 21) = -0.328;
+    f.t.Tilstandsvektor1.allocate_extents({1});
+    ForlengsGjennomlop(f.t);
+    ASSERT_FALSE(trace_has_error());
+    ASSERT_EQ(f.steg.bygg.size(), per_steg ? 2u : 4u);
+    for (std::size_t b = 0; b < f.steg.bygg.size(); ++b) {
+      const double h = std::get<1>(f.steg.bygg[b]) == 20 ? -0.5 : -0.328;
+      ASSERT_EQ(f.steg.hogde_ved_bygg[b].size(), 1u);
+      EXPECT_DOUBLE_EQ(f.steg.hogde_ved_bygg[b][0], h);
+    }
+
+    ForlengsFixture g(2, 1, 1, 2);
+    SDDPPekere.LPPerSteg = per_steg;
+    g.t.Hkorrdata.allocate_bounds({1, 20}, {1, 21});
+    g.t.Hkorrdata(1, 20) = -0.672;
+    g.t.Tilstandsvektor1.allocate_extents({1});
+    g.steg.hogdeledd = {7.0};
+    ForlengsGjennomlop(g.t);
+    for (const std::vector<double>& h : g.steg.hogde_ved_bygg) EXPECT_TRUE(h.empty());
+  }
+  ForlengsFixture f(2, 1, 1, 2);
+  SDDPPekere.LPPerSteg = true;
+  f.t.BrukerHkorr = true;
+  f.t.Hkorrdata.allocate_bounds({1, 21}, {1, 21});
+  f.t.Tilstandsvektor1.allocate_extents({1});
+  ForlengsGjennomlop(f.t);
+  EXPECT_TRUE(trace_has_error());
+  EXPECT_EQ(f.feilstatus, 1);
+  EXPECT_TRUE(f.steg.bygg.empty());
+}
+
 TEST(FinalSimulation, WeeklyTableMadePeriodic) {
   struct Rad {
     std::int32_t forste, siste_tabell, L, siste_kutt;

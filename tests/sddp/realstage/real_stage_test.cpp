@@ -45,8 +45,28 @@ struct Week : test::TomodulSteg, WeekSource {
   std::vector<PQKurve> mip;  // the curves of a mixed-integer build (empty: the week's)
   std::vector<PQKurve> sett;  // the curve set's curves of the week (empty: none handed over)
   int prepared = 0;
+  // The reservoir curves of the head terms, handed out when `med_magasin`:
+  // module 1 (0 Mm3, 100 m), (50, 105), (100, 106), nominal head 50 m,
+  // outlet 60 m; module 2 without a curve.
+  bool med_magasin = false;
+  Magasinkurvesett magasin;
+  std::vector<std::int32_t> koder{0, 0};
   Week() {
     en_produsent();
+    magasin.Nominellfallhoyde.allocate_extents({2});
+    magasin.Utlopskote.allocate_extents({2});
+    magasin.Magasinkurver.assign(2, Magasinkurve{});
+    Magasinkurve& k = magasin.kurve(1);
+    k.nPkt = 3;
+    k.Vol.allocate_extents({3});
+    k.Kote.allocate_extents({3});
+    const float vol[3] = {0.0F, 50.0F, 100.0F}, kote[3] = {100.0F, 105.0F, 106.0F};
+    for (int i = 1; i <= 3; ++i) {
+      k.Vol(i) = vol[i - 1];
+      k.Kote(i) = kote[i - 1];
+    }
+    magasin.Nominellfallhoyde(1) = 50.0F;
+    magasin.Utlopskote(1) = 60.0F;
   }
   int prepare(std::int32_t, std::int32_t uke, std::span<const float>, bool, WeekStageData& out) override {
     ++prepared;
@@ -55,6 +75,8 @@ struct Week : test::TomodulSteg, WeekSource {
     out.in.mip_kurver = mip;
     out.in.sett_kurver = sett;
     out.lastperiode = last;
+    out.magasin = med_magasin ? &magasin : nullptr;
+    out.koblingskode = med_magasin ? std::span<const std::int32_t>(koder) : std::span<const std::int32_t>{};
     return 0;
   }
 };
@@ -256,6 +278,52 @@ TEST_F(RealStageTest, WeekResultsOfTheHandSolvedStage) {
   EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse), kRealStageNotBuilt);
 }
 
+// Head correction through the seam: the terms set before a build are the
+// objective of the nodes' end volumes;
+// a build after the terms are taken away has none again. The week results
+// in head mode 1 give module 1's head term at its end volume 0 (area 10
+// Mm3/m, 10 MW sold at 15 in both periods: R = 150, a = 50 m):
+// -168 x 150 / (10 x 1000 x 50); without the week source's reservoir curves
+// head mode 1 is refused, head mode 2 leaves the terms at 0.
+TEST_F(RealStageTest, HeadCorrectionTermsAndTheWeeksHeadTerms) {
+  RealStage steg(records(), sources(0));
+  const std::vector<float> ref{5.0F, 2.0F};
+  const std::vector<double> h{-0.5, -0.25};
+  steg.SettHogdeledd(h);
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  std::vector<float> obj;
+  for (std::int32_t c = 1; c <= bygg.antkol; ++c)
+    if (info.Kolonnetype[static_cast<std::size_t>(c - 1)] == kKolVolum)
+      obj.push_back(ctx.bygg.objektiv[static_cast<std::size_t>(c - 1)]);
+  EXPECT_EQ(obj, (std::vector<float>{-0.5F, -0.25F}));
+  // The solution stays: the volume columns end at 1 (module 1's minimum end
+  // volume; its breach column takes the 1 Mm3 below) and 2.
+  test::Oppgave oppg = test::haandloest_oppgave();
+  ASSERT_EQ(oppg.los(steg).status, 0);
+  EXPECT_NEAR(oppg.s.objektiv, -22390.0 - 0.5 * 1.0 - 0.25 * 2.0, 1e-3);
+  EXPECT_NEAR(oppg.slutt[0], 0.0, 1e-6);
+  EXPECT_NEAR(oppg.slutt[1], 2.0, 1e-6);
+
+  RealStageUkeresultat r;
+  real4 lagret = 0.0F, ubalanse = 0.0F;
+  EXPECT_EQ(steg.Ukeresultat(r, lagret, ubalanse, 1), kRealStageSizes);
+  ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse, 2), 0);
+  EXPECT_EQ(r.hd, (std::vector<double>{0.0, 0.0}));
+
+  week.med_magasin = true;
+  steg.SettHogdeledd({});
+  ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+  for (std::int32_t c = 1; c <= bygg.antkol; ++c)
+    if (info.Kolonnetype[static_cast<std::size_t>(c - 1)] == kKolVolum)
+      EXPECT_EQ(ctx.bygg.objektiv[static_cast<std::size_t>(c - 1)], 0.0F);
+  test::Oppgave igjen = test::haandloest_oppgave();
+  ASSERT_EQ(igjen.los(steg).status, 0);
+  ASSERT_EQ(steg.Ukeresultat(r, lagret, ubalanse, 1), 0);
+  ASSERT_EQ(r.hd.size(), 2u);
+  EXPECT_NEAR(r.hd[0], -168.0 * 150.0 / (10.0 * 1000.0 * 50.0), 1e-6);
+  EXPECT_EQ(r.hd[1], 0.0);
+}
+
 // The week results of a stage with one pump from module 2 (the lower
 // module) up to module 1, power 1 MW, with the
 // periods priced apart (sale and purchase at 30 in period 1 and at 40 in
@@ -368,6 +436,7 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   reset_forlengsdata();
   reset_sluttsimdata();
   week.last = {100.0F, 200.0F};  // firm power met first, the rest sold
+  week.med_magasin = true;
   RealStage steg(records(), sources(0));
   const std::vector<float> ref{5.0F, 2.0F};
   ASSERT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
@@ -414,6 +483,10 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   ASSERT_EQ(u.nper, 2);
   EXPECT_NEAR(u.magasin, 1.0, 1e-6);
   EXPECT_NEAR(Forlengsdata.Startenergi(1, 1), 1.0, 1e-6);
+  // A run that makes cuts forms the week's head terms (module 1 at its end
+  // volume 0, as in the test of the head terms).
+  ASSERT_EQ(data.hogdeledd.size(), 2u);
+  EXPECT_NEAR(data.hogdeledd[0], -168.0 * 150.0 / (10.0 * 1000.0 * 50.0), 1e-6);
   EXPECT_EQ(data.utdata.fw, 0.5F);
   EXPECT_EQ(data.utdata.forste_uke, 5);
   EXPECT_EQ(data.utdata.siste_uke, 6);
@@ -487,9 +560,14 @@ TEST_F(RealStageTest, FinalSimulationWeekQuantitiesFromTheRealStage) {
   Kjorekoblinger kk;
   koble_sluttsimulering(kk);
   koble_realstage_ukedata(kk, b);
+  t.AntModuler = 2;
+  t.Scenariomagasin.allocate_extents({2, 1});
   UkeResultat(t, s);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(Forlengsdata.Startenergi(1, 1), 1.0, 1e-6);
+  // The week's head terms in the scenario's column.
+  EXPECT_NEAR(t.Scenariomagasin(1, 1), -168.0 * 150.0 / (10.0 * 1000.0 * 50.0), 1e-6);
+  EXPECT_EQ(t.Scenariomagasin(2, 1), 0.0);
   // The breach sums of the week: module 1 ends at 0, 1 Mm3 below its
   // minimum end volume: volume 1, energy 1 x 2, value 2 x the week's mean
   // price 15 (shares 0.5, 0.5), weight 1 (one scenario); nothing else.

@@ -313,6 +313,38 @@ TEST(StageLP, SeveralStepsChainTheVolumesThroughStorageCoefficients) {
   EXPECT_EQ(cols[static_cast<std::size_t>(lp.KolFlom(1, 2) - 1)], (std::map<std::int32_t, double>{{3, -1}, {4, 1}}));
 }
 
+// The head-correction term h(k) of a node is the objective of its end
+// volume column, split evenly over the balance steps: -0.5 and -0.328 with
+// one step, -0.25 and -0.164 on each of two; no terms give 0.
+TEST(StageLP, HeadCorrectionTermsOnTheVolumeColumns) {
+  struct Rad {
+    std::int32_t S;
+    std::vector<double> h;
+    float v1, v2;  // objective of each volume column of nodes 1 and 2
+  };
+  const Rad rader[] = {{1, {-0.5, -0.328}, -0.5F, -0.328F},
+                       {2, {-0.5, -0.328}, -0.25F, -0.164F},
+                       {2, {}, 0.0F, 0.0F}};
+  for (const Rad& r : rader) {
+    SCOPED_TRACE(testing::Message() << "S " << r.S << ", " << r.h.size() << " terms");
+    Vassdrag v(r.S);
+    Steginndata in = v.inn();
+    in.hogdeledd = r.h;
+    Stegkontekst ctx;
+    Kolonneinfo info;
+    StegLP lp;
+    ASSERT_EQ(ByggStegLP(ctx, info, in, lp), kStegOk);
+    std::int32_t n = 0;
+    for (std::int32_t c = 1; c <= lp.antkol; ++c) {
+      const auto i = static_cast<std::size_t>(c - 1);
+      if (info.Kolonnetype[i] != kKolVolum) continue;
+      ++n;
+      EXPECT_EQ(ctx.bygg.objektiv[i], info.Modul[i] == 1 ? r.v1 : r.v2) << "column " << c;
+    }
+    EXPECT_EQ(n, 2 * r.S);
+  }
+}
+
 TEST(StageLP, AReceiverBeforeItsSenderIsRefused) {
   Vassdrag v;
   v.topo(1, 1) = 0;

@@ -246,5 +246,60 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"coupled_receiver", 0, 1, 600.0F, 150, kOwn1, kOwn2, 11.0F}),
     [](const ::testing::TestParamInfo<HeadCase>& i) { return std::string(i.param.name); });
 
+// One producing module with the curve (0 Mm3, 100 m), (50, 105), (100,
+// 106), nominal head 50 m, outlet 60 m and a relative head of 0.9 (a = 45
+// m), selling 100 MW at 30 over the whole week (R = 3000): its term is
+// -168 R / (area 1000 a), the area 10 Mm3/m below half full and 50 above
+// it; a nominal head of 0 gives no term. Its receiver has no curve, so
+// nothing passes on.
+struct ProducerCase {
+  const char* name;
+  double end_volume;
+  float nominal_head;
+  double hd;
+};
+
+void PrintTo(const ProducerCase& c, std::ostream* os) { *os << c.name; }
+
+class ProducerHeadTerm : public ::testing::TestWithParam<ProducerCase> {};
+
+TEST_P(ProducerHeadTerm, FromTheReservoirCurveAtTheEndVolume) {
+  const ProducerCase& c = GetParam();
+  ToModulUke w;
+  w.hodemodus = 1;
+  Magasinkurve& k = w.magasin.kurve(1);
+  k.nPkt = 3;
+  k.Vol.allocate_extents({3});
+  k.Kote.allocate_extents({3});
+  const float vol[3] = {0.0F, 50.0F, 100.0F}, kote[3] = {100.0F, 105.0F, 106.0F};
+  for (int i = 1; i <= 3; ++i) {
+    k.Vol(i) = vol[i - 1];
+    k.Kote(i) = kote[i - 1];
+  }
+  w.magasin.Nominellfallhoyde(1) = c.nominal_head;
+  w.magasin.Utlopskote(1) = 60.0F;
+  w.Fallfaktor[0] = 0.9F;
+  w.sluttvolum[0] = c.end_volume;
+  w.pris[0] = 30.0;
+  w.andel[0] = 1.0F;
+  Periodeinndata inn = w.inn();
+  inn.np = 1;
+  inn.npump = 0;
+  Periodearbeid arbeid;
+  Perioderesultat ut = w.ut();
+  w.P.assign(w.P.size(), 0.0F);
+  w.P[0] = 100.0F;  // module 1, period 1
+  BeregnHogdeledd(inn, arbeid, ut);
+  EXPECT_NEAR(w.hd[0], c.hd, 1e-6);  // the curve's slope is single precision
+  EXPECT_EQ(w.hd[1], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProducerHeadTerm,
+    ::testing::Values(ProducerCase{"below_half_full", 40.0, 50.0F, -1.12},
+                      ProducerCase{"above_half_full", 60.0, 50.0F, -0.224},
+                      ProducerCase{"no_nominal_head", 40.0, 0.0F, 0.0}),
+    [](const ::testing::TestParamInfo<ProducerCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace vardolin
