@@ -1694,7 +1694,7 @@ def cases():
         c = copy.deepcopy(out[base])
         c.name = base + "_seqres"
         c.sddp = dict(c.sddp, SUPRESS_SEQ_RES=0)
-        c.modes = ["serial", "mpi"]
+        c.modes = ["serial", "mpi", "mpi_nomaster"] if base == "bounds_spill" else ["serial", "mpi"]
         c.note += "; detailed results as module series"
         out[c.name] = c
     return out

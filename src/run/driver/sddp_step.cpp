@@ -594,8 +594,11 @@ int KjorSDDPSteg(Driverdata& d) {
     o.utdata.detaljert = detaljert;
     return true;
   };
-  return KjorSDDPKoblet(
+  const int status = KjorSDDPKoblet(
       k, *steg, [&s](SDDPKjoring& kj) { koble_realstage_ukedata(kj.Koblinger, s.Ukekobling); }, std::move(oppsett));
+  // The record stays the driver's; no later week may reach it.
+  Sluttsimdata.Modulserier = nullptr;
+  return status;
 }
 
 }  // namespace vardolin
