@@ -1328,9 +1328,9 @@ def compare_detsimres_module_series(case, opt, folder, chk):
     before the first day of a part week); every module's water balance
     closes week by week from the start volume over the file's inflow,
     discharge and spill (and those of the modules above); the production
-    is the discharge's energy; no bypass; and the solution the file holds,
-    priced at the case's prices and end value, is worth the reference
-    optimum, so it is an optimal one."""
+    is the discharge's energy; no bypass; and, in a case without contracts,
+    the solution the file holds, priced at the case's prices and end value,
+    is worth the reference optimum, so it is an optimal one."""
     import h5py
     path = os.path.join(folder, "detsimres.h5")
     if not os.path.exists(path):
@@ -1419,6 +1419,8 @@ def compare_detsimres_module_series(case, opt, folder, chk):
                     chk.failures.append("detsimres module %d year %d week %d: reservoir %.6g, the balance gives %.6g"
                                         % (m.nr, y + 1, week, end, want_end))
                 vol[m.name] = end
+        if case.contracts:
+            continue   # what the contracts pay is not in the file
         cost -= d ** len(weeks) * case.end_value * sum(vol[m.name] * case.energy_to_sea(m) for m in case.modules)
         chk.near("detsimres year %d: cost of the file's solution (Mkr)" % (y + 1), cost * MKR_PER_ORE_GWH, opt,
                  rel=2e-5)
@@ -1688,9 +1690,9 @@ def cases():
 
     # The detailed results kept as module series and written at the end of
     # the run (SUPRESS_SEQ_RES 0): one accumulated load period spread over
-    # the week's days, and sequential, part and accumulated weeks of two
-    # load periods.
-    for base in ("bounds_spill", "part_week"):
+    # the week's days, a cascade of two modules on two load periods, and
+    # sequential, part and accumulated weeks of two load periods.
+    for base in ("bounds_spill", "cascade_contracts", "part_week"):
         c = copy.deepcopy(out[base])
         c.name = base + "_seqres"
         c.sddp = dict(c.sddp, SUPRESS_SEQ_RES=0)
