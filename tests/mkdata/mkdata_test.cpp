@@ -647,7 +647,7 @@ const char* const kGivenText =
     "[prices] nppkt=2 factors=1.25,0.75 weekly=40,20 points=25,25,25,25,10,20,30,45\n"
     "  transitions=0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.25,0.1,0.2,0.3,0.4\n"
     "[watervalues] points=3 constant=25\n"
-    "[sddp] STAITER=30 FKONV=1e-10 MAGBAL=0 PRISSCENSTRATEGI=1\n"
+    "[sddp] STAITER=30 FKONV=1e-10 MAGBAL=0 PRISSCENSTRATEGI=1 SUPRESS_SEQ_RES=0\n"
     "[inflowmodel] nprbruk=1 nrstkom=2\n"
     "[run] start=1 end=4 fill=50\n";
 
@@ -730,6 +730,7 @@ TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(SDDPParametre.MAGBAL & 1, 0);
   EXPECT_EQ(SDDPParametre.PRISSCENSTRATEGI & 1, 1);
+  EXPECT_EQ(SDDPParametre.SUPRESS_SEQ_RES & 1, 0);
   EXPECT_EQ(SDDPParametre.FKONV, 1e-10F);
   EXPECT_EQ(SDDPParametre.STAITER, 30);
   reset_sddp_parameters();

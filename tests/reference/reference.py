@@ -30,6 +30,7 @@ Units of the reference:
 Exit status 0 when every comparison holds, 1 otherwise.
 """
 import argparse
+import copy
 import math
 import os
 import re
@@ -1397,6 +1398,8 @@ def compare_default(case, mode, folder, status):
                                   row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
                     break
     compare_detsimres_reservoir(case, ref, folder, chk)
+    if case.sddp.get("SUPRESS_SEQ_RES", 1) <= 0:
+        compare_detsimres_module_series(case, opt, folder, chk)
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
         chk.failures.append("indvan.vln was not written")
     else:
@@ -1445,6 +1448,112 @@ def compare_detsimres_reservoir(case, ref, folder, chk):
                 if not chk.within("detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
                                   float(val[y, col, t * steps - 1]), lo, hi, 2e-5 + 1e-6 * m.vmax):
                     break
+
+
+def compare_detsimres_module_series(case, opt, folder, chk):
+    """detsimres.h5 of a run that keeps its detailed results as module
+    series and writes them at the end: every week has one step per
+    unbroken stretch of a load period within a day. Each step's inflow is
+    the case's weekly inflow times the step's hours of the week (none
+    before the first day of a part week); every module's water balance
+    closes week by week from the start volume over the file's inflow,
+    discharge and spill (and those of the modules above); the production
+    is the discharge's energy; no bypass; and, in a case without contracts,
+    the solution the file holds, priced at the case's prices and end value,
+    is worth the reference optimum, so it is an optimal one."""
+    import h5py
+    path = os.path.join(folder, "detsimres.h5")
+    if not os.path.exists(path):
+        chk.failures.append("detsimres.h5 was not written")
+        return
+    series = ("reservoir", "reservoir_inflow", "spillage", "draw_down", "hydro_prod", "bypass")
+    with h5py.File(path, "r") as f:
+        missing = [s for s in series if "hydro_module_results/%s/val" % s not in f]
+        if missing:
+            chk.failures.append("detsimres.h5 holds no module series %s" % missing)
+            return
+        val = {s: f["hydro_module_results/%s/val" % s][()] for s in series}   # (year, module, step)
+        numbers = [int(n) for n in f["result_description/ModulData"]["ModulNr"]]
+        info = f["result_description/time_series_info/hydro_module_results"][()]
+        counts = {bytes(r["name_of_result"]).decode().strip(): int(r["numb_of_time_series"]) for r in info}
+        area = [k for k in f.get("area_results", {}) if "val" in f["area_results"][k]]
+    if area:
+        chk.failures.append("detsimres.h5 holds area series %s on a run without them" % area)
+    for s in series:
+        if counts.get(s) != len(case.modules):
+            chk.failures.append("detsimres.h5 catalogue: %s counts %s modules, want %d" % (s, counts.get(s),
+                                                                                         len(case.modules)))
+    week_steps = sequential_periods(case)
+    S, weeks = len(week_steps), case.weeks()
+    want = (case.years, len(case.modules), S * len(weeks))
+    for s in series:
+        if val[s].shape != want:
+            chk.failures.append("detsimres.h5 %s: shape %s, want %s" % (s, val[s].shape, want))
+            return
+    col = {m.name: numbers.index(m.nr) for m in case.modules if m.nr in numbers}
+    if len(col) != len(case.modules):
+        chk.failures.append("detsimres.h5: modules %s, want %s" % (numbers, [m.nr for m in case.modules]))
+        return
+    d = case.discount()
+    tol = lambda x: 1e-4 * max(1.0, abs(x))
+    for y in range(case.years):
+        cost = 0.0
+        vol = {m.name: case.start_volume(m) for m in case.modules}
+        bad = 0
+        for t, week in enumerate(weeks, start=1):
+            # The week's own steps: the stretches from the first day of a
+            # part week on.
+            first = case.day if getattr(case, "sequential", None) and case.sequential(week) and week == case.start \
+                and case.window[0] <= case.start else 1
+            own = len(sequential_periods(case, first))
+            steps = range((t - 1) * S + S - own, t * S)
+            hours = sum(week_steps[j - (t - 1) * S][0] for j in steps)
+            flows = {}
+            for m in case.modules:
+                c = col[m.name]
+                inflow = case.module_inflow(m, y, week) * hours / HOURS_PER_WEEK
+                for j in range(t * S - S, t * S):
+                    h = week_steps[j - (t - 1) * S][0]
+                    w = case.module_inflow(m, y, week) * h / HOURS_PER_WEEK if j in steps else 0.0
+                    got = float(val["reservoir_inflow"][y, c, j])
+                    if abs(got - w) > tol(w) and bad < 5:
+                        bad += 1
+                        chk.failures.append("detsimres inflow module %d year %d week %d step %d: got %.6g, want %.6g"
+                                            % (m.nr, y + 1, week, j + 1, got, w))
+                q = float(np.sum(val["draw_down"][y, c, t * S - S:t * S], dtype=np.float64))
+                sp = float(np.sum(val["spillage"][y, c, t * S - S:t * S], dtype=np.float64))
+                flows[m.name] = (inflow, q, sp)
+                energy = sum(float(val["hydro_prod"][y, c, j]) * week_steps[j - (t - 1) * S][0] * GWH_PER_MWH
+                             for j in range(t * S - S, t * S))
+                if abs(energy - m.energy_equivalent() * q) > tol(energy) and bad < 5:
+                    bad += 1
+                    chk.failures.append("detsimres module %d year %d week %d: production %.6g GWh, the discharge's "
+                                        "energy %.6g GWh" % (m.nr, y + 1, week, energy, m.energy_equivalent() * q))
+                if float(np.max(np.abs(val["bypass"][y, c, t * S - S:t * S]))) > 0.0 and bad < 5:
+                    bad += 1
+                    chk.failures.append("detsimres module %d year %d week %d: bypass in a case without it"
+                                        % (m.nr, y + 1, week))
+                # Sold at the price of the step's load period, spill at its penalty.
+                for j in range(t * S - S, t * S):
+                    h, k = week_steps[j - (t - 1) * S]
+                    cost -= d ** t * case.price(y, week) * case.periods[k].factor * \
+                        float(val["hydro_prod"][y, c, j]) * h * GWH_PER_MWH
+                cost += d ** t * case.spill_penalty * sp
+            for m in case.modules:
+                inflow, q, sp = flows[m.name]
+                above = sum(flows[u.name][1] + flows[u.name][2] for u in case.modules if u.to == m.name)
+                end = float(val["reservoir"][y, col[m.name], t * S - 1])
+                want_end = vol[m.name] + inflow + above - q - sp
+                if abs(end - want_end) > 2e-4 * max(1.0, m.vmax) and bad < 5:
+                    bad += 1
+                    chk.failures.append("detsimres module %d year %d week %d: reservoir %.6g, the balance gives %.6g"
+                                        % (m.nr, y + 1, week, end, want_end))
+                vol[m.name] = end
+        if case.contracts:
+            continue   # what the contracts pay is not in the file
+        cost -= d ** len(weeks) * case.end_value * sum(vol[m.name] * case.energy_to_sea(m) for m in case.modules)
+        chk.near("detsimres year %d: cost of the file's solution (Mkr)" % (y + 1), cost * MKR_PER_ORE_GWH, opt,
+                 rel=2e-5)
 
 
 def compare_scenarios(case, folder, chk, log):
@@ -1727,6 +1836,18 @@ def cases():
         options=["-simconvex"],
         modes=["serial", "cplex", "mpi", "mpi_nomaster"],
         note="head correction: the rerun against the LP of the first pass's trajectory and head terms")
+
+    # The detailed results kept as module series and written at the end of
+    # the run (SUPRESS_SEQ_RES 0): one accumulated load period spread over
+    # the week's days, a cascade of two modules on two load periods, and
+    # sequential, part and accumulated weeks of two load periods.
+    for base in ("bounds_spill", "cascade_contracts", "part_week"):
+        c = copy.deepcopy(out[base])
+        c.name = base + "_seqres"
+        c.sddp = dict(c.sddp, SUPRESS_SEQ_RES=0)
+        c.modes = ["serial", "mpi", "mpi_nomaster"] if base == "bounds_spill" else ["serial", "mpi"]
+        c.note += "; detailed results as module series"
+        out[c.name] = c
     return out
 
 

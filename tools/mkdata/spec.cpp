@@ -127,6 +127,7 @@ std::int32_t* sddp_logical(const std::string& key) {
   if (key == "FRAMSOMSLUTTSIM") return &p.FRAMSOMSLUTTSIM;
   if (key == "PRISSCENSTRATEGI") return &p.PRISSCENSTRATEGI;
   if (key == "NODEPRISPROFIL") return &p.NODEPRISPROFIL;
+  if (key == "SUPRESS_SEQ_RES") return &p.SUPRESS_SEQ_RES;
   return nullptr;
 }
 

@@ -43,7 +43,9 @@
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
 //          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, the
 //          switches MAGBAL FRAMSOMSLUTTSIM PRISSCENSTRATEGI NODEPRISPROFIL
-//          (on when the value is above 0), and the weeks JSEKV_STARTUKE
+//          SUPRESS_SEQ_RES (on when the value is above 0; SUPRESS_SEQ_RES
+//          is on by default, 0 keeps the detailed results as module
+//          series written at the end of the run), and the weeks JSEKV_STARTUKE
 //          and JSEKV_SLUTTUKE (the window of weeks a run with -sekv solves
 //          with sequential load periods, default 1 and 9999) and
 //          JUKE_AGGR_PRAVSN (the first week solved as one load period,

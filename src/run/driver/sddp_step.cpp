@@ -20,6 +20,7 @@
 #include "market/objects/market_objects.hpp"
 #include "sddp/forward/extra_states.hpp"
 #include "sddp/forward/forward_pass.hpp"
+#include "results/detsim/detsim_road2.hpp"
 #include "run/driver/run_driver.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -550,6 +551,9 @@ int KjorSDDPSteg(Driverdata& d) {
   if (TavokuttUker) kb.TavokuttUker = *TavokuttUker;
   s.Ukekobling.steg = steg;
   s.Ukekobling.detaljert = d.Parametre.DetaljerteResultater;
+  // Sequential results not suppressed: the detailed weeks go to the run
+  // record's module series, which step 55 writes.
+  Sluttsimdata.Modulserier = d.Detaljoppsett && !d.Detaljoppsett->road ? d.Detaljoppsett.get() : nullptr;
   s.Ukekobling.Modulnummer = d.Modulnummer;
   s.Ukekobling.Modulnavn = d.Modulnavn;
   // The master's layout of a final-simulation week in the master/worker
@@ -590,8 +594,11 @@ int KjorSDDPSteg(Driverdata& d) {
     o.utdata.detaljert = detaljert;
     return true;
   };
-  return KjorSDDPKoblet(
+  const int status = KjorSDDPKoblet(
       k, *steg, [&s](SDDPKjoring& kj) { koble_realstage_ukedata(kj.Koblinger, s.Ukekobling); }, std::move(oppsett));
+  // The record stays the driver's; no later week may reach it.
+  Sluttsimdata.Modulserier = nullptr;
+  return status;
 }
 
 }  // namespace vardolin

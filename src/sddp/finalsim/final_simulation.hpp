@@ -20,6 +20,8 @@
 
 namespace vardolin {
 
+struct Modulstruktur;
+
 // One restriction of the model's restriction list as the set-up reads it.
 struct Restriksjonspost {
   std::int32_t gruppe = 0;                // group number (1-based)
@@ -113,6 +115,11 @@ struct SluttsimdataRecord {
   std::function<bool(SDDPTilstand&, const Stegsvar&, Ukeresultatdata&)> Ukedata;
   std::function<void(SDDPTilstand&, const Ukeresultatdata&)> SummerBrudd;
   std::function<double(SDDPTilstand&, std::span<const double> sluttilstand, bool full)> Sluttverdi;
+  // The run record of the detailed results kept as module series in
+  // memory (sequential results not suppressed): the detailed week of every
+  // solve is stored there instead of the week block. Null: the week-block
+  // road. Owned by the run driver.
+  Modulstruktur* Modulserier = nullptr;
 };
 
 extern SluttsimdataRecord Sluttsimdata;

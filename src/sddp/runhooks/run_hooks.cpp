@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "results/enmres/resseries_tables.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/reports/iteration_statistics.hpp"
 #include "sddp/reports/tavo_water_values.hpp"
@@ -356,8 +357,81 @@ bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_
 
 }  // namespace
 
+int LagreModuluke(Modulstruktur& r, const Detaljukedata& d, const Ukemengder& u, std::int32_t uke,
+                  std::int32_t teller, Detaljarbeid& w) {
+  if (!r.master || r.NMOD < 1) return 0;
+  const std::int32_t n = r.NMOD, P = u.nper, S = r.steps_per_week;
+  const auto nn = z(n), tabell = nn * z(std::max(P, 0));
+  if (d.n != n || P < 1 || S < 1 || P > S || u.h.size() < z(P) || d.referansevolum.size() < nn ||
+      d.flom.size() < nn || d.tilsig.size() < nn || d.produksjon.size() < tabell || d.tapping.size() < tabell ||
+      d.forbislipp.size() < tabell)
+    return 1;
+  // The kind of layout: the data set's own load periods (or one merged
+  // period), or sequential stretches ending at the week's last step.
+  bool egne = u.dataperiode.empty() || u.dataperiode.size() >= z(P);
+  for (std::int32_t k = 1; egne && k <= P && !u.dataperiode.empty(); ++k) egne = u.dataperiode[z(k - 1)] == k;
+  egne = egne && P == r.NPENM;
+  const ResseriesBuffers& res = resseries_buffers();
+  bool sekvensiell = !(egne && P < S) && u.dataperiode.size() >= z(P) && res.period_map.size() >= S;
+  for (std::int32_t j = 1; sekvensiell && j <= P; ++j)
+    sekvensiell = u.dataperiode[z(j - 1)] == res.period_map(S - P + j);
+  if (!sekvensiell && !egne && P != 1) return 1;
+
+  // The week buffers: one column per result step of the week, cleared.
+  PArray<float, 2>* tabeller[] = {&r.hydro_prod, &r.draw_down, &r.bypass, &r.spillage, &r.reservoir_inflow};
+  if (!r.reservoir.has_storage() || r.reservoir.extent(1) != n || r.reservoir.extent(2) != S ||
+      !r.hydro_prod.has_storage() || r.hydro_prod.extent(1) != n || r.hydro_prod.extent(2) != S) {
+    detsimres_alloc_week_buffers(r, S);
+  } else {
+    for (PArray<float, 2>* b : tabeller) std::fill(b->begin(), b->end(), 0.0F);
+    std::fill(r.reservoir.begin(), r.reservoir.end(), 0.0);
+  }
+  // The periods' shares of the week's own hours: a part week's shares of
+  // the whole week add up to less than 1, and its spillage and inflow are
+  // the part week's.
+  double sum = 0.0;
+  for (std::int32_t j = 1; j <= P; ++j) sum += u.h[z(j - 1)];
+  if (!(sum > 0.0)) return 1;
+  w.andeler.resize(z(P));
+  for (std::int32_t j = 1; j <= P; ++j) w.andeler[z(j - 1)] = static_cast<float>(u.h[z(j - 1)] / sum);
+  DetsimWeekLayout lag;
+  lag.P = P;
+  lag.factors = w.andeler;
+  int status = 0;
+  if (!sekvensiell) {
+    lag.f = 1;
+    status = detsimres_store_module_values(r, lag, d.referansevolum, d.produksjon.first(tabell),
+                                           d.tapping.first(tabell), d.forbislipp.first(tabell), d.flom, d.tilsig);
+  } else {
+    lag.f = S - P + 1;
+    lag.inflow_columns = P;
+    lag.take_inflows = true;
+    w.stegtilsig.assign(tabell, 0.0);
+    for (std::int32_t j = 1; j <= P; ++j) {
+      const float h = w.andeler[z(j - 1)];
+      const std::int32_t c = lag.f + j - 1;
+      for (std::int32_t m = 1; m <= n; ++m) {
+        const std::size_t i = z(j - 1) * nn + z(m - 1);
+        r.reservoir(m, c) = static_cast<double>(d.referansevolum[z(m - 1)]);
+        r.spillage(m, c) = d.flom[z(m - 1)] * h;
+        r.hydro_prod(m, c) = d.produksjon[i];
+        r.draw_down(m, c) = d.tapping[i];
+        r.bypass(m, c) = d.forbislipp[i];
+        w.stegtilsig[i] = static_cast<double>(d.tilsig[z(m - 1)]) * h;
+      }
+    }
+    r.inflow_leading = n;  // the leading dimension of the table just made
+    status = detsimres_store_week(r, lag, w.stegtilsig);
+  }
+  if (status != 0) return 1;
+  r.year_index = r.series_per_year > 1 ? (teller - 1) / r.series_per_year + 1 : teller;
+  r.week_index = uke - r.JSTART + 1;
+  return detsimres_store_series_values(r, lag) != 0 ? 1 : 0;
+}
+
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w) {
+  if (Sluttsimdata.Modulserier != nullptr) return LagreModuluke(*Sluttsimdata.Modulserier, d, u, uke, teller, w);
   const std::int32_t K = detsimres_buffer().NPENM;
   if (u.nper != K && !u.dataperiode.empty()) {
     if (!samle_dataperioder(d, u, K, w)) return 1;

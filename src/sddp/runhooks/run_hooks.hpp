@@ -20,6 +20,7 @@
 #include "assembly/tavo/tavo_selection.hpp"
 #include "price/model/price_model.hpp"
 #include "results/detsim/detsim_output.hpp"
+#include "results/detsim/detsim_road2.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/endofpass/end_of_pass.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
@@ -65,6 +66,10 @@ struct Detaljarbeid {
   std::vector<float> flom, tilsig;
   // The sums of a data-set load period over the layout's periods.
   std::vector<float> produksjon, tapping, forbislipp, sumflom, sumtilsig;
+  // The stage inflows of a sequential week (module x period) for the
+  // module series.
+  std::vector<double> stegtilsig;
+  std::vector<float> andeler;  // the periods' shares of the week's own hours
 };
 
 // The values of load period k (1-based) for the detailed week record: the
@@ -87,8 +92,28 @@ bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, 
 // (reservoirs, stored energy) the week's. Returns 0, or 1 when a period
 // does not fit (nothing more is stored) or the writer reports an error;
 // the caller reports the failure (SkrivDetsimUke).
+//
+// With Sluttsimdata.Modulserier set the week goes to that record's module
+// series instead (LagreModuluke).
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w);
+
+// LagreModuluke: the detailed week into the module series of the in-memory
+// road's run record `r`, on the master (elsewhere nothing is kept and 0 is
+// returned). The week's layout decides how: the data set's load periods
+// (P = NPENM, each its own data period) or one merged period are laid into
+// the week buffers (detsimres_store_module_values, spillage and inflow by
+// the periods' shares h of the week's own hours) and spread over the week's result
+// steps; the sequential stretches of a week, or the last P of them in a
+// part week, go to their own steps (f = steps per week - P + 1), the
+// inflows through the stage inflow table (detsimres_store_week). Every
+// step holds the week's end reservoir. The simulated year is the store
+// index `teller` over the record's series per year, the week index uke -
+// JSTART + 1. Returns 0, or 1 (nothing or part stored) when the block has
+// another module count or short lists, the layout fits neither kind, or
+// the store refuses the week.
+int LagreModuluke(Modulstruktur& r, const Detaljukedata& d, const Ukemengder& u, std::int32_t uke,
+                  std::int32_t teller, Detaljarbeid& w);
 
 // The run's inputs and kept state of the bindings (Norwegian: run
 // bindings). Per-module spans hold the M modules in model order. Owner: the

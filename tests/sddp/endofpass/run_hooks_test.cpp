@@ -30,6 +30,7 @@
 #include "../backward/one_area_water_values.hpp"
 #include "../finalsim/week_quantities_fixture.hpp"
 #include "pass_fixture.hpp"
+#include "results/detsim/detsim_declare.hpp"
 #include "results/detsim/detsim_layout.hpp"
 #include "results/detsim/detsim_output.hpp"
 #include "results/detsim/detsim_readers.hpp"
@@ -704,6 +705,90 @@ TEST_F(DetaljukeSkrevet, StretchOutsideTheLoadPeriodsIsRefused) {
   v.dataperiode = fire;
   EXPECT_EQ(SkrivDetaljuke(lang.d(1), v, 13, 2, arb), 1);
   detsimres_close(1);
+}
+
+// The detailed week into the module series of the in-memory road. The
+// data set has two load periods of 42 and 126 hours, split into four
+// stretches of 21, 63, 21 and 63 hours (periods 1, 2, 1, 2). A week on the
+// two load periods is spread over the four steps (quantities by the
+// stretch's share of its period, levels repeated); a sequential week and a
+// part week (its last three stretches, shares of its own 147 hours) go to
+// their own steps, the part week's first step left empty. The simulated
+// year is the store index over two series per year. A layout of neither
+// kind and a block of another module count are refused.
+TEST(RunHooks, DetailedWeekIntoTheModuleSeries) {
+  reset_sluttsimdata();
+  reset_enmres_module();
+  const Prisavsnitt periods = test::periods_of({42, 126}, {21, 63, 21, 63}, {1, 2, 1, 2});
+  resseries_alloc(periods, 1);
+  Modulstruktur r;
+  r.NMOD = 2;
+  r.year_count = 2;
+  r.series_per_year = 2;
+  r.steps_per_week = 4;
+  r.NPENM = 2;
+  r.JSTART = 12;
+  r.JSLUTT = 14;
+  r.NSTEP = 12;
+  r.road = false;
+  DeklarerDetaljserier(r);
+  ASSERT_EQ(r.modules.size(), 2u);
+  const std::vector<float> ref{10.0f, 20.0f}, flom{4.0f, 8.0f}, tilsig{40.0f, 80.0f};
+  struct Case {
+    const char* what;
+    std::vector<float> h;
+    std::vector<std::int32_t> dataperiode;
+    std::int32_t uke, teller, n, status, aar;
+    std::vector<float> reservoir1, inflow2, prod1, draw2, spill1;
+  };
+  const float s7 = 1.0f / 7.0f;
+  const Case cases[] = {
+      {"load periods", {0.25f, 0.75f}, {}, 13, 3, 2, 0, 2,
+       {10, 10, 10, 10}, {10, 30, 10, 30}, {11, 21, 11, 21}, {1, 2, 1, 2}, {0.5f, 1.5f, 0.5f, 1.5f}},
+      {"sequential", {0.125f, 0.375f, 0.125f, 0.375f}, {1, 2, 1, 2}, 14, 1, 2, 0, 1,
+       {10, 10, 10, 10}, {10, 30, 10, 30}, {11, 21, 31, 41}, {2, 4, 6, 8}, {0.5f, 1.5f, 0.5f, 1.5f}},
+      {"part week", {0.375f, 0.125f, 0.375f}, {2, 1, 2}, 12, 2, 2, 0, 1,
+       {0, 10, 10, 10}, {0, 240 * s7, 80 * s7, 240 * s7}, {0, 11, 21, 31}, {0, 2, 4, 6}, {0, 12 * s7, 4 * s7, 12 * s7}},
+      {"stretches out of order", {0.375f, 0.125f, 0.375f}, {1, 1, 2}, 12, 2, 2, 1, 0, {}, {}, {}, {}, {}},
+      {"another module count", {0.25f, 0.75f}, {}, 13, 3, 1, 1, 0, {}, {}, {}, {}, {}},
+  };
+  Detaljarbeid arb;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto P = static_cast<std::int32_t>(c.h.size());
+    std::vector<float> prod, tapp, forbi(2 * c.h.size(), 0.0f);
+    for (std::int32_t k = 1; k <= P; ++k) {
+      prod.insert(prod.end(), {10.0f * k + 1.0f, 10.0f * k + 2.0f});
+      tapp.insert(tapp.end(), {2.0f * k - 1.0f, 2.0f * k});
+    }
+    Ukemengder u;
+    u.nper = P;
+    u.h = c.h;
+    u.dataperiode = c.dataperiode;
+    const Detaljukedata d{1, c.n, ref, prod, tapp, forbi, flom, tilsig};
+    ASSERT_EQ(LagreModuluke(r, d, u, c.uke, c.teller, arb), c.status);
+    if (c.status != 0) continue;
+    const std::int32_t t0 = (c.uke - r.JSTART) * 4;
+    auto steps = [&](std::int32_t m, int i) {
+      std::vector<float> v;
+      for (std::int32_t k = 1; k <= 4; ++k) v.push_back(r.modules[static_cast<std::size_t>(m - 1)].series[static_cast<std::size_t>(i)].val(c.aar, t0 + k));
+      return v;
+    };
+    const std::pair<std::vector<float>, std::vector<float>> want[] = {
+        {steps(1, kR2Reservoir), c.reservoir1}, {steps(2, kR2Inflow), c.inflow2}, {steps(1, kR2Production), c.prod1},
+        {steps(2, kR2DrawDown), c.draw2},       {steps(1, kR2Spillage), c.spill1}};
+    for (const auto& [got, expected] : want)
+      for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], expected[k], 1e-5) << k;
+  }
+  // Only the master keeps the series.
+  r.master = false;
+  Ukemengder u;
+  u.nper = 2;
+  const std::vector<float> h{0.25f, 0.75f};
+  u.h = h;
+  EXPECT_EQ(LagreModuluke(r, Detaljukedata{}, u, 13, 1, arb), 0);
+  FrigiModulstruktur(r);
+  reset_enmres_module();
 }
 
 // The entry point binds the backward export hook, the end-of-pass output
