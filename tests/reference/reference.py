@@ -8,8 +8,8 @@ description for vardolin-mkdata, the data set is made and run by the real
 program, and the run's printed bounds, reservoir trajectories, water values
 and result files are compared with the optimum of one linear program over
 the whole horizon (or over the whole scenario tree of a Markov price case,
-or of the stochastic inflow model that the program fitted to the case's
-historical years, the fit itself checked against the series' moments),
+or of the stochastic inflow model fitted here to the case's historical
+years, the program's own fit checked against it),
 built here from the same physical description and solved with HiGHS. None
 of the model's files, readers or stage code enter the reference.
 
@@ -400,7 +400,8 @@ class MarkovReference:
     """The extensive form of a Markov price case: one scenario-tree node per
     price path, decisions of a week shared by every path that agrees up to
     that week, each path weighted by its probability. Inflows are the same
-    in every path; the first week's price is every level's (one value)."""
+    in every path; the first week is at the level whose price is the
+    series' price of that week."""
 
     def __init__(self, case):
         self.case = case
@@ -412,8 +413,12 @@ class MarkovReference:
         d = case.discount()
         weeks = case.weeks()
         lp = LP()
+        # The first week is at the level whose price is the week's price in
+        # the series (the first such level when several share it).
+        first = points[min(weeks[0] - 1, len(points) - 1)]
+        start = min(range(levels), key=lambda l: (abs(first[l] - case.price(0, weeks[0])), l))
         # Nodes: (path tuple of levels from week 2 on) -> (probability, state vars)
-        frontier = [((), 1.0, {m.name: None for m in case.modules}, 0)]   # path, prob, volume vars, level of week 1
+        frontier = [((), 1.0, {m.name: None for m in case.modules}, start)]   # path, prob, volume vars, level of week 1
         T = len(weeks)
         for t, week in enumerate(weeks, start=1):
             block = points[min(week - 1, len(points) - 1)]
@@ -542,7 +547,9 @@ class ScenarioTreeReference:
                 for m in case.modules:
                     lp.c[n["vols"][m.name][0]] -= pr * d ** T * case.end_value * case.energy_to_sea(m)
         self.nodes = len(nodes)
-        return lp.solve().fun * MKR_PER_ORE_GWH
+        res = lp.solve()
+        self.x, self.node_list = res.x, order
+        return res.fun * MKR_PER_ORE_GWH
 
     def solve(self):
         paths = self.paths()
@@ -693,6 +700,7 @@ class SampleFit:
 
     def __init__(self, case):
         gauges = case.series_order()
+        self.nprbruk, self.nrstkom = case.nprbruk, case.nrstkom
         h = np.stack([case.history(g) for g in gauges], axis=2)      # years x 52 x series
         self.names, self.years = gauges, case.years
         self.mean = h.mean(axis=0)
@@ -715,15 +723,82 @@ class SampleFit:
         r = self.residuals[:m]
         return r.T @ r / (m - 1)
 
-    def model(self):
-        """A model of these moments: two values +-sqrt(lambda) per principal
-        component of the residual moment, every combination equally likely."""
-        lam, vec = np.linalg.eigh(self.noise_moment(self.years))
-        alts, probs = [], []
-        for signs in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
-            alts.append(sum(s * math.sqrt(max(l, 0.0)) * vec[:, i] for i, (s, l) in enumerate(zip(signs, lam))))
-            probs.append(0.25)
-        return FittedModel(self.names, self.mean, self.spread, self.phi, alts, probs)
+    def model(self, nprbruk=None, nrstkom=None):
+        """The fitted model of these series: the lag matrix above and, for
+        the noise, the principal components of the residual moment (the
+        residual rows scaled by 1 / sqrt(m - 1), their singular values
+        squared the components' variances, the right singular vectors the
+        loadings), each of the first nprbruk components discretised on its
+        own from its unit-norm scores (two values matching mean 0, the
+        variance and the scores' skewness; three matching the kurtosis too;
+        more, or an impossible three-value match, the means of equal groups
+        of the sorted scores), every combination of the components' values
+        one alternative (component 1 varying fastest) with the product of
+        their probabilities, turned back to the series through the
+        loadings. nprbruk and nrstkom default to the case's."""
+        nprbruk = self.nprbruk if nprbruk is None else nprbruk
+        nrstkom = self.nrstkom if nrstkom is None else nrstkom
+        nser = len(self.names)
+        m = (len(self.residuals) // self.years) * self.years
+        if m < nser:
+            raise RuntimeError("the fit has %d residual rows for %d series" % (m, nser))
+        a = self.residuals[:m] / math.sqrt(m - 1 if m >= 2 else 1)
+        u, s, vt = np.linalg.svd(a, full_matrices=False)
+        lam = s ** 2
+        loadings, scores = -vt.T, -u
+        counts = [abs(int(k)) for k in nrstkom[:nprbruk]]
+        per_component = [discrete_noise(scores[:, j], counts[j], lam[j]) for j in range(nprbruk)]
+        nalt = int(np.prod(counts)) if counts else 1
+        comp = np.zeros((nalt, nser))
+        probs = np.ones(nalt)
+        for j, (values, p) in enumerate(per_component):
+            r = int(np.prod(counts[:j])) if j else 1
+            for alt in range(nalt):
+                i = (alt // r) % counts[j]
+                comp[alt, j] = values[i]
+                probs[alt] *= p[i]
+        return FittedModel(self.names, self.mean, self.spread, self.phi, comp @ loadings.T, probs)
+
+
+def sample_moments(x):
+    """Mean, standard deviation, skewness and excess kurtosis of a sample,
+    every moment with the divisor n - 1."""
+    n = len(x)
+    mean = float(np.mean(x))
+    d = np.asarray(x) - mean
+    sd = math.sqrt(float(np.sum(d ** 2)) / (n - 1)) if n > 1 else 0.0
+    if sd <= 0.0:
+        return mean, sd, 0.0, 0.0
+    return mean, sd, float(np.sum(d ** 3)) / sd ** 3 / (n - 1), float(np.sum(d ** 4)) / sd ** 4 / (n - 1) - 3.0
+
+
+def discrete_noise(x, count, variance):
+    """count discrete values and their probabilities for one principal
+    component, from its unit-norm scores x and its variance."""
+    n = len(x)
+    mean, sd, g, k = sample_moments(x)
+    root = math.sqrt(variance)
+    if count == 2:
+        a = (g - math.sqrt(g * g + 4.0)) / 2.0
+        b = -1.0 / a
+        return [a * root, b * root], [1.0 / (1.0 + a * a), 1.0 / (1.0 + b * b)]
+    if count < 2:
+        raise RuntimeError("a component needs at least two discrete values")
+    if count == 3 and math.sqrt(k + 3.0) > abs(g):
+        dd = math.sqrt(4.0 * (k + 3.0) - 3.0 * g * g)
+        x1, x3 = (g - dd) / 2.0, (g + dd) / 2.0
+        p1, p3 = 1.0 / (x1 * (x1 - x3)), 1.0 / (x3 * (x3 - x1))
+        return [x1 * root, 0.0, x3 * root], [p1, 1.0 - p1 - p3, p3]
+    xs = np.sort(np.asarray(x))
+    r = n % count
+    q = (n - r) // count
+    sizes = [q + r] + [q] * (count - 1)
+    values, probs, pos = [], [], 0
+    for size in sizes:
+        values.append(float(np.mean(xs[pos:pos + size])) * math.sqrt(n * variance))
+        probs.append(size / n)
+        pos += size
+    return values, probs
 
 
 class InflowTreeReference:
@@ -841,7 +916,12 @@ def historical_year_costs(case):
     out = []
     for y in range(case.years):
         gauges = {g: list(case.history(g)[y]) for g in case.gauges}
-        year = Case(case.name + "_year%d" % y, modules=case.modules, gauges=gauges, prices=case.prices,
+        # A module's share of its gauge is that of the data set (of the
+        # gauge's first 52 weeks), whatever the year's own volume.
+        modules = [Module(m.name, m.nr, m.vmax, m.qmax, m.pmax, m.gauge,
+                          None if m.inflow is None else m.inflow / case.gauge_annual(m.gauge) * sum(gauges[m.gauge]),
+                          m.to, m.hnom) for m in case.modules]
+        year = Case(case.name + "_year%d" % y, modules=modules, gauges=gauges, prices=case.prices,
                     years=1, rente=case.rente, start=case.start, end=case.end, fill=case.fill,
                     end_value=case.end_value, spill_penalty=case.spill_penalty)
         ref = Reference(year)
@@ -853,10 +933,11 @@ def historical_year_costs(case):
 
 
 def compare_inflow_model(case, folder, status):
-    """The fitted model against the sample's moments, then the run's
-    backward bound and first-week water values against the tree over the
-    fitted model, and its forward cost and end storage against the
-    historical years (the forward pass runs the history)."""
+    """The program's fitted model (TILSIG.SDDP) against the fit made here
+    from the historical series, then the run's backward bound and
+    first-week water values against the tree over the fit made here, and
+    its forward cost and end storage against the historical years (the
+    forward pass runs the history)."""
     chk = Check()
     log = read_log(folder)
     if status != 0:
@@ -880,19 +961,32 @@ def compare_inflow_model(case, folder, status):
             chk.near("fit: lag matrix (%s on %s before)" % (sample.names[r], sample.names[c]),
                      model.phi[r, c], sample.phi[r, c], rel=0.0, absolute=1e-4)
     chk.lines.append("sample lag-1 correlations %s" % np.array2string(sample.lag_correlation, precision=4))
-    p, a = model.probabilities, model.alternatives
-    chk.near("fit: noise probabilities add up to", float(p.sum()), 1.0, rel=0.0, absolute=2e-4)
-    mean = p @ a
+    # The noise alternatives against the fit made here from the series: the
+    # same set of (probability, vector), in whatever order the components'
+    # signs give them.
+    fit = sample.model()
+    if len(model.probabilities) != len(fit.probabilities):
+        chk.failures.append("TILSIG.SDDP has %d noise alternatives, the fit %d"
+                            % (len(model.probabilities), len(fit.probabilities)))
+    else:
+        scale = float(np.max(np.abs(fit.alternatives)))
+        for i, (p_i, a_i) in enumerate(zip(fit.probabilities, fit.alternatives)):
+            j = int(np.argmin(np.linalg.norm(model.alternatives - a_i, axis=1)))
+            chk.near("fit: noise alternative %d (largest deviation)" % (i + 1),
+                     float(np.max(np.abs(model.alternatives[j] - a_i))), 0.0, rel=0.0, absolute=2e-4 * scale)
+            chk.near("fit: probability of noise alternative %d" % (i + 1), float(model.probabilities[j]), float(p_i),
+                     rel=0.0, absolute=2e-4)
+    mean = fit.probabilities @ fit.alternatives
     for s, name in enumerate(sample.names):
-        chk.near("fit: noise mean of %s" % name, float(mean[s]), 0.0, rel=0.0, absolute=2e-4)
-    moment = (a * p[:, None]).T @ a
+        chk.near("fit: noise mean of %s" % name, float(mean[s]), 0.0, rel=0.0, absolute=1e-9)
+    moment = (fit.alternatives * fit.probabilities[:, None]).T @ fit.alternatives
     want = sample.noise_moment(case.years)
     for r in range(len(sample.names)):
         for c in range(r, len(sample.names)):
             chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
-                     float(want[r, c]), rel=0.0, absolute=3e-4 * float(np.max(np.abs(want))))
-    # The run against the tree over the fitted model.
-    ref = InflowTreeReference(case, model)
+                     float(want[r, c]), rel=1e-9)
+    # The run against the tree over the model fitted here.
+    ref = InflowTreeReference(case, fit)
     opt = ref.solve()
     chk.lines.append("scenario tree of %d nodes, nearest volume bound %.3f Mm3" % (ref.nodes, ref.margin))
     if ref.margin < 1e-3:
@@ -1341,6 +1435,39 @@ def cases():
         modes=["serial", "cplex", "mpi", "mpi_nomaster"],
         note="eight price scenarios per inflow year over 4 weeks, extensive form over the price paths")
 
+    # Price scenarios whose levels persist: two prices a week, a price
+    # stays with probability 0.75 from week to week. Week 1 is at the upper
+    # level (24; the lower level's price that week is 10), weeks 2 and 3
+    # are drawn (week 2: 28 or 45, week 3: 10 or 40), week 4 has one price;
+    # the 16 paths (two inflow years of eight price scenarios) give every
+    # level sequence its chain probability (9, 3, 1 and 3 of 16), and each
+    # year's price scenario 1 is at the upper level throughout. A week's
+    # future depends on its level: after the lower level of week 2 the
+    # water is worth 0.25 x 40 + 0.75 x 26 while week 4 can take it and
+    # 0.25 x 40 + 0.75 x 22 beyond that, after the upper level 0.75 x 40 +
+    # 0.25 x 26 and 0.75 x 40 + 0.25 x 22; at 28 the lower level releases
+    # only down to the volume that week 4 can still take (a release that is
+    # neither nothing nor the station's capacity), a week read with the
+    # upper level's future would keep much more.
+    # The price model has four levels (two price points per week and the
+    # two outer ones): each of the two prices is held by two levels with
+    # the same transitions, so the pair acts as one level.
+    def pair(two):
+        return [two[0], two[0], two[1], two[1]]
+    combos = [(1, 1)] * 5 + [(1, 0), (0, 1), (0, 0)] + [(1, 1)] * 4 + [(1, 0)] * 2 + [(0, 0)] * 2
+    week2, week3 = [28.0, 45.0], [10.0, 40.0]
+    paths = []
+    for a, b in combos:
+        paths += [24.0, week2[a], week3[b]] + [26.0] * 49
+    out["price_persistent"] = Case(
+        "price_persistent", modules=[Module("R1", 101, vmax=40.0, qmax=20.0, pmax=20.0, gauge="G1")],
+        gauges={"G1": [4.0, 4.0, 1.0, 8.0] + [4.0] * 48}, prices=paths, years=2, scenarios=8, nppkt=2, end=4,
+        end_value=22.0, fill=15,
+        markov=([[10.0, 10.0, 24.0, 24.0], pair(week2), pair(week3), [26.0] * 4],
+                [[0.375, 0.375, 0.125, 0.125]] * 2 + [[0.125, 0.125, 0.375, 0.375]] * 2),
+        sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
+        note="two persistent price levels over 4 weeks, a release down to a kink of the future value")
+
     # A cascade selling through contracts: the upper station feeds the
     # lower reservoir, the spot price is 0 and every MWh goes to a day or a
     # night contract whose prices change after week 26 (day 40 then 30,
@@ -1380,6 +1507,22 @@ def cases():
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
         closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
         note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
+
+    # Three stations on the same two gauges: the third takes 60 % of the
+    # first gauge's water beside the first station, so a series' inflow
+    # state moves two stations' inflows, each by its own share, and the
+    # stations' weights per state term form a matrix of three rows and two
+    # columns that is no longer diagonal.
+    g1_annual = sum(g1[:52])
+    out["inflow_model_shared"] = InflowModelCase(
+        "inflow_model_shared",
+        modules=[Module("ELV", 401, vmax=600.0, qmax=40.0, pmax=48.0, gauge="G1"),
+                 Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2"),
+                 Module("KVERN", 403, vmax=500.0, qmax=30.0, pmax=60.0, gauge="G1", inflow=0.6 * g1_annual)],
+        gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
+        end_value=25.0, nprbruk=2, nrstkom=[2, 2],
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
     return out
 
 
