@@ -50,9 +50,13 @@ MARKET_CAP_MW = 3000.0                   # what the spot market takes per hour
 
 # ---------------------------------------------------------------- cases
 class Module:
-    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0):
+    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0, conv=None):
         self.name, self.nr, self.vmax, self.qmax, self.pmax = name, nr, vmax, qmax, pmax
         self.gauge, self.inflow, self.to, self.hnom = gauge, inflow, to, hnom
+        # {week: factor}: the data set's factor from volume to stored energy
+        # down to the sea (kWh/m3) in those weeks, in place of the energy
+        # equivalents down to the sea.
+        self.conv = dict(conv or {})
 
     def energy_equivalent(self):
         """kWh per m3 (= GWh per Mm3) of the station."""
@@ -145,6 +149,16 @@ class Case:
             m = self.receiver(m)
         return e
 
+    def conversion(self, m, week):
+        """The data set's factor from module m's volume to stored energy
+        (GWh per Mm3) in a week."""
+        return m.conv.get(week, self.energy_to_sea(m))
+
+    def stored_factor(self, m):
+        """The factor the run's stored energies and water values take: that
+        of the week before the first week (week 1 for a run from week 1)."""
+        return self.conversion(m, max(self.start - 1, 1))
+
     def gauge_annual(self, g):
         w = self.gauges[g]
         return sum(w[i % len(w)] for i in range(52))
@@ -186,6 +200,8 @@ class Case:
             if m.to:
                 line += " to=" + m.to
             line += " levels=1,1,1"   # the head stays at the nominal head
+            if m.conv:
+                line += " conv=" + ",".join("%d:%s" % (w, num(f)) for w, f in sorted(m.conv.items()))
             out.append(line)
         for p in self.pumps:
             out.append("[pump %s] station=%s to=%s from=%s cap=%s power=%s" % (p.name, p.station, p.to, p.frm, num(p.cap), num(p.power)))
@@ -364,12 +380,12 @@ class Reference:
         case, lp = self.case, self.lp
         opt = float(np.dot(lp.c, self.x))
         bound = opt + 1e-9 * max(1.0, abs(opt))
-        start = sum(case.start_volume(m) * case.energy_to_sea(m) for m in case.modules)
+        start = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
         ranges = [(start, start)]
         for t in range(1, len(case.weeks()) + 1):
             c = np.zeros(len(lp.c))
             for m in case.modules:
-                c[self.vols[m.name, t, self.steps - 1]] = case.energy_to_sea(m)
+                c[self.vols[m.name, t, self.steps - 1]] = case.stored_factor(m)
             lo = lp.solve(c, (lp.c, bound)).fun
             hi = -lp.solve(-c, (lp.c, bound)).fun
             ranges.append((lo, hi))
@@ -391,7 +407,7 @@ class Reference:
                 c1 = lp.solve().fun
                 slopes.append(-(c1 - self.cost / MKR_PER_ORE_GWH) / (sign * delta))
             self.build()
-            e = case.energy_to_sea(m)
+            e = case.stored_factor(m)
             out[m.name] = (min(slopes) / e, max(slopes) / e)
         return out
 
@@ -1111,6 +1127,20 @@ def read_enmres_reservoir(folder):
     return [list(map(float, row)) for row in val[0]]
 
 
+def read_enmres_start_energy(folder):
+    """ENMRES.h5: the run's stored energy at the start (GWh) from the result
+    description; None when the file or the column is missing."""
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        return None
+    with h5py.File(path, "r") as f:
+        for name, obj in f["result_description"].items() if "result_description" in f else []:
+            if isinstance(obj, h5py.Dataset) and obj.dtype.names and "start_mag_gwh" in obj.dtype.names:
+                return float(obj["start_mag_gwh"][0])
+    return None
+
+
 # --------------------------------------------------------- the compare
 class Check:
     def __init__(self):
@@ -1179,9 +1209,12 @@ def compare(case, mode, folder, status):
                         break
         # The stored energy left at the end, if the end volumes are unique.
         T = len(weeks)
-        lo = sum(ranges[m.name, T][0] * case.energy_to_sea(m) for m in case.modules)
-        hi = sum(ranges[m.name, T][1] * case.energy_to_sea(m) for m in case.modules)
+        lo = sum(ranges[m.name, T][0] * case.conversion(m, case.end) for m in case.modules)
+        hi = sum(ranges[m.name, T][1] * case.conversion(m, case.end) for m in case.modules)
         chk.within("Midlere simulert sluttmagasin (GWh)", log["end_energy"], lo, hi, 0.006)
+    start_energy = read_enmres_start_energy(folder)
+    want = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
+    chk.near("ENMRES start_mag_gwh", start_energy, want, rel=1e-5)
     series = read_enmres_reservoir(folder)
     if series is None:
         chk.failures.append("ENMRES.h5 holds no reservoir series")
@@ -1394,6 +1427,16 @@ def cases():
     # of the year, not weeks 1-4.
     out["late_start"] = Case("late_start", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0,
                              start=49, end=52, note="run of weeks 49-52")
+
+    # The same late run on a data set whose factor from volume to stored
+    # energy in week 48 (the week before the first) is 0.35 kWh/m3, not the
+    # station's 50 / (3.6 x 50): the run's stored energies (its start, the
+    # weekly reservoir energy) and its water values take the factor of the
+    # week before the first week, the end storage that of the last week.
+    out["late_start_conv"] = Case(
+        "late_start_conv", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", conv={48: 0.35})],
+        gauges={"G1": inflow}, prices=prices, end_value=25.0, start=49, end=52,
+        note="run of weeks 49-52, the week before the first with its own conversion factor")
 
     # A 4-level Markov price chain over weeks 1-4: week 1 one price, then
     # four levels with every transition 0.25; 64 inflow years carry the 64
