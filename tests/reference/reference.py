@@ -376,16 +376,18 @@ class Reference:
 
     def stored_energy_ranges(self):
         """Per week (0 = the start): the smallest and largest stored energy
-        down to the sea (GWh, summed over the modules) over the optimal face."""
+        down to the sea (GWh, summed over the modules, each volume at the
+        week's conversion factor, the start at that of the week before the
+        first week) over the optimal face."""
         case, lp = self.case, self.lp
         opt = float(np.dot(lp.c, self.x))
         bound = opt + 1e-9 * max(1.0, abs(opt))
         start = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
         ranges = [(start, start)]
-        for t in range(1, len(case.weeks()) + 1):
+        for t, week in enumerate(case.weeks(), start=1):
             c = np.zeros(len(lp.c))
             for m in case.modules:
-                c[self.vols[m.name, t, self.steps - 1]] = case.stored_factor(m)
+                c[self.vols[m.name, t, self.steps - 1]] = case.conversion(m, week)
             lo = lp.solve(c, (lp.c, bound)).fun
             hi = -lp.solve(-c, (lp.c, bound)).fun
             ranges.append((lo, hi))
@@ -1215,6 +1217,7 @@ def compare(case, mode, folder, status):
     start_energy = read_enmres_start_energy(folder)
     want = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
     chk.near("ENMRES start_mag_gwh", start_energy, want, rel=1e-5)
+    compare_first_week_inflow_energy(case, folder, chk)
     series = read_enmres_reservoir(folder)
     if series is None:
         chk.failures.append("ENMRES.h5 holds no reservoir series")
@@ -1244,6 +1247,37 @@ def compare(case, mode, folder, status):
             lo, hi = ranges[m.name]
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
+
+
+def compare_first_week_inflow_energy(case, folder, chk):
+    """ENMRES.h5: the storable inflow energy of the first week is the
+    week's stored energy change plus what left the reservoirs, so with
+    stations to the sea whose conversion factor in the first week is their
+    energy equivalent it is the inflow at that factor plus the start volume
+    times the change of the factor from the week before: the start's stored
+    energy is that of the week before the first week. Only for cases whose
+    data set sets a conversion factor of its own."""
+    if not any(m.conv for m in case.modules):
+        return
+    week = case.start
+    if any(m.to or abs(case.conversion(m, week) - m.energy_equivalent()) > 1e-12 for m in case.modules) or case.pumps:
+        raise RuntimeError("the first week's inflow energy is formed for stations to the sea at their own factor only")
+    want = sum(case.module_inflow(m, 0, week) * case.conversion(m, week) +
+               case.start_volume(m) * (case.conversion(m, week) - case.stored_factor(m)) for m in case.modules)
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        chk.failures.append("ENMRES.h5 was not written")
+        return
+    with h5py.File(path, "r") as f:
+        if "hydro_results/storable_inflow/val" not in f:
+            chk.failures.append("ENMRES.h5 holds no storable inflow series")
+            return
+        val = f["hydro_results/storable_inflow/val"][()]       # (series, scenario, step)
+    steps = val.shape[2] // len(case.weeks())
+    for s_i in range(val.shape[1]):
+        got = float(np.sum(val[0, s_i, :steps]))
+        chk.near("ENMRES storable inflow scenario %d week %d (GWh)" % (s_i + 1, week), got, want, rel=1e-5)
 
 
 def compare_detsimres_reservoir(case, ref, folder, chk):
