@@ -1600,7 +1600,51 @@ def cases():
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
         closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
         note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
+    multi_year_cases(out)
     return out
+
+
+def multi_year_cases(out):
+    """Cases whose horizon runs past week 52. The data sets span as many
+    years as the horizon; every inflow year is the same, so the runs are
+    deterministic, and a scenario's price of horizon week t is entry t - 1
+    of the case's price list in every inflow year."""
+    inflow = [5.0] * 10 + [60.0] * 4 + [2.0] * 16 + [10.0] * 22
+    year1 = [40.0] * 10 + [20.0] * 20 + [35.0] * 22
+    year2 = [30.0] * 8 + [46.0] * 10 + [15.0] * 12 + [27.0] * 22
+    one = lambda: [Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1")]
+
+    # Two years with interest: the discount runs on over the turn of the
+    # year (week 53 is weighted d^53), and year 2's prices are not year 1's
+    # (dearer late spring, cheaper summer).
+    out["two_years"] = Case("two_years", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
+                            rente=5.0, end=104, end_value=25.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
+                            note="weeks 1-104, discounting over the year boundary, year-2 prices of their own")
+    # Year 2 alone: the run starts in week 53 (week 1 of the second data
+    # year) and must take year 2's prices and week 1's inflow.
+    out["second_year"] = Case("second_year", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
+                              rente=5.0, start=53, end=104, end_value=25.0,
+                              sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10}, note="weeks 53-104 only")
+    # A late start over the boundary: weeks 49-56, four weeks in each year.
+    out["late_start_boundary"] = Case(
+        "late_start_boundary", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2, rente=5.0,
+        start=49, end=56, end_value=25.0, note="weeks 49-56, over the year boundary")
+
+    # Three years of a cascade selling through day and night contracts
+    # whose prices change every half year over the whole horizon (the
+    # intervals are runs of weeks of the data period, not of the year).
+    halves = [(26, 40.0, 20.0), (52, 30.0, 25.0), (78, 44.0, 18.0), (104, 28.0, 26.0), (130, 36.0, 21.0),
+              (156, 31.0, 24.0)]
+    out["three_year_cascade"] = Case(
+        "three_year_cascade",
+        modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
+                 Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
+        periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=[0.0] * 156, years=3, end=156,
+        end_value=22.0, rente=2.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
+        contracts=[Contract("DAGKONTRAKT", [(w, d) for w, d, _ in halves], 3000.0, [1.0, 0.0]),
+                   Contract("NATTKONTRAKT", [(w, n) for w, _, n in halves], 3000.0, [0.0, 1.0])],
+        note="three years of a cascade on contracts whose prices change every half year")
 
 
 def self_test():
