@@ -839,6 +839,109 @@ TEST(MkdataGiven, PriceScenariosOfEveryYearReadBackThroughTheModelsReaders) {
   reset_calendar();
 }
 
+// A data period of two years: every week table reaches week 104 (the
+// restriction file and the water values one year further), and a given
+// price list of 104 weeks gives every series both years' weeks, so that
+// year 2 may differ from year 1.
+TEST(MkdataGiven, DataPeriodOfTwoYearsReadsBackThroughTheModelsReaders) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  std::string list;
+  for (int w = 1; w <= 104; ++w) list += (list.empty() ? "" : ",") + std::to_string(w <= 52 ? 20 + w % 3 : 50 + w % 5);
+  std::string text = kGivenText;
+  text.replace(text.find("rente=0"), 7, "rente=0 period=2");
+  text.replace(text.find("weekly=40,20"), 12, "weekly=" + list);
+  text.replace(text.find("end=4"), 5, "end=104");
+  text += "[contract K] prices=60:31,104:37 quantity=-5\n";
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(text, spec, error), 0) << error;
+  ASSERT_EQ(spec.period, 2);
+  ASSERT_EQ(generate_from(spec, ".", error), 0) << error;
+
+  Styrefilpost p;
+  ASSERT_EQ(LesStyrefilpost(p, 0), 0);
+  EXPECT_EQ(p.DynForskyvning, 156);
+  Standardfilnavn.model = "model.h5";
+  Vassdragsmodell model;
+  model.PQKurvesett.DekkesTilUke = 1300;
+  std::vector<std::int32_t> numbers(2);
+  std::vector<std::string> names(2), names2(2), pumps;
+  std::vector<float> r1(2), vol(2), r3(2), r4(2), energy(2), r6(2);
+  const DynModellister lists{numbers, names, names2, r1, vol, r3, r4, energy, r6, pumps};
+  std::int32_t nmod = 2, npump = 0, nuker = 0;
+  bool eflagg = true;
+  testing::internal::CaptureStdout();
+  const int dyn = LesDynModell(1, 0, "GIVEN", FREE_UNIT(), nmod, npump, nuker, model, lists, eflagg);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(dyn, 0) << out;
+  EXPECT_EQ(nuker, 156);
+
+  // The area: two years, 104 weeks, the market steps and the contract's
+  // quantity over both, the water-value weeks 1-104.
+  Omraadedata data;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(InitOmraader(1, data), 0);
+  std::string name = "GIVEN";
+  const int enmd = LesEnmd(name, "", data);
+  out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(enmd, 0) << out;
+  const Omraade& a = data.omraade(1);
+  EXPECT_EQ(a.Aar, 2);
+  EXPECT_EQ(a.Uker, 104);
+  EXPECT_EQ(data.VannverdiStartuke, 1);
+  EXPECT_EQ(data.VannverdiSluttuke, 104);
+  ASSERT_EQ(a.Objekter.Antall, 2);
+  EXPECT_EQ(a.Objekter.objekt(1).Uketabell->Sluttuker[0], 104);
+  EXPECT_EQ(a.Objekter.objekt(1).Mengde->Sluttuker[0], 104);
+  const Markedsobjekt& k = a.Objekter.objekt(2);
+  ASSERT_EQ(k.Pris->Antall, 2);
+  EXPECT_EQ(k.Pris->Sluttuker[1], 104);
+  EXPECT_EQ(k.Mengde->Sluttuker[0], 104);
+
+  // Every series holds the 104 given weeks; the price model covers them.
+  PrisRekke prices;
+  testing::internal::CaptureStdout();
+  int st = LesPrisdata(104, 4, "GIVEN.pri", prices);
+  Prismodell pm;
+  if (st == 0) st = LesPrismodellHode("GIVEN.pri", pm, true);
+  if (st == 0) st = KontrollerPrismodell(1, 104, 2, "GIVEN.pri", pm, prices);
+  if (st == 0) st = LesPrismodell(pm, false);
+  out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_EQ(prices.JSLUTT, 104);
+  EXPECT_EQ(pm.JSLUTT, 104);
+  for (int j : {1, 4})
+    for (int w : {1, 52, 53, 60, 104}) {
+      const double week = w <= 52 ? 20 + w % 3 : 50 + w % 5;
+      EXPECT_NEAR(prices.Val(1, w, 1, j), week * 1.25, 1e-4) << j << "/" << w;
+      EXPECT_NEAR(prices.Val(2, w, 1, j), week * 0.75, 1e-4) << j << "/" << w;
+    }
+  EXPECT_NEAR(pm.Punktpris(1, 104), 10.0, 1e-5);
+  EXPECT_NEAR(pm.Overgang(4, 4, 104), 0.4, 1e-5);
+
+  // Water values to week 156.
+  for (std::int32_t week : {1, 105, 156}) {
+    PArray<float, 2> table;
+    table.allocate_extents({51, 4});
+    std::int32_t points = 0;
+    testing::internal::CaptureStdout();
+    const int vv = LesVannverdifil(51, 4, week, 0, 1, points, 1.0F, table);
+    out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(vv, 0) << week << ": " << out;
+    EXPECT_FLOAT_EQ(table(2, 1), 25.0F) << week;
+  }
+  // The run's weeks may reach the end of the data period, not beyond.
+  text.replace(text.find("end=104"), 7, "end=105");
+  Spec longer;
+  ASSERT_EQ(parse_spec(text, longer, error), 0) << error;
+  EXPECT_NE(generate_from(longer, "beyond", error), 0);
+  EXPECT_NE(error.find("1-104"), std::string::npos) << error;
+  reset_files();
+  reset_calendar();
+}
+
 // The regulation degree of the restriction file: the years of its mean
 // inflow a reservoir holds (R2: 10 Mm3 over 231.5 Mm3 a year); a reservoir
 // without inflow (R1) gets a large finite degree, so the distribution of a

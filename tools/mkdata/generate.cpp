@@ -32,7 +32,11 @@ namespace vardolin::mkdata {
 namespace {
 
 constexpr int kUker = 52;       // weeks of a data year
-constexpr int kDynUker = 104;   // week records of DYNMODELL
+
+// Week records of DYNMODELL and weeks of the water-value table: the data
+// period and one year beyond it (the end values and the restrictions of the
+// week after the last week).
+std::int32_t dyn_weeks(const Spec& spec) { return data_weeks(spec) + kUker; }
 constexpr double kDegreeWithoutInflow = 1.0e6;  // regulation degree of a reservoir without inflow
 
 struct Failure {
@@ -88,6 +92,10 @@ double outlet_level(const Spec& spec, const ModuleSpec& m) {
 }
 
 }  // namespace
+
+std::size_t series_year(std::size_t y, std::int32_t w, std::size_t years) {
+  return (y + static_cast<std::size_t>(w) / kUker) % std::max<std::size_t>(years, 1);
+}
 
 double energy_equivalent(const ModuleSpec& m) { return m.pmax / (3.6 * m.qmax); }
 
@@ -147,29 +155,45 @@ Content synthesise(const Spec& spec) {
     }
     c.gauge_weeks.push_back(std::move(weeks));
   }
-  // Prices: season, dry-year premium and AR(1) noise per week, then the
-  // period factors.
-  // Every price scenario of a year is a series of its own: series
-  // y S + e (S = 1 gives one series per year, drawn as before).
+  // Prices: season, dry-year premium and AR(1) noise per week of every
+  // year; every price scenario of a year is a draw of its own (S = 1 gives
+  // one draw per year, as before).
   const std::size_t np = spec.periods.size();
   const std::size_t S = static_cast<std::size_t>(std::max(spec.prices.scenarios, 1));
   const std::size_t series = years * S;
-  c.prices.assign(series * kUker * np, 0.0);
-  std::vector<double> weekly(series * kUker, 0.0);
+  const int U = data_weeks(spec);
+  const std::size_t uU = static_cast<std::size_t>(U);
+  std::vector<double> drawn(series * kUker, 0.0);
   double e = 0.0;
   const std::vector<double>& given = spec.prices.weekly;
-  for (std::size_t y = 0; y < years; ++y)
-    for (std::size_t sc = 0; sc < S; ++sc)
-      for (int w = 0; w < kUker; ++w) {
-        const std::size_t at = (y * S + sc) * kUker + static_cast<std::size_t>(w);
-        if (given.empty()) e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
-        const double p = !given.empty() ? given[at % given.size()]
-                                        : spec.prices.base +
-                                              spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
-                                              spec.prices.dry * c.year_anomaly[y] + e;
-        weekly[at] = p;
-        for (std::size_t k = 0; k < np; ++k) c.prices[at * np + k] = p * spec.prices.factors[k];
-      }
+  if (given.empty())
+    for (std::size_t y = 0; y < years; ++y)
+      for (std::size_t sc = 0; sc < S; ++sc)
+        for (int w = 0; w < kUker; ++w) {
+          e = 0.7 * e + std::sqrt(0.51) * spec.prices.noise * rng.normal();
+          drawn[(y * S + sc) * kUker + static_cast<std::size_t>(w)] =
+              spec.prices.base + spec.prices.season * std::cos(2.0 * std::numbers::pi * (w + 1 - 3) / kUker) +
+              spec.prices.dry * c.year_anomaly[y] + e;
+        }
+  // Series y S + e over the data period's weeks t = 0..U - 1, and t = U,
+  // week 1 after the period, for the price model. A given list holds the
+  // series one after the other; drawn series take the draws of their own
+  // year and of the years after it (series_year); after the period comes
+  // week 1 of the next year's same scenario (the last year its own).
+  auto weekly = [&](std::size_t i, int t) {
+    const std::size_t y = i / S;
+    if (!given.empty()) {
+      const std::size_t at = t < U ? uU * i + static_cast<std::size_t>(t) : uU * (std::min(y + 1, years - 1) * S + i % S);
+      return given[at % given.size()];
+    }
+    const std::size_t yy = t < U ? series_year(y, t, years) : std::min(y + uU / kUker, years - 1);
+    return drawn[(yy * S + i % S) * kUker + static_cast<std::size_t>(t % kUker)];
+  };
+  c.prices.assign(series * uU * np, 0.0);
+  for (std::size_t i = 0; i < series; ++i)
+    for (int t = 0; t < U; ++t)
+      for (std::size_t k = 0; k < np; ++k)
+        c.prices[(i * uU + static_cast<std::size_t>(t)) * np + k] = weekly(i, t) * spec.prices.factors[k];
   // Price model: per week the series ordered by price, the cheapest and the
   // dearest series points of their own, the rest in NPPKT groups; a point's
   // price is its group's mean; transitions count the series going from
@@ -178,19 +202,12 @@ Content synthesise(const Spec& spec) {
   const std::int32_t P = nppkt == 1 ? 1 : nppkt + 2;
   c.P = P;
   const std::size_t up = static_cast<std::size_t>(P);
-  std::vector<std::vector<std::int32_t>> group(kUker + 1, std::vector<std::int32_t>(series, 0));
-  c.points.assign((kUker + 1) * up, 0.0);
-  for (int w = 0; w <= kUker; ++w) {
-    const int src = w % kUker;
+  std::vector<std::vector<std::int32_t>> group(uU + 1, std::vector<std::int32_t>(series, 0));
+  c.points.assign((uU + 1) * up, 0.0);
+  for (int w = 0; w <= U; ++w) {
     std::vector<std::size_t> order(series);
     for (std::size_t i = 0; i < series; ++i) order[i] = i;
-    auto price = [&](std::size_t i) {
-      // Week 53 is week 1 of the next year's same scenario (the last year
-      // wraps to its own).
-      const std::size_t y = i / S;
-      const std::size_t ii = w == kUker ? std::min(y + 1, years - 1) * S + i % S : i;
-      return weekly[ii * kUker + static_cast<std::size_t>(src)];
-    };
+    auto price = [&](std::size_t i) { return weekly(i, w); };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return price(a) < price(b); });
     std::vector<double> sum(up, 0.0);
     std::vector<int> count(up, 0);
@@ -207,8 +224,8 @@ Content synthesise(const Spec& spec) {
     }
     for (std::size_t l = 0; l < up; ++l) c.points[static_cast<std::size_t>(w) * up + l] = sum[l] / std::max(1, count[l]);
   }
-  c.transitions.assign(kUker * up * up, 0.0);
-  for (int w = 0; w < kUker; ++w) {
+  c.transitions.assign(static_cast<std::size_t>(U) * up * up, 0.0);
+  for (int w = 0; w < U; ++w) {
     for (std::size_t l = 0; l < up; ++l)
       for (std::size_t m = 0; m < up; ++m) c.transitions[(static_cast<std::size_t>(w) * up + l) * up + m] = 0.5;
     for (std::size_t i = 0; i < series; ++i) {
@@ -226,11 +243,11 @@ Content synthesise(const Spec& spec) {
   const std::vector<double>& points = spec.prices.points;
   if (!points.empty()) {
     const std::size_t blocks = points.size() / up;
-    for (std::size_t w = 0; w <= kUker; ++w)
+    for (std::size_t w = 0; w <= static_cast<std::size_t>(U); ++w)
       for (std::size_t l = 0; l < up; ++l) c.points[w * up + l] = points[std::min(w, blocks - 1) * up + l];
   }
   if (!spec.prices.transitions.empty())
-    for (std::size_t w = 0; w < kUker; ++w)
+    for (std::size_t w = 0; w < static_cast<std::size_t>(U); ++w)
       for (std::size_t k = 0; k < up * up; ++k) c.transitions[w * up * up + k] = spec.prices.transitions[k];
   return c;
 }
@@ -415,13 +432,14 @@ void write_dynmodell(const Spec& spec) {
   };
   // Header: length, unused, NMOD, NPUMP, NUKER, NTEKST 0, EFlagg false,
   // NLISTE 0, nine integers 0.
-  for (std::int32_t v : {length, 0, n, np, kDynUker, 0, 0, 0}) i4(v);
+  const std::int32_t nuker = dyn_weeks(spec);
+  for (std::int32_t v : {length, 0, n, np, nuker, 0, 0, 0}) i4(v);
   for (int k = 0; k < 9; ++k) i4(0);
   flush(1);
   // Week records: max reservoir, min reservoir 0, control curve 40 %, energy
   // to the sea, max discharge, min discharge, max and min bypass 0; pumps
   // stop above 1e6 and below -1.
-  for (std::int32_t w = 1; w <= kDynUker; ++w) {
+  for (std::int32_t w = 1; w <= nuker; ++w) {
     for (std::int32_t m = 0; m < n; ++m) {
       const ModuleSpec& s = spec.modules[static_cast<std::size_t>(m)];
       double conv = energy_to_sea(spec, m);
@@ -435,7 +453,7 @@ void write_dynmodell(const Spec& spec) {
     }
     flush(w + 1);
   }
-  const int base = kDynUker + 1;
+  const int base = nuker + 1;
   for (const ModuleSpec& s : spec.modules) i4(s.nr);
   for (const ModuleSpec& s : spec.modules) text(s.name, 20);
   i4(0);  // K
@@ -496,7 +514,7 @@ void write_control(const Spec& spec) {
   Styrefilpost p;
   p.NMOD = static_cast<std::int32_t>(spec.modules.size());
   p.NPUMP = static_cast<std::int32_t>(spec.pumps.size());
-  p.DynForskyvning = kDynUker;
+  p.DynForskyvning = dyn_weeks(spec);
   p.AntSimAar = 0;
   p.EnmagFil = spec.name + ".ENMD";
   p.Vassdragsnavn = spec.name;
@@ -516,7 +534,7 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   add("9 0 0 0 0 0 0 0");
   add("1 " + quoted(spec.name));
   add("1 .t.");
-  add("1 " + std::to_string(spec.first_year));
+  add(std::to_string(spec.period) + " " + std::to_string(spec.first_year));
   add("1.0");
   add(std::to_string(spec.periods.size()));
   std::string hours, names;
@@ -527,7 +545,8 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   add(hours);
   add(names);
   add("3 .t.");
-  add("1 " + std::to_string(kUker));
+  const std::string U = std::to_string(data_weeks(spec));
+  add("1 " + U);
   add("51 500 0.001");
   add(".t. 0 0");
   double gwh = 0.0, mw = 0.0;
@@ -545,8 +564,8 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
   add(ones);
   add(quoted(pri));
   add("1.0 0.0 0.0");
-  add(std::to_string(kUker) + " -3000.0");
-  add(std::to_string(kUker) + " -3000.0");
+  add(U + " -3000.0");
+  add(U + " -3000.0");
   // Contracts: key 1, power factor 1.0 in every period, efficiency 100,
   // price mode 1 with the price table, the quantity for every week.
   int object = 1;
@@ -558,7 +577,7 @@ std::vector<std::string> enmd_lines(const Spec& spec) {
     add("100.0");
     add("1");
     for (const auto& [week, price] : c.prices) add(std::to_string(week) + " " + list_real(static_cast<float>(price)));
-    add(std::to_string(kUker) + " " + list_real(static_cast<float>(c.quantity)));
+    add(U + " " + list_real(static_cast<float>(c.quantity)));
   }
   add("0 0");
   add("17 .t.");
@@ -599,10 +618,11 @@ void write_water_values(const Spec& spec, std::int32_t P) {
   t.AntSnotilstander = 1;
   t.AntTilsigstilstander = 1;
   t.AntTilstander = P;
+  const std::int32_t weeks = dyn_weeks(spec);
   t.ForsteUke = 1;
-  t.SisteUke = kDynUker;
-  t.Verdier.allocate_bounds({1, 1, 1, 1}, {s.points, P, 1, kDynUker});
-  for (std::int32_t w = 1; w <= kDynUker; ++w)
+  t.SisteUke = weeks;
+  t.Verdier.allocate_bounds({1, 1, 1, 1}, {s.points, P, 1, weeks});
+  for (std::int32_t w = 1; w <= weeks; ++w)
     for (std::int32_t st = 1; st <= P; ++st)
       for (std::int32_t i = 1; i <= s.points; ++i) {
         const double v = s.constant ? s.value
@@ -618,8 +638,9 @@ void write_water_values(const Spec& spec, std::int32_t P) {
 void write_price_file(const Spec& spec, const Content& c) {
   const std::int32_t np = static_cast<std::int32_t>(spec.periods.size());
   SkarvelPrisrekke s;
+  const std::int32_t U = data_weeks(spec);
   s.SERIE = false;
-  s.NUKE = kUker;
+  s.NUKE = U;
   s.NSIM = spec.years;
   s.NPENM = np;
   // Scenario i of year j is series (j - 1) S + i, the scenarios equally
@@ -627,17 +648,18 @@ void write_price_file(const Spec& spec, const Content& c) {
   const std::int32_t S = std::max(spec.prices.scenarios, 1);
   s.NSCEN = S;
   s.JSTART = 1;
-  s.JSLUTT = kUker;
+  s.JSLUTT = U;
   s.STARTAAR = spec.first_year;
   for (std::int32_t y = 0; y < spec.years; ++y) s.HIST.push_back(spec.first_year + y);
   for (const PeriodSpec& p : spec.periods) s.NTIMEN.push_back(p.count());
   s.PSANN.assign(static_cast<std::size_t>(S), 1.0F / static_cast<float>(S));
-  s.Priser.allocate_bounds({1, 1, 1}, {np, kUker, spec.years * S});
+  s.Priser.allocate_bounds({1, 1, 1}, {np, U, spec.years * S});
   for (std::int32_t i = 1; i <= spec.years * S; ++i)
-    for (std::int32_t w = 1; w <= kUker; ++w)
+    for (std::int32_t w = 1; w <= U; ++w)
       for (std::int32_t k = 1; k <= np; ++k)
         s.Priser(k, w, i) = static_cast<float>(
-            c.prices[(static_cast<std::size_t>((i - 1) * kUker + w - 1)) * static_cast<std::size_t>(np) +
+            c.prices[(static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(U) + static_cast<std::size_t>(w - 1)) *
+                         static_cast<std::size_t>(np) +
                      static_cast<std::size_t>(k - 1)]);
   Serieoverskrift head;
   // Twice, as the price-series tool does: the second call records the final
@@ -656,17 +678,18 @@ void write_price_model(const Spec& spec, const Content& c) {
   const std::int32_t hi = P == 1 ? 1 : nppkt + 1;
   PArray<double, 3> matrices;
   PArray<double, 2> values;
-  matrices.allocate_bounds({0, 0, 1}, {nppkt + 1, nppkt + 1, kUker + 1});
-  values.allocate_bounds({0, 1}, {nppkt + 1, kUker + 1});
+  const std::int32_t U = data_weeks(spec);
+  matrices.allocate_bounds({0, 0, 1}, {nppkt + 1, nppkt + 1, U + 1});
+  values.allocate_bounds({0, 1}, {nppkt + 1, U + 1});
   const std::size_t up = static_cast<std::size_t>(P);
-  for (std::int32_t w = 1; w <= kUker + 1; ++w)
+  for (std::int32_t w = 1; w <= U + 1; ++w)
     for (std::int32_t l = lo; l <= hi; ++l) {
       const std::size_t ul = static_cast<std::size_t>(l - lo);
       values(l, w) = c.points[static_cast<std::size_t>(w - 1) * up + ul];
       for (std::int32_t m = lo; m <= hi; ++m) {
         const std::size_t um = static_cast<std::size_t>(m - lo);
-        // After the last week the year starts again: an even spread.
-        matrices(l, m, w) = w <= kUker ? c.transitions[(static_cast<std::size_t>(w - 1) * up + ul) * up + um]
+        // After the last week the data period starts again: an even spread.
+        matrices(l, m, w) = w <= U ? c.transitions[(static_cast<std::size_t>(w - 1) * up + ul) * up + um]
                                        : 1.0 / static_cast<double>(P);
       }
     }
@@ -675,7 +698,7 @@ void write_price_model(const Spec& spec, const Content& c) {
   const std::string name = spec.name + ".PRISMOD";
   need(SkrivPrismod(nppkt, 1, matrices, name, values, static_cast<std::int32_t>(spec.periods.size()),
                     spec.years * std::max(spec.prices.scenarios, 1),
-                    spec.first_year, 1, kUker, hours, spec.name + ".pri"),
+                    spec.first_year, 1, U, hours, spec.name + ".pri"),
        name);
 }
 

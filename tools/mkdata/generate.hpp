@@ -19,17 +19,25 @@ struct Content {
   // gauge_weeks[g][52 y + w].
   std::vector<std::vector<double>> gauge_weeks;
   std::vector<double> year_anomaly;  // z of every year (dry years negative)
-  // Price (øre/kWh) of period k (0-based), year y, week w:
-  // prices[((y * S + e) * 52 + w) * periods + k] for price scenario e
-  // (0..S-1, S = the description's scenarios per year) of year y.
+  // Price (øre/kWh) of period k (0-based) in week t (0..U-1) of the data
+  // period (U = 52 x its years) of the series of price scenario e (0..S-1,
+  // S = the description's scenarios per year) of year y:
+  // prices[((y * S + e) * U + t) * periods + k].
   std::vector<double> prices;
   std::int32_t P = 1;  // price points of the price model
   // Point prices and transitions of the price model: point l (0..P-1) of
-  // week w (0..52, week 52 = week 1 of the next year): points[w * P + l];
+  // week w (0..U, U = the data period's weeks, week U = week 1 after the
+  // period): points[w * P + l];
   // transition l -> m from week w to w + 1: transitions[(w * P + l) * P + m].
   std::vector<double> points;
   std::vector<double> transitions;
 };
+
+// The historical year (0-based) whose weeks a price series of year y takes
+// in week w (0-based) of the data period: y in the first year of the
+// period, the years after it in the later ones, the first years following
+// the last.
+std::size_t series_year(std::size_t y, std::int32_t w, std::size_t years);
 
 // Energy equivalent of a module's station (GWh/Mm3), and the sum along its
 // discharge path to the sea.

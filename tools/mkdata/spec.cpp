@@ -188,6 +188,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               if (k == "name") spec.name = v;
               else if (k == "first_year") spec.first_year = integer(k, v);
               else if (k == "years") spec.years = integer(k, v);
+              else if (k == "period") spec.period = integer(k, v);
               else if (k == "rente") spec.rente = number(k, v);
               else if (k == "seed") {
                 std::uint64_t s = 0;
@@ -454,8 +455,10 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     // 5. Years and run weeks.
     if (spec.first_year < 1900 || spec.first_year > 2100) broken(5, "first_year must lie in 1900-2100");
     if (spec.years < 1 || spec.first_year + spec.years - 1 > 2100) broken(5, "years must be at least 1");
-    if (spec.run.start < 1 || spec.run.end > 52 || spec.run.start > spec.run.end)
-      broken(5, "the run weeks must lie in 1-52 with start <= end");
+    if (spec.period < 1 || spec.period > 20) broken(5, "the data period must be 1-20 years");
+    const std::int32_t U = data_weeks(spec);
+    if (spec.run.start < 1 || spec.run.end > U || spec.run.start > spec.run.end)
+      broken(5, "the run weeks must lie in 1-" + std::to_string(U) + " with start <= end");
     if (spec.run.fill < 0 || spec.run.fill > 100) broken(5, "the start filling is a per cent 0-100");
 
     // 6. Load periods cover the week once.
@@ -488,8 +491,9 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     for (double v : spec.prices.weekly)
       if (!(v >= 0.0)) broken(7, "a given weekly price is negative");
     const std::size_t up = static_cast<std::size_t>(P);
-    if (spec.prices.points.size() % up != 0 || spec.prices.points.size() > 53 * up)
-      broken(7, "the given price points are not " + std::to_string(P) + " per week for at most 53 weeks");
+    if (spec.prices.points.size() % up != 0 || spec.prices.points.size() > static_cast<std::size_t>(U + 1) * up)
+      broken(7, "the given price points are not " + std::to_string(P) + " per week for at most " +
+                    std::to_string(U + 1) + " weeks");
     if (!spec.prices.transitions.empty()) {
       if (spec.prices.transitions.size() != up * up)
         broken(7, "the given transitions are not " + std::to_string(P) + " x " + std::to_string(P) + " values");
@@ -509,11 +513,12 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       if (c.name.size() > 20 || c.name == "SPOT") broken(7, "the contract name " + c.name + " is taken or too long");
       std::int32_t last = 0;
       for (const auto& [week, price] : c.prices) {
-        if (week <= last || week > 52) broken(7, "the price weeks of contract " + c.name + " must rise within 1-52");
+        if (week <= last || week > U)
+          broken(7, "the price weeks of contract " + c.name + " must rise within 1-" + std::to_string(U));
         if (price < 0.0) broken(7, "contract " + c.name + " has a negative price");
         last = week;
       }
-      if (last != 52) broken(7, "the prices of contract " + c.name + " must reach week 52");
+      if (last != U) broken(7, "the prices of contract " + c.name + " must reach week " + std::to_string(U));
       if (!c.factors.empty() && c.factors.size() != spec.periods.size())
         broken(7, "contract " + c.name + " needs one power factor per load period");
     }

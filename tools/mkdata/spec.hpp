@@ -5,7 +5,11 @@
 // same or later lines, separated by blanks; ";" or "#" starts a comment
 // to the end of the line; several sections may share one line. Lists are
 // comma-separated. Sections and keys:
-//   [system] name first_year years rente seed
+//   [system] name first_year years rente seed period
+//             (period: the data period's length in years, default 1; the
+//             run's weeks, the market objects, the price series and model,
+//             the water values and the weekly restrictions then cover
+//             52 x period weeks)
 //   [periods] <NAME>=<days>:<hours>[;<days>:<hours>...], days wd (Mon-Fri),
 //             we (Sat-Sun) or all, hours "a-b" or "a" joined by commas
 //   [gauge G] annual cv_year noise peaks=week:width:share,... weekly=v,...
@@ -27,9 +31,11 @@
 //            points=p,... transitions=t,... scenarios=S
 //            (scenarios: price scenarios per inflow year, 1-16, equally
 //            likely, default 1; weekly: the week's price before the period
-//            factors, entry 52 (S year + scenario) + week (all from 0)
-//            modulo the list's length, in place of the synthesised prices; points: the price model's points, P per
-//            week, week w (0-based, 0..52) taking block w or the last one;
+//            factors, entry U (S year + scenario) + week (all from 0, week
+//            of the data period, U = 52 x period) modulo the list's length,
+//            in place of the synthesised prices; points: the price model's
+//            points, P per week, week w (0-based, 0..U) taking block w or
+//            the last one;
 //            transitions: P x P probabilities, row = from-point, the same
 //            every week; both in place of the ones counted from the years)
 //   [contract C] prices=week:price,... quantity=MW factors=f,...
@@ -135,6 +141,7 @@ struct RunSpec {
 struct Spec {
   std::string name = "DEMO";
   std::int32_t first_year = 0, years = 0;
+  std::int32_t period = 1;  // data period in years
   double rente = 4.0;
   std::uint64_t seed = 1;
   std::vector<PeriodSpec> periods;
@@ -163,6 +170,9 @@ std::int32_t* sddp_integer(const std::string& key);
 float* sddp_real(const std::string& key);
 // The logical switch that a [sddp] key sets; nullptr for any other key.
 std::int32_t* sddp_logical(const std::string& key);
+
+// Weeks of the data period (52 per year of it).
+inline std::int32_t data_weeks(const Spec& spec) { return 52 * spec.period; }
 
 // Index (0-based) of the module or gauge of that name; -1 when none.
 int module_index(const Spec& spec, const std::string& name);

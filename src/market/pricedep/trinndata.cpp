@@ -80,4 +80,11 @@ void FrigiTrinndata(Trinndata& data) {
   }
 }
 
+std::int32_t Markedsintervall(const Trinndata& data, std::int32_t uke) {
+  if (uke < 1 || !data.INTNR.has_storage()) return 0;
+  for (std::int32_t j = data.INTNR.lower(1); j <= data.INTNR.upper(1); ++j)
+    if (data.INTNR(j) >= uke) return j;
+  return 0;
+}
+
 }  // namespace vardolin

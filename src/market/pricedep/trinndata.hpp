@@ -81,4 +81,9 @@ void RettFortegnObjekt(Trinndata& data, std::int32_t i);
 // PrefNr and MengdeVV when AntPref is above 0. Counts are kept. Cannot fail.
 void FrigiTrinndata(Trinndata& data);
 
+// The interval of the price-dependent market that holds week `uke` of the
+// data period: the first j with INTNR(j) >= uke. 0 when the week lies
+// before week 1, after the last interval, or when there are no intervals.
+[[nodiscard]] std::int32_t Markedsintervall(const Trinndata& data, std::int32_t uke);
+
 }  // namespace vardolin

@@ -189,6 +189,10 @@ Omraade* gjeldende_omraade(Driverdata& d, std::string_view trinn) {
   return nullptr;
 }
 
+// The last week the PQ curves read from model.h5 are made to cover: the
+// longest run the dialog's week questions allow.
+constexpr std::int32_t kKurverDekkerMaks = 1300;
+
 // The run's first and last week (steps after 17, which ends the run when
 // the dialog left no run period).
 std::int32_t forste_uke(const Driverdata& d) { return d.Kjorekontroll.Totalperiode->forste; }
@@ -579,6 +583,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     for (auto* f : {&d.Modulreal1, &d.MaksVolum, &d.Modulreal3, &d.Modulreal4, &d.Energiekvivalent, &d.Modulreal6}) {
       f->assign(n, 0.0F);
     }
+    // The curves read from model.h5 must reach as far as any run may go;
+    // after the dialog the week list is cut to the run's last week.
+    d.Modell->PQKurvesett.DekkesTilUke = kKurverDekkerMaks;
     DynModellister lister{d.Modulnummer, d.Modulnavn,   d.Modulnavn2,       d.Modulreal1, d.MaksVolum,
                           d.Modulreal3,  d.Modulreal4, d.Energiekvivalent, d.Modulreal6, d.Pumpenavn};
     d.DynEnhet = FREE_UNIT();
@@ -728,6 +735,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       return 1;
     }
     SettKjoreperiode(Programvalg.kjorekode, d.Kjorekontroll);
+    // The unit week list (step 30) holds one entry for every week of the run.
+    d.Modell->PQKurvesett.DekkesTilUke = std::max(siste_uke(d), 1);
     return 0;
   });
   // The calendar covers the whole data period, also for a run that ends

@@ -305,17 +305,17 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
   mip_kurver(in);
   if (marked_i_bruk_) {
     const Trinndata& t = *d_.Marked;
-    // The interval holding the week of the year: the first whose last week
-    // is not before it (the last interval for weeks past the table).
-    const std::int32_t aaruke = uke >= 1 ? ((uke - 1) % 52) + 1 : 1;
-    std::int32_t intervall = 0;
-    if (t.INTNR.has_storage()) {
-      intervall = t.INTNR.upper(1);
-      for (std::int32_t i = t.INTNR.lower(1); i <= t.INTNR.upper(1); ++i)
-        if (t.INTNR(i) >= aaruke) {
-          intervall = i;
-          break;
-        }
+    // The intervals divide the whole data period: the week takes the first
+    // interval whose last week is not before it.
+    const std::int32_t intervall = Markedsintervall(t, std::max(uke, 1));
+    if (intervall < 1) {
+      trace_add_error(kDriverTrinnFeilkode,
+                      "Week " + std::to_string(uke) + ": no interval of the price-dependent market holds it (" +
+                          (t.INTNR.has_storage() && t.INTNR.size() > 0
+                               ? "the last ends in week " + std::to_string(t.INTNR(t.INTNR.upper(1)))
+                               : std::string("no intervals")) +
+                          ")");
+      return 1;
     }
     if (LesMarkedstrinn(t, intervall, d_.Markedsverdi, marked_) != 0) return 1;
   }

@@ -2,9 +2,11 @@
 #include "stage/week/week_input.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "hydro/curves/plant_segments.hpp"
 #include "hydro/weekly/weekly_flows.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/sort/interp.hpp"
 
 namespace vardolin {
@@ -111,9 +113,17 @@ int HentUkedata(const UkedataValg& valg, UkedataKilder& k, Ukeinndata& u, Ukearb
   std::fill(w.Invershelning.begin(), w.Invershelning.end(), 1.0e10F);
 
   // 2. The week's curve map becomes the current one.
+  // A week the unit week list does not reach would keep the map of an
+  // earlier week (or none): its stations would lose their curves unseen.
   PQKurvesett& sett = m.PQKurvesett;
-  if (week >= 1 && week <= sett.AntUker && static_cast<std::size_t>(week) <= sett.Uker.size())
+  if (week >= 1 && week <= sett.AntUker && static_cast<std::size_t>(week) <= sett.Uker.size()) {
     sett.Ukekart = &sett.kurvekart(week);
+  } else if (sett.AntUker > 0) {
+    console_write_line(" Week " + std::to_string(week) + " lies outside the unit week list of weeks 1.." +
+                       std::to_string(std::min<std::int64_t>(sett.AntUker, static_cast<std::int64_t>(sett.Uker.size()))) +
+                       ": the stations have no curve map for it");
+    return 1;
+  }
 
   // 3. Restrictions and week curves.
   const std::span<real4> none;

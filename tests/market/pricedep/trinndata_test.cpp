@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vardolin::test {
@@ -123,6 +124,25 @@ TEST(FrigiTrinndata, ReleasesByCount) {
   EXPECT_FALSE(d.Avtalenr.has_storage());
   EXPECT_TRUE(d.PrefNr.has_storage());  // no preference object
   EXPECT_TRUE(d.Mengde.has_storage());
+}
+
+// The intervals of a three-year data period (156 weeks): the week of the
+// data period picks the interval that holds it, so weeks of the second and
+// third year do not fall back on the first year's intervals.
+TEST(Markedsintervall, WeekOfTheDataPeriodPicksItsInterval) {
+  Trinndata d;
+  d.NPRE = 4;
+  d.INTNR.allocate_extents({4});
+  d.INTNR(1) = 20;
+  d.INTNR(2) = 52;
+  d.INTNR(3) = 70;
+  d.INTNR(4) = 156;
+  const std::vector<std::pair<std::int32_t, std::int32_t>> cases{
+      {1, 1}, {20, 1}, {21, 2}, {52, 2}, {53, 3}, {60, 3}, {70, 3}, {71, 4}, {104, 4}, {156, 4},
+      {157, 0}, {0, 0}, {-3, 0}};
+  for (const auto& [week, interval] : cases) EXPECT_EQ(Markedsintervall(d, week), interval) << "week " << week;
+  Trinndata none;
+  EXPECT_EQ(Markedsintervall(none, 5), 0);
 }
 
 }  // namespace

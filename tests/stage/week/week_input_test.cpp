@@ -166,6 +166,17 @@ TEST(StageWeekInput, LowerLimitPlusGapAboveUpper) {
   EXPECT_EQ(c.u.VolMaksSlutt[1], 150.5);
 }
 
+// A week past the unit week list (here 52 weeks) has no curve map of its
+// own: the stage would otherwise keep the previous week's curves, or none.
+TEST(StageWeekInput, WeekBeyondTheUnitWeekListIsRefused) {
+  Watercourse c;
+  c.valg.uke = 52;
+  ASSERT_EQ(c.run(), 0);
+  EXPECT_EQ(c.m.PQKurvesett.Ukekart, &c.m.PQKurvesett.kurvekart(52));
+  c.valg.uke = 53;
+  EXPECT_EQ(c.run(), 1);
+}
+
 TEST(StageWeekInput, CycleThroughAPumpIsRefused) {
   // Pump at module 3 from 3 up to 1, while 1 drains into 3.
   Watercourse c;
