@@ -115,6 +115,7 @@ class Case:
         self.periods = kw.pop("periods", [Period("UKE", "all:1-24", 1.0)])
         self.prices = kw.pop("prices")                 # weekly price, ore/kWh (cycled over 52 x years)
         self.years = kw.pop("years", 2)
+        self.period = kw.pop("period", 1)               # years of the data period
         self.rente = kw.pop("rente", 0.0)
         self.start = kw.pop("start", 1)
         self.end = kw.pop("end", 52)
@@ -189,7 +190,8 @@ class Case:
             return ",".join(num(x) for x in xs)
 
         out = ["; reference case %s" % self.name,
-               "[system] name=%s first_year=2001 years=%d rente=%s seed=1" % (self.name.upper()[:20], self.years, num(self.rente)),
+               "[system] name=%s first_year=2001 years=%d rente=%s seed=1" % (self.name.upper()[:20], self.years, num(self.rente))
+               + (" period=%d" % self.period if self.period > 1 else ""),
                "[periods] " + " ".join("%s=%s" % (p.name, p.hours_text) for p in self.periods)]
         for g, w in self.gauges.items():
             out.append("[gauge %s] weekly=%s" % (g, nums(w)))
@@ -1618,17 +1620,17 @@ def multi_year_cases(out):
     # year (week 53 is weighted d^53), and year 2's prices are not year 1's
     # (dearer late spring, cheaper summer).
     out["two_years"] = Case("two_years", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
-                            rente=5.0, end=104, end_value=25.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
+                            period=2, rente=5.0, end=104, end_value=25.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
                             note="weeks 1-104, discounting over the year boundary, year-2 prices of their own")
     # Year 2 alone: the run starts in week 53 (week 1 of the second data
     # year) and must take year 2's prices and week 1's inflow.
     out["second_year"] = Case("second_year", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
-                              rente=5.0, start=53, end=104, end_value=25.0,
+                              period=2, rente=5.0, start=53, end=104, end_value=25.0,
                               sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10}, note="weeks 53-104 only")
     # A late start over the boundary: weeks 49-56, four weeks in each year.
     out["late_start_boundary"] = Case(
-        "late_start_boundary", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2, rente=5.0,
-        start=49, end=56, end_value=25.0, note="weeks 49-56, over the year boundary")
+        "late_start_boundary", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2, period=2,
+        rente=5.0, start=49, end=56, end_value=25.0, note="weeks 49-56, over the year boundary")
 
     # Three years of a cascade selling through day and night contracts
     # whose prices change every half year over the whole horizon (the
@@ -1640,7 +1642,7 @@ def multi_year_cases(out):
         modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
                  Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
         periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
-        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=[0.0] * 156, years=3, end=156,
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=[0.0] * 156, years=3, period=3, end=156,
         end_value=22.0, rente=2.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
         contracts=[Contract("DAGKONTRAKT", [(w, d) for w, d, _ in halves], 3000.0, [1.0, 0.0]),
                    Contract("NATTKONTRAKT", [(w, n) for w, _, n in halves], 3000.0, [0.0, 1.0])],
