@@ -258,7 +258,12 @@ class LP:
         equalities, and to one extra row (coefficients, upper bound) when
         given."""
         n = len(self.c)
-        a = coo_matrix((self.vals, (self.rows, self.cols)), shape=(len(self.rhs), n)).tocsr()
+        # The matrix once per shape: the range solves of one LP reuse it.
+        key = (len(self.rhs), n, len(self.vals))
+        if getattr(self, "_matrix_key", None) != key:
+            self._matrix = coo_matrix((self.vals, (self.rows, self.cols)), shape=(len(self.rhs), n)).tocsr()
+            self._matrix_key = key
+        a = self._matrix
         kw = {}
         if extra is not None:
             kw = {"A_ub": np.array([extra[0]]), "b_ub": np.array([extra[1]])}
@@ -267,6 +272,42 @@ class LP:
         if res.status != 0:
             raise RuntimeError("reference LP not solved: " + res.message)
         return res
+
+
+class FaceRanges:
+    """The smallest and largest value of linear functions (key -> {column:
+    coefficient}) over an LP's optimal face, each solved when first asked
+    for; fixed keys have one value. within() takes a value that equals the
+    optimum's own as inside without solving (it lies on the face)."""
+
+    def __init__(self, lp, x, terms, fixed=None):
+        self.lp, self.x, self.terms, self.fixed = lp, x, terms, dict(fixed or {})
+        opt = float(np.dot(lp.c, x))
+        self.bound = opt + 1e-9 * max(1.0, abs(opt))
+        self.cache = {}
+
+    def point(self, key):
+        if key in self.fixed:
+            return self.fixed[key]
+        return sum(a * self.x[j] for j, a in self.terms[key].items())
+
+    def __getitem__(self, key):
+        if key in self.fixed:
+            return (self.fixed[key], self.fixed[key])
+        if key not in self.cache:
+            c = np.zeros(len(self.lp.c))
+            for j, a in self.terms[key].items():
+                c[j] = a
+            lo = self.lp.solve(c, (self.lp.c, self.bound)).fun
+            hi = -self.lp.solve(-c, (self.lp.c, self.bound)).fun
+            self.cache[key] = (lo, hi)
+        return self.cache[key]
+
+    def within(self, chk, what, got, key, tol):
+        if got is not None and abs(got - self.point(key)) <= tol:
+            return True
+        lo, hi = self[key]
+        return chk.within(what, got, lo, hi, tol)
 
 
 class Reference:
@@ -352,48 +393,38 @@ class Reference:
     def solve(self):
         lp = self.build()
         res = lp.solve()
-        self.x = res.x
+        self.x, self._ranges = res.x, None
         self.cost = res.fun * MKR_PER_ORE_GWH
         return self.cost
 
     def trajectory_ranges(self):
-        """Per module and week (the week before the first included): the
-        smallest and largest end-of-week volume over the optimal face."""
-        case, lp = self.case, self.lp
-        opt = float(np.dot(lp.c, self.x))
-        bound = opt + 1e-9 * max(1.0, abs(opt))
-        ranges = {}
-        T = len(case.weeks())
-        for m in case.modules:
-            v0 = case.start_volume(m)
-            ranges[m.name, 0] = (v0, v0)
-            for t in range(1, T + 1):
-                j = self.vols[m.name, t, self.steps - 1]
-                c = np.zeros(len(lp.c))
-                c[j] = 1.0
-                lo = lp.solve(c, (lp.c, bound)).fun
-                hi = -lp.solve(-c, (lp.c, bound)).fun
-                ranges[m.name, t] = (lo, hi)
-        return ranges
+        """Per module and week (0 = the week before the first): the
+        smallest and largest end-of-week volume over the optimal face, as
+        FaceRanges keyed (module name, week index)."""
+        if getattr(self, "_ranges", None) is None:
+            case = self.case
+            terms, fixed = {}, {}
+            for m in case.modules:
+                fixed[m.name, 0] = case.start_volume(m)
+                for t in range(1, len(case.weeks()) + 1):
+                    terms[m.name, t] = {self.vols[m.name, t, self.steps - 1]: 1.0}
+            self._ranges = FaceRanges(self.lp, self.x, terms, fixed)
+        return self._ranges
 
     def stored_energy_ranges(self):
         """Per week (0 = the start): the smallest and largest stored energy
         down to the sea (GWh, summed over the modules, each volume at the
         week's conversion factor, the start at that of the week before the
-        first week) over the optimal face."""
-        case, lp = self.case, self.lp
-        opt = float(np.dot(lp.c, self.x))
-        bound = opt + 1e-9 * max(1.0, abs(opt))
-        start = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
-        ranges = [(start, start)]
+        first week) over the optimal face; the key "end" is the end storage
+        at the last week's factors."""
+        case = self.case
+        fixed = {0: sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)}
+        terms = {}
+        T = len(case.weeks())
         for t, week in enumerate(case.weeks(), start=1):
-            c = np.zeros(len(lp.c))
-            for m in case.modules:
-                c[self.vols[m.name, t, self.steps - 1]] = case.conversion(m, week)
-            lo = lp.solve(c, (lp.c, bound)).fun
-            hi = -lp.solve(-c, (lp.c, bound)).fun
-            ranges.append((lo, hi))
-        return ranges
+            terms[t] = {self.vols[m.name, t, self.steps - 1]: case.conversion(m, week) for m in case.modules}
+        terms["end"] = {self.vols[m.name, T, self.steps - 1]: case.conversion(m, case.end) for m in case.modules}
+        return FaceRanges(self.lp, self.x, terms, fixed)
 
     def water_values(self, delta=0.01):
         """Per module the range of the first week's water value down to the
@@ -1205,17 +1236,14 @@ def compare(case, mode, folder, status):
                     m.nr, None if series is None else len(series), len(weeks) + 1))
                 continue
             for t in range(len(weeks) + 1):
-                lo, hi = ranges[m.name, t]
-                if not chk.within("NY_MAGVOL module %d week %d" % (m.nr, weeks[0] - 1 + t), series[t], lo, hi,
-                                  2e-5 + 1e-6 * m.vmax):
+                if not ranges.within(chk, "NY_MAGVOL module %d week %d" % (m.nr, weeks[0] - 1 + t), series[t],
+                                     (m.name, t), 2e-5 + 1e-6 * m.vmax):
                     bad += 1
                     if bad > 5:
                         break
-        # The stored energy left at the end, if the end volumes are unique.
-        T = len(weeks)
-        lo = sum(ranges[m.name, T][0] * case.conversion(m, case.end) for m in case.modules)
-        hi = sum(ranges[m.name, T][1] * case.conversion(m, case.end) for m in case.modules)
-        chk.within("Midlere simulert sluttmagasin (GWh)", log["end_energy"], lo, hi, 0.006)
+        # The stored energy left at the end, at the last week's factors.
+        energy = ref.stored_energy_ranges()
+        energy.within(chk, "Midlere simulert sluttmagasin (GWh)", log["end_energy"], "end", 0.006)
     start_energy = read_enmres_start_energy(folder)
     want = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
     chk.near("ENMRES start_mag_gwh", start_energy, want, rel=1e-5)
@@ -1235,9 +1263,8 @@ def compare(case, mode, folder, status):
                 continue
             steps = len(row) // T
             for t in range(1, T + 1):
-                lo, hi = energy[t]
-                if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
-                                  row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
+                if not energy.within(chk, "ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
+                                     row[t * steps - 1], t, 1e-4 * max(1.0, abs(energy.point(t)))):
                     break
     compare_detsimres_reservoir(case, ref, folder, chk)
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
@@ -1313,11 +1340,10 @@ def compare_detsimres_reservoir(case, ref, folder, chk):
         col = numbers.index(m.nr)
         for y in range(val.shape[0]):
             for t in range(1, T + 1):
-                lo, hi = ranges[m.name, t]
                 # Every step of the week holds the week's value; the last one
                 # is checked so that a per-step layout counts too.
-                if not chk.within("detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
-                                  float(val[y, col, t * steps - 1]), lo, hi, 2e-5 + 1e-6 * m.vmax):
+                if not ranges.within(chk, "detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
+                                     float(val[y, col, t * steps - 1]), (m.name, t), 2e-5 + 1e-6 * m.vmax):
                     break
 
 
