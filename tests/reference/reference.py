@@ -171,8 +171,10 @@ class Case:
         return w[(52 * year + week - 1) % len(w)] * share
 
     def price(self, year, week):
+        """Price of week (of the data period) in inflow year `year`: the
+        year's series holds 52 x period weeks."""
         p = self.prices
-        return p[(52 * year + week - 1) % len(p)]
+        return p[(52 * self.period * year + week - 1) % len(p)]
 
     def discount(self):
         """Weekly discount factor of the interest rate."""
@@ -519,10 +521,11 @@ class MarkovReference:
 # ------------------------------------------ price scenarios per inflow year
 def scenario_price(case, year, scenario, week):
     """Weekly price (ore/kWh) of price scenario `scenario` (0-based) of
-    inflow year `year` (0-based): entry 52 (S year + scenario) + week - 1 of
-    the case's list, as the description gives it to vardolin-mkdata."""
+    inflow year `year` (0-based): entry U (S year + scenario) + week - 1 of
+    the case's list (U = 52 x the data period's years), as the description
+    gives it to vardolin-mkdata."""
     p = case.prices
-    return p[(52 * (case.scenarios * year + scenario) + week - 1) % len(p)]
+    return p[(52 * case.period * (case.scenarios * year + scenario) + week - 1) % len(p)]
 
 
 class ScenarioTreeReference:
@@ -890,7 +893,8 @@ class InflowTreeReference:
                         vol[m.name] = lp.var(0.0, m.vmax)
                         sale_terms.append((q[m.name], m.energy_equivalent()))
                         s = series[m.name]
-                        inflow = share[m.name] * (model.mean[week - 1, s] + model.spread[week - 1, s] * zn[s])
+                        w = (week - 1) % 52           # the model's week of the year
+                        inflow = share[m.name] * (model.mean[w, s] + model.spread[w, s] * zn[s])
                         terms = [(vol[m.name], 1.0), (q[m.name], 1.0), (spill, 1.0)]
                         rhs = inflow
                         if prev is None:
@@ -934,7 +938,8 @@ class InflowTreeReference:
             for m in case.modules:
                 s = model.index(m.gauge)
                 share = 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge)
-                water = share * (model.mean[week - 1, s] + model.spread[week - 1, s] * ez[s])
+                w = (week - 1) % 52
+                water = share * (model.mean[w, s] + model.spread[w, s] * ez[s])
                 run = m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK
                 if case.price(0, week) * d ** t <= case.end_value * d ** T:
                     run = 0.0
@@ -963,10 +968,15 @@ class InflowTreeReference:
 
 def historical_year_costs(case):
     """Per historical year the full-horizon optimum of the run's weeks with
-    that year's inflows, and the stored energy left at the end (GWh)."""
+    the inflows from that year on, and the stored energy left at the end
+    (GWh)."""
     out = []
     for y in range(case.years):
-        gauges = {g: list(case.history(g)[y]) for g in case.gauges}
+        # The year's inflows and, for weeks past its end, those of the years
+        # after it (the first years after the last one).
+        years_run = (case.end + 51) // 52
+        gauges = {g: [v for k in range(years_run) for v in case.history(g)[(y + k) % case.years]]
+                  for g in case.gauges}
         # A module's share of its gauge is that of the data set (of the
         # gauge's first 52 weeks), whatever the year's own volume.
         modules = [Module(m.name, m.nr, m.vmax, m.qmax, m.pmax, m.gauge,
@@ -1002,8 +1012,11 @@ def compare_inflow_model(case, folder, status):
     if model.names != sample.names:
         chk.failures.append("TILSIG.SDDP series %s, want %s" % (model.names, sample.names))
         return chk, log, float("nan")
-    for what, got, want, tol in (("weekly mean", model.mean, sample.mean, 1e-5),
-                                 ("weekly standard deviation", model.spread, sample.spread, 1e-5)):
+    # The weekly table holds the weeks of the inflow year; a longer one must
+    # repeat them.
+    rows = np.arange(len(model.mean)) % 52
+    for what, got, want, tol in (("weekly mean", model.mean, sample.mean[rows], 1e-5),
+                                 ("weekly standard deviation", model.spread, sample.spread[rows], 1e-5)):
         err = np.abs(got - want) / np.maximum(1.0, np.abs(want))
         w, s = np.unravel_index(np.argmax(err), err.shape)
         chk.near("fit: %s (worst: week %d, %s)" % (what, w + 1, sample.names[s]), got[w, s], want[w, s], rel=tol)
@@ -1673,6 +1686,55 @@ def multi_year_cases(out):
         contracts=[Contract("DAGKONTRAKT", [(w, d) for w, d, _ in halves], 3000.0, [1.0, 0.0]),
                    Contract("NATTKONTRAKT", [(w, n) for w, _, n in halves], 3000.0, [0.0, 1.0])],
         note="three years of a cascade on contracts whose prices change every half year")
+
+    # The 4-level Markov chain of markov4 in weeks 53-56 of a two-year data
+    # period: week 53 one price, then four levels with every transition
+    # 0.25; the 64 inflow years carry the 64 price paths in their second
+    # year, and the price model's points of weeks 53-56 are those levels.
+    levels = [10.0, 20.0, 30.0, 45.0]
+    paths = []
+    for y in range(64):
+        a, b, c = y // 16, (y // 4) % 4, y % 4
+        paths += [25.0] * 52 + [25.0, levels[a], levels[b], levels[c]] + [25.0] * 48
+    out["markov_year2"] = Case(
+        "markov_year2", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": flat(8.0)}, prices=paths, years=64, period=2, nppkt=2, start=53, end=56, end_value=22.0,
+        markov=([[25.0] * 4] * 53 + [levels] * 3, [[0.25] * 4 for _ in range(4)]),
+        note="4-level Markov chain over weeks 53-56 of a two-year data period, extensive form")
+
+    # Eight price scenarios per inflow year over the turn of the year: weeks
+    # 51-54 of a two-year data period, path i = 8 year + scenario taking
+    # level i div 4 in week 52 and level i mod 4 in week 53 (the levels of
+    # price_scenarios), one price in weeks 51 and 54.
+    levels = [10.0, 21.0, 30.0, 45.0]
+    paths = []
+    for i in range(16):
+        paths += [25.0] * 51 + [levels[i // 4], levels[i % 4]] + [25.0] * 51
+    out["price_scenarios_boundary"] = Case(
+        "price_scenarios_boundary", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": flat(8.0)}, prices=paths, years=2, period=2, scenarios=8, nppkt=2, start=51, end=54,
+        end_value=22.0, markov=([[25.0] * 4] * 51 + [levels, levels, [25.0] * 4], [[0.25] * 4 for _ in range(4)]),
+        sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
+        note="eight price scenarios per inflow year over weeks 51-54 of a two-year data period")
+
+    # The fitted inflow model over the turn of the year: the gauges of
+    # inflow_model, weeks 51-54 of a two-year data period; the stages of
+    # weeks 53 and 54 take the model's weeks 1 and 2, the inflow state runs
+    # on over the turn, and the forward pass of year y runs into year y + 1
+    # (the last year into the first).
+    g1, g2 = autoregressive_gauges(
+        61, 10,
+        means=[lambda w: 12.0 + 3.0 * math.sin(2.0 * math.pi * (w - 10) / 52.0),
+               lambda w: 7.0 + 2.0 * math.cos(2.0 * math.pi * w / 52.0)],
+        spreads=[lambda w: 2.4 + 0.6 * math.sin(2.0 * math.pi * (w - 10) / 52.0), lambda w: 1.1],
+        phi=[[0.55, 0.05], [0.40, 0.30]], mix=[[0.8, 0.0], [0.3, 0.6]])
+    out["inflow_model_boundary"] = InflowModelCase(
+        "inflow_model_boundary", modules=[Module("ELV", 401, vmax=600.0, qmax=40.0, pmax=48.0, gauge="G1"),
+                                          Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
+        gauges={"G1": g1, "G2": g2}, prices=[28.0] * 50 + [38.0, 18.0, 33.0, 16.0] + [28.0] * 50, years=10,
+        period=2, rente=4.0, start=51, end=54, end_value=25.0, nprbruk=2, nrstkom=[2, 2],
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        note="the fitted inflow model over weeks 51-54 of a two-year data period")
 
 
 def self_test():
