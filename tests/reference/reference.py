@@ -653,7 +653,7 @@ class InflowModelCase(Case):
         """The optimum without a run: the tree over the sample's own fit
         (python's lag matrix, two values per principal component of the
         residuals with equal probabilities)."""
-        return InflowTreeReference(self, SampleFit(self).model()).solve()
+        return InflowTreeReference(self, SampleFit(self).model(), SampleFit(self).start_state(self.start)).solve()
 
     def compare(self, mode, folder, status):
         return compare_inflow_model(self, folder, status)
@@ -770,6 +770,14 @@ class SampleFit:
         self.lag_correlation = (lag1 / (n - 1)) / np.outer(sd, sd)
         self.residuals = z[1:] - z[:-1] @ self.phi.T
 
+    def start_state(self, start):
+        """The standardised inflows of the week before week `start` of the
+        first historical year (running on into the years after it); the
+        mean, 0, before week 1."""
+        if start <= 1:
+            return np.zeros(len(self.names))
+        return self.z[start - 2].copy()
+
     def noise_moment(self, years):
         """The second moment of the residuals that the discrete noise keeps:
         the first (used steps // years) x years rows, divisor rows - 1."""
@@ -864,8 +872,11 @@ class InflowTreeReference:
     the whole tree, every node's costs weighted by its probability and the
     week's discount factor."""
 
-    def __init__(self, case, model):
+    def __init__(self, case, model, start_state=None):
         self.case, self.model = case, model
+        # The inflow state before the first week: the standardised inflow of
+        # the first historical year in that week (the mean, 0, before week 1).
+        self.z0 = np.zeros(len(model.names)) if start_state is None else np.asarray(start_state, dtype=float)
 
     def solve(self, start_volumes=None):
         case, model = self.case, self.model
@@ -878,7 +889,7 @@ class InflowTreeReference:
         series = {m.name: model.index(m.gauge) for m in case.modules}
         share = {m.name: 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge) for m in case.modules}
         v0 = {m.name: (start_volumes or {}).get(m.name, case.start_volume(m)) for m in case.modules}
-        frontier = [(1.0, np.zeros(len(model.names)), None)]
+        frontier = [(1.0, self.z0.copy(), None)]
         volumes = []
         for t, week in enumerate(weeks, start=1):
             nxt = []
@@ -930,7 +941,7 @@ class InflowTreeReference:
         d = case.discount()
         weeks = case.weeks()
         T = len(weeks)
-        ez = np.zeros(len(model.names))
+        ez = self.z0.copy()
         noise = model.probabilities @ model.alternatives
         total = 0.0
         for t, week in enumerate(weeks, start=1):
@@ -1050,7 +1061,7 @@ def compare_inflow_model(case, folder, status):
             chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
                      float(want[r, c]), rel=1e-9)
     # The run against the tree over the model fitted here.
-    ref = InflowTreeReference(case, fit)
+    ref = InflowTreeReference(case, fit, sample.start_state(case.start))
     opt = ref.solve()
     chk.lines.append("scenario tree of %d nodes, nearest volume bound %.3f Mm3" % (ref.nodes, ref.margin))
     if ref.margin < 1e-3:
@@ -1623,7 +1634,7 @@ def cases():
                                  Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
         gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
-        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
 
     # Three stations on the same two gauges: the third takes 60 % of the
@@ -1639,7 +1650,7 @@ def cases():
                  Module("KVERN", 403, vmax=500.0, qmax=30.0, pmax=60.0, gauge="G1", inflow=0.6 * g1_annual)],
         gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
-        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
     multi_year_cases(out)
     return out
@@ -1733,7 +1744,7 @@ def multi_year_cases(out):
                                           Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
         gauges={"G1": g1, "G2": g2}, prices=[28.0] * 50 + [38.0, 18.0, 33.0, 16.0] + [28.0] * 50, years=10,
         period=2, rente=4.0, start=51, end=54, end_value=25.0, nprbruk=2, nrstkom=[2, 2],
-        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="the fitted inflow model over weeks 51-54 of a two-year data period")
 
 
