@@ -173,7 +173,9 @@ TEST(MkdataSpec, BrokenRulesAreRefusedBeforeAnyFile) {
       {"rule 3 (module numbers)", [](Spec& s) { s.modules[1].name = "SLUSEVATN"; }},
       {"rule 4 (series): the inflow series MIDT of module NEDREVATN is missing from the archive",
        [](Spec& s) { s.modules[2].gauge = "MIDT"; }},
-      {"rule 5 (years)", [](Spec& s) { s.run.end = 53; }},
+      {"rule 5 (years): the run weeks must lie in 1-156", [](Spec& s) { s.run.end = 157; }},
+      {"rule 5 (years): the run weeks must lie in 1-52", [](Spec& s) { s.period = 1; }},
+      {"rule 5 (years): the data period must be", [](Spec& s) { s.period = 0; }},
       {"rule 6 (load periods): the periods hold 160 hours, not 168",
        [](Spec& s) { s.periods[2].hours[167] = s.periods[2].hours[166] = false, s.periods[2].hours[165] = false,
                      s.periods[2].hours[164] = s.periods[2].hours[163] = s.periods[2].hours[162] = false,
@@ -271,7 +273,8 @@ TEST_F(DemoSet, RestrictionFileReadsBack) {
   bool eflagg = true;
   const int unit = FREE_UNIT();
   ASSERT_EQ(LesDynModell(1, 0, "DEMO", unit, nmod, npump, nuker, model, lists, eflagg), 0);
-  EXPECT_EQ(nuker, 104);
+  // The three years of the data period and one more.
+  EXPECT_EQ(nuker, 208);
   EXPECT_FALSE(eflagg);
   // qmax: the static discharge cap each module carries (0 would forbid
   // every discharge of the week).
@@ -311,12 +314,12 @@ TEST_F(DemoSet, RestrictionFileReadsBack) {
   ASSERT_EQ(model.PQKurvesett.AntKurver, 4);
   EXPECT_EQ(model.PQKurvesett.kurve(1).MW(1), 160.0F);
   EXPECT_EQ(model.PQKurvesett.kurve(1).M3s(1), 30.0F);
-  // Week values: slots 1, 3, 4 and 5 of every module, weeks 1 and 104.
-  ASSERT_EQ(LastDynVindu(unit, 4, 1, 104, 53, 104, true, model.DynRestriksjon), 0);
+  // Week values: slots 1, 3, 4 and 5 of every module, weeks 53 to 208.
+  ASSERT_EQ(LastDynVindu(unit, 4, 1, 208, 53, 208, true, model.DynRestriksjon), 0);
   std::array<std::vector<float>, 8> slots;
   for (auto& v : slots) v.assign(4, -9.0F);
   std::vector<float> stop_over(1), stop_under(1);
-  for (std::int32_t week : {53, 104}) {
+  for (std::int32_t week : {53, 104, 157, 208}) {
     HentAlleUkeRestriksjoner(4, 1, week, {slots[0], slots[1], slots[2], slots[3], slots[4], slots[5], slots[6], slots[7]},
                              {stop_over, stop_under}, model.DynRestriksjon);
     for (int m = 0; m < 4; ++m) {
@@ -335,7 +338,7 @@ TEST_F(DemoSet, ControlRecordLoadPeriodsAndAreaFileReadBack) {
   ASSERT_EQ(LesStyrefilpost(p, 0), 0);
   EXPECT_EQ(p.NMOD, 4);
   EXPECT_EQ(p.NPUMP, 1);
-  EXPECT_EQ(p.DynForskyvning, 104);
+  EXPECT_EQ(p.DynForskyvning, 208);
   EXPECT_EQ(p.AntSimAar, 0);
   EXPECT_EQ(std::string(trimmed(p.EnmagFil)), "DEMO.ENMD");
   EXPECT_EQ(std::string(trimmed(p.Vassdragsnavn)), "DEMO");
@@ -366,8 +369,10 @@ TEST_F(DemoSet, ControlRecordLoadPeriodsAndAreaFileReadBack) {
   EXPECT_EQ(a.Startaar, 1994);
   EXPECT_EQ(a.Prisserienavn, "DEMO.pri");
   EXPECT_EQ(a.AntallLastperioder, 3);
-  EXPECT_EQ(a.Aar, 1);
-  EXPECT_EQ(a.Uker, 52);
+  EXPECT_EQ(a.Aar, 3);
+  EXPECT_EQ(a.Uker, 156);
+  EXPECT_EQ(data.VannverdiStartuke, 1);
+  EXPECT_EQ(data.VannverdiSluttuke, 156);
   // Block 8: stored energy of full reservoirs (volume times energy to the
   // sea, summed) and the station power.
   double gwh = 0.0;
@@ -382,7 +387,7 @@ TEST_F(DemoSet, ControlRecordLoadPeriodsAndAreaFileReadBack) {
   EXPECT_EQ(spot.Prisrekkenavn, "DEMO.pri");
   EXPECT_FLOAT_EQ(spot.Parametre[0], 1.0F);
   ASSERT_EQ(spot.Uketabell->Antall, 1);
-  EXPECT_EQ(spot.Uketabell->Sluttuker[0], 52);
+  EXPECT_EQ(spot.Uketabell->Sluttuker[0], 156);
   EXPECT_FLOAT_EQ(spot.Uketabell->Verdier[0], -3000.0F);
   ASSERT_EQ(spot.Mengde->Antall, 1);
   EXPECT_FLOAT_EQ(spot.Mengde->Verdier[0], -3000.0F);
@@ -433,9 +438,10 @@ TEST_F(DemoSet, ParameterFilesAndWaterValuesReadBack) {
         EXPECT_EQ(weeks[static_cast<std::size_t>(w)][kind](m).energi, 0);
       }
 
-  // Water values: v(i, s) = (0.55 + 0.9 (i - 1) / 20) x level(s), weeks 1 and 104.
+  // Water values: v(i, s) = (0.55 + 0.9 (i - 1) / 20) x level(s), weeks 1
+  // to 208 (the data period and one year more).
   const float levels[] = {20.0F, 26.0F, 32.0F, 42.0F};
-  for (std::int32_t week : {1, 69, 104}) {
+  for (std::int32_t week : {1, 69, 104, 157, 208}) {
     PArray<float, 2> table;
     table.allocate_extents({51, 4});
     std::int32_t points = 0;
@@ -563,36 +569,40 @@ TEST_F(DemoSet, PriceSeriesAndPriceModelReadBack) {
   const Content c = synthesise(spec_);
   PrisRekke series;
   testing::internal::CaptureStdout();
-  const int status = LesPrisdata(52, 12, "DEMO.pri", series);
+  const int status = LesPrisdata(156, 12, "DEMO.pri", series);
   std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(series.NSIM, 12);
   EXPECT_EQ(series.NPENM, 3);
   EXPECT_EQ(series.NSCEN, 1);
   EXPECT_EQ(series.JSTART, 1);
-  EXPECT_EQ(series.JSLUTT, 52);
+  EXPECT_EQ(series.JSLUTT, 156);
   EXPECT_EQ(series.STARTAAR, 1994);
   EXPECT_EQ(series.hist(12), 2005);
-  // Prices as the file's seven significant digits give them.
+  // Prices as the file's seven significant digits give them; a series'
+  // second and third years are the first years of the series after it (the
+  // last wrapping to the first).
   for (std::int32_t y : {1, 7, 12})
-    for (std::int32_t w : {1, 26, 52})
+    for (std::int32_t w : {1, 26, 52, 53, 104, 105, 156})
       for (std::int32_t k = 1; k <= 3; ++k) {
-        const double put = c.prices[static_cast<std::size_t>(((y - 1) * 52 + w - 1) * 3 + k - 1)];
+        const double put = c.prices[static_cast<std::size_t>(((y - 1) * 156 + w - 1) * 3 + k - 1)];
         EXPECT_NEAR(series.Val(k, w, 1, y), put, 1e-5 * put) << y << "/" << w << "/" << k;
+        const std::int32_t later = (y - 1 + (w - 1) / 52) % 12 + 1;
+        EXPECT_EQ(series.Val(k, w, 1, y), series.Val(k, (w - 1) % 52 + 1, 1, later)) << y << "/" << w << "/" << k;
       }
   // The price model: its head agrees with the series, then every week's
   // four points and transition rows.
   Prismodell model;
   testing::internal::CaptureStdout();
   int st = LesPrismodellHode("DEMO.pri", model, true);
-  if (st == 0) st = KontrollerPrismodell(1, 52, 3, "DEMO.pri", model, series);
+  if (st == 0) st = KontrollerPrismodell(1, 156, 3, "DEMO.pri", model, series);
   if (st == 0) st = LesPrismodell(model, false);
   out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(st, 0) << out;
   EXPECT_EQ(model.NPUNKT, 4);
   EXPECT_EQ(model.NSCENTOT, 12);
   EXPECT_EQ(model.STARTAAR, 1994);
-  for (std::int32_t w : {1, 24, 52}) {
+  for (std::int32_t w : {1, 24, 52, 53, 156}) {
     for (std::int32_t l = 1; l <= 4; ++l) {
       const double put = c.points[static_cast<std::size_t>((w - 1) * 4 + l - 1)];
       EXPECT_NEAR(model.Punktpris(l, w), put, 0.5e-5) << w << "/" << l;
@@ -1148,7 +1158,7 @@ TEST_F(DemoSet, AnswerFileFollowsTheDialog) {
   std::ifstream in("answers.txt");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  const std::vector<std::string> expected{"DEMO", "PARALLELL", "1", "52", "52", "1", " <<  all inflow years", "A", "65",
+  const std::vector<std::string> expected{"DEMO", "PARALLELL", "1", "156", "156", "1", " <<  all inflow years", "A", "65",
                                           " <<  end of the start reservoirs", "DET", "JA",
                                           " <<  no further execution code", " <<  no parameter changes"};
   EXPECT_EQ(lines, expected);

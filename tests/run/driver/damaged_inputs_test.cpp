@@ -67,11 +67,11 @@ struct Skadetilfelle {
 
 void PrintTo(const Skadetilfelle& t, std::ostream* os) { *os << t.navn; }
 
-// Byte positions in the demo data set (four modules, one pump, 104 week
+// Byte positions in the demo data set (four modules, one pump, 208 week
 // records of 256 bytes in DYNMODELL.SIMT; 336-byte records in the
 // water-value file).
 constexpr std::int64_t kDynPost = 256;
-constexpr std::int64_t kDynUker = 104;
+constexpr std::int64_t kDynUker = 208;
 constexpr std::int64_t kDynBeskrivelse4 = (kDynUker + 4) * kDynPost;  // outlet levels, heads, volumes, ...
 constexpr std::int64_t kDynBeskrivelse8 = (kDynUker + 8) * kDynPost;  // the pump record
 constexpr std::int64_t kStor = std::numeric_limits<std::int32_t>::max();
@@ -116,7 +116,7 @@ const Skadetilfelle kSkader[] = {
     {"area_file_truncated", "DEMO.ENMD", Skade::Avkortet},
     {"area_file_text", "DEMO.ENMD", Skade::Tekst},
     {"area_file_NaN", "DEMO.ENMD", Skade::Bytt, 0, 0, "1065.77441", "NaN"},
-    {"area_file_huge_years", "DEMO.ENMD", Skade::Bytt, 0, 0, "\n1 1994 /", "\n2147483647 1994 /"},
+    {"area_file_huge_years", "DEMO.ENMD", Skade::Bytt, 0, 0, "\n3 1994 /", "\n2147483647 1994 /"},
     {"area_file_huge_weights", "DEMO.ENMD", Skade::Bytt, 0, 0, ".t. 0 0 /", ".f. 2147483647 2147483647 /"},
     {"load_periods_text", "PRISAVSNITT.DATA", Skade::Tekst},
     {"load_periods_truncated", "PRISAVSNITT.DATA", Skade::Avkortet},

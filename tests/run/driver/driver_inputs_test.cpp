@@ -332,7 +332,8 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // The standard steps on the demo data set (four modules HOGVATN,
   // SIDEVATN, NEDREVATN and the run-of-river ELVEKRAFT with 420, 110, 60
   // and 1.5 Mm3, one pump, three load periods, twelve years from 1994,
-  // weeks 1-52, every reservoir 65 per cent full, interest 4 per cent,
+  // weeks 1-156 of a data period of three years, every reservoir 65 per
+  // cent full, interest 4 per cent,
   // HALDKUT 200, a price model of four points, one spot object), the SDDP
   // step replaced by a writer of what the assembly hands it.
   TempDir dir(false);
@@ -353,15 +354,15 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   // Regulated reservoirs of at least 2 Mm3 come first, then ELVEKRAFT.
   EXPECT_EQ(r["Modulrekkefolge"], (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(r["Klasse"], (std::vector<double>{3, 4}));
-  // Weeks 0..52; week 1 discounted by 1.04^(-1/52), week 2 by 1.04^(-2/52).
+  // Weeks 0..156; week 1 discounted by 1.04^(-1/52), week 2 by 1.04^(-2/52).
   ASSERT_EQ(r["Diskontering"].size(), 3U);
-  EXPECT_EQ(r["Diskontering"][0], 53);
+  EXPECT_EQ(r["Diskontering"][0], 157);
   EXPECT_NEAR(r["Diskontering"][1], std::pow(1.04, -1.0 / 52.0), 1e-6);
   EXPECT_NEAR(r["Diskontering"][2], std::pow(1.04, -2.0 / 52.0), 1e-6);
   EXPECT_EQ(r["Kuttkapasitet"], (std::vector<double>{200}));
   EXPECT_EQ(r["Prispunkter"], (std::vector<double>{4}));
-  // V(4 positions, 5 states, 4 price levels, week slots 0..52), 5 kinds.
-  EXPECT_EQ(r["V"], (std::vector<double>{4, 5, 4, 53, 5}));
+  // V(4 positions, 5 states, 4 price levels, week slots 0..156), 5 kinds.
+  EXPECT_EQ(r["V"], (std::vector<double>{4, 5, 4, 157, 5}));
   // Plane 0: the start reservoirs, 65 per cent of each maximum volume.
   const double vmax[] = {420.0, 110.0, 60.0, 1.5};
   ASSERT_EQ(r["V0"].size(), 4U);
@@ -411,9 +412,10 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
     volum += r["Periodevolumfaktor"][p];
   }
   EXPECT_NEAR(volum, 0.6048, 1e-6);  // the week's volume factor
-  // The PQ curves' week list covers weeks 1..52, each week with its own map,
-  // and every station keeps its one curve (module m: curve m) throughout.
-  EXPECT_EQ(r["Ukeliste"], (std::vector<double>{52, 4}));
+  // The PQ curves' week list covers every week of the run, 1..156, each week
+  // with its own map, and every station keeps its one curve (module m:
+  // curve m) throughout, in the last week too.
+  EXPECT_EQ(r["Ukeliste"], (std::vector<double>{156, 4}));
   EXPECT_EQ(r["Ukekart1"], (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(r["UkekartN"], (std::vector<double>{1, 2, 3, 4}));
   std::vector<double> years;
@@ -430,9 +432,10 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   EXPECT_EQ(r["SDDPSummer"], (std::vector<double>{13, 0}));
   // The detailed-result set-up record: 4 modules, 1 pump, 12 years of one
   // price scenario, 3 load periods of 17 sequential pieces (each weekday
-  // NATT 1-6, DAG, NATT 23-24; Saturday, Sunday), weeks 1-52 (52 x 17 = 884
-  // steps), the master, the week-block road (SUPRESS_SEQ_RES by default).
-  EXPECT_EQ(r["Detaljoppsett"], (std::vector<double>{4, 1, 12, 1, 12, 3, 17, 1, 52, 884, 1, 1}));
+  // NATT 1-6, DAG, NATT 23-24; Saturday, Sunday), weeks 1-156 (156 x 17 =
+  // 2652 steps), the master, the week-block road (SUPRESS_SEQ_RES by
+  // default).
+  EXPECT_EQ(r["Detaljoppsett"], (std::vector<double>{4, 1, 12, 1, 12, 3, 17, 1, 156, 2652, 1, 1}));
   // The detailed file takes each week block at once: the final simulation
   // writes week by week over all years, which a year-long buffer refuses.
   EXPECT_EQ(r["Detaljuker"], (std::vector<double>{1}));
@@ -447,9 +450,9 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
   }
   EXPECT_NE(read_file((data / "driverdata.txt").string()).find("Detaljomraade [DEMO" + std::string(36, ' ') + "]"),
             std::string::npos);
-  EXPECT_EQ(r["Resultatkontroll"], (std::vector<double>{1, 52}));
+  EXPECT_EQ(r["Resultatkontroll"], (std::vector<double>{1, 156}));
   // The aggregate set-up: NSIM, NSCEN, NSIMSCEN, weeks, NPENM, NPENM_U.
-  EXPECT_EQ(r["Resultatoppsett"], (std::vector<double>{12, 1, 12, 1, 52, 3, 17}));
+  EXPECT_EQ(r["Resultatoppsett"], (std::vector<double>{12, 1, 12, 1, 156, 3, 17}));
   // The result steps wrote the aggregate file (over the store the record
   // step filled) and, with detailed results chosen, the detailed file.
   EXPECT_TRUE(std::filesystem::is_regular_file(data / "ENMRES.h5"));
@@ -461,10 +464,10 @@ TEST(RunDriver, DemoRunReachesTheSDDPWithTheModelAssembled) {
       "f = h5py.File(sys.argv[1], 'r')\n"
       "v = f['hydro_results/reservoir/val'][()]\n"
       "print(list(v.shape), round(float(v[0, 0, 0]), 4), round(float(v[0, 11, 17]), 4), "
-      "round(float(v[0, 5, 883]), 4))\n";
+      "round(float(v[0, 5, 883]), 4), round(float(v[0, 3, 2651]), 4))\n";
   if (kjor_i_mappe(data, {"/usr/bin/python3", "-c", "import h5py"}, "", out) != 0) GTEST_SKIP() << "no h5py";
   ASSERT_EQ(kjor_i_mappe(data, {"/usr/bin/python3", "-c", script, "ENMRES.h5"}, "", out), 0) << out;
-  EXPECT_EQ(out, "[1, 12, 884] 3.01 3.02 3.52\n");
+  EXPECT_EQ(out, "[1, 12, 2652] 3.01 3.02 3.52 4.56\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The model program on the demo data set made for a run of weeks 1-4 only
-// (the data period stays a whole year): the run reaches the SDDP, ends
+// (the data period stays three whole years): the run reaches the SDDP, ends
 // normally with its cost summary and writes its results. The market
 // reader and the inflow-model fit both read weeks beyond the run's last.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using vardolin::test::write_file;
 TEST(KortKjoring, DemoUkene1til4NaarSDDPOgSlutterNormalt) {
   TempDir dir(false);
   const std::string spec = read_file(VARDOLIN_TEST_DEMO_SPEC);
-  const std::regex run_line(R"(\[run\] start=1 end=52)");
+  const std::regex run_line(R"(\[run\] start=1 end=156)");
   ASSERT_TRUE(std::regex_search(spec, run_line));
   write_file(dir.path() / "short.spec", std::regex_replace(spec, run_line, "[run] start=1 end=4"));
   const std::filesystem::path data = dir.path() / "demo";

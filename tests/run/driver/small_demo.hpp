@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo_record.hpp"
@@ -21,7 +22,8 @@
 namespace vardolin::test {
 
 // The demo description made small: four inflow years instead of twelve,
-// at most three iterations. Empty when the demo description cannot be read.
+// a data period and a run of one year (weeks 1-52) instead of three, at
+// most three iterations. Empty when the demo description cannot be read.
 inline std::string liten_demospesifikasjon() {
   std::string s = read_file(VARDOLIN_TEST_DEMO_SPEC);
   const auto bytt = [&s](const std::string& fra, const std::string& til) {
@@ -33,7 +35,10 @@ inline std::string liten_demospesifikasjon() {
     s.replace(at, fra.size(), til);
   };
   bytt("years=12", "years=4");
-  if (!s.empty()) bytt("STAITER=8 MINITER=3", "STAITER=3 MINITER=2");
+  for (const auto& [fra, til] : {std::pair<std::string, std::string>{"period=3", "period=1"},
+                                 {"start=1 end=156", "start=1 end=52"},
+                                 {"STAITER=8 MINITER=3", "STAITER=3 MINITER=2"}})
+    if (!s.empty()) bytt(fra, til);
   return s;
 }
 
@@ -42,7 +47,7 @@ inline std::string liten_demospesifikasjon() {
 inline bool lag_liten_demo(const std::filesystem::path& dir, const std::filesystem::path& data, std::string& out) {
   const std::string spec = liten_demospesifikasjon();
   if (spec.empty()) {
-    out = "the demo description has no years=12 or STAITER=8 MINITER=3";
+    out = "the demo description has no years=12, period=3, start=1 end=156 or STAITER=8 MINITER=3";
     return false;
   }
   const std::filesystem::path spec_path = dir / "small.spec";

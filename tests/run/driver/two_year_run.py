@@ -13,6 +13,9 @@ contract at 15 in weeks 53-60 and 45 in weeks 9-52 of year 1), or whose
 price series stop at week 52, misses the optimum.
 
   two_year_run.py --mkdata <path> --program <path> --work <folder>
+                  [--mode serial|mpi|mpi_nomaster --mpiexec <path>]
+The program is the one given (either LP build); mpi runs it with three
+processes under the master/worker scheme, mpi_nomaster in lock-step.
 Exit status 0 when both bounds meet the optimum, 1 otherwise.
 """
 import argparse
@@ -111,6 +114,8 @@ def main():
     ap.add_argument("--mkdata", required=True)
     ap.add_argument("--program", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--mode", default="serial", choices=["serial", "mpi", "mpi_nomaster"])
+    ap.add_argument("--mpiexec", default="mpirun")
     a = ap.parse_args()
     cost, vols = optimum()
     print("optimum %.6f Mkr; volume after week 52 %.3f, after week 104 %.3f Mm3" % (cost, vols[51], vols[103]))
@@ -133,10 +138,17 @@ def main():
     env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                   os.pardir, os.pardir, "lsan.supp"))
-    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE"})
+    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
+                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1"})
+    args = [os.path.abspath(a.program), "-nohead"]
+    if a.mode == "mpi_nomaster":
+        env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
+        args.append("-nomaster")
+    if a.mode != "serial":
+        args = [a.mpiexec, "--bind-to", "none", "--oversubscribe", "-np", "3"] + args
     with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "vardolin.log"), "w") as log:
-        status = subprocess.run([os.path.abspath(a.program), "-nohead"], stdin=answers, stdout=log,
-                                stderr=subprocess.STDOUT, cwd=data, env=env, timeout=240).returncode
+        status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
+                                timeout=240).returncode
     with open(os.path.join(data, "vardolin.log"), encoding="latin-1") as f:
         text = f.read()
 
@@ -144,7 +156,7 @@ def main():
         m = re.findall(r"^ +%s +: +(\S+)" % re.escape(label), text, re.M)
         return float(m[-1]) if m else None
     fram, bak = value("Framkost"), value("Bak-kost")
-    print("run: exit status %d, Framkost %s, Bak-kost %s" % (status, fram, bak))
+    print("run (%s): exit status %d, Framkost %s, Bak-kost %s" % (a.mode, status, fram, bak))
     ok = status == 0 and fram is not None and bak is not None
     tol = 1e-4 * abs(cost)
     if ok and (abs(fram - cost) > tol or abs(bak - cost) > tol):

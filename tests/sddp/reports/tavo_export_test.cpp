@@ -264,6 +264,24 @@ TEST_F(TavoFilTest, WeekZeroExportsTheFirstWeekInCurrencyPerMWh) {
   EXPECT_FALSE(fs::exists(dir.file("tavo-Omr1-kuttuke1.dat.tmp")));
 }
 
+// An export week of the second year (93) takes the inflow table at its
+// week of the year (41), the same figures as week 41 of the first year.
+TEST_F(TavoFilTest, ExportWeekOfTheSecondYearTakesItsWeekOfTheYear) {
+  test::TempDir dir(true);
+  per_mwh();
+  Kuttfiler k;
+  k.lager.Forsteuke = 92;
+  k.pm.Punktpris.allocate({1, 92}, {1, 4});
+  k.pm.Punktpris(1, 93) = 300.0;
+  ASSERT_EQ(SkrivTavoKuttfiler(k.inn), 0);
+  const std::string text = test::read_file(dir.file("tavo-Omr1-kuttuke1.dat"));
+  EXPECT_EQ(text.rfind("#Print of cut-information from Vardolin week 93:", 0), 0U) << text;
+  EXPECT_NE(text.find("\n       30.000000       -20.0000000000   02         0.200000        50.000000         0.400000        "
+                      "25.000000    01         0.2500000000\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(TavoFilTest, SubUnitPricesKeepFactorOneAndLargeInflowTermsBecomeZero) {
   test::TempDir dir(true);
   Kuttfiler k;
