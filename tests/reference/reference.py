@@ -1017,6 +1017,7 @@ def compare_inflow_model(case, folder, status):
     if not os.path.exists(os.path.join(folder, "TILSIG.SDDP")):
         chk.failures.append("TILSIG.SDDP (the fitted inflow model) was not written")
         return chk, log, float("nan")
+    compare_enmres_prices(case, folder, chk)
     model = read_inflow_model_file(folder)
     sample = SampleFit(case)
     # The fit against the moments of the series.
@@ -1230,6 +1231,7 @@ def compare(case, mode, folder, status):
     log = read_log(folder)
     if status != 0:
         chk.failures.append("the run ended with status %d" % status)
+    compare_enmres_prices(case, folder, chk)
     if case.scenarios > 1:
         return compare_scenarios(case, folder, chk, log)
     if case.markov is not None:
@@ -1300,6 +1302,39 @@ def compare(case, mode, folder, status):
             lo, hi = ranges[m.name]
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
+
+
+def compare_enmres_prices(case, folder, chk):
+    """ENMRES.h5: the market price of every simulated scenario and week is
+    the scenario's own weekly price of the data set (inflow year y, price
+    scenario e of series y S + e), for a case of one load period and no
+    contracts (the series then holds the spot price alone)."""
+    if len(case.periods) != 1 or case.contracts:
+        return
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        chk.failures.append("ENMRES.h5 was not written")
+        return
+    with h5py.File(path, "r") as f:
+        if "market_results/price/val" not in f:
+            chk.failures.append("ENMRES.h5 holds no market price series")
+            return
+        val = f["market_results/price/val"][()]       # (series, scenario, week)
+    weeks = case.weeks()
+    S = max(case.scenarios, 1)
+    if val.shape[1] != case.years * S or val.shape[2] != len(weeks):
+        chk.failures.append("ENMRES.h5 market prices: %d scenarios of %d weeks, want %d of %d"
+                            % (val.shape[1], val.shape[2], case.years * S, len(weeks)))
+        return
+    for i in range(val.shape[1]):
+        for t, week in enumerate(weeks):
+            want = scenario_price(case, i // S, i % S, week) * case.periods[0].factor
+            got = float(val[0, i, t])
+            if abs(got - want) > 1e-4 * max(1.0, abs(want)):
+                chk.failures.append("ENMRES market price scenario %d week %d: got %.6g, want %.6g" % (i + 1, week, got, want))
+                return
+    chk.lines.append("ENMRES market prices: every scenario and week the data set's price")
 
 
 def compare_first_week_inflow_energy(case, folder, chk):
