@@ -1172,6 +1172,12 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[contract K] quantity=-5 prices=52:1 factors=1", "rule 7 (price model): contract K needs one power factor per load period"},
       {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 levels=1,0.9,1",
        "rule 13 (first PQ point): module R3 needs levels above 0 that do not fall with the filling"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 conv=0:0.3",
+       "rule 13 (first PQ point): module R3 has a conversion factor of week 0 that is not a week from 1 on with a "
+       "factor above 0"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 conv=48:0.3,5:0",
+       "rule 13 (first PQ point): module R3 has a conversion factor of week 5 that is not a week from 1 on with a "
+       "factor above 0"},
       {"[prices] scenarios=0", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 0"},
       {"[prices] scenarios=17", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 17"},
       {"[run] day=8", "rule 5 (years): the start day is a weekday 1-7"},
@@ -1190,6 +1196,8 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   std::string error;
   EXPECT_EQ(parse_spec("[module M] levels=1,1\n", s, error), 1);
   EXPECT_EQ(error, "line 1: levels takes three values: empty, half and full");
+  EXPECT_EQ(parse_spec("[module M] conv=48\n", s, error), 1);
+  EXPECT_EQ(error, "line 1: a conversion factor is week:factor, not 48");
 }
 
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {

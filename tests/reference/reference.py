@@ -8,8 +8,8 @@ description for vardolin-mkdata, the data set is made and run by the real
 program, and the run's printed bounds, reservoir trajectories, water values
 and result files are compared with the optimum of one linear program over
 the whole horizon (or over the whole scenario tree of a Markov price case,
-or of the stochastic inflow model that the program fitted to the case's
-historical years, the fit itself checked against the series' moments),
+or of the stochastic inflow model fitted here to the case's historical
+years, the program's own fit checked against it),
 built here from the same physical description and solved with HiGHS. None
 of the model's files, readers or stage code enter the reference.
 
@@ -51,10 +51,15 @@ MARKET_CAP_MW = 3000.0                   # what the spot market takes per hour
 
 # ---------------------------------------------------------------- cases
 class Module:
-    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0, levels=(1.0, 1.0, 1.0)):
+    def __init__(self, name, nr, vmax, qmax, pmax, gauge, inflow=None, to="", hnom=100.0, levels=(1.0, 1.0, 1.0),
+                 conv=None):
         self.name, self.nr, self.vmax, self.qmax, self.pmax = name, nr, vmax, qmax, pmax
         self.gauge, self.inflow, self.to, self.hnom = gauge, inflow, to, hnom
         self.levels = levels    # reservoir level over the outlet at empty, half and full, per nominal head
+        # {week: factor}: the data set's factor from volume to stored energy
+        # down to the sea (kWh/m3) in those weeks, in place of the energy
+        # equivalents down to the sea.
+        self.conv = dict(conv or {})
 
     def level(self, v):
         """Level (m over the outlet) of the reservoir curve at volume v:
@@ -127,6 +132,7 @@ class Case:
         self.periods = kw.pop("periods", [Period("UKE", "all:1-24", 1.0)])
         self.prices = kw.pop("prices")                 # weekly price, ore/kWh (cycled over 52 x years)
         self.years = kw.pop("years", 2)
+        self.period = kw.pop("period", 1)               # years of the data period
         self.rente = kw.pop("rente", 0.0)
         self.start = kw.pop("start", 1)
         self.end = kw.pop("end", 52)
@@ -163,6 +169,16 @@ class Case:
             m = self.receiver(m)
         return e
 
+    def conversion(self, m, week):
+        """The data set's factor from module m's volume to stored energy
+        (GWh per Mm3) in a week."""
+        return m.conv.get(week, self.energy_to_sea(m))
+
+    def stored_factor(self, m):
+        """The factor the run's stored energies and water values take: that
+        of the week before the first week (week 1 for a run from week 1)."""
+        return self.conversion(m, max(self.start - 1, 1))
+
     def gauge_annual(self, g):
         w = self.gauges[g]
         return sum(w[i % len(w)] for i in range(52))
@@ -174,8 +190,10 @@ class Case:
         return w[(52 * year + week - 1) % len(w)] * share
 
     def price(self, year, week):
+        """Price of week (of the data period) in inflow year `year`: the
+        year's series holds 52 x period weeks."""
         p = self.prices
-        return p[(52 * year + week - 1) % len(p)]
+        return p[(52 * self.period * year + week - 1) % len(p)]
 
     def discount(self):
         """Weekly discount factor of the interest rate."""
@@ -193,7 +211,8 @@ class Case:
             return ",".join(num(x) for x in xs)
 
         out = ["; reference case %s" % self.name,
-               "[system] name=%s first_year=2001 years=%d rente=%s seed=1" % (self.name.upper()[:20], self.years, num(self.rente)),
+               "[system] name=%s first_year=2001 years=%d rente=%s seed=1" % (self.name.upper()[:20], self.years, num(self.rente))
+               + (" period=%d" % self.period if self.period > 1 else ""),
                "[periods] " + " ".join("%s=%s" % (p.name, p.hours_text) for p in self.periods)]
         for g, w in self.gauges.items():
             out.append("[gauge %s] weekly=%s" % (g, nums(w)))
@@ -204,6 +223,8 @@ class Case:
             if m.to:
                 line += " to=" + m.to
             line += " levels=" + nums(m.levels)   # 1,1,1: the head stays at the nominal head
+            if m.conv:
+                line += " conv=" + ",".join("%d:%s" % (w, num(f)) for w, f in sorted(m.conv.items()))
             out.append(line)
         for p in self.pumps:
             out.append("[pump %s] station=%s to=%s from=%s cap=%s power=%s" % (p.name, p.station, p.to, p.frm, num(p.cap), num(p.power)))
@@ -259,7 +280,12 @@ class LP:
         equalities, and to one extra row (coefficients, upper bound) when
         given."""
         n = len(self.c)
-        a = coo_matrix((self.vals, (self.rows, self.cols)), shape=(len(self.rhs), n)).tocsr()
+        # The matrix once per shape: the range solves of one LP reuse it.
+        key = (len(self.rhs), n, len(self.vals))
+        if getattr(self, "_matrix_key", None) != key:
+            self._matrix = coo_matrix((self.vals, (self.rows, self.cols)), shape=(len(self.rhs), n)).tocsr()
+            self._matrix_key = key
+        a = self._matrix
         kw = {}
         if extra is not None:
             kw = {"A_ub": np.array([extra[0]]), "b_ub": np.array([extra[1]])}
@@ -268,6 +294,42 @@ class LP:
         if res.status != 0:
             raise RuntimeError("reference LP not solved: " + res.message)
         return res
+
+
+class FaceRanges:
+    """The smallest and largest value of linear functions (key -> {column:
+    coefficient}) over an LP's optimal face, each solved when first asked
+    for; fixed keys have one value. within() takes a value that equals the
+    optimum's own as inside without solving (it lies on the face)."""
+
+    def __init__(self, lp, x, terms, fixed=None):
+        self.lp, self.x, self.terms, self.fixed = lp, x, terms, dict(fixed or {})
+        opt = float(np.dot(lp.c, x))
+        self.bound = opt + 1e-9 * max(1.0, abs(opt))
+        self.cache = {}
+
+    def point(self, key):
+        if key in self.fixed:
+            return self.fixed[key]
+        return sum(a * self.x[j] for j, a in self.terms[key].items())
+
+    def __getitem__(self, key):
+        if key in self.fixed:
+            return (self.fixed[key], self.fixed[key])
+        if key not in self.cache:
+            c = np.zeros(len(self.lp.c))
+            for j, a in self.terms[key].items():
+                c[j] = a
+            lo = self.lp.solve(c, (self.lp.c, self.bound)).fun
+            hi = -self.lp.solve(-c, (self.lp.c, self.bound)).fun
+            self.cache[key] = (lo, hi)
+        return self.cache[key]
+
+    def within(self, chk, what, got, key, tol):
+        if got is not None and abs(got - self.point(key)) <= tol:
+            return True
+        lo, hi = self[key]
+        return chk.within(what, got, lo, hi, tol)
 
 
 class Reference:
@@ -358,46 +420,38 @@ class Reference:
     def solve(self):
         lp = self.build()
         res = lp.solve()
-        self.x = res.x
+        self.x, self._ranges = res.x, None
         self.cost = res.fun * MKR_PER_ORE_GWH
         return self.cost
 
     def trajectory_ranges(self):
-        """Per module and week (the week before the first included): the
-        smallest and largest end-of-week volume over the optimal face."""
-        case, lp = self.case, self.lp
-        opt = float(np.dot(lp.c, self.x))
-        bound = opt + 1e-9 * max(1.0, abs(opt))
-        ranges = {}
-        T = len(case.weeks())
-        for m in case.modules:
-            v0 = case.start_volume(m)
-            ranges[m.name, 0] = (v0, v0)
-            for t in range(1, T + 1):
-                j = self.vols[m.name, t, self.steps - 1]
-                c = np.zeros(len(lp.c))
-                c[j] = 1.0
-                lo = lp.solve(c, (lp.c, bound)).fun
-                hi = -lp.solve(-c, (lp.c, bound)).fun
-                ranges[m.name, t] = (lo, hi)
-        return ranges
+        """Per module and week (0 = the week before the first): the
+        smallest and largest end-of-week volume over the optimal face, as
+        FaceRanges keyed (module name, week index)."""
+        if getattr(self, "_ranges", None) is None:
+            case = self.case
+            terms, fixed = {}, {}
+            for m in case.modules:
+                fixed[m.name, 0] = case.start_volume(m)
+                for t in range(1, len(case.weeks()) + 1):
+                    terms[m.name, t] = {self.vols[m.name, t, self.steps - 1]: 1.0}
+            self._ranges = FaceRanges(self.lp, self.x, terms, fixed)
+        return self._ranges
 
     def stored_energy_ranges(self):
         """Per week (0 = the start): the smallest and largest stored energy
-        down to the sea (GWh, summed over the modules) over the optimal face."""
-        case, lp = self.case, self.lp
-        opt = float(np.dot(lp.c, self.x))
-        bound = opt + 1e-9 * max(1.0, abs(opt))
-        start = sum(case.start_volume(m) * case.energy_to_sea(m) for m in case.modules)
-        ranges = [(start, start)]
-        for t in range(1, len(case.weeks()) + 1):
-            c = np.zeros(len(lp.c))
-            for m in case.modules:
-                c[self.vols[m.name, t, self.steps - 1]] = case.energy_to_sea(m)
-            lo = lp.solve(c, (lp.c, bound)).fun
-            hi = -lp.solve(-c, (lp.c, bound)).fun
-            ranges.append((lo, hi))
-        return ranges
+        down to the sea (GWh, summed over the modules, each volume at the
+        week's conversion factor, the start at that of the week before the
+        first week) over the optimal face; the key "end" is the end storage
+        at the last week's factors."""
+        case = self.case
+        fixed = {0: sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)}
+        terms = {}
+        T = len(case.weeks())
+        for t, week in enumerate(case.weeks(), start=1):
+            terms[t] = {self.vols[m.name, t, self.steps - 1]: case.conversion(m, week) for m in case.modules}
+        terms["end"] = {self.vols[m.name, T, self.steps - 1]: case.conversion(m, case.end) for m in case.modules}
+        return FaceRanges(self.lp, self.x, terms, fixed)
 
     def water_values(self, delta=0.01):
         """Per module the range of the first week's water value down to the
@@ -415,7 +469,7 @@ class Reference:
                 c1 = lp.solve().fun
                 slopes.append(-(c1 - self.cost / MKR_PER_ORE_GWH) / (sign * delta))
             self.build()
-            e = case.energy_to_sea(m)
+            e = case.stored_factor(m)
             out[m.name] = (min(slopes) / e, max(slopes) / e)
         return out
 
@@ -424,7 +478,8 @@ class MarkovReference:
     """The extensive form of a Markov price case: one scenario-tree node per
     price path, decisions of a week shared by every path that agrees up to
     that week, each path weighted by its probability. Inflows are the same
-    in every path; the first week's price is every level's (one value)."""
+    in every path; the first week is at the level whose price is the
+    series' price of that week."""
 
     def __init__(self, case):
         self.case = case
@@ -436,8 +491,12 @@ class MarkovReference:
         d = case.discount()
         weeks = case.weeks()
         lp = LP()
+        # The first week is at the level whose price is the week's price in
+        # the series (the first such level when several share it).
+        first = points[min(weeks[0] - 1, len(points) - 1)]
+        start = min(range(levels), key=lambda l: (abs(first[l] - case.price(0, weeks[0])), l))
         # Nodes: (path tuple of levels from week 2 on) -> (probability, state vars)
-        frontier = [((), 1.0, {m.name: None for m in case.modules}, 0)]   # path, prob, volume vars, level of week 1
+        frontier = [((), 1.0, {m.name: None for m in case.modules}, start)]   # path, prob, volume vars, level of week 1
         T = len(weeks)
         for t, week in enumerate(weeks, start=1):
             block = points[min(week - 1, len(points) - 1)]
@@ -487,10 +546,11 @@ class MarkovReference:
 # ------------------------------------------ price scenarios per inflow year
 def scenario_price(case, year, scenario, week):
     """Weekly price (ore/kWh) of price scenario `scenario` (0-based) of
-    inflow year `year` (0-based): entry 52 (S year + scenario) + week - 1 of
-    the case's list, as the description gives it to vardolin-mkdata."""
+    inflow year `year` (0-based): entry U (S year + scenario) + week - 1 of
+    the case's list (U = 52 x the data period's years), as the description
+    gives it to vardolin-mkdata."""
     p = case.prices
-    return p[(52 * (case.scenarios * year + scenario) + week - 1) % len(p)]
+    return p[(52 * case.period * (case.scenarios * year + scenario) + week - 1) % len(p)]
 
 
 class ScenarioTreeReference:
@@ -566,7 +626,9 @@ class ScenarioTreeReference:
                 for m in case.modules:
                     lp.c[n["vols"][m.name][0]] -= pr * d ** T * case.end_value * case.energy_to_sea(m)
         self.nodes = len(nodes)
-        return lp.solve().fun * MKR_PER_ORE_GWH
+        res = lp.solve()
+        self.x, self.node_list = res.x, order
+        return res.fun * MKR_PER_ORE_GWH
 
     def solve(self):
         paths = self.paths()
@@ -616,7 +678,7 @@ class InflowModelCase(Case):
         """The optimum without a run: the tree over the sample's own fit
         (python's lag matrix, two values per principal component of the
         residuals with equal probabilities)."""
-        return InflowTreeReference(self, SampleFit(self).model()).solve()
+        return InflowTreeReference(self, SampleFit(self).model(), SampleFit(self).start_state(self.start)).solve()
 
     def compare(self, mode, folder, status):
         return compare_inflow_model(self, folder, status)
@@ -717,6 +779,7 @@ class SampleFit:
 
     def __init__(self, case):
         gauges = case.series_order()
+        self.nprbruk, self.nrstkom = case.nprbruk, case.nrstkom
         h = np.stack([case.history(g) for g in gauges], axis=2)      # years x 52 x series
         self.names, self.years = gauges, case.years
         self.mean = h.mean(axis=0)
@@ -732,6 +795,14 @@ class SampleFit:
         self.lag_correlation = (lag1 / (n - 1)) / np.outer(sd, sd)
         self.residuals = z[1:] - z[:-1] @ self.phi.T
 
+    def start_state(self, start):
+        """The standardised inflows of the week before week `start` of the
+        first historical year (running on into the years after it); the
+        mean, 0, before week 1."""
+        if start <= 1:
+            return np.zeros(len(self.names))
+        return self.z[start - 2].copy()
+
     def noise_moment(self, years):
         """The second moment of the residuals that the discrete noise keeps:
         the first (used steps // years) x years rows, divisor rows - 1."""
@@ -739,15 +810,82 @@ class SampleFit:
         r = self.residuals[:m]
         return r.T @ r / (m - 1)
 
-    def model(self):
-        """A model of these moments: two values +-sqrt(lambda) per principal
-        component of the residual moment, every combination equally likely."""
-        lam, vec = np.linalg.eigh(self.noise_moment(self.years))
-        alts, probs = [], []
-        for signs in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
-            alts.append(sum(s * math.sqrt(max(l, 0.0)) * vec[:, i] for i, (s, l) in enumerate(zip(signs, lam))))
-            probs.append(0.25)
-        return FittedModel(self.names, self.mean, self.spread, self.phi, alts, probs)
+    def model(self, nprbruk=None, nrstkom=None):
+        """The fitted model of these series: the lag matrix above and, for
+        the noise, the principal components of the residual moment (the
+        residual rows scaled by 1 / sqrt(m - 1), their singular values
+        squared the components' variances, the right singular vectors the
+        loadings), each of the first nprbruk components discretised on its
+        own from its unit-norm scores (two values matching mean 0, the
+        variance and the scores' skewness; three matching the kurtosis too;
+        more, or an impossible three-value match, the means of equal groups
+        of the sorted scores), every combination of the components' values
+        one alternative (component 1 varying fastest) with the product of
+        their probabilities, turned back to the series through the
+        loadings. nprbruk and nrstkom default to the case's."""
+        nprbruk = self.nprbruk if nprbruk is None else nprbruk
+        nrstkom = self.nrstkom if nrstkom is None else nrstkom
+        nser = len(self.names)
+        m = (len(self.residuals) // self.years) * self.years
+        if m < nser:
+            raise RuntimeError("the fit has %d residual rows for %d series" % (m, nser))
+        a = self.residuals[:m] / math.sqrt(m - 1 if m >= 2 else 1)
+        u, s, vt = np.linalg.svd(a, full_matrices=False)
+        lam = s ** 2
+        loadings, scores = -vt.T, -u
+        counts = [abs(int(k)) for k in nrstkom[:nprbruk]]
+        per_component = [discrete_noise(scores[:, j], counts[j], lam[j]) for j in range(nprbruk)]
+        nalt = int(np.prod(counts)) if counts else 1
+        comp = np.zeros((nalt, nser))
+        probs = np.ones(nalt)
+        for j, (values, p) in enumerate(per_component):
+            r = int(np.prod(counts[:j])) if j else 1
+            for alt in range(nalt):
+                i = (alt // r) % counts[j]
+                comp[alt, j] = values[i]
+                probs[alt] *= p[i]
+        return FittedModel(self.names, self.mean, self.spread, self.phi, comp @ loadings.T, probs)
+
+
+def sample_moments(x):
+    """Mean, standard deviation, skewness and excess kurtosis of a sample,
+    every moment with the divisor n - 1."""
+    n = len(x)
+    mean = float(np.mean(x))
+    d = np.asarray(x) - mean
+    sd = math.sqrt(float(np.sum(d ** 2)) / (n - 1)) if n > 1 else 0.0
+    if sd <= 0.0:
+        return mean, sd, 0.0, 0.0
+    return mean, sd, float(np.sum(d ** 3)) / sd ** 3 / (n - 1), float(np.sum(d ** 4)) / sd ** 4 / (n - 1) - 3.0
+
+
+def discrete_noise(x, count, variance):
+    """count discrete values and their probabilities for one principal
+    component, from its unit-norm scores x and its variance."""
+    n = len(x)
+    mean, sd, g, k = sample_moments(x)
+    root = math.sqrt(variance)
+    if count == 2:
+        a = (g - math.sqrt(g * g + 4.0)) / 2.0
+        b = -1.0 / a
+        return [a * root, b * root], [1.0 / (1.0 + a * a), 1.0 / (1.0 + b * b)]
+    if count < 2:
+        raise RuntimeError("a component needs at least two discrete values")
+    if count == 3 and math.sqrt(k + 3.0) > abs(g):
+        dd = math.sqrt(4.0 * (k + 3.0) - 3.0 * g * g)
+        x1, x3 = (g - dd) / 2.0, (g + dd) / 2.0
+        p1, p3 = 1.0 / (x1 * (x1 - x3)), 1.0 / (x3 * (x3 - x1))
+        return [x1 * root, 0.0, x3 * root], [p1, 1.0 - p1 - p3, p3]
+    xs = np.sort(np.asarray(x))
+    r = n % count
+    q = (n - r) // count
+    sizes = [q + r] + [q] * (count - 1)
+    values, probs, pos = [], [], 0
+    for size in sizes:
+        values.append(float(np.mean(xs[pos:pos + size])) * math.sqrt(n * variance))
+        probs.append(size / n)
+        pos += size
+    return values, probs
 
 
 class InflowTreeReference:
@@ -759,8 +897,11 @@ class InflowTreeReference:
     the whole tree, every node's costs weighted by its probability and the
     week's discount factor."""
 
-    def __init__(self, case, model):
+    def __init__(self, case, model, start_state=None):
         self.case, self.model = case, model
+        # The inflow state before the first week: the standardised inflow of
+        # the first historical year in that week (the mean, 0, before week 1).
+        self.z0 = np.zeros(len(model.names)) if start_state is None else np.asarray(start_state, dtype=float)
 
     def solve(self, start_volumes=None):
         case, model = self.case, self.model
@@ -773,7 +914,7 @@ class InflowTreeReference:
         series = {m.name: model.index(m.gauge) for m in case.modules}
         share = {m.name: 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge) for m in case.modules}
         v0 = {m.name: (start_volumes or {}).get(m.name, case.start_volume(m)) for m in case.modules}
-        frontier = [(1.0, np.zeros(len(model.names)), None)]
+        frontier = [(1.0, self.z0.copy(), None)]
         volumes = []
         for t, week in enumerate(weeks, start=1):
             nxt = []
@@ -788,7 +929,8 @@ class InflowTreeReference:
                         vol[m.name] = lp.var(0.0, m.vmax)
                         sale_terms.append((q[m.name], m.energy_equivalent()))
                         s = series[m.name]
-                        inflow = share[m.name] * (model.mean[week - 1, s] + model.spread[week - 1, s] * zn[s])
+                        w = (week - 1) % 52           # the model's week of the year
+                        inflow = share[m.name] * (model.mean[w, s] + model.spread[w, s] * zn[s])
                         terms = [(vol[m.name], 1.0), (q[m.name], 1.0), (spill, 1.0)]
                         rhs = inflow
                         if prev is None:
@@ -824,7 +966,7 @@ class InflowTreeReference:
         d = case.discount()
         weeks = case.weeks()
         T = len(weeks)
-        ez = np.zeros(len(model.names))
+        ez = self.z0.copy()
         noise = model.probabilities @ model.alternatives
         total = 0.0
         for t, week in enumerate(weeks, start=1):
@@ -832,7 +974,8 @@ class InflowTreeReference:
             for m in case.modules:
                 s = model.index(m.gauge)
                 share = 1.0 if m.inflow is None else m.inflow / case.gauge_annual(m.gauge)
-                water = share * (model.mean[week - 1, s] + model.spread[week - 1, s] * ez[s])
+                w = (week - 1) % 52
+                water = share * (model.mean[w, s] + model.spread[w, s] * ez[s])
                 run = m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK
                 if case.price(0, week) * d ** t <= case.end_value * d ** T:
                     run = 0.0
@@ -861,11 +1004,21 @@ class InflowTreeReference:
 
 def historical_year_costs(case):
     """Per historical year the full-horizon optimum of the run's weeks with
-    that year's inflows, and the stored energy left at the end (GWh)."""
+    the inflows from that year on, and the stored energy left at the end
+    (GWh)."""
     out = []
     for y in range(case.years):
-        gauges = {g: list(case.history(g)[y]) for g in case.gauges}
-        year = Case(case.name + "_year%d" % y, modules=case.modules, gauges=gauges, prices=case.prices,
+        # The year's inflows and, for weeks past its end, those of the years
+        # after it (the first years after the last one).
+        years_run = (case.end + 51) // 52
+        gauges = {g: [v for k in range(years_run) for v in case.history(g)[(y + k) % case.years]]
+                  for g in case.gauges}
+        # A module's share of its gauge is that of the data set (of the
+        # gauge's first 52 weeks), whatever the year's own volume.
+        modules = [Module(m.name, m.nr, m.vmax, m.qmax, m.pmax, m.gauge,
+                          None if m.inflow is None else m.inflow / case.gauge_annual(m.gauge) * sum(gauges[m.gauge]),
+                          m.to, m.hnom) for m in case.modules]
+        year = Case(case.name + "_year%d" % y, modules=modules, gauges=gauges, prices=case.prices,
                     years=1, rente=case.rente, start=case.start, end=case.end, fill=case.fill,
                     end_value=case.end_value, spill_penalty=case.spill_penalty)
         ref = Reference(year)
@@ -877,10 +1030,11 @@ def historical_year_costs(case):
 
 
 def compare_inflow_model(case, folder, status):
-    """The fitted model against the sample's moments, then the run's
-    backward bound and first-week water values against the tree over the
-    fitted model, and its forward cost and end storage against the
-    historical years (the forward pass runs the history)."""
+    """The program's fitted model (TILSIG.SDDP) against the fit made here
+    from the historical series, then the run's backward bound and
+    first-week water values against the tree over the fit made here, and
+    its forward cost and end storage against the historical years (the
+    forward pass runs the history)."""
     chk = Check()
     log = read_log(folder)
     if status != 0:
@@ -888,14 +1042,18 @@ def compare_inflow_model(case, folder, status):
     if not os.path.exists(os.path.join(folder, "TILSIG.SDDP")):
         chk.failures.append("TILSIG.SDDP (the fitted inflow model) was not written")
         return chk, log, float("nan")
+    compare_enmres_prices(case, folder, chk)
     model = read_inflow_model_file(folder)
     sample = SampleFit(case)
     # The fit against the moments of the series.
     if model.names != sample.names:
         chk.failures.append("TILSIG.SDDP series %s, want %s" % (model.names, sample.names))
         return chk, log, float("nan")
-    for what, got, want, tol in (("weekly mean", model.mean, sample.mean, 1e-5),
-                                 ("weekly standard deviation", model.spread, sample.spread, 1e-5)):
+    # The weekly table holds the weeks of the inflow year; a longer one must
+    # repeat them.
+    rows = np.arange(len(model.mean)) % 52
+    for what, got, want, tol in (("weekly mean", model.mean, sample.mean[rows], 1e-5),
+                                 ("weekly standard deviation", model.spread, sample.spread[rows], 1e-5)):
         err = np.abs(got - want) / np.maximum(1.0, np.abs(want))
         w, s = np.unravel_index(np.argmax(err), err.shape)
         chk.near("fit: %s (worst: week %d, %s)" % (what, w + 1, sample.names[s]), got[w, s], want[w, s], rel=tol)
@@ -904,19 +1062,32 @@ def compare_inflow_model(case, folder, status):
             chk.near("fit: lag matrix (%s on %s before)" % (sample.names[r], sample.names[c]),
                      model.phi[r, c], sample.phi[r, c], rel=0.0, absolute=1e-4)
     chk.lines.append("sample lag-1 correlations %s" % np.array2string(sample.lag_correlation, precision=4))
-    p, a = model.probabilities, model.alternatives
-    chk.near("fit: noise probabilities add up to", float(p.sum()), 1.0, rel=0.0, absolute=2e-4)
-    mean = p @ a
+    # The noise alternatives against the fit made here from the series: the
+    # same set of (probability, vector), in whatever order the components'
+    # signs give them.
+    fit = sample.model()
+    if len(model.probabilities) != len(fit.probabilities):
+        chk.failures.append("TILSIG.SDDP has %d noise alternatives, the fit %d"
+                            % (len(model.probabilities), len(fit.probabilities)))
+    else:
+        scale = float(np.max(np.abs(fit.alternatives)))
+        for i, (p_i, a_i) in enumerate(zip(fit.probabilities, fit.alternatives)):
+            j = int(np.argmin(np.linalg.norm(model.alternatives - a_i, axis=1)))
+            chk.near("fit: noise alternative %d (largest deviation)" % (i + 1),
+                     float(np.max(np.abs(model.alternatives[j] - a_i))), 0.0, rel=0.0, absolute=2e-4 * scale)
+            chk.near("fit: probability of noise alternative %d" % (i + 1), float(model.probabilities[j]), float(p_i),
+                     rel=0.0, absolute=2e-4)
+    mean = fit.probabilities @ fit.alternatives
     for s, name in enumerate(sample.names):
-        chk.near("fit: noise mean of %s" % name, float(mean[s]), 0.0, rel=0.0, absolute=2e-4)
-    moment = (a * p[:, None]).T @ a
+        chk.near("fit: noise mean of %s" % name, float(mean[s]), 0.0, rel=0.0, absolute=1e-9)
+    moment = (fit.alternatives * fit.probabilities[:, None]).T @ fit.alternatives
     want = sample.noise_moment(case.years)
     for r in range(len(sample.names)):
         for c in range(r, len(sample.names)):
             chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
-                     float(want[r, c]), rel=0.0, absolute=3e-4 * float(np.max(np.abs(want))))
-    # The run against the tree over the fitted model.
-    ref = InflowTreeReference(case, model)
+                     float(want[r, c]), rel=1e-9)
+    # The run against the tree over the model fitted here.
+    ref = InflowTreeReference(case, fit, sample.start_state(case.start))
     opt = ref.solve()
     chk.lines.append("scenario tree of %d nodes, nearest volume bound %.3f Mm3" % (ref.nodes, ref.margin))
     if ref.margin < 1e-3:
@@ -1302,6 +1473,20 @@ def read_enmres_reservoir(folder):
     return [list(map(float, row)) for row in val[0]]
 
 
+def read_enmres_start_energy(folder):
+    """ENMRES.h5: the run's stored energy at the start (GWh) from the result
+    description; None when the file or the column is missing."""
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        return None
+    with h5py.File(path, "r") as f:
+        for name, obj in f["result_description"].items() if "result_description" in f else []:
+            if isinstance(obj, h5py.Dataset) and obj.dtype.names and "start_mag_gwh" in obj.dtype.names:
+                return float(obj["start_mag_gwh"][0])
+    return None
+
+
 # --------------------------------------------------------- the compare
 class Check:
     def __init__(self):
@@ -1337,6 +1522,7 @@ def compare_default(case, mode, folder, status):
     log = read_log(folder)
     if status != 0:
         chk.failures.append("the run ended with status %d" % status)
+    compare_enmres_prices(case, folder, chk)
     if case.scenarios > 1:
         return compare_scenarios(case, folder, chk, log)
     if case.markov is not None:
@@ -1367,17 +1553,18 @@ def compare_default(case, mode, folder, status):
                     m.nr, None if series is None else len(series), len(weeks) + 1))
                 continue
             for t in range(len(weeks) + 1):
-                lo, hi = ranges[m.name, t]
-                if not chk.within("NY_MAGVOL module %d week %d" % (m.nr, weeks[0] - 1 + t), series[t], lo, hi,
-                                  2e-5 + 1e-6 * m.vmax):
+                if not ranges.within(chk, "NY_MAGVOL module %d week %d" % (m.nr, weeks[0] - 1 + t), series[t],
+                                     (m.name, t), 2e-5 + 1e-6 * m.vmax):
                     bad += 1
                     if bad > 5:
                         break
-        # The stored energy left at the end, if the end volumes are unique.
-        T = len(weeks)
-        lo = sum(ranges[m.name, T][0] * case.energy_to_sea(m) for m in case.modules)
-        hi = sum(ranges[m.name, T][1] * case.energy_to_sea(m) for m in case.modules)
-        chk.within("Midlere simulert sluttmagasin (GWh)", log["end_energy"], lo, hi, 0.006)
+        # The stored energy left at the end, at the last week's factors.
+        energy = ref.stored_energy_ranges()
+        energy.within(chk, "Midlere simulert sluttmagasin (GWh)", log["end_energy"], "end", 0.006)
+    start_energy = read_enmres_start_energy(folder)
+    want = sum(case.start_volume(m) * case.stored_factor(m) for m in case.modules)
+    chk.near("ENMRES start_mag_gwh", start_energy, want, rel=1e-5)
+    compare_first_week_inflow_energy(case, folder, chk)
     series = read_enmres_reservoir(folder)
     if series is None:
         chk.failures.append("ENMRES.h5 holds no reservoir series")
@@ -1393,9 +1580,8 @@ def compare_default(case, mode, folder, status):
                 continue
             steps = len(row) // T
             for t in range(1, T + 1):
-                lo, hi = energy[t]
-                if not chk.within("ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
-                                  row[t * steps - 1], lo, hi, 1e-4 * max(1.0, hi)):
+                if not energy.within(chk, "ENMRES reservoir scenario %d week %d (GWh)" % (s_i, case.weeks()[t - 1]),
+                                     row[t * steps - 1], t, 1e-4 * max(1.0, abs(energy.point(t)))):
                     break
     compare_detsimres_reservoir(case, ref, folder, chk)
     if case.sddp.get("SUPRESS_SEQ_RES", 1) <= 0:
@@ -1409,6 +1595,70 @@ def compare_default(case, mode, folder, status):
             lo, hi = ranges[m.name]
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
+
+
+def compare_enmres_prices(case, folder, chk):
+    """ENMRES.h5: the market price of every simulated scenario and week is
+    the scenario's own weekly price of the data set (inflow year y, price
+    scenario e of series y S + e), for a case of one load period and no
+    contracts (the series then holds the spot price alone)."""
+    if len(case.periods) != 1 or case.contracts:
+        return
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        chk.failures.append("ENMRES.h5 was not written")
+        return
+    with h5py.File(path, "r") as f:
+        if "market_results/price/val" not in f:
+            chk.failures.append("ENMRES.h5 holds no market price series")
+            return
+        val = f["market_results/price/val"][()]       # (series, scenario, week)
+    weeks = case.weeks()
+    S = max(case.scenarios, 1)
+    if val.shape[1] != case.years * S or val.shape[2] != len(weeks):
+        chk.failures.append("ENMRES.h5 market prices: %d scenarios of %d weeks, want %d of %d"
+                            % (val.shape[1], val.shape[2], case.years * S, len(weeks)))
+        return
+    for i in range(val.shape[1]):
+        for t, week in enumerate(weeks):
+            want = scenario_price(case, i // S, i % S, week) * case.periods[0].factor
+            got = float(val[0, i, t])
+            if abs(got - want) > 1e-4 * max(1.0, abs(want)):
+                chk.failures.append("ENMRES market price scenario %d week %d: got %.6g, want %.6g" % (i + 1, week, got, want))
+                return
+    chk.lines.append("ENMRES market prices: every scenario and week the data set's price")
+
+
+def compare_first_week_inflow_energy(case, folder, chk):
+    """ENMRES.h5: the storable inflow energy of the first week is the
+    week's stored energy change plus what left the reservoirs, so with
+    stations to the sea whose conversion factor in the first week is their
+    energy equivalent it is the inflow at that factor plus the start volume
+    times the change of the factor from the week before: the start's stored
+    energy is that of the week before the first week. Only for cases whose
+    data set sets a conversion factor of its own."""
+    if not any(m.conv for m in case.modules):
+        return
+    week = case.start
+    if any(m.to or abs(case.conversion(m, week) - m.energy_equivalent()) > 1e-12 for m in case.modules) or case.pumps:
+        raise RuntimeError("the first week's inflow energy is formed for stations to the sea at their own factor only")
+    want = sum(case.module_inflow(m, 0, week) * case.conversion(m, week) +
+               case.start_volume(m) * (case.conversion(m, week) - case.stored_factor(m)) for m in case.modules)
+    import h5py
+    path = os.path.join(folder, "ENMRES.h5")
+    if not os.path.exists(path):
+        chk.failures.append("ENMRES.h5 was not written")
+        return
+    with h5py.File(path, "r") as f:
+        if "hydro_results/storable_inflow/val" not in f:
+            chk.failures.append("ENMRES.h5 holds no storable inflow series")
+            return
+        val = f["hydro_results/storable_inflow/val"][()]       # (series, scenario, step)
+    steps = val.shape[2] // len(case.weeks())
+    for s_i in range(val.shape[1]):
+        got = float(np.sum(val[0, s_i, :steps]))
+        chk.near("ENMRES storable inflow scenario %d week %d (GWh)" % (s_i + 1, week), got, want, rel=1e-5)
 
 
 def compare_detsimres_reservoir(case, ref, folder, chk):
@@ -1442,11 +1692,10 @@ def compare_detsimres_reservoir(case, ref, folder, chk):
         col = numbers.index(m.nr)
         for y in range(val.shape[0]):
             for t in range(1, T + 1):
-                lo, hi = ranges[m.name, t]
                 # Every step of the week holds the week's value; the last one
                 # is checked so that a per-step layout counts too.
-                if not chk.within("detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
-                                  float(val[y, col, t * steps - 1]), lo, hi, 2e-5 + 1e-6 * m.vmax):
+                if not ranges.within(chk, "detsimres reservoir module %d year %d week %d" % (m.nr, y + 1, weeks[t - 1]),
+                                     float(val[y, col, t * steps - 1]), (m.name, t), 2e-5 + 1e-6 * m.vmax):
                     break
 
 
@@ -1699,6 +1948,16 @@ def cases():
     out["late_start"] = Case("late_start", modules=one(), gauges={"G1": inflow}, prices=prices, end_value=25.0,
                              start=49, end=52, note="run of weeks 49-52")
 
+    # The same late run on a data set whose factor from volume to stored
+    # energy in week 48 (the week before the first) is 0.35 kWh/m3, not the
+    # station's 50 / (3.6 x 50): the run's stored energies (its start, the
+    # weekly reservoir energy) and its water values take the factor of the
+    # week before the first week, the end storage that of the last week.
+    out["late_start_conv"] = Case(
+        "late_start_conv", modules=[Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1", conv={48: 0.35})],
+        gauges={"G1": inflow}, prices=prices, end_value=25.0, start=49, end=52,
+        note="run of weeks 49-52, the week before the first with its own conversion factor")
+
     # A 4-level Markov price chain over weeks 1-4: week 1 one price, then
     # four levels with every transition 0.25; 64 inflow years carry the 64
     # price paths, so the forward pass samples the exact distribution.
@@ -1739,6 +1998,39 @@ def cases():
         modes=["serial", "cplex", "mpi", "mpi_nomaster"],
         note="eight price scenarios per inflow year over 4 weeks, extensive form over the price paths")
 
+    # Price scenarios whose levels persist: two prices a week, a price
+    # stays with probability 0.75 from week to week. Week 1 is at the upper
+    # level (24; the lower level's price that week is 10), weeks 2 and 3
+    # are drawn (week 2: 28 or 45, week 3: 10 or 40), week 4 has one price;
+    # the 16 paths (two inflow years of eight price scenarios) give every
+    # level sequence its chain probability (9, 3, 1 and 3 of 16), and each
+    # year's price scenario 1 is at the upper level throughout. A week's
+    # future depends on its level: after the lower level of week 2 the
+    # water is worth 0.25 x 40 + 0.75 x 26 while week 4 can take it and
+    # 0.25 x 40 + 0.75 x 22 beyond that, after the upper level 0.75 x 40 +
+    # 0.25 x 26 and 0.75 x 40 + 0.25 x 22; at 28 the lower level releases
+    # only down to the volume that week 4 can still take (a release that is
+    # neither nothing nor the station's capacity), a week read with the
+    # upper level's future would keep much more.
+    # The price model has four levels (two price points per week and the
+    # two outer ones): each of the two prices is held by two levels with
+    # the same transitions, so the pair acts as one level.
+    def pair(two):
+        return [two[0], two[0], two[1], two[1]]
+    combos = [(1, 1)] * 5 + [(1, 0), (0, 1), (0, 0)] + [(1, 1)] * 4 + [(1, 0)] * 2 + [(0, 0)] * 2
+    week2, week3 = [28.0, 45.0], [10.0, 40.0]
+    paths = []
+    for a, b in combos:
+        paths += [24.0, week2[a], week3[b]] + [26.0] * 49
+    out["price_persistent"] = Case(
+        "price_persistent", modules=[Module("R1", 101, vmax=40.0, qmax=20.0, pmax=20.0, gauge="G1")],
+        gauges={"G1": [4.0, 4.0, 1.0, 8.0] + [4.0] * 48}, prices=paths, years=2, scenarios=8, nppkt=2, end=4,
+        end_value=22.0, fill=15,
+        markov=([[10.0, 10.0, 24.0, 24.0], pair(week2), pair(week3), [26.0] * 4],
+                [[0.375, 0.375, 0.125, 0.125]] * 2 + [[0.125, 0.125, 0.375, 0.375]] * 2),
+        sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
+        note="two persistent price levels over 4 weeks, a release down to a kink of the future value")
+
     # A cascade selling through contracts: the upper station feeds the
     # lower reservoir, the spot price is 0 and every MWh goes to a day or a
     # night contract whose prices change after week 26 (day 40 then 30,
@@ -1776,7 +2068,7 @@ def cases():
                                  Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
         gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
         end_value=25.0, nprbruk=2, nrstkom=[2, 2],
-        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model()).expected_value(),
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="two gauges, a fitted inflow model with 4 noise alternatives, a tree of 340 nodes")
 
     # Sequential load periods (-sekv): a day of 12 hours at 1.25 and a
@@ -1848,7 +2140,116 @@ def cases():
         c.modes = ["serial", "mpi", "mpi_nomaster"] if base == "bounds_spill" else ["serial", "mpi"]
         c.note += "; detailed results as module series"
         out[c.name] = c
+
+    # Three stations on the same two gauges: the third takes 60 % of the
+    # first gauge's water beside the first station, so a series' inflow
+    # state moves two stations' inflows, each by its own share, and the
+    # stations' weights per state term form a matrix of three rows and two
+    # columns that is no longer diagonal.
+    g1_annual = sum(g1[:52])
+    out["inflow_model_shared"] = InflowModelCase(
+        "inflow_model_shared",
+        modules=[Module("ELV", 401, vmax=600.0, qmax=40.0, pmax=48.0, gauge="G1"),
+                 Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2"),
+                 Module("KVERN", 403, vmax=500.0, qmax=30.0, pmax=60.0, gauge="G1", inflow=0.6 * g1_annual)],
+        gauges={"G1": g1, "G2": g2}, prices=[38.0, 18.0, 33.0, 16.0] + [28.0] * 48, years=10, rente=4.0, end=4,
+        end_value=25.0, nprbruk=2, nrstkom=[2, 2],
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
+        note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
+    multi_year_cases(out)
     return out
+
+
+def multi_year_cases(out):
+    """Cases whose horizon runs past week 52. The data sets span as many
+    years as the horizon; every inflow year is the same, so the runs are
+    deterministic, and a scenario's price of horizon week t is entry t - 1
+    of the case's price list in every inflow year."""
+    inflow = [5.0] * 10 + [60.0] * 4 + [2.0] * 16 + [10.0] * 22
+    year1 = [40.0] * 10 + [20.0] * 20 + [35.0] * 22
+    year2 = [30.0] * 8 + [46.0] * 10 + [15.0] * 12 + [27.0] * 22
+    one = lambda: [Module("R1", 101, vmax=100.0, qmax=50.0, pmax=50.0, gauge="G1")]
+
+    # Two years with interest: the discount runs on over the turn of the
+    # year (week 53 is weighted d^53), and year 2's prices are not year 1's
+    # (dearer late spring, cheaper summer).
+    out["two_years"] = Case("two_years", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
+                            period=2, rente=5.0, end=104, end_value=25.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
+                            note="weeks 1-104, discounting over the year boundary, year-2 prices of their own")
+    # Year 2 alone: the run starts in week 53 (week 1 of the second data
+    # year) and must take year 2's prices and week 1's inflow.
+    out["second_year"] = Case("second_year", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2,
+                              period=2, rente=5.0, start=53, end=104, end_value=25.0,
+                              sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10}, note="weeks 53-104 only")
+    # A late start over the boundary: weeks 49-56, four weeks in each year.
+    out["late_start_boundary"] = Case(
+        "late_start_boundary", modules=one(), gauges={"G1": inflow}, prices=year1 + year2, years=2, period=2,
+        rente=5.0, start=49, end=56, end_value=25.0, note="weeks 49-56, over the year boundary")
+
+    # Three years of a cascade selling through day and night contracts
+    # whose prices change every half year over the whole horizon (the
+    # intervals are runs of weeks of the data period, not of the year).
+    halves = [(26, 40.0, 20.0), (52, 30.0, 25.0), (78, 44.0, 18.0), (104, 28.0, 26.0), (130, 36.0, 21.0),
+              (156, 31.0, 24.0)]
+    out["three_year_cascade"] = Case(
+        "three_year_cascade",
+        modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
+                 Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
+        periods=[Period("DAG", "all:9-20", 1.25), Period("NATT", "all:1-8,21-24", 0.75)],
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=[0.0] * 156, years=3, period=3, end=156,
+        end_value=22.0, rente=2.0, sddp={"STAITER": 12, "MINITER": 2, "FKONV": 1e-10},
+        contracts=[Contract("DAGKONTRAKT", [(w, d) for w, d, _ in halves], 3000.0, [1.0, 0.0]),
+                   Contract("NATTKONTRAKT", [(w, n) for w, _, n in halves], 3000.0, [0.0, 1.0])],
+        note="three years of a cascade on contracts whose prices change every half year")
+
+    # The 4-level Markov chain of markov4 in weeks 53-56 of a two-year data
+    # period: week 53 one price, then four levels with every transition
+    # 0.25; the 64 inflow years carry the 64 price paths in their second
+    # year, and the price model's points of weeks 53-56 are those levels.
+    levels = [10.0, 20.0, 30.0, 45.0]
+    paths = []
+    for y in range(64):
+        a, b, c = y // 16, (y // 4) % 4, y % 4
+        paths += [25.0] * 52 + [25.0, levels[a], levels[b], levels[c]] + [25.0] * 48
+    out["markov_year2"] = Case(
+        "markov_year2", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": flat(8.0)}, prices=paths, years=64, period=2, nppkt=2, start=53, end=56, end_value=22.0,
+        markov=([[25.0] * 4] * 53 + [levels] * 3, [[0.25] * 4 for _ in range(4)]),
+        note="4-level Markov chain over weeks 53-56 of a two-year data period, extensive form")
+
+    # Eight price scenarios per inflow year over the turn of the year: weeks
+    # 51-54 of a two-year data period, path i = 8 year + scenario taking
+    # level i div 4 in week 52 and level i mod 4 in week 53 (the levels of
+    # price_scenarios), one price in weeks 51 and 54.
+    levels = [10.0, 21.0, 30.0, 45.0]
+    paths = []
+    for i in range(16):
+        paths += [25.0] * 51 + [levels[i // 4], levels[i % 4]] + [25.0] * 51
+    out["price_scenarios_boundary"] = Case(
+        "price_scenarios_boundary", modules=[Module("R1", 101, vmax=30.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": flat(8.0)}, prices=paths, years=2, period=2, scenarios=8, nppkt=2, start=51, end=54,
+        end_value=22.0, markov=([[25.0] * 4] * 51 + [levels, levels, [25.0] * 4], [[0.25] * 4 for _ in range(4)]),
+        sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10, "PRISSCENSTRATEGI": 1},
+        note="eight price scenarios per inflow year over weeks 51-54 of a two-year data period")
+
+    # The fitted inflow model over the turn of the year: the gauges of
+    # inflow_model, weeks 51-54 of a two-year data period; the stages of
+    # weeks 53 and 54 take the model's weeks 1 and 2, the inflow state runs
+    # on over the turn, and the forward pass of year y runs into year y + 1
+    # (the last year into the first).
+    g1, g2 = autoregressive_gauges(
+        61, 10,
+        means=[lambda w: 12.0 + 3.0 * math.sin(2.0 * math.pi * (w - 10) / 52.0),
+               lambda w: 7.0 + 2.0 * math.cos(2.0 * math.pi * w / 52.0)],
+        spreads=[lambda w: 2.4 + 0.6 * math.sin(2.0 * math.pi * (w - 10) / 52.0), lambda w: 1.1],
+        phi=[[0.55, 0.05], [0.40, 0.30]], mix=[[0.8, 0.0], [0.3, 0.6]])
+    out["inflow_model_boundary"] = InflowModelCase(
+        "inflow_model_boundary", modules=[Module("ELV", 401, vmax=600.0, qmax=40.0, pmax=48.0, gauge="G1"),
+                                          Module("BEKK", 402, vmax=400.0, qmax=25.0, pmax=45.0, gauge="G2")],
+        gauges={"G1": g1, "G2": g2}, prices=[28.0] * 50 + [38.0, 18.0, 33.0, 16.0] + [28.0] * 50, years=10,
+        period=2, rente=4.0, start=51, end=54, end_value=25.0, nprbruk=2, nrstkom=[2, 2],
+        closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
+        note="the fitted inflow model over weeks 51-54 of a two-year data period")
 
 
 def self_test():

@@ -442,7 +442,10 @@ void write_dynmodell(const Spec& spec) {
   for (std::int32_t w = 1; w <= nuker; ++w) {
     for (std::int32_t m = 0; m < n; ++m) {
       const ModuleSpec& s = spec.modules[static_cast<std::size_t>(m)];
-      for (double v : {s.vmax, 0.0, 40.0, energy_to_sea(spec, m), s.qmax, 0.0, 0.0, 0.0}) r4(v);
+      double conv = energy_to_sea(spec, m);
+      for (const auto& [week, factor] : s.conv)
+        if (week == w) conv = factor;
+      for (double v : {s.vmax, 0.0, 40.0, conv, s.qmax, 0.0, 0.0, 0.0}) r4(v);
     }
     for (std::int32_t p = 0; p < np; ++p) {
       r4(1.0e6);

@@ -245,6 +245,14 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 if (l.size() != 3) throw Failure{"levels takes three values: empty, half and full"};
                 m.levels = {l[0], l[1], l[2]};
               }
+              else if (k == "conv") {
+                m.conv.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 2) throw Failure{"a conversion factor is week:factor, not " + p};
+                  m.conv.emplace_back(integer(k, f[0]), number(k, f[1]));
+                }
+              }
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
@@ -551,6 +559,10 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       if (m.hnom <= 0.0) broken(13, "module " + m.name + " needs a nominal head above 0");
       if (!(m.levels[0] > 0.0) || m.levels[1] < m.levels[0] || m.levels[2] < m.levels[1])
         broken(13, "module " + m.name + " needs levels above 0 that do not fall with the filling");
+      for (const auto& [week, factor] : m.conv)
+        if (week < 1 || !(factor > 0.0))
+          broken(13, "module " + m.name + " has a conversion factor of week " + std::to_string(week) +
+                         " that is not a week from 1 on with a factor above 0");
     }
 
     // 14. No output of an earlier run where the data set goes.

@@ -19,9 +19,13 @@
 //             is laid out so that the model's years of 52 weeks give back
 //             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
+//             conv=week:factor,...
 //             (levels: the reservoir's level at empty, half and full as
 //             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
-//             at the nominal head whatever the filling)
+//             at the nominal head whatever the filling; conv: the factor
+//             from volume to stored energy down to the sea (kWh/m3) in the
+//             week records of the listed weeks, the other weeks taking the
+//             energy equivalents down to the sea)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
@@ -99,6 +103,9 @@ struct ModuleSpec {
   // Level at empty, half and full as shares of hnom (the defaults formed as
   // 0.95 + 0.05 k, k = 0, 1, 2).
   std::array<double, 3> levels{0.95, 0.95 + 0.05 * 1, 0.95 + 0.05 * 2};
+  // Conversion factors of given weeks (week, kWh/m3) in place of the energy
+  // equivalent down to the sea.
+  std::vector<std::pair<std::int32_t, double>> conv;
 };
 
 struct PumpSpec {
