@@ -10,6 +10,7 @@
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/workfiles/week_files.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
@@ -214,6 +215,12 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
     write_hkorr(t, plan, r.Tidskode ? r.Tidskode() : hkorr_tidskode());
   }
   if (plan.Magvolfil && perioder) write_magvol(t, plan);
+  // The first pass of a head-correction pair: the rerun reads these two
+  // files on every process, so they cannot wait for the run's end.
+  if (t.Hogdeomkjoring && perioder && t.modell->Feilstatus && *t.modell->Feilstatus == 0) {
+    if (plan.Hkorrfil) note_failure(t, publish_held_file(ukefil_navn(plan.HkorrPrefiks, "HKORR")));
+    if (plan.Magvolfil) note_failure(t, publish_held_file(ukefil_navn(plan.MagvolPrefiks, "MAGVOL")));
+  }
   if (plan.Kuttfil && t.modell) write_cuts(t);
   if (plan.Indvan) call(r.Indvan, t);
   if (plan.Tavo && t.modell) {

@@ -283,6 +283,14 @@ int commit_staged_file(std::string_view name) {
   return kIoErrWrite;
 }
 
+int publish_held_file(std::string_view name) {
+  const std::string p = plain_os_path(name);
+  const bool held = held_files().names.contains(p);
+  const int status = commit_staged_file(p);
+  if (held) held_files().names.insert(p);
+  return status;
+}
+
 void discard_staged_file(std::string_view name) {
   auto& staged = staged_files();
   const auto it = staged.find(plain_os_path(name));

@@ -52,6 +52,14 @@ void hold_finished_file(std::string_view name);
 // rename fails (the temporary file is then removed).
 [[nodiscard]] int place_finished_file(std::string_view temporary, std::string_view name);
 
+// Puts the finished file of a held name in place at once and keeps the
+// hold, so that a later file of the name again waits for the run's commit.
+// For a file that other processes must read before the run ends (the first
+// pass's work files, which the head-correction rerun reads on every
+// process). 0, also when nothing is staged under the name; 38 when the
+// rename fails (the temporary file is then removed).
+[[nodiscard]] int publish_held_file(std::string_view name);
+
 // A writer of `name` failed. For a held name the run's staged files are
 // spoiled: the caller then removes them all rather than putting them in
 // place. Other names: nothing.

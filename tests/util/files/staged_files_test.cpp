@@ -134,6 +134,37 @@ TEST_F(StagedFiles, HeldFilesGoInPlaceTogetherOrNotAtAll) {
   }
 }
 
+// The first pass of a head-correction pair publishes its work files for
+// the other processes; the rerun's own file of the name waits again for the
+// run's commit, and a discarded run leaves the published one.
+TEST_F(StagedFiles, APublishedHeldFileIsInPlaceAndItsNameStaysHeld) {
+  for (const bool rerun_finishes : {true, false}) {
+    SCOPED_TRACE(rerun_finishes ? "the rerun finishes" : "the rerun stops");
+    test::write_file("HKORR.SDDP", "earlier terms");
+    hold_finished_file("HKORR.SDDP");
+    EXPECT_EQ(publish_held_file("HKORR.SDDP"), 0);  // nothing staged yet: nothing done
+    EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
+    test::write_file("HKORR.SDDP.tmp", "first pass");
+    EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
+    EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
+    EXPECT_EQ(publish_held_file("HKORR.SDDP"), 0);
+    EXPECT_EQ(test::read_file("HKORR.SDDP"), "first pass");
+    EXPECT_FALSE(std::filesystem::exists("HKORR.SDDP.tmp"));
+    EXPECT_EQ(os_path("HKORR.SDDP"), "HKORR.SDDP");
+    test::write_file("HKORR.SDDP.tmp", "rerun");
+    EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
+    EXPECT_EQ(test::read_file("HKORR.SDDP"), "first pass");  // held again
+    if (rerun_finishes) {
+      std::string failed;
+      EXPECT_EQ(commit_staged_files(failed), 0);
+    } else {
+      discard_staged_files();
+    }
+    EXPECT_EQ(test::read_file("HKORR.SDDP"), rerun_finishes ? "rerun" : "first pass");
+    EXPECT_FALSE(std::filesystem::exists("HKORR.SDDP.tmp"));
+  }
+}
+
 TEST_F(StagedFiles, TheSignalSafeRemovalTakesEveryTemporaryFileInBeing) {
   test::write_file("R.h5", "earlier run");
   (void)stage_file("R.h5");
