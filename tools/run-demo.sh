@@ -31,7 +31,7 @@ cd "$run" || exit 1
 export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 unset TRAN ID VARDOPTS
 if [ "$np" -gt 1 ]; then
-  mpirun -np "$np" --oversubscribe "$prog" -nohead < answers.txt > vardolin.log 2>&1
+  mpirun -np "$np" --bind-to none --oversubscribe "$prog" -nohead < answers.txt > vardolin.log 2>&1
 else
   "$prog" -nohead < answers.txt > vardolin.log 2>&1
 fi
