@@ -33,6 +33,26 @@ bool& refusal_on() {
   return on;
 }
 
+// The question as the prompt shows it, on one line: without a leading "+"
+// (no message on a bad answer) and without the "/" words that break the
+// prompt into lines, blanks collapsed.
+std::string shown_question(std::string_view question) {
+  std::string out;
+  std::string_view q = trimmed_both(question);
+  if (!q.empty() && q.front() == '+') q.remove_prefix(1);
+  std::size_t i = 0;
+  while (i < q.size()) {
+    while (i < q.size() && q[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < q.size() && q[i] != ' ') ++i;
+    const std::string_view word = q.substr(start, i - start);
+    if (word.empty() || word == "/") continue;
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
 bool found(std::string_view file) {
   std::error_code ec;
   return std::filesystem::exists(os_path(file), ec);
@@ -64,7 +84,7 @@ bool flex_refuse_batch_answer(std::string_view answer, std::string_view question
   if (!refusal_on() || s.input_source != 1 || s.end_of_input || console_input_is_terminal()) return false;
   const std::string line = "Answer refused on line " + std::to_string(console_lines_read()) +
                            " of standard input: '" + std::string(trimmed_both(answer)) + "' (question: " +
-                           std::string(trimmed_both(question)) + ")";
+                           shown_question(question) + ")";
   console_write_line(" " + line);
   if (refused_line().empty()) refused_line() = line;
   s.typeahead = "EXIT";

@@ -49,6 +49,10 @@ const Svarslutt kSvarslutter[] = {
     // A week outside the data period (line 4: the last week of the simulation).
     {"week_out_of_range", nullptr, nullptr, 4, "99", 1,
      " Answer refused on line 4 of standard input: '99' (question: Sluttuke for simulering)"},
+    // An execution code the list does not hold (line 11); the question is
+    // named as its prompt shows it.
+    {"unknown_code", nullptr, nullptr, 11, "XYZ", 1,
+     " Answer refused on line 11 of standard input: 'XYZ' (question: Tast utf|relseskode (eller RETURN))"},
     {"short_answers", nullptr, "DEMO\nPARALLELL\n", 0, nullptr, 0, nullptr},
     {"no_answers", nullptr, "", 0, nullptr, 0, nullptr},
 };
