@@ -30,19 +30,28 @@ cd "$run" || exit 1
 
 export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 unset TRAN ID
+# The log goes to vardolin.log through tee; each iteration line is shown as
+# it comes, so a long run shows its progress.
 start=$(date +%s.%N)
 if [ "$np" -gt 1 ]; then
-  mpirun -np "$np" --oversubscribe "$prog" -nohead "$@" < answers.txt > vardolin.log 2> probe.txt
+  mpirun -np "$np" --bind-to none --oversubscribe "$prog" -nohead "$@" < answers.txt 2> probe.txt |
+    tee vardolin.log | grep -a --line-buffered 'Iter:' | sed -u 's/^ */whole run: /'
 else
-  "$prog" -nohead "$@" < answers.txt > vardolin.log 2> probe.txt
+  "$prog" -nohead "$@" < answers.txt 2> probe.txt |
+    tee vardolin.log | grep -a --line-buffered 'Iter:' | sed -u 's/^ */whole run: /'
 fi
-status=$?
+status=${PIPESTATUS[0]}
 end=$(date +%s.%N)
 grep -aEq '^ +Bak-kost  :' vardolin.log && [ "$status" -eq 0 ] ||
   { echo "whole run: FAILED (exit status $status)"; tail -n 20 vardolin.log probe.txt; exit 1; }
 
 iterations=$(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)
-awk -v np="$np" -v iters="$iterations" -v total="$(echo "$end - $start" | bc)" '
+[ -n "$iterations" ] && [ "$iterations" -gt 0 ] ||
+  { echo "whole run: FAILED: no iteration line in the log"; exit 1; }
+# The wall time in awk (the two clock readings are seconds with nine decimals).
+total=$(awk -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (!(t > 0)) exit 1; printf "%.6f", t }') ||
+  { echo "whole run: FAILED: the wall time could not be computed ($start to $end)"; exit 1; }
+awk -v np="$np" -v iters="$iterations" -v total="$total" '
   /^whole-run probe:/ {
     for (i = 3; i < NF; i += 2) v[$i] = $(i + 1)
     p = v["process"]
@@ -53,6 +62,13 @@ awk -v np="$np" -v iters="$iterations" -v total="$(echo "$end - $start" | bc)" '
   }
   END {
     if (seen != np) { printf "whole run: FAILED: %d of %d processes reported\n", seen, np; exit 1 }
+    # Every figure below divides by one of these: a zero would print inf or
+    # nan and prove nothing.
+    if (!(total > 0) || !(iters > 0) || !(sweeps > 0) || !(passes > 0) || !(solves > 0)) {
+      printf "whole run: FAILED: a figure cannot be computed (wall %s s, %s iterations, %s sweeps, %s passes, %s stage solves)\n",
+             total, iters, sweeps, passes, solves
+      exit 1
+    }
     sddp = bw + fw
     printf "whole run: %d process(es), %d iterations (%d backward sweeps, %d forward passes)\n", np, iters, sweeps, passes
     printf "whole run: wall %.3f s (CPU %.3f s, all processes); SDDP iterations %.3f s, %.4f s per iteration\n",

@@ -17,7 +17,10 @@ endfunction()
 
 # Environment of every test process (kept in step with
 # tests/support/test_env.cpp and tests/support/sanitizer_env.hpp): Open MPI
-# may run as root (CI does) and in a container. Every test process keeps
+# may run as root (CI does) and in a container, and binds no process to a
+# core: a bound mpirun places its processes on cores of the whole machine,
+# outside the CPU set the test run was started in (taskset), which other
+# jobs of a shared machine use. Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
@@ -29,6 +32,7 @@ set(VARDOLIN_TEST_ENV
     "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"
     "OMPI_MCA_btl_vader_single_copy_mechanism=none"
     "OMPI_MCA_rmaps_base_oversubscribe=1"
+    "OMPI_MCA_hwloc_base_binding_policy=none"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
@@ -223,7 +227,8 @@ function(vardolin_sanitizer_support_all)
 endfunction()
 
 # vardolin_add_mpi_test(NAME <name> NP <count> SOURCES <files...> LIBS <targets...>)
-# A GoogleTest program run under mpirun with NP processes. The program brings
+# A GoogleTest program run under mpirun with NP processes, bound to no core
+# (the test run's CPU set holds). The program brings
 # its own main (it must start and end MPI); the whole run is one CTest case
 # with a timeout, so a hang fails instead of waiting.
 function(vardolin_add_mpi_test)
@@ -237,7 +242,7 @@ function(vardolin_add_mpi_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock MPI::MPI_CXX)
   vardolin_test_compile_options(${T_NAME})
   add_test(NAME ${T_NAME}
-    COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --oversubscribe $<TARGET_FILE:${T_NAME}>)
+    COMMAND ${VARDOLIN_MPIEXEC} -np ${T_NP} --bind-to none --oversubscribe $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "${VARDOLIN_MPI_TEST_ENV}" TIMEOUT ${T_TIMEOUT} PROCESSORS ${T_NP})
 endfunction()

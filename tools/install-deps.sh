@@ -30,6 +30,11 @@ packages=(
   python3
   python3-h5py
   python3-scipy
+  # The C library's detached symbols: the leak report of an allocation made
+  # inside the C library's string formatting (vasprintf, called by the MPI
+  # libraries) names the function only with them, and tests/lsan.supp
+  # suppresses those allocations by that name.
+  libc6-dbg
 )
 
 missing=()

@@ -2,10 +2,10 @@
 # Runs the demo data set: makes it with the generator into a fresh folder,
 # runs the model program there in batch with the options of the data set's
 # description (the command line the generator's manifest gives) and prints
-# a short summary. Fails
-# unless the run ended normally, its log holds the cost summary and its
-# result files exist (an answer file that runs dry ends with status 0 and
-# no results, so the exit status alone proves nothing).
+# a short summary. Fails unless the run ended normally, its log holds the
+# cost summary and every answer after its question, and its result files
+# exist (an answer file that runs dry ends with status 0 and no results, so
+# the exit status alone proves nothing).
 #
 #   tools/run-demo.sh <build folder> <run folder> [process count] [program]
 #                     [forward cost] [backward cost] [forward tolerance]
@@ -64,6 +64,22 @@ ok=1
 grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run/vardolin.log" ||
   { echo "demo: FAILED: no cost summary in the log"; ok=0; }
 [ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
+# The batch log shows every answer after its question, in the order of
+# answers.txt: with one process after the prompt's " : ", under mpirun
+# (where the dialog reads whole lines by its line-mode switch and writes
+# each prompt as a line) on the line after it. Under mpirun the log comes
+# through a terminal that ends its lines with a carriage return.
+awk '
+  FNR == NR { a = $0; sub(/\r$/, "", a); gsub(/^ +| +$/, "", a); if (a != "") want[++n] = a; next }
+  k < n {
+    l = $0; sub(/\r$/, "", l); gsub(/^ +| +$/, "", l)
+    a = want[k + 1]; i = length(l) - length(a)
+    if (i < 0 || toupper(substr(l, i + 1)) != toupper(a)) next
+    before = substr(l, 1, i); sub(/ +$/, "", before)
+    if (before == "" || before ~ /:$/) ++k
+  }
+  END { if (k < n) { printf "demo: FAILED: the log shows answers 1 to %d of %d; not \"%s\"\n", k, n, want[k + 1]; exit 1 } }' \
+  "$run/answers.txt" "$run/vardolin.log" || ok=0
 # The final simulation's mean end reservoir (stored energy, GWh): the demo's
 # reservoirs never all run dry at the end, so a value of 0 means the end
 # reservoirs were not valued.

@@ -1384,7 +1384,8 @@ def program_environment():
     env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                                   os.pardir, "lsan.supp"))
     env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
-                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1"})
+                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1", "OMPI_MCA_rmaps_base_oversubscribe": "1",
+                "OMPI_MCA_hwloc_base_binding_policy": "none"})
     return env
 
 
@@ -1409,7 +1410,7 @@ def run_model(case, mode, tools, work):
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
     if mode.startswith("mpi"):
-        args = [tools["mpiexec"], "-np", "3", "--oversubscribe"] + args
+        args = [tools["mpiexec"], "-np", "3", "--bind-to", "none", "--oversubscribe"] + args
     with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "vardolin.log"), "w") as log:
         status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
                                 timeout=240).returncode

@@ -21,13 +21,15 @@ extern char** environ;
 
 namespace vardolin::test {
 
-// Lets mpirun start as root without shared-memory single copy, and gives
+// Lets mpirun start as root without shared-memory single copy and without
+// binding its processes to cores (they stay in the caller's CPU set), and gives
 // the sanitized children leak detection with the outside libraries'
 // suppressions; never fails.
 inline void set_mpirun_environment() {
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
   ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
   ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
+  ::setenv("OMPI_MCA_hwloc_base_binding_policy", "none", 1);
   set_sanitizer_environment();
 }
 

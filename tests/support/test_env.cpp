@@ -1,5 +1,7 @@
 // Environment every single-process test program starts with: Open MPI may
-// start as root (CI runs as root) and inside a container, and the programs
+// start as root (CI runs as root) and inside a container and binds no
+// process to a core (an mpirun a test starts stays in the test run's CPU
+// set), and the programs
 // a test starts get the sanitizer settings of sanitizer_env.hpp. Set before
 // main, without overriding what the caller already set. The test process
 // itself keeps the sanitizer's default leak detection and takes the leak
@@ -36,6 +38,7 @@ struct TestEnvironment {
     ::setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 0);
     ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 0);
     ::setenv("OMPI_MCA_rmaps_base_oversubscribe", "1", 0);
+    ::setenv("OMPI_MCA_hwloc_base_binding_policy", "none", 0);
     ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 0);
     vardolin::test::set_sanitizer_environment(false);
   }

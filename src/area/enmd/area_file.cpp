@@ -341,10 +341,12 @@ int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data,
     }
   }
   const Prisavsnitt& def = *data.Definisjon;
+  const bool antall_her = !data.AntallGitt;
   if (!data.AntallGitt) {
     data.AntallGitt = true;
     data.AntallLastperioder = def.NPENM;
   }
+  const bool timer_her = !data.TimerFylt;
   if (!data.TimerFylt) {
     data.TimerPerLastperiode = def.NTIMEN.span();
     data.TimerFylt = true;
@@ -360,6 +362,13 @@ int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data,
   const int read_status = LESENMDAT(unit, filnavn, kortnavn, data);
   (void)CLOSE_UNIT(unit);
   if (read_status != 0) return read_status;
+  // Without PRISAVSNITT.DATA the load periods were derived (one period for
+  // the week when nothing else defines them) and the area file may have
+  // defined them itself, writing the file anew: the count and hours taken
+  // above follow the definition now in force, as a run with that file would
+  // read them.
+  if (antall_her) data.AntallLastperioder = def.NPENM;
+  if (timer_her) data.TimerPerLastperiode = def.NTIMEN.span();
   if (data.GjeldendeOmraade < 1 || static_cast<std::size_t>(data.GjeldendeOmraade) > data.Omraader.size())
     return header_error(filnavn);
   if (!cal_built()) {

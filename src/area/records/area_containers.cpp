@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include "util/screen/console_sink.hpp"
 #include <new>
 #include <utility>
 
@@ -41,7 +42,7 @@ void tom_dellast(Dellast& d) {
   FrigiDellasttabell(d.Kurve);
 }
 
-void skriv(const std::string& linje) { std::cout << linje << '\n'; }
+void skriv(const std::string& linje) { console_write_line(linje); }
 
 void skriv_storrelser(std::string_view ny_tekst, std::int64_t gammel, std::int64_t ny) {
   skriv(list_line("  old_size:", gammel));

@@ -3,6 +3,7 @@
 // records the load periods, names the archives from the path settings and
 // reads the profile and fuel archives.
 #include "area/records/area_table.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include "area/profiles/profile_archive.hpp"
 #include "area/profiles/temperature_archive.hpp"
@@ -70,10 +71,8 @@ int InitOmraader(std::int32_t antall, Omraadedata& data, std::optional<std::int3
   // Area table: created once; a later call may only lower the count.
   if (data.HarOmraadetabell) {
     if (antall > data.AntallOmraader) {
-      std::cout << list_line("") << '\n'
-                << list_line("Cannot increase the number of areas.") << '\n'
-                << list_line("Start the program again to do this.") << '\n'
-                << list_line("") << '\n';
+      console_write(list_line("") + '\n' + list_line("Cannot increase the number of areas.") + '\n' +
+                    list_line("Start the program again to do this.") + '\n' + list_line("") + '\n');
       return 1;
     }
     data.AntallOmraader = antall;

@@ -41,6 +41,8 @@ namespace vardolin {
 namespace {
 
 constexpr int kRot = 0;
+// The question of the area data file.
+constexpr const char* kOmraadefilSporsmaal = "Fil med enmagasinmodelldata";
 
 void skriv(const std::vector<std::string>& linjer) {
   for (const auto& l : linjer) console_write_line(l);
@@ -172,7 +174,7 @@ int Dialog::omraadefil(bool& forlat) {
       for (;;) {
         std::string tekster[1] = {felt};
         int antall = 1;
-        const int k = FLEX_TEXT(tekster, "Fil med enmagasinmodelldata", ", ?", antall, 60);
+        const int k = FLEX_TEXT(tekster, kOmraadefilSporsmaal, ", ?", antall, 60);
         if (k == 2) {
           kode = 2;
           break;
@@ -205,6 +207,9 @@ int Dialog::omraadefil(bool& forlat) {
     felt = std::string(trimmed(felt));
     if (felt.empty()) {
       if (inn_.Overleveringsmodus) return 1;  // nothing to ask: a blank name cannot be mended
+      // No default is offered: a blank answer from a file or a pipe is
+      // refused (the dialog then ends), at a terminal it is asked again.
+      if (master_) (void)flex_refuse_batch_answer("", kOmraadefilSporsmaal);
       continue;
     }
     if (felt != trimmed(inn_.Omraadenavn)) {
@@ -227,6 +232,9 @@ int Dialog::omraadefil(bool& forlat) {
     // In hand-over mode nobody can name another file: end instead of
     // reading the same file again without end.
     if (inn_.Overleveringsmodus) return 1;
+    // An area file that cannot be read is a refused answer when the answers
+    // come from a file or a pipe.
+    if (master_) (void)flex_refuse_batch_answer(felt, kOmraadefilSporsmaal);
   }
 }
 

@@ -744,6 +744,14 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // Answers that ran dry while a file the dialog asked for was still in
     // error: the run ends without results, and says so by its status.
     std::string feilfil;
+    // An answer refused while the answers came from a file or a pipe ended
+    // the dialog (the line naming it is written): the run has not been
+    // answered as the file meant and ends with an error.
+    std::string avvist;
+    if (st == 0 && dialog_forlatt() && flex_refused_answer(avvist)) {
+      trace_add_error(kDriverFilFeilkode, felt60(avvist));
+      return static_cast<int>(kDriverFilMangler);
+    }
     if (st == 0 && dialog_forlatt() && flex_input_ended_after_file_error(feilfil)) {
       const std::string tekst = "Answers ended after an error in file: " + feilfil;
       console_write_line(" " + tekst);

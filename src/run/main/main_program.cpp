@@ -16,6 +16,7 @@
 #include "util/mpi/run_mode.hpp"
 #include "util/process/stop.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/trace/trace.hpp"
 
@@ -163,6 +164,9 @@ void Hovedprogram(const Kjoredriver& driver) {
   read_currency();
   FLEX_CONTROL(0, 0, 1);
   FLEX_CONTROL(-1, 60, 0);
+  // Answers from a file or a pipe: an answer the dialog refuses ends the
+  // run instead of shifting every later answer onto the wrong question.
+  flex_set_refuse_batch_answers(true);
 
   Sluttdata& d = g_slutt;
   d = Sluttdata{};

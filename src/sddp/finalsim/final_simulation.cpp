@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "util/screen/console_sink.hpp"
 #include <string>
 #include <utility>
 
@@ -27,7 +28,7 @@ void skriv(const std::string& tekst) {
   if (Sluttsimdata.Skriv) {
     Sluttsimdata.Skriv(tekst);
   } else {
-    std::fputs(tekst.c_str(), stdout);
+    console_write(tekst);
   }
 }
 

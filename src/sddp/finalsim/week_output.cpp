@@ -1,5 +1,6 @@
 // The detailed week output of the final simulation (see week_output.hpp).
 #include "sddp/finalsim/week_output.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include <cstdio>
 #include <string>
@@ -54,10 +55,9 @@ int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
   }
   if (ut.detaljert && ut.Detaljer) {
     if (ut.Detaljer(u, indeks, ukesteg) != 0) {
-      std::printf("\n Feil ved fors|k p} }pning av eller skriving til fil:\n");
       std::string fil = "Detaljerte resultat paa DETSIMRES.SIMT";
       fil.resize(60, ' ');
-      std::printf(" %s\n\n", fil.c_str());
+      console_write("\n Feil ved fors|k p} }pning av eller skriving til fil:\n " + fil + "\n\n");
       feil(1);
       trace_add_error(206, "detsimres-error");
     }

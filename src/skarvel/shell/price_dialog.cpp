@@ -45,7 +45,7 @@ std::string i3(std::int32_t v) {
 void restart_report() {
   say("");
   say("");
-  say("Feil i programmet, starter på nytt ??");
+  say("Feil i programmet, starter p} nytt ??");
   say("");
   say("");
   Meldingspost r;
@@ -59,14 +59,14 @@ void source_help() {
   say("");
   say(" Prisrekke kan hentes fra:");
   say("");
-  say(" BRUVAMODELL - Simulerte kraftverdier fra et delområde i");
+  say(" BRUVAMODELL - Simulerte kraftverdier fra et delomr}de i");
   say("                     Bruvamodellen");
   say("");
   say(" TOLVAGRIP         - Simulerte kraftverdier fra Tolvagrip");
   say("");
   say(" TIME-AVSNITT      - Konverter mellom timeverdier og prisavsnitt");
-  say("                     NB: Fungerer kun for prisrekker på ascii-format.");
-  say("                     Hvis prisrekken er på h5-format, velg først \"Blank\"");
+  say("                     NB: Fungerer kun for prisrekker p} ascii-format.");
+  say("                     Hvis prisrekken er p} h5-format, velg f|rst \"Blank\"");
   say("                     behandling av eksisterende prisrekke, deretter \"FILFORM\"");
   say("                     for endring til ascii-format.");
   say("");
@@ -80,18 +80,18 @@ void source_help() {
 
 void processing_help(const std::string& format) {
   say("");
-  say("  Følgende behandling av prisrekken er mulig: ");
+  say("  F|lgende behandling av prisrekken er mulig: ");
   say("");
-  say("   NY     - Lagre prisrekken under nytt navn. Endringen av navn skjer før");
+  say("   NY     - Lagre prisrekken under nytt navn. Endringen av navn skjer f|r");
   say("            behandling av verdiene i prisrekken, slik at originalen ikke");
-  say("            påvirkes. Standard filformat for ny prisrekke er: ascii");
-  say("            Filformatet kan også endres vha. et annet valg.");
+  say("            p}virkes. Standard filformat for ny prisrekke er: ascii");
+  say("            Filformatet kan ogs} endres vha. et annet valg.");
   say("");
-  say("   LIST   - Formatert tabell-utskrift av prisene på fil");
+  say("   LIST   - Formatert tabell-utskrift av prisene p} fil");
   say("");
   say("   UKE    - Sett ny startuke og sluttuke");
   say("");
-  say("   OM     - Omregning etter følgende formel:");
+  say("   OM     - Omregning etter f|lgende formel:");
   say("            NYPRIS = A*PRIS + B");
   say("            hvor A og B gis inn. Eventuelle negative priser nullstilles.");
   say("");
@@ -99,9 +99,9 @@ void processing_help(const std::string& format) {
   say("            prisavsnitt innenfor uka.");
   say("");
   say("   FILFORM- Endre filformat for utskrift (ascii/h5).");
-  say("            Hvis standard format for utskrift ønskes, trengs det ingen endring.");
-  say("            Dersom formatet endres, beholder det verdien til det endres på nytt.");
-  say("            Nåværende filformat for utskrift: " + format);
+  say("            Hvis standard format for utskrift |nskes, trengs det ingen endring.");
+  say("            Dersom formatet endres, beholder det verdien til det endres p} nytt.");
+  say("            N}v{rende filformat for utskrift: " + format);
   say("");
 }
 
@@ -166,11 +166,11 @@ int PrismodellSteg(const std::string& output_name, bool transfer, const SkarvelP
       const std::int32_t acceptable = std::max(S / std::max(NPPKT, 1), 1);
       say("");
       say("");
-      say(" Det er gitt feil kombinasjon av størrelser på ");
+      say(" Det er gitt feil kombinasjon av st|rrelser p} ");
       say(" styreparametere til prismidellen knyttet til SDDP.");
       say(" Gitt verdi for antall grupper (NPPKT):                   " + i3(NPPKT));
       say(" Gitt verdi for minste antall priser i en gruppe (MINGRP):" + i3(MINGRP));
-      say(" Største verdi som kan aksepteres for MINGRP er:          " + i3(acceptable));
+      say(" St|rste verdi som kan aksepteres for MINGRP er:          " + i3(acceptable));
       say("");
       say("");
       Meldingspost r;
@@ -266,7 +266,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         bool end = false;
         while (!stored && !end) {
           if (++idle > kMaxIdleRounds) break;
-          if (!ask_text("Angi navn på fil for lagring av prisrekken", store_name)) break;
+          if (!ask_text("Angi navn p} fil for lagring av prisrekken", store_name)) break;
           output_name = store_name;
           if (HAS_ARG_KEY("HDF5")) {
             if (!h5_store(output_name)) end = true;
@@ -340,7 +340,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       while (!loaded && !new_pass) {
         if (++idle > kMaxIdleRounds) break;
         if (!transfer) {
-          std::string prompt = "Navn på prisrekken";
+          std::string prompt = "Navn p} prisrekken";
           prompt.resize(26, ' ');
           if (!ask_text(prompt, series_name)) {
             new_pass = true;
@@ -365,7 +365,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           bool chosen = false;
           while (!chosen && !back) {
             if (++idle > kMaxIdleRounds) break;
-            const int c = FLEX_CODE(1, "Prisrekken finnes på flere filformat.  Velg hvilket den skal leses fra (ascii).",
+            const int c = FLEX_CODE(1, "Prisrekken finnes p} flere filformat.  Velg hvilket den skal leses fra (ascii).",
                                     "ascii h5 ,", 0);
             if (c == 1 || c == 3) chosen = true;
             else if (c == 2) read_h5 = chosen = true;
@@ -381,7 +381,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           format = "h5";
           const int code = LesPrisrekkeH5(h5_name, series);
           say("");
-          say(" Prisrekken " + series_name + " er på " + format + " filformat.");
+          say(" Prisrekken " + series_name + " er p} " + format + " filformat.");
           say("");
           if (code != 0) {
             status = code;
@@ -395,8 +395,8 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         if (!ascii) {
           say("");
           say(" Advarsel: Prisrekken " + series_name);
-          say("    Finnes verken på h5-fil: exogenous_prices.h5");
-          say("    eller på asii-fil: " + series_name);
+          say("    Finnes verken p} h5-fil: exogenous_prices.h5");
+          say("    eller p} asii-fil: " + series_name);
           say("    Velg en ny prisrekke.");
           say("");
           if (transfer) {
@@ -409,7 +409,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         format = "ascii";
         const int code = LesAsciiPrisrekke(file, series, !transfer);
         say("");
-        say(" Prisrekken " + series_name + " er på ascii filformat.");
+        say(" Prisrekken " + series_name + " er p} ascii filformat.");
         say("");
         if (code == kSerieLest) {
           output_name = file;
@@ -462,7 +462,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           break;
         }
         if (code == 1) {
-          if (!ask_text("Navn på fil for lagring av prisrekken", output_name)) {
+          if (!ask_text("Navn p} fil for lagring av prisrekken", output_name)) {
             new_pass = true;
             break;
           }
@@ -497,7 +497,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           }
           output_name = new_name;
         } else if (code == 6) {
-          const int c = FLEX_CODE(1, "Prisrekken kan lagres på to ulike filformat.  Velg hvilket som skal brukes (ascii).",
+          const int c = FLEX_CODE(1, "Prisrekken kan lagres p} to ulike filformat.  Velg hvilket som skal brukes (ascii).",
                                   "ascii h5 ,", 0);
           if (c == 1 || c == 3) {
             ascii_out = true;
@@ -526,7 +526,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           back_to_menu = true;
         } else if (ascii_out) {
           const int saved =
-              LagrePrisrekke(output_name, series, head, pair, "Fila eksisterer fra før, kan den overskrives ? (JA)");
+              LagrePrisrekke(output_name, series, head, pair, "Fila eksisterer fra f|r, kan den overskrives ? (JA)");
           if (saved == kTilbakeTilMeny) {
             if (series.STARTAAR < 1900) series.STARTAAR += 1900;
             back_to_menu = true;

@@ -6,6 +6,7 @@
 
 #include "stage/lpbuild/breach_columns.hpp"
 #include "util/format/format.hpp"
+#include "util/screen/console_sink.hpp"
 
 namespace vardolin {
 
@@ -156,8 +157,8 @@ std::string RapporterBruddTekst(std::int32_t n, const Bruddsummer& sum, bool skr
 
 void RapporterBrudd(std::int32_t n, const Bruddsummer& sum, bool skriv_alt, std::string_view valuta) {
   const std::string tekst = RapporterBruddTekst(n, sum, skriv_alt, valuta);
-  std::fwrite(tekst.data(), 1, tekst.size(), stdout);
-  std::fflush(stdout);
+  // Through the console sink, which gives a terminal its letters in UTF-8.
+  console_write(tekst);
 }
 
 namespace {

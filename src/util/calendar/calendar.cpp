@@ -1,5 +1,6 @@
 // Calendar tables of the run and date arithmetic.
 #include "util/calendar/calendar.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -94,8 +95,7 @@ void report_invalid_date(std::int32_t year, std::int32_t month, std::int32_t day
   line += '-';
   append_i(line, year, 4);
   line += " eksisterer ikke.\n";
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  console_write(line);
   Meldingspost record;
   record.code = 4130;
   record.names[0] = "Date";
@@ -117,8 +117,7 @@ bool checked_date(std::int32_t year, std::int32_t month, std::int32_t day, std::
 }
 
 [[noreturn]] void calendar_not_set() {
-  std::fputs(" System - error, calender not set. Contact Talvex Energy\n", stdout);
-  std::fflush(stdout);
+  console_write_line(" System - error, calender not set. Contact Talvex Energy");
   stop_process(kExitError);
 }
 
@@ -596,8 +595,7 @@ void PRINT_DATE_TIME() {
   ListWriter w;
   w.text("Klokke: ,").i(now.hour).text(",").i(now.minute).text(",").i(now.second).text(",").i(now.millisecond);
   w.text("Dato: ,").i(now.year).text(",").i(now.month).text(",").i(now.day);
-  std::fputs((w.str() + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  console_write_line(w.str());
 }
 
 void WEEK_DAY_NUMBER_1900(std::int32_t& day_number, const std::array<std::int32_t, 3>& record, std::int32_t& status) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include "util/screen/console_sink.hpp"
 
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
@@ -24,7 +25,7 @@ LogModule& module() {
   return m;
 }
 
-void say(const std::string& line) { std::cout << line << '\n'; }
+void say(const std::string& line) { console_write_line(line); }
 
 }  // namespace
 

@@ -45,6 +45,11 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+std::size_t& lines_read() {
+  static std::size_t n = 0;
+  return n;
+}
+
 void flush_streams() {
   std::cout.flush();
   std::fflush(stdout);
@@ -97,6 +102,8 @@ std::string console_utf8_to_bytes(std::string_view utf8) {
   }
   return out;
 }
+
+std::size_t console_lines_read() { return lines_read(); }
 
 bool console_input_is_terminal() { return ::isatty(0) == 1; }
 bool console_output_is_terminal() { return ::isatty(1) == 1; }
@@ -152,6 +159,7 @@ ConsoleRead console_read_line(std::string& line, std::size_t max_length, int& er
     ::tcsetattr(0, TCSANOW, &saved);
     write_all(1, "\n");
   }
+  if (result == ConsoleRead::kLine) ++lines_read();
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
   line = tty ? console_utf8_to_bytes(raw) : raw;
   if (line.size() > max_length) line.resize(max_length);

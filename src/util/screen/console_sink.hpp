@@ -32,6 +32,10 @@ enum class ConsoleRead { kLine, kEnd, kError };
 ConsoleRead console_read_line(std::string& line, std::size_t max_length, int& error_code,
                               bool hide_echo = false);
 
+// The number of lines console_read_line has read from standard input so far
+// (the line number of the last line read).
+std::size_t console_lines_read();
+
 // True when standard input is an interactive terminal.
 bool console_input_is_terminal();
 // True when standard output is an interactive terminal.

@@ -1,5 +1,6 @@
 // Row-wise sparse matrix routines: transpose, row-block copy and products.
 #include "util/sort/sparse.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include <cstdio>
 #include <string>
@@ -45,7 +46,7 @@ void DSPARKOPI(std::span<const std::int32_t> IA, std::span<const std::int32_t> J
   if (count < 0) {
     ListWriter w;
     w.text("DSPARKOPI NELM:  ").i(count);
-    std::fputs((w.str() + "\n").c_str(), stdout);
+    console_write_line(w.str());
     return;
   }
   for (std::int32_t e = 0; e < count; ++e) {

@@ -6,6 +6,7 @@
 #include "util/files/units.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
+#include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
 
 namespace vardolin {
@@ -373,7 +374,11 @@ int FLEX_READ_LINE(std::string& line, int& count, int /*answer_column*/, int typ
   line.clear();
   bool typed = false;
   std::string as_typed;
-  if (s.input_source == 91 || s.line_read_mode == 1) {
+  // Whole lines also while the line-mode switch is on (KWO_FLEX_MODE, which
+  // the run dialog switches on for a run of several processes): under
+  // mpirun standard input is a pipe from the launcher, which would
+  // otherwise take the editor, and the log would show no answers.
+  if (s.input_source == 91 || s.line_read_mode == 1 || flex_echo_mode()) {
     for (;;) {
       if (s.input_source == 91) {
         std::string got;

@@ -2,7 +2,9 @@
 #include "util/terminal/file_answers.hpp"
 
 #include "util/files/files.hpp"
+#include "util/screen/console_sink.hpp"
 #include "util/terminal/flex_state.hpp"
+#include "util/text/fixed_text.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -18,6 +20,37 @@ struct FileAnswer {
 FileAnswer& last_answer() {
   static FileAnswer a;
   return a;
+}
+
+// The line of the first refused answer; empty while none was refused.
+std::string& refused_line() {
+  static std::string line;
+  return line;
+}
+
+bool& refusal_on() {
+  static bool on = false;
+  return on;
+}
+
+// The question as the prompt shows it, on one line: without a leading "+"
+// (no message on a bad answer) and without the "/" words that break the
+// prompt into lines, blanks collapsed.
+std::string shown_question(std::string_view question) {
+  std::string out;
+  std::string_view q = trimmed_both(question);
+  if (!q.empty() && q.front() == '+') q.remove_prefix(1);
+  std::size_t i = 0;
+  while (i < q.size()) {
+    while (i < q.size() && q[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < q.size() && q[i] != ' ') ++i;
+    const std::string_view word = q.substr(start, i - start);
+    if (word.empty() || word == "/") continue;
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
 }
 
 bool found(std::string_view file) {
@@ -44,6 +77,31 @@ bool flex_input_ended_after_file_error(std::string& file) {
   return true;
 }
 
-void reset_file_answers() { last_answer() = FileAnswer{}; }
+void flex_set_refuse_batch_answers(bool on) { refusal_on() = on; }
+
+bool flex_refuse_batch_answer(std::string_view answer, std::string_view question) {
+  FlexState& s = flex_state();
+  if (!refusal_on() || s.input_source != 1 || s.end_of_input || console_input_is_terminal()) return false;
+  const std::string line = "Answer refused on line " + std::to_string(console_lines_read()) +
+                           " of standard input: '" + std::string(trimmed_both(answer)) + "' (question: " +
+                           shown_question(question) + ")";
+  console_write_line(" " + line);
+  if (refused_line().empty()) refused_line() = line;
+  s.typeahead = "EXIT";
+  s.pending = 1;
+  return true;
+}
+
+bool flex_refused_answer(std::string& line) {
+  if (refused_line().empty()) return false;
+  line = refused_line();
+  return true;
+}
+
+void reset_file_answers() {
+  last_answer() = FileAnswer{};
+  refused_line().clear();
+  refusal_on() = false;
+}
 
 }  // namespace vardolin

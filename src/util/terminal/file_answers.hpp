@@ -20,7 +20,26 @@ void flex_note_file_answer(std::string_view file, bool failed);
 // failed; `file` is then that file's name. Never fails.
 [[nodiscard]] bool flex_input_ended_after_file_error(std::string& file);
 
-// Forgets the last file answer (tests; reset_flex_state calls it).
+// Switches the refusal below on or off (off at start). The model program
+// switches it on at start: its answer files must not drift. Never fails.
+void flex_set_refuse_batch_answers(bool on);
+
+// An answer the dialog refused while the answers come from a file or a pipe
+// (standard input is not a terminal): asking again would hand the next line
+// to this question and every later answer to the wrong one. When the
+// refusal is switched on, standard input is not a terminal, the answer came from it (no replay file) and its
+// end has not been reached, writes " Answer refused on line N of standard
+// input: 'text' (question: ...)", keeps that line (the first refusal only),
+// queues "EXIT" as the one pending answer so that the dialog ends, and
+// returns true; otherwise returns false and the question is asked again.
+bool flex_refuse_batch_answer(std::string_view answer, std::string_view question);
+
+// True after flex_refuse_batch_answer refused an answer; `line` is then its
+// line (without the leading blank). Never fails.
+[[nodiscard]] bool flex_refused_answer(std::string& line);
+
+// Forgets the last file answer and a refused answer (tests; reset_flex_state
+// calls it).
 void reset_file_answers();
 
 }  // namespace vardolin

@@ -9,6 +9,7 @@
 #include "util/process/stop.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_detail.hpp"
 #include "util/terminal/flex_state.hpp"
@@ -186,6 +187,9 @@ Verdict Question::dialogue(Kind kind, float value) {
   // The question takes a queued "EXIT" at once: asking again would read the
   // next line of the batch input instead and hand it to this question.
   if (end_failed_replay(s.prompt_kind)) return Verdict::kRestart;
+  // Answers from a file or a pipe: a refused answer ends the dialog (the
+  // question takes the queued "EXIT") instead of taking the next line.
+  if (s.prompt_kind != 2 && flex_refuse_batch_answer(ans_, prompt_)) return Verdict::kRestart;
   if (s.prompt_kind == 2) {
     clear_typeahead();
     code_ = nkw_ + 3;

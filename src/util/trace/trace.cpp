@@ -1,5 +1,6 @@
 // Error and warning lists of the process, their trace files, ERMSG, ABJOB.
 #include "util/trace/trace.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include <unistd.h>
 
@@ -193,8 +194,7 @@ void ERMSG(std::int32_t code) {
   std::string line = " ERROR fra ERMSG - kalt med kode = ";
   append_i(line, code, 7);
   line += '\n';
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  console_write(line);
 
   static Meldingspost record;  // ERMSG's own message record
   record.code = 4000;
@@ -203,13 +203,12 @@ void ERMSG(std::int32_t code) {
 }
 
 void ABJOB() {
-  std::fputs("\n\n", stdout);
-  std::fputs(" Avsluttet programkj|ring i ABJOB.\n", stdout);
-  std::fputs(" Dette er en feil som ikke skal oppstaa.\n", stdout);
-  std::fputs(" Ta kontakt med programvare leverandooren.\n", stdout);
-  std::fputs(" Avbryt programutfoorelsen ved aa lukke CMD-vinduet.\n", stdout);
-  std::fputs("\n\n", stdout);
-  std::fflush(stdout);
+  console_write("\n\n"
+                " Avsluttet programkj|ring i ABJOB.\n"
+                " Dette er en feil som ikke skal oppstaa.\n"
+                " Ta kontakt med programvare leverandooren.\n"
+                " Avbryt programutfoorelsen ved aa lukke CMD-vinduet.\n"
+                "\n\n");
   PAUSE_LINES(1);
 }
 

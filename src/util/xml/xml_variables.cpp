@@ -1,5 +1,6 @@
 // Variable elements of XML settings files: section reader and line writers.
 #include "util/xml/xml_variables.hpp"
+#include "util/screen/console_sink.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -106,8 +107,8 @@ void XML_READ_VARIABLES(XML_FILE& xml, bool& is_end_tag, std::string& tag, std::
     if (same_tag(tag, section) && is_end_tag) return;
     // The file must not end or fail before the section's end tag.
     if (XML_ERROR(xml) || xml.unit < 0 || xml.end_of_file) {
-      std::cout << " Error reading data:" << trimmed(section) << " from xml-file "
-                << (xml.error_message.empty() ? xml.file_name : xml.error_message) << '\n';
+      console_write_line(" Error reading data:" + std::string(trimmed(section)) + " from xml-file " +
+                         (xml.error_message.empty() ? xml.file_name : xml.error_message));
       status = kXmlVariableSectionEnd;
       return;
     }
@@ -119,7 +120,7 @@ void XML_READ_VARIABLES(XML_FILE& xml, bool& is_end_tag, std::string& tag, std::
     if (XML_ERROR(xml) || xml.unit < 0) continue;  // reported at the top of the loop
     handler(name, value, stop);
     if (stop != 0) {
-      std::cout << " Error reading data:" << trimmed(section) << " from xml-file" << '\n';
+      console_write_line(" Error reading data:" + std::string(trimmed(section)) + " from xml-file");
       status = kXmlVariableRejected;
       return;
     }

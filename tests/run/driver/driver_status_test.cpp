@@ -195,7 +195,7 @@ TEST(RunDriver, AStepFailingOnOneProcessEndsEveryProcess) {
     const std::string on = std::string(step) == "7" ? "2" : "1";
     std::string out;
     const int wstatus = run_in_folder(dir,
-                            {VARDOLIN_TEST_MPIEXEC, "-np", "3", "--oversubscribe", "--wdir", dir.path().string(),
+                            {VARDOLIN_TEST_MPIEXEC, "-np", "3", "--bind-to", "none", "--oversubscribe", "--wdir", dir.path().string(),
                              VARDOLIN_TEST_HELPER, step, on},
                             out);
     ASSERT_TRUE(WIFEXITED(wstatus)) << out;

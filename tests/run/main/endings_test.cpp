@@ -121,7 +121,7 @@ TEST(MainProgram, FourProcessesPrintTheStartLineOnceAndEndTogether) {
   write_file(dir.file("STYREFIL-PB027.YRK"), two_record_control_file());
   std::string out;
   const int wstatus = run_in_folder(dir,
-                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
+                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--bind-to", "none", "--oversubscribe", "--wdir", dir.path().string(),
                            VARDOLIN_TEST_HELPER, "normal"},
                           out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
@@ -143,7 +143,7 @@ TEST(MainProgram, FourProcessesWithAnEmptyControlFileAndARunStatus) {
   write_file(dir.file("STYREFIL-PB027.YRK"), "");
   std::string out;
   const int wstatus = run_in_folder(dir,
-                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--oversubscribe", "--wdir", dir.path().string(),
+                          {VARDOLIN_TEST_MPIEXEC, "-np", "4", "--bind-to", "none", "--oversubscribe", "--wdir", dir.path().string(),
                            VARDOLIN_TEST_HELPER, "kjorestatus3"},
                           out);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;

@@ -19,7 +19,7 @@ namespace {
 int run_helper(const vardolin::test::TempDir& dir, const std::vector<std::string>& extra, std::string& out) {
   vardolin::test::set_mpirun_environment();
   const std::string output = dir.file("mpirun.out");
-  std::vector<std::string> args{VARDOLIN_TEST_MPIEXEC, "-np", "3", "--oversubscribe", "--wdir",
+  std::vector<std::string> args{VARDOLIN_TEST_MPIEXEC, "-np", "3", "--bind-to", "none", "--oversubscribe", "--wdir",
                                 dir.path().string(), VARDOLIN_TEST_HELPER};
   args.insert(args.end(), extra.begin(), extra.end());
   const int wstatus = vardolin::test::spawn_and_wait(std::move(args), nullptr, nullptr, output);

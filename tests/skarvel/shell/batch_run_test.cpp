@@ -147,7 +147,7 @@ TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
   // (price model); points: 3; least group: 4.
   const RunResult r = run_skarvel("\nserie1\n\n3\n4\n");
   EXPECT_EQ(r.exit_status, 0) << r.out;
-  EXPECT_NE(r.out.find(" Prisrekken serie1 er på ascii filformat."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Prisrekken serie1 er p} ascii filformat."), std::string::npos) << r.out;
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
   EXPECT_FALSE(std::filesystem::exists("PARAMETER.TRAN"));  // no return file without a start file
   expect_model_reads_back(30);

@@ -1,6 +1,6 @@
 // Restriction breaches: the week's breach columns summed into the thirteen
 // sums (hand-worked), the move of the sums out and back in, the reset, and
-// the report text with its 0xE5 byte.
+// the report text with its 0xE5 byte, which reaches a terminal as UTF-8.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stage/solve/breaches.hpp"
+#include "util/terminal/session.hpp"
 
 namespace vardolin {
 namespace {
@@ -175,6 +176,22 @@ TEST(RapporterBrudd, OneKindAndZeroScenariosCountAsOne) {
                       "  Brudd paa forbitappingskrav   (Mm3) :" + f20("1.25") + "\n" +
                       "  Omregnet til energi           (GWh) :" + f20("0.00") + "\n" +
                       "  Markedsverdi av denne energien(MEUR ):" + f20("0.00") + "\n" + "\n");
+}
+
+// The report goes through the console sink: at a terminal its 8-bit
+// letter arrives once converted to UTF-8, in a file as the byte itself.
+TEST(RapporterBrudd, ReachesATerminalInUtf8) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
+  for (test::Input kind : {test::Input::kNullTerminal, test::Input::kNull}) {
+    const auto s = test::run_session(kind, "", [] {
+      RapporterBrudd(1, Bruddsummer{}, false, "NOK");
+      return std::string("ok");
+    });
+    EXPECT_EQ(s.result, "ok");
+    const bool terminal = kind == test::Input::kNullTerminal;
+    EXPECT_EQ(s.output.find("Ingen brudd p\xC3\xA5 restriksjoner") != std::string::npos, terminal) << s.output;
+    EXPECT_EQ(s.output.find("Ingen brudd p\xE5 restriksjoner") != std::string::npos, !terminal) << s.output;
+  }
 }
 
 }  // namespace

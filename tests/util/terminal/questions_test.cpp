@@ -12,7 +12,9 @@
 
 #include "session.hpp"
 #include "support/temp_dir.hpp"
+#include "util/screen/console_settings.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
 #include "util/terminal/prompts.hpp"
@@ -441,6 +443,73 @@ TEST(FlexQuestions, EchoModeFollowsTheLiveSetting) {
   EXPECT_EQ(s.result, "3:3 3:4 ");
   const std::string dots(31, '.');
   EXPECT_EQ(s.output, "Uke (1)  " + dots + " : 3\nUke (3)  " + dots + " : \n4\n");
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+using test::Input;
+using test::run_session;
+
+// Answers from a file or a pipe with the refusal switched on (the model's
+// run dialog): a refused answer ends the dialog with a line naming its line
+// number, its text and the question, instead of taking the next line; at a
+// terminal the question is asked again.
+TEST(FlexBatchRefusal, RefusedAnswerEndsTheDialogUnlessAtATerminal) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
+  const struct {
+    Input kind;
+    const char* input;
+    const char* result;
+    const char* line;  // the refusal line, null for none
+  } cases[] = {
+      {Input::kFile, "12\nabc\n7\n", "3:12 2:12 E=2", " Answer refused on line 2 of standard input: 'abc' (question: Uke)"},
+      {Input::kFile, "<<kommentar\n60\n7\n", "2:5 2:5 E=2", " Answer refused on line 2 of standard input: '60' (question: Uke)"},
+      {Input::kPipe, "12\n60\n7\n", "3:12 2:12 E=2", " Answer refused on line 2 of standard input: '60' (question: Uke)"},
+      {Input::kTerminal, "12\n60\n7\n", "3:12 3:7 E=0", nullptr},
+      // The end of input gives empty answers, which are not lines of the file.
+      {Input::kFile, "12\n", "3:12 1:12 E=0", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto s = run_session(c.kind, c.input, [] {
+      FLEX_CONTROL(0, 0, 1);
+      flex_set_refuse_batch_answers(true);
+      int v = 5;
+      std::string r = ask_int(",<> ,", v);
+      r += ask_int(",<> ,", v);
+      return r + "E=" + std::to_string(FLEX_EXIT_CODE('E'));
+    });
+    EXPECT_EQ(s.result, c.result) << static_cast<int>(c.kind) << " " << c.input << s.output;
+    if (c.line != nullptr) {
+      EXPECT_NE(s.output.find(std::string(c.line) + "\n"), std::string::npos) << s.output;
+    } else {
+      EXPECT_EQ(s.output.find("Answer refused"), std::string::npos) << s.output;
+    }
+  }
+}
+
+// With the line-mode switch on (KWO_FLEX_MODE, on in a run of several
+// processes) answers from a pipe are read as whole lines and each is written
+// after its question, as from a file; without it a pipe takes the line
+// editor, which writes no answer.
+TEST(FlexBatchRefusal, LineModeSwitchWritesEachAnswerFromAPipe) {
+  for (bool line_mode : {true, false}) {
+    const auto s = run_session(Input::kPipe, "17\nJA\n", [line_mode] {
+      FLEX_CONTROL(0, 0, 1);
+      ConsoleSettings settings;
+      settings.flex_mode = [line_mode] { return line_mode; };
+      set_console_settings(settings);
+      int v = 5;
+      std::string r = ask_int(",<> ,", v);
+      return r + std::to_string(ASK_YESNO("Lagre"));
+    });
+    EXPECT_EQ(s.result, "3:17 1") << line_mode << s.output;
+    EXPECT_EQ(s.output.find("\n17\n") != std::string::npos, line_mode) << s.output;
+    EXPECT_EQ(s.output.find("\nJA\n") != std::string::npos, line_mode) << s.output;
+  }
 }
 
 }  // namespace
