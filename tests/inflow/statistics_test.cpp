@@ -93,6 +93,12 @@ TEST(InflowSeasons, MarksAndStartPositions) {
   std::vector<std::int32_t> halves(52, 1);
   halves[0] = -1;
   for (int w = 27; w <= 52; ++w) halves[static_cast<std::size_t>(w - 1)] = 2;
+  // One season of weeks 1-52 in a data year of 104 weeks (a two-year data
+  // period): no lag runs from week 52 into week 53, the next year's week 1;
+  // every record's week 1 has no lag and weeks 53-104 are in no season.
+  std::vector<std::int32_t> two_years(104, 0);
+  two_years[0] = -1;
+  for (int w = 2; w <= 52; ++w) two_years[static_cast<std::size_t>(w - 1)] = 1;
   struct Case {
     const char* name;
     std::vector<std::int32_t> bounds;
@@ -105,6 +111,7 @@ TEST(InflowSeasons, MarksAndStartPositions) {
       {"bounds 10, 40 have no effect with one season", {10, 40}, 52, one_series, {1, 52 * ny}},
       {"bounds 0, 0 with 53 weeks exclude every week", {0, 0}, 53, std::vector<std::int32_t>(53 * ny, 0), {1, 1}},
       {"two seasons 1, 26, 52", {1, 26, 52}, 52, repeat_year(halves, ny), {1, 25 * ny + 1, 51 * ny + 1}},
+      {"one season 1, 52 in a 104-week data year", {1, 52}, 104, repeat_year(two_years, ny), {1, 51 * ny + 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -714,6 +714,13 @@ class FittedModel:
         self.phi = np.array(phi)
         self.alternatives, self.probabilities = np.array(alternatives), np.array(probabilities)
 
+    def as_written(self):
+        """The model as the inflow-model file holds it: the weekly mean and
+        deviation to ten decimals, the lag coefficients, the probabilities
+        and the noise values to four."""
+        return FittedModel(self.names, np.round(self.mean, 10), np.round(self.spread, 10), np.round(self.phi, 4),
+                           np.round(self.alternatives, 4), np.round(self.probabilities, 4))
+
     def index(self, gauge):
         if gauge not in self.names:
             raise RuntimeError("the inflow model has no series %s (it has %s)" % (gauge, self.names))
@@ -769,13 +776,30 @@ def read_inflow_model_file(folder):
     return model
 
 
+def regression_pairs(weeks, years, season_end=52):
+    """The (lag, step) pairs of time steps (0-based, t = y x weeks + w - 1)
+    that the fit regresses on, for one season ending at week season_end of
+    a data year of `weeks` weeks. A data year of 52 weeks runs on from year
+    to year as one series: every step but the very first. A longer one
+    (a data period of several years, each historical year the start of a
+    record of `weeks` weeks) keeps every record apart: its steps from week
+    2 to the season's end, each on the week before in the same record; its
+    first week has no lag history and the weeks after the season's end
+    belong to no season."""
+    if weeks == 52:
+        return [(t - 1, t) for t in range(1, 52 * years)]
+    return [(y * weeks + w - 2, y * weeks + w - 1) for y in range(years) for w in range(2, season_end + 1)]
+
+
 class SampleFit:
     """The moments of the historical series as the case wrote them: weekly
     mean and standard deviation over the years (divisor n - 1), the
-    standardised inflows run on from year to year, their lag-0 and lag-1
-    cross moments, the lag matrix that these give (the least-squares
-    regression of z(t) on z(t - 1), t = 2..T), its residuals and their
-    second moments."""
+    standardised inflows (run on from year to year in self.z), the lag
+    matrix of the least-squares regression of z(t) on z(t - 1) over the
+    steps that the data set's one season (weeks 1-52) gives
+    (regression_pairs; each record of the data period holds its year and
+    the years after it, the first year after the last one), its residuals
+    and their second moments."""
 
     def __init__(self, case):
         gauges = case.series_order()
@@ -787,21 +811,26 @@ class SampleFit:
         z = (h - self.mean) / np.where(self.spread > 1e-10, self.spread, 1.0)
         z = z.reshape(-1, len(gauges))                                # time steps x series
         self.z = z
-        lag0 = z[:-1].T @ z[:-1]
-        lag1 = z[1:].T @ z[:-1]
+        weeks = 52 * case.period
+        records = np.concatenate([np.roll(z, -52 * y, axis=0)[:weeks] for y in range(case.years)])
+        pairs = regression_pairs(weeks, case.years)
+        before = records[[a for a, _ in pairs]]
+        after = records[[b for _, b in pairs]]
+        lag0 = before.T @ before
+        lag1 = after.T @ before
         self.phi = lag1 @ np.linalg.inv(lag0)
-        n = len(z)
-        sd = np.sqrt(np.diag(z.T @ z) / n)
+        n = len(pairs) + 1
+        sd = np.sqrt(np.diag(z.T @ z) / len(z))
         self.lag_correlation = (lag1 / (n - 1)) / np.outer(sd, sd)
-        self.residuals = z[1:] - z[:-1] @ self.phi.T
+        self.residuals = after - before @ self.phi.T
 
-    def start_state(self, start):
-        """The standardised inflows of the week before week `start` of the
-        first historical year (running on into the years after it); the
-        mean, 0, before week 1."""
+    def start_state(self, start, year=0):
+        """The standardised inflows of the week before week `start` of
+        historical year `year` (0-based; running on into the years after
+        it); the mean, 0, before week 1."""
         if start <= 1:
             return np.zeros(len(self.names))
-        return self.z[start - 2].copy()
+        return self.z[(52 * year + start - 2) % len(self.z)].copy()
 
     def noise_moment(self, years):
         """The second moment of the residuals that the discrete noise keeps:
@@ -1004,8 +1033,8 @@ class InflowTreeReference:
 
 def historical_year_costs(case):
     """Per historical year the full-horizon optimum of the run's weeks with
-    the inflows from that year on, and the stored energy left at the end
-    (GWh)."""
+    the inflows from that year on, the stored energy left at the end (GWh)
+    and the total reservoir volume at the end of the first week (Mm3)."""
     out = []
     for y in range(case.years):
         # The year's inflows and, for weeks past its end, those of the years
@@ -1025,8 +1054,19 @@ def historical_year_costs(case):
         cost = ref.solve()
         T = len(year.weeks())
         energy = sum(ref.x[ref.vols[m.name, T, 0]] * year.energy_to_sea(m) for m in year.modules)
-        out.append((cost, energy))
+        first = sum(ref.x[ref.vols[m.name, 1, 0]] for m in year.modules)
+        out.append((cost, energy, first))
     return out
+
+
+def lowest_first_week_scenario(totals):
+    """The scenario (0-based) that the lower-limit extra trial state takes
+    its inflow history from: the lowest total, the first of equals."""
+    best, low = 1e20, 0
+    for j, v in enumerate(totals):
+        if v < best:
+            best, low = v, j
+    return low
 
 
 def compare_inflow_model(case, folder, status):
@@ -1086,23 +1126,38 @@ def compare_inflow_model(case, folder, status):
         for c in range(r, len(sample.names)):
             chk.near("fit: noise moment %s x %s" % (sample.names[r], sample.names[c]), float(moment[r, c]),
                      float(want[r, c]), rel=1e-9)
-    # The run against the tree over the model fitted here.
-    ref = InflowTreeReference(case, fit, sample.start_state(case.start))
-    opt = ref.solve()
+    # The run against the tree over the model fitted here. The backward
+    # cost printed after the run is that of the extra-trial-state sweep,
+    # whose first-week problem takes the inflow state of the scenario with
+    # the lowest total volume after the first week (the lowest-numbered one
+    # of equals): the tree starts from that year's state before the first
+    # week. The first-week water values come from the last ordinary sweep,
+    # over the first scenario.
+    years = historical_year_costs(case)
+    low = lowest_first_week_scenario([v for _, _, v in years])
+    chk.lines.append("extra-trial-state scenario of the first week: year %d" % (low + 1))
+    ref = InflowTreeReference(case, fit, sample.start_state(case.start, low))
+    exact = ref.solve()
     chk.lines.append("scenario tree of %d nodes, nearest volume bound %.3f Mm3" % (ref.nodes, ref.margin))
     if ref.margin < 1e-3:
         chk.failures.append("a volume bound binds in the tree: the case must keep its reservoirs inside")
-    chk.near("tree LP against the expected-value closed form", opt, ref.expected_value(), rel=1e-9)
+    chk.near("tree LP against the expected-value closed form", exact, ref.expected_value(), rel=1e-9)
+    # Every process runs on the model as the file holds it: lag
+    # coefficients, probabilities and noise to four decimals (so the
+    # probabilities need not sum to 1), the weekly statistics to ten.
+    fit = fit.as_written()
+    ref = InflowTreeReference(case, fit, sample.start_state(case.start, low))
+    opt = ref.solve()
     chk.near("Bak-kost", log["bak"], opt)
-    years = historical_year_costs(case)
-    chk.near("Framkost (mean of the historical years)", log["fram"], sum(c for c, _ in years) / len(years))
-    chk.near("Midlere simulert sluttmagasin (GWh)", log["end_energy"], sum(e for _, e in years) / len(years),
+    chk.near("Framkost (mean of the historical years)", log["fram"], sum(c for c, _, _ in years) / len(years))
+    chk.near("Midlere simulert sluttmagasin (GWh)", log["end_energy"], sum(e for _, e, _ in years) / len(years),
              rel=0.0, absolute=0.006)
     if not os.path.exists(os.path.join(folder, "indvan.vln")):
         chk.failures.append("indvan.vln was not written")
     else:
         wv = read_indvan(folder)
-        for m, (lo, hi) in zip(case.modules, ref.water_values().values()):
+        first = InflowTreeReference(case, fit, sample.start_state(case.start))
+        for m, (lo, hi) in zip(case.modules, first.water_values().values()):
             chk.lines.append("indvan.vln water value of module %d: %s, the tree's %.6f..%.6f" % (m.nr, wv.get(m.nr), lo, hi))
             chk.within("indvan.vln water value of module %d" % m.nr, wv.get(m.nr), lo, hi, 2e-3 + 1e-5 * abs(hi))
     return chk, log, opt
@@ -2262,6 +2317,28 @@ def self_test():
         print("%-60s %.12g %s" % (what, got, "ok" if ok else "want %.12g" % want))
         if not ok:
             failures.append(what)
+
+    # The regression steps of the fit around the turn of the year, as
+    # (lag step, step) with t = y x weeks + week - 1: a 52-week data year
+    # runs on from week 52 of one year into week 1 of the next; in a
+    # two-year data period each record keeps apart, its week 1 without a
+    # lag and its weeks 53-104 in no season.
+    for what, weeks, years, pair, used in (
+            ("52 weeks: week 1 of year 2 on week 52 of year 1", 52, 2, (51, 52), True),
+            ("52 weeks: the very first step has no lag", 52, 2, (-1, 0), False),
+            ("104 weeks: week 52 on week 51 of the same record", 104, 2, (50, 51), True),
+            ("104 weeks: week 53 (next year's week 1) left out", 104, 2, (51, 52), False),
+            ("104 weeks: week 1 of the second record left out", 104, 2, (103, 104), False),
+            ("104 weeks: week 2 of the second record on its week 1", 104, 2, (104, 105), True)):
+        pairs = regression_pairs(weeks, years)
+        expect(what, float(pair in pairs), float(used))
+    expect("regression steps of 10 two-year records", len(regression_pairs(104, 10)), 510)
+    expect("regression steps of 10 one-year records", len(regression_pairs(52, 10)), 519)
+    # The extra trial state at the lower limits takes the scenario of the
+    # lowest total volume, the first of equals.
+    for what, totals, want in (("lowest total", [5.0, 3.0, 4.0], 1), ("first of equals", [4.0, 3.0, 3.0], 1),
+                               ("one scenario", [7.0], 0)):
+        expect("extra-trial-state scenario: " + what, lowest_first_week_scenario(totals), want)
 
     # One week, one reservoir of 100 Mm3 half full, 5.25 Mm3 inflow, a
     # station of 100 m3/s and 100 MW (1/3.6 kWh/m3), price 30, end value 10:
