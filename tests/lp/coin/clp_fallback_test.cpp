@@ -12,6 +12,7 @@
 #include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "lp/cases/incremental_cases.hpp"
+#include "clp_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/trace/trace.hpp"
 
@@ -20,19 +21,7 @@ namespace {
 
 namespace lc = test::lpcases;
 
-class ClpFallbackTest : public testing::Test {
- protected:
-  void SetUp() override {
-    reset_clp_layer();
-    reset_solver_bridge();
-    trace_init();
-    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
-  }
-  void TearDown() override {
-    LUKK_LPLOSER();
-    reset_clp_layer();
-  }
-};
+class ClpFallbackTest : public test::OpenClpLayer {};
 
 // A random sparse LP of nrow rows over ncol columns (half of them without
 // an upper bound, some of negative cost), feasible at x = 0 except for the

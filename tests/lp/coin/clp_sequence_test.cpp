@@ -19,6 +19,7 @@
 #include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "lp/cases/incremental_cases.hpp"
+#include "clp_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "util/trace/trace.hpp"
 
@@ -210,19 +211,7 @@ void expect_certificate(const LPModell& lp) {
   EXPECT_NEAR(primal, dual, rel * scale);
 }
 
-class ClpSequenceTest : public testing::Test {
- protected:
-  void SetUp() override {
-    reset_clp_layer();
-    reset_solver_bridge();
-    trace_init();
-    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
-  }
-  void TearDown() override {
-    LUKK_LPLOSER();
-    reset_clp_layer();
-  }
-};
+class ClpSequenceTest : public test::OpenClpLayer {};
 
 TEST_F(ClpSequenceTest, RandomSequencesMatchColdSolvesAndCarryACertificate) {
   test::TempDir dir(true);
