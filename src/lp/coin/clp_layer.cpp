@@ -50,6 +50,58 @@ constexpr int kKeepFactorAreas = 2;
 // once rows are added: cut rows then go into that room instead of every
 // addition copying the whole matrix into new storage.
 constexpr double kColumnRoom = 1.0;
+// Room after each column of a held problem, in entries, beyond its own
+// entries when it is taken; a full column doubles its room.
+constexpr int kHeldRoom = 4;
+
+// The problem of a solver object as the layer holds it while the
+// library's model lags behind: the columns (each with room after its
+// entries, so that appended rows go in place), the bounds of columns and
+// rows as the library is handed them, and the costs. The small-problem
+// dual simplex reads it instead of the library's arrays.
+struct HeldProblem {
+  int nrow = 0;
+  int ncol = 0;
+  std::vector<int> start;
+  std::vector<int> length;
+  std::vector<int> room;  // entries column j may hold from start[j]
+  std::vector<int> index;
+  std::vector<double> value;
+  std::vector<double> col_lower;
+  std::vector<double> col_upper;
+  std::vector<double> row_lower;
+  std::vector<double> row_upper;
+  std::vector<double> cost;
+
+  coin::DenseDualProblem view() const {
+    coin::DenseDualProblem p;
+    p.nrow = nrow;
+    p.ncol = ncol;
+    p.start = start.data();
+    p.length = length.data();
+    p.index = index.data();
+    p.value = value.data();
+    p.col_lower = col_lower.data();
+    p.col_upper = col_upper.data();
+    p.row_lower = row_lower.data();
+    p.row_upper = row_upper.data();
+    p.cost = cost.data();
+    return p;
+  }
+};
+
+// The last answer of the small-problem dual simplex, kept for the
+// library's model until it is brought up to date (the solver's own copy
+// goes with its next solve, also with one it refuses).
+struct HeldAnswer {
+  int rows = 0;
+  std::vector<coin::DualState> states;  // columns, then rows
+  std::vector<double> values;           // columns, then row activities
+  std::vector<double> row_duals;
+  std::vector<double> reduced_costs;    // columns
+  double objective = 0.0;
+  int pivots = 0;
+};
 
 // A solver object and whether it may be out of step with its record: a
 // failed solve can leave part of the recorded changes applied while the
@@ -61,11 +113,24 @@ constexpr double kColumnRoom = 1.0;
 // `dense` holds the object's last optimal basis with its inverse when the
 // small-problem dual simplex solved it last; it is dropped whenever the
 // library's simplex or a load moves the basis.
+// While `ahead`, the record's problem is `problem` and the library's model
+// lags behind it: it holds the first `model_rows` rows, row bounds (and
+// column bounds) that may be older, and no longer the answer of the last
+// solve when `answer_due`. bring_up_to_date() makes it whole before the
+// library solves or its model is read.
 struct SolverSlot {
   std::unique_ptr<OsiClpSolverInterface> solver;
   bool needs_load = false;
   bool factored = false;
   coin::DenseDual dense;
+  bool ahead = false;
+  HeldProblem problem;
+  int model_rows = 0;
+  bool row_bounds_due = false;
+  bool col_lower_due = false;
+  bool col_upper_due = false;
+  bool answer_due = false;
+  HeldAnswer answer;
 };
 
 static_assert(std::is_same_v<CoinBigIndex, int>, "the small-problem dual simplex reads int column starts");
@@ -522,39 +587,244 @@ bool dense_adopt(coin::DenseDual& d, ClpSimplex& m) {
   return d.adopt(dense_view(m), L.states.data());
 }
 
-// The small-problem solver's optimum written into the library's model (its
-// basis, values and duals, so that a later simplex starts from there and
-// the interface reads them) and into the record's result arrays.
-void dense_write_back(const coin::DenseDual& d, OsiClpSolverInterface& s, lp_solve_args& a) {
-  ClpSimplex& m = *s.getModelPtr();
+// The library's status of a small-problem solver's status (kStatusPairs
+// lists them in the order of the solver's states).
+static_assert(kStatusPairs[static_cast<int>(coin::DualState::kBasic)].second == coin::DualState::kBasic &&
+              kStatusPairs[static_cast<int>(coin::DualState::kLower)].second == coin::DualState::kLower &&
+              kStatusPairs[static_cast<int>(coin::DualState::kUpper)].second == coin::DualState::kUpper &&
+              kStatusPairs[static_cast<int>(coin::DualState::kFixed)].second == coin::DualState::kFixed &&
+              kStatusPairs[static_cast<int>(coin::DualState::kFree)].second == coin::DualState::kFree);
+ClpSimplex::Status library_status(coin::DualState st) {
+  return kStatusPairs[static_cast<std::size_t>(st)].first;
+}
+
+// The model's problem becomes the slot's held problem, with nothing due
+// for the model: the columns copied with room for appended rows, the
+// bounds and costs as the model holds them.
+void take_problem(SolverSlot& slot, const ClpSimplex& m) {
+  HeldProblem& h = slot.problem;
+  const CoinPackedMatrix* a = m.matrix();
+  const int nrow = m.numberRows();
+  const int ncol = m.numberColumns();
+  const int* start = a->getVectorStarts();
+  const int* length = a->getVectorLengths();
+  const int* index = a->getIndices();
+  const double* value = a->getElements();
+  const auto nc = static_cast<std::size_t>(ncol);
+  const auto nr = static_cast<std::size_t>(nrow);
+  h.nrow = nrow;
+  h.ncol = ncol;
+  h.start.resize(nc);
+  h.length.resize(nc);
+  h.room.resize(nc);
+  int size = 0;
+  for (std::size_t j = 0; j < nc; ++j) {
+    h.start[j] = size;
+    h.length[j] = length[j];
+    h.room[j] = length[j] + kHeldRoom;
+    size += h.room[j];
+  }
+  h.index.resize(static_cast<std::size_t>(size));
+  h.value.resize(static_cast<std::size_t>(size));
+  for (std::size_t j = 0; j < nc; ++j) {
+    std::copy_n(index + start[j], length[j], h.index.begin() + h.start[j]);
+    std::copy_n(value + start[j], length[j], h.value.begin() + h.start[j]);
+  }
+  h.col_lower.assign(m.columnLower(), m.columnLower() + nc);
+  h.col_upper.assign(m.columnUpper(), m.columnUpper() + nc);
+  h.row_lower.assign(m.rowLower(), m.rowLower() + nr);
+  h.row_upper.assign(m.rowUpper(), m.rowUpper() + nr);
+  h.cost.assign(m.objective(), m.objective() + nc);
+  slot.ahead = true;
+  slot.model_rows = nrow;
+  slot.row_bounds_due = false;
+  slot.col_lower_due = false;
+  slot.col_upper_due = false;
+  slot.answer_due = false;
+}
+
+// The slot holds no problem of its own any more: the model is its problem
+// (brought up to date, or about to be loaded anew).
+void forget_problem(SolverSlot& slot) {
+  slot.ahead = false;
+  slot.row_bounds_due = false;
+  slot.col_lower_due = false;
+  slot.col_upper_due = false;
+  slot.answer_due = false;
+}
+
+// Column j of the held problem gets room for at least one more entry:
+// every column's room grows to twice its entries (and some), the columns
+// moved up in place from the last one down.
+void grow_held_columns(HeldProblem& h) {
+  const auto nc = static_cast<std::size_t>(h.ncol);
+  int size = 0;
+  for (std::size_t j = 0; j < nc; ++j) size += 2 * h.length[j] + kHeldRoom;
+  h.index.resize(static_cast<std::size_t>(size));
+  h.value.resize(static_cast<std::size_t>(size));
+  for (std::size_t j = nc; j-- > 0;) {
+    const int room = 2 * h.length[j] + kHeldRoom;
+    size -= room;
+    const auto from = static_cast<std::ptrdiff_t>(h.start[j]);
+    const auto to = static_cast<std::ptrdiff_t>(size);
+    const auto len = static_cast<std::ptrdiff_t>(h.length[j]);
+    std::copy_backward(h.index.begin() + from, h.index.begin() + from + len, h.index.begin() + to + len);
+    std::copy_backward(h.value.begin() + from, h.value.begin() + from + len, h.value.begin() + to + len);
+    h.start[j] = size;
+    h.room[j] = room;
+  }
+}
+
+// The rows of the block appended to the held problem.
+void append_held_rows(HeldProblem& h, const coin::RowBlock& b) {
+  for (int t = 0; t < b.nrows; ++t) {
+    const int row = h.nrow + t;
+    const auto ut = static_cast<std::size_t>(t);
+    for (int p = b.starts[ut]; p < b.starts[ut] + b.lengths[ut]; ++p) {
+      const auto j = static_cast<std::size_t>(b.cols[static_cast<std::size_t>(p)]);
+      if (h.length[j] == h.room[j]) grow_held_columns(h);
+      const auto q = static_cast<std::size_t>(h.start[j] + h.length[j]++);
+      h.index[q] = row;
+      h.value[q] = b.values[static_cast<std::size_t>(p)];
+    }
+  }
+  h.nrow += b.nrows;
+  h.row_lower.insert(h.row_lower.end(), b.lower.begin(), b.lower.begin() + b.nrows);
+  h.row_upper.insert(h.row_upper.end(), b.upper.begin(), b.upper.begin() + b.nrows);
+}
+
+// The recorded changes the dense dual simplex takes (new rows, column
+// bounds, right-hand sides) applied to the held problem in the order the
+// library's update applies them, each marked as due for the model; `type`
+// as update_problem sets it.
+int update_held(SolverSlot& slot, const lp_solve_args& a, int& type) {
+  ClpLayer& L = layer();
+  HeldProblem& h = slot.problem;
+  type = 0;
+  if (*a.new_rows > 0) {
+    const coin::BuildResult r = coin::build_rows(a, *a.nrow - *a.new_rows + 1, *a.nrow, L.infinity, L.block);
+    if (r.status != 0) {
+      build_failure_message(r);
+      return r.status;
+    }
+    append_held_rows(h, L.block);
+    type = 2;
+  }
+  const auto nc = static_cast<std::size_t>(h.ncol);
+  if (*a.upper_changed) {
+    for (std::size_t j = 0; j < nc; ++j) h.col_upper[j] = coin::library_bound(a.col_upper[j], L.infinity);
+    slot.col_upper_due = true;
+    type = 2;
+  }
+  if (*a.lower_changed) {
+    for (std::size_t j = 0; j < nc; ++j) h.col_lower[j] = coin::library_bound(a.col_lower[j], L.infinity);
+    slot.col_lower_due = true;
+    type = 2;
+  }
+  if (*a.rows_changed) {
+    if (h.nrow != *a.nrow) return kLpError;
+    if (const int st = coin::every_row_bound(a, L.infinity, h.row_lower.data(), h.row_upper.data()); st != 0)
+      return st;
+    slot.row_bounds_due = true;
+    type = 2;
+  }
+  return 0;
+}
+
+// The held rows up to `rows` appended to the model, with their held bounds.
+void add_model_rows(SolverSlot& slot, OsiClpSolverInterface& s, int rows) {
+  if (slot.model_rows >= rows) return;
+  const HeldProblem& h = slot.problem;
+  coin::RowBlock& b = layer().block;
+  const int first = slot.model_rows;
+  const int n = rows - first;
+  const auto un = static_cast<std::size_t>(n);
+  // Each row's entries by rising column, counted, placed, then filled.
+  b.nrows = n;
+  b.starts.assign(un + 1, 0);
+  for (int j = 0; j < h.ncol; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    for (int e = h.start[uj]; e < h.start[uj] + h.length[uj]; ++e) {
+      const int i = h.index[static_cast<std::size_t>(e)];
+      if (i >= first && i < rows) ++b.starts[static_cast<std::size_t>(i - first) + 1];
+    }
+  }
+  for (std::size_t t = 0; t < un; ++t) b.starts[t + 1] += b.starts[t];
+  b.lengths.assign(un, 0);
+  b.cols.resize(static_cast<std::size_t>(b.starts[un]));
+  b.values.resize(static_cast<std::size_t>(b.starts[un]));
+  for (int j = 0; j < h.ncol; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    for (int e = h.start[uj]; e < h.start[uj] + h.length[uj]; ++e) {
+      const int i = h.index[static_cast<std::size_t>(e)];
+      if (i < first || i >= rows) continue;
+      const auto t = static_cast<std::size_t>(i - first);
+      const auto q = static_cast<std::size_t>(b.starts[t] + b.lengths[t]++);
+      b.cols[q] = j;
+      b.values[q] = h.value[static_cast<std::size_t>(e)];
+    }
+  }
+  s.addRows(n, b.starts.data(), b.cols.data(), b.values.data(), h.row_lower.data() + first,
+            h.row_upper.data() + first);
+  slot.model_rows = rows;
+}
+
+// The held answer written into the model: its basis, values and duals, so
+// that a later simplex starts from there and the interface reads them.
+void write_answer(const HeldAnswer& ans, ClpSimplex& m) {
   const int nrow = m.numberRows();
   const int ncol = m.numberColumns();
   const int nv = nrow + ncol;
-  const coin::DualState* st = d.states();
-  for (int j = 0; j < nv; ++j) {
-    const auto* pair = std::find_if(std::begin(kStatusPairs), std::end(kStatusPairs),
-                                    [&](const auto& sp) { return sp.second == st[j]; });
-    const ClpSimplex::Status c = pair->first;
-    m.setStatus(j, c);
-  }
+  for (int j = 0; j < nv; ++j) m.setStatus(j, library_status(ans.states[static_cast<std::size_t>(j)]));
   const auto nr = static_cast<std::size_t>(nrow);
   const auto nc = static_cast<std::size_t>(ncol);
-  const double* v = d.values();
-  std::copy_n(v, nc, m.primalColumnSolution());
-  std::copy_n(v + nc, nr, m.primalRowSolution());
-  std::copy_n(d.row_duals(), nr, m.dualRowSolution());
-  std::copy_n(d.reduced_costs(), nc, m.dualColumnSolution());
-  m.setObjectiveValue(d.objective());
-  m.setNumberIterations(d.pivots());
+  std::copy_n(ans.values.data(), nc, m.primalColumnSolution());
+  std::copy_n(ans.values.data() + nc, nr, m.primalRowSolution());
+  std::copy_n(ans.row_duals.data(), nr, m.dualRowSolution());
+  std::copy_n(ans.reduced_costs.data(), nc, m.dualColumnSolution());
+  m.setObjectiveValue(ans.objective);
+  m.setNumberIterations(ans.pivots);
   m.setProblemStatus(0);
   // The basis is no longer the one the library's work areas were made for.
   m.setWhatsChanged(m.whatsChanged() & ~static_cast<unsigned>(BASIS_SAME));
-  std::copy_n(d.row_duals(), nr, a.row_dual);
-  std::copy_n(v + nc, nr, a.row_activity);
-  std::copy_n(v, nc, a.x);
-  std::copy_n(d.reduced_costs(), nc, a.reduced_cost);
-  *a.iterations = d.pivots();
-  *a.obj_value = s.getObjValue();
+}
+
+// Brings the model up to the slot's held problem and answer, as the
+// updates and write-backs of every solve since it was last whole would have
+// left it: the rows the last answer had, that answer, the rows added since,
+// the column bounds and the row bounds.
+void sync_model(SolverSlot& slot) {
+  if (!slot.ahead) return;
+  OsiClpSolverInterface& s = *slot.solver;
+  const HeldProblem& h = slot.problem;
+  if (slot.answer_due) {
+    add_model_rows(slot, s, slot.answer.rows);
+    write_answer(slot.answer, *s.getModelPtr());
+    slot.answer_due = false;
+  }
+  add_model_rows(slot, s, h.nrow);
+  const int ncol = h.ncol;
+  if (slot.col_upper_due) {
+    for (int j = 0; j < ncol; ++j) s.setColUpper(j, h.col_upper[static_cast<std::size_t>(j)]);
+    slot.col_upper_due = false;
+  }
+  if (slot.col_lower_due) {
+    for (int j = 0; j < ncol; ++j) s.setColLower(j, h.col_lower[static_cast<std::size_t>(j)]);
+    slot.col_lower_due = false;
+  }
+  if (slot.row_bounds_due) {
+    for (int i = 0; i < h.nrow; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      s.setRowBounds(i, h.row_lower[u], h.row_upper[u]);
+    }
+    slot.row_bounds_due = false;
+  }
+}
+
+// The model brought up to date (sync_model) becomes the problem again.
+void bring_up_to_date(SolverSlot& slot) {
+  sync_model(slot);
+  forget_problem(slot);
 }
 
 // An object re-solved in place keeps its factorization's work areas from
@@ -565,13 +835,13 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
   if (f != nullptr && f->persistenceFlag() != kKeepFactorAreas) f->setPersistenceFlag(kKeepFactorAreas);
 }
 
-// The dense dual simplex from the basis `slot.dense` holds, on the problem
-// the object holds now (`cold`: a load from the slack basis); on success
-// its answer is written back and the requests consumed, otherwise the held
-// basis is dropped.
-bool dense_solve(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, const coin::DenseDualProblem& view,
-                 bool cold) {
-  const ClpSimplex& m = *s.getModelPtr();
+// The dense dual simplex from the basis `slot.dense` holds, on the slot's
+// held problem (`cold`: a load from the slack basis); on success its answer
+// goes into the record and is kept for the model, and the requests are
+// consumed; otherwise the held basis is dropped.
+bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool cold) {
+  OsiClpSolverInterface& s = *slot.solver;
+  ClpSimplex& m = *s.getModelPtr();
   coin::DenseDualLimits limits;
   // Bound flips in the ratio test more than halve the pivots of a solve
   // from the slack basis. A warm re-solve takes two or three pivots, where
@@ -581,11 +851,36 @@ bool dense_solve(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, c
   limits.bound_flips = cold;
   limits.primal_tolerance = m.primalTolerance();
   limits.dual_tolerance = m.dualTolerance();
-  if (!slot.dense.solve(view, limits)) {
-    slot.dense.drop();
+  coin::DenseDual& d = slot.dense;
+  if (!d.solve(view, limits)) {
+    d.drop();
     return false;
   }
-  dense_write_back(slot.dense, s, a);
+  const auto nr = static_cast<std::size_t>(view.nrow);
+  const auto nc = static_cast<std::size_t>(view.ncol);
+  const std::size_t nv = nr + nc;
+  HeldAnswer& ans = slot.answer;
+  ans.rows = view.nrow;
+  ans.states.assign(d.states(), d.states() + nv);
+  ans.values.assign(d.values(), d.values() + nv);
+  ans.row_duals.assign(d.row_duals(), d.row_duals() + nr);
+  ans.reduced_costs.assign(d.reduced_costs(), d.reduced_costs() + nc);
+  ans.objective = d.objective();
+  ans.pivots = d.pivots();
+  slot.answer_due = true;
+  const double* v = d.values();
+  std::copy_n(d.row_duals(), nr, a.row_dual);
+  std::copy_n(v + nc, nr, a.row_activity);
+  std::copy_n(v, nc, a.x);
+  std::copy_n(d.reduced_costs(), nc, a.reduced_cost);
+  *a.iterations = d.pivots();
+  // The objective as the interface reports it: with no simplex run on the
+  // model yet and no pivot it sums the costs over the model's column
+  // values, so those go into the model now (the columns never lag).
+  std::copy_n(v, nc, m.primalColumnSolution());
+  m.setObjectiveValue(d.objective());
+  m.setNumberIterations(d.pivots());
+  *a.obj_value = s.getObjValue();
   ++layer().dense;
   coin::consume_requests(a);
   return true;
@@ -601,22 +896,40 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   // recorded changes, and only when those changes bring it to the record's
   // shape; otherwise the record is loaded (the CPLEX layer decides alike).
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
-  bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 ||
-              s.getNumRows() != held || s.getNumCols() != *a.ncol;
+  const int rows_now = slot.ahead ? slot.problem.nrow : s.getNumRows();
+  const int cols_now = slot.ahead ? slot.problem.ncol : s.getNumCols();
+  bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 || rows_now != held ||
+              cols_now != *a.ncol;
   // Small problems go to the dense dual simplex: a loaded one (of up to
   // DenseDual::kMaxColdRows rows) from the slack basis, a re-solve after
   // right-hand-side, bound and new-row changes from the last optimal
   // basis. That basis is the dense solver's own when it solved last, else
   // it is taken over from the library before the changes (new rows then
   // enter it with their own variables basic). Anything it cannot finish
-  // goes to the library's simplex.
+  // goes to the library's simplex. The dense solver works on the slot's
+  // held problem; the library's model follows only when the library
+  // solves or is read.
   const bool small = L.dense_resolve && *a.dump == 0 && *a.nrow <= coin::DenseDual::kMaxRows;
   bool dense = small && !load && (factored || slot.dense.holds()) && *a.ndelete <= 0 && *a.obj_changed == 0 &&
                *a.nchanged == 0;
   if (!dense) {
     slot.dense.drop();
-  } else if (!slot.dense.holds()) {
+  } else if (!slot.dense.holds() || !slot.ahead) {
+    slot.dense.drop();
+    bring_up_to_date(slot);
     dense = dense_adopt(slot.dense, *s.getModelPtr());
+    if (dense) take_problem(slot, *s.getModelPtr());
+  }
+  if (load) {
+    // The load replaces the model's whole problem and basis; yet the
+    // library's solve of a loaded problem is not independent of how many
+    // rows the model held before it (its answers then differ in the last
+    // digits), so the rows due are appended first, as every update would
+    // have done.
+    if (slot.ahead) add_model_rows(slot, s, slot.problem.nrow);
+    forget_problem(slot);
+  } else if (!dense) {
+    bring_up_to_date(slot);
   }
   // Only right-hand sides and bounds change: the kept basis may still be
   // the optimum.
@@ -625,17 +938,25 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   if (!load) {
     keep_factor_areas(s);
     ++L.updates;
-    const int st = update_problem(s, a, type);
-    if (st != 0) {
-      slot.dense.drop();
-      return st;
+    if (dense) {
+      if (const int st = update_held(slot, a, type); st != 0) {
+        slot.dense.drop();
+        forget_problem(slot);
+        return st;
+      }
+      const coin::DenseDualProblem view = slot.problem.view();
+      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, a, view, false))
+        return kLpSolved;
+      // Refused: the library solves the problem as held, from the last
+      // answer's basis.
+      bring_up_to_date(slot);
+    } else {
+      if (const int st = update_problem(s, a, type); st != 0) {
+        slot.dense.drop();
+        return st;
+      }
     }
     load = s.getNumRows() != *a.nrow || s.getNumCols() != *a.ncol;
-    if (!load && dense) {
-      const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
-      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, s, a, view, false))
-        return kLpSolved;
-    }
     if (!load && bounds_only && kept_basis_resolve(s, a)) {
       ++L.kept;
       slot.factored = true;
@@ -653,11 +974,13 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
     if (small && *a.nrow <= coin::DenseDual::kMaxColdRows) {
-      const coin::DenseDualProblem view = dense_view(*s.getModelPtr());
-      if (slot.dense.adopt_slack(view) && dense_solve(slot, s, a, view, true)) {
+      take_problem(slot, *s.getModelPtr());
+      const coin::DenseDualProblem view = slot.problem.view();
+      if (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, true)) {
         ++L.dense_loads;
         return kLpSolved;
       }
+      forget_problem(slot);
     }
   }
   bool by_dual = false;

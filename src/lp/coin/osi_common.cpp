@@ -137,20 +137,25 @@ void library_column_bounds(const lp_solve_args& a, double inf, std::vector<doubl
   }
 }
 
+int every_row_bound(const lp_solve_args& a, double inf, double* lower, double* upper) {
+  const int nrow = *a.nrow;
+  for (int i = 0; i < nrow; ++i) {
+    const int t = a.row_type[i];
+    if (!row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, inf, lower[i], upper[i])) {
+      std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", t);
+      return kLpError;
+    }
+  }
+  return 0;
+}
+
 int set_every_row_bound(OsiSolverInterface& s, const lp_solve_args& a, double inf, std::vector<double>& lower,
                         std::vector<double>& upper) {
   const int nrow = *a.nrow;
   const auto n = static_cast<std::size_t>(std::max(nrow, 0));
   if (lower.size() < n) lower.resize(n);
   if (upper.size() < n) upper.resize(n);
-  for (int i = 0; i < nrow; ++i) {
-    const int t = a.row_type[i];
-    const auto u = static_cast<std::size_t>(i);
-    if (!row_bounds(t, a.rhs[i], t == 4 ? a.row_range[i] : 0.0, inf, lower[u], upper[u])) {
-      std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", t);
-      return kLpError;
-    }
-  }
+  if (const int st = every_row_bound(a, inf, lower.data(), upper.data()); st != 0) return st;
   if (s.getNumRows() == nrow) {
     for (int i = 0; i < nrow; ++i) s.setRowBounds(i, lower[static_cast<std::size_t>(i)], upper[static_cast<std::size_t>(i)]);
   }

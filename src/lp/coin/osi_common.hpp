@@ -82,6 +82,12 @@ void apply_column_changes(OsiSolverInterface& s, const lp_solve_args& a, double 
 void library_column_bounds(const lp_solve_args& a, double inf, std::vector<double>& lower,
                            std::vector<double>& upper);
 
+// The bounds of every row from its type into lower and upper (nrow
+// entries each); on an invalid type prints "\nUgyldig restriksjonstype
+// %d\n" on standard error and returns 4 (the bounds of the rows before it
+// are written by then).
+int every_row_bound(const lp_solve_args& a, double inf, double* lower, double* upper);
+
 // Sets the bounds of every row from its type; on an invalid type prints
 // "\nUgyldig restriksjonstype %d\n" on standard error and returns 4
 // before any bound is set. The bounds are set only when the solver holds

@@ -17,6 +17,7 @@
 
 #include "lp/bridge/bridge.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "lp/coin/dense_dual.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "lp/cases/incremental_cases.hpp"
 #include "clp_fixture.hpp"
@@ -306,6 +307,161 @@ TEST_F(ClpSequenceTest, RandomSequencesMatchColdSolvesAndCarryACertificate) {
   EXPECT_GT(n.dense, 0);
   EXPECT_GT(n.kept, 0);
   EXPECT_GT(n.loads - n.dense_loads, 0);
+}
+
+// The dense dual simplex re-solves from its own copy of the problem; the
+// library's model follows only when the library must solve. Each case
+// takes a problem through dense re-solves with cut rows, right-hand-side
+// and bound changes, then makes the library solve the same object (the
+// dense dual switched off, rows beyond its limit, a cost change, a dump
+// request, a right-hand side the columns cannot meet), then re-solves a
+// little more. Every answer must match a cold load of the same problem on
+// a fresh object and, when optimal, carry its certificate: a library that
+// missed a row, a bound or the last basis answers another problem.
+TEST_F(ClpSequenceTest, TheLibrarySolvesTheProblemTheDenseReSolvesLeft) {
+  enum class Force { kDenseOff, kBeyondLimit, kCost, kDump, kInfeasible };
+  struct Case {
+    const char* name;
+    Force force;
+    int rows;  // of the loaded problem
+  };
+  const Case cases[] = {{"dense dual switched off", Force::kDenseOff, 60},
+                        {"rows beyond the dense limit", Force::kBeyondLimit, 380},
+                        {"cost change", Force::kCost, 60},
+                        {"dump request", Force::kDump, 120},
+                        {"right-hand side out of reach", Force::kInfeasible, 60}};
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      reset_clp_layer();
+      test::TempDir dir(true);
+      Generator g;
+      g.rng.seed(seed);
+      std::vector<double> x0;
+      lc::Problem p = g.problem(c.rows, 40, x0, false);
+      // Feasible at x0.
+      for (std::size_t j = 0; j < x0.size(); ++j) p.upper[j] = std::max(p.upper[j], x0[j] + 1.0);
+      LPModell lp;
+      lc::load_record(lp, p, 1);
+      std::vector<int> rowmap;
+      for (int i = 1; i <= lp.nrow; ++i) rowmap.push_back(i);
+      const auto at_answer = [&] {
+        std::vector<double> v(static_cast<std::size_t>(lp.ncol));
+        for (int j = 1; j <= lp.ncol; ++j) v[static_cast<std::size_t>(j - 1)] = lp.x(j);
+        return v;
+      };
+      // Solves the kept object and a fresh one; the statuses agree, and an
+      // optimal answer matches and carries its certificate.
+      const auto solve_and_check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        testing::internal::CaptureStdout();
+        const int status = LOS_LP(lp);
+        LPModell fresh;
+        lc::copy_problem(lp, fresh, 2);
+        const bool dense = clp_layer_counts().dense > 0;
+        set_clp_dense_resolve(false);
+        const int fresh_status = LOS_LP(fresh);
+        set_clp_dense_resolve(dense || c.force != Force::kDenseOff);
+        lp_release_solver();  // the fresh object goes; the kept one stays
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, fresh_status) << out;
+        if (status != kLpSolved || fresh_status != kLpSolved) return status;
+        EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-6 * (1.0 + std::fabs(fresh.obj_value)));
+        expect_certificate(lp);
+        return status;
+      };
+      ASSERT_EQ(solve_and_check("load"), kLpSolved);
+      // A cut row that the current answer breaks and x0 meets, so that
+      // every problem of the case stays feasible.
+      const auto cut = [&] {
+        const std::vector<double> xa = at_answer();
+        lc::Row r = g.row(xa, 0.0);
+        double ax0 = 0.0;
+        double axa = 0.0;
+        for (std::size_t k = 0; k < r.cols.size(); ++k) {
+          ax0 += r.values[k] * x0[static_cast<std::size_t>(r.cols[k] - 1)];
+          axa += r.values[k] * xa[static_cast<std::size_t>(r.cols[k] - 1)];
+        }
+        if (ax0 < axa) {
+          for (double& v : r.values) v = -v;
+          ax0 = -ax0;
+          axa = -axa;
+        }
+        r.type = kRowGreater;
+        r.rhs = axa + 0.5 * (ax0 - axa);
+        r.range = 0.0;
+        return r;
+      };
+      // Dense re-solves: cut rows, right-hand sides and column bounds
+      // loosened (x0 stays feasible).
+      const long dense0 = clp_layer_counts().dense;
+      constexpr int kDenseSteps = 9;
+      for (int step = 0; step < kDenseSteps; ++step) {
+        if (step % 3 == 0) {
+          for (int k = 0; k < 2; ++k) lc::apply(lp, lc::add(cut()), rowmap);
+        } else if (step % 3 == 1) {
+          // The rhs of the last cut row and of a >= row of the load moved
+          // down.
+          for (const int i : {lp.nrow, 1 + static_cast<int>(g.u() * c.rows) % c.rows}) {
+            if (lp.row_type(i) == kRowGreater)
+              lc::apply(lp, lc::set(lc::Edit::SetRhs, i, lp.rhs(i) - 0.3 * g.u() * (1.0 + std::fabs(lp.rhs(i)))),
+                        rowmap);
+          }
+        } else {
+          const int j = 1 + static_cast<int>(g.u() * lp.ncol) % lp.ncol;
+          lc::apply(lp, lc::set(lc::Edit::SetLower, j, lp.col_lower(j) - 0.5 * g.u()), rowmap);
+        }
+        ASSERT_EQ(solve_and_check("dense re-solve"), kLpSolved);
+      }
+      // Each of them by the dense dual: the library's model lags behind.
+      ASSERT_EQ(clp_layer_counts().dense - dense0, kDenseSteps);
+      const long dense1 = clp_layer_counts().dense;
+      switch (c.force) {
+        case Force::kDenseOff:
+          set_clp_dense_resolve(false);
+          lc::apply(lp, lc::add(cut()), rowmap);
+          break;
+        case Force::kBeyondLimit:
+          while (lp.nrow <= coin::DenseDual::kMaxRows) lc::apply(lp, lc::add(cut()), rowmap);
+          break;
+        case Force::kCost:
+          lc::apply(lp, lc::set(lc::Edit::SetObj, 3, lp.obj(3) + 1.0), rowmap);
+          break;
+        case Force::kDump:
+          lp.dump = true;
+          lc::apply(lp, lc::add(cut()), rowmap);
+          break;
+        case Force::kInfeasible: {
+          // A cut row and one that a column's bounds cannot meet: the
+          // dense dual refuses, the library proves it.
+          lc::apply(lp, lc::add(cut()), rowmap);
+          int j = 1;
+          while (lp.col_upper(j) >= 1e20) ++j;
+          lc::apply(lp, lc::add({{j}, {1.0}, lp.col_upper(j) + 1.0, kRowGreater}), rowmap);
+          break;
+        }
+      }
+      const int forced = solve_and_check("library solve");
+      EXPECT_EQ(clp_layer_counts().dense, dense1) << "the library did not solve";
+      if (c.force == Force::kDenseOff) {
+        // From the last dense answer's basis one cut row is a few pivots
+        // away; the slack basis of the load is dozens.
+        EXPECT_LE(lp.iterations, 15);
+      }
+      if (c.force == Force::kInfeasible) {
+        EXPECT_NE(forced, kLpSolved);
+        lp.rebuild = true;  // as the stage solve does after a failure
+      } else {
+        EXPECT_EQ(forced, kLpSolved);
+      }
+      // And on from the library's answer.
+      for (int step = 0; step < 3; ++step) {
+        lc::apply(lp, lc::add(cut()), rowmap);
+        solve_and_check("re-solve after the library");
+      }
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace
