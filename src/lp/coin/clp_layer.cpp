@@ -722,7 +722,10 @@ int update_held(SolverSlot& slot, const lp_solve_args& a, int& type) {
     type = 2;
   }
   if (*a.rows_changed) {
-    if (h.nrow != *a.nrow) return kLpError;
+    if (h.nrow != *a.nrow) {
+      std::fprintf(stderr, "\n LP layer: %d rows held, the problem has %d\n", h.nrow, *a.nrow);
+      return kLpError;
+    }
     if (const int st = coin::every_row_bound(a, L.infinity, h.row_lower.data(), h.row_upper.data()); st != 0)
       return st;
     slot.row_bounds_due = true;
@@ -922,11 +925,13 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   }
   if (load) {
     // The load replaces the model's whole problem and basis; yet the
-    // library's solve of a loaded problem is not independent of how many
-    // rows the model held before it (its answers then differ in the last
-    // digits), so the rows due are appended first, as every update would
-    // have done.
-    if (slot.ahead) add_model_rows(slot, s, slot.problem.nrow);
+    // library's solve of a loaded problem is not independent of the row
+    // count the model had before (its answers differ in the last digits),
+    // so the model first takes the size the updates would have given it
+    // (its rows' contents go with the load).
+    if (slot.ahead && slot.model_rows < slot.problem.nrow) {
+      s.getModelPtr()->resize(slot.problem.nrow, slot.problem.ncol);
+    }
     forget_problem(slot);
   } else if (!dense) {
     bring_up_to_date(slot);
