@@ -653,9 +653,9 @@ void forget_problem(SolverSlot& slot) {
   slot.answer_due = false;
 }
 
-// Column j of the held problem gets room for at least one more entry:
-// every column's room grows to twice its entries (and some), the columns
-// moved up in place from the last one down.
+// A full column of the held problem gets room for more entries: every
+// column's room grows to twice its entries (and some), the columns moved
+// up in place from the last one down.
 void grow_held_columns(HeldProblem& h) {
   const auto nc = static_cast<std::size_t>(h.ncol);
   int size = 0;
