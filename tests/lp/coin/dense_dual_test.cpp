@@ -16,6 +16,17 @@
 #include "lp/coin/dense_dual.hpp"
 
 namespace vardolin::coin {
+
+// Damages the held state of a solver on purpose.
+struct DenseDualTestAccess {
+  // The value of the variable basic at a basis position.
+  static double& basic_value(DenseDual& d, int position) {
+    return d.x_[static_cast<std::size_t>(d.head_[static_cast<std::size_t>(position)])];
+  }
+  // One entry of the inverse row of a basis position.
+  static double& inverse_entry(DenseDual& d, int position, int column) { return d.row(position)[column]; }
+};
+
 namespace {
 
 const double kInf = COIN_DBL_MAX;
@@ -197,6 +208,47 @@ TEST(DenseDualTest, RefusesWhatItCannotSolve) {
     lp.cols[0] = {{1, 1.0}};
     DenseDual d;
     EXPECT_FALSE(d.adopt(lp.view(), basis.data()));
+  }
+}
+
+// A held optimum damaged on purpose (one basic value, or one entry of an
+// inverse row, off by a little) must not be answered from, whether the
+// damaged value stays within its bounds and no pivot looks at it, the
+// demand moves within the basis (the basic values follow through the
+// inverse) or beyond it (pivots). The damage in row 1's column of the
+// inverse meets every change of the demand.
+TEST(DenseDualTest, RefusesADamagedHeldState) {
+  struct Case {
+    const char* name;
+    bool inverse;  // else a basic value
+    int position;
+    double demand;
+  };
+  const std::vector<Case> cases = {
+      {"x3's value, nothing moved", false, 2, 12.0},
+      {"x3's value, demand within the basis", false, 2, 13.5},
+      {"x3's value, demand beyond the basis", false, 2, 25.0},
+      {"x2's value, demand within the basis", false, 1, 13.5},
+      {"x1's inverse row, demand within the basis", true, 0, 13.5},
+      {"x2's inverse row, demand within the basis", true, 1, 13.5},
+      {"x3's inverse row, demand within the basis", true, 2, 13.5},
+      {"x2's inverse row, demand beyond the basis", true, 1, 25.0},
+      {"x3's inverse row, demand beyond the basis", true, 2, 25.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    ASSERT_TRUE(d.solve(lp.view(), {}));
+    if (c.inverse) {
+      DenseDualTestAccess::inverse_entry(d, c.position, 0) += 0.25;
+    } else {
+      DenseDualTestAccess::basic_value(d, c.position) += 0.5;
+    }
+    lp.row_lower[0] = c.demand;
+    EXPECT_FALSE(d.solve(lp.view(), {}));
+    EXPECT_FALSE(d.holds());
   }
 }
 
