@@ -509,10 +509,17 @@ bool DenseDual::take_moved_bounds(const DenseDualProblem& p, double tol) {
   nonzero_.clear();
   for (int i = 0; i < m; ++i)
     if (w[i] != 0.0) nonzero_.push_back(i);
+  // Few moved rows: each inverse row read at those; many: whole rows in
+  // the vectorised product.
+  const bool sparse = 8 * nonzero_.size() < z(m);
   for (int k = 0; k < m; ++k) {
     const double* rk = row(k);
     double s = 0.0;
-    for (const int i : nonzero_) s += rk[i] * w[i];
+    if (sparse) {
+      for (const int i : nonzero_) s += rk[i] * w[i];
+    } else {
+      s = dot(rk, w, m);
+    }
     x_[z(head_[z(k)])] -= s;
   }
   return true;
