@@ -44,6 +44,47 @@ double dot(const double* a, const double* b, int n) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// rk . rr before rk -= g rr, over all n places or the listed ones (in
+// partial sums, as dot()). A zero of rr leaves rk's entry as it was.
+double dot_then_axpy(double* rk, const double* rr, double g, int n) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int c = 0;
+  for (; c + 4 <= n; c += 4) {
+    s0 += rk[c] * rr[c];
+    s1 += rk[c + 1] * rr[c + 1];
+    s2 += rk[c + 2] * rr[c + 2];
+    s3 += rk[c + 3] * rr[c + 3];
+    rk[c] -= g * rr[c];
+    rk[c + 1] -= g * rr[c + 1];
+    rk[c + 2] -= g * rr[c + 2];
+    rk[c + 3] -= g * rr[c + 3];
+  }
+  for (; c < n; ++c) {
+    s0 += rk[c] * rr[c];
+    rk[c] -= g * rr[c];
+  }
+  return (s0 + s1) + (s2 + s3);
+}
+
+double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std::size_t count) {
+  double s0 = 0.0, s1 = 0.0;
+  std::size_t t = 0;
+  for (; t + 2 <= count; t += 2) {
+    const int a = at[t];
+    const int b = at[t + 1];
+    s0 += rk[a] * rr[a];
+    s1 += rk[b] * rr[b];
+    rk[a] -= g * rr[a];
+    rk[b] -= g * rr[b];
+  }
+  if (t < count) {
+    const int a = at[t];
+    s0 += rk[a] * rr[a];
+    rk[a] -= g * rr[a];
+  }
+  return s0 + s1;
+}
+
 }  // namespace
 
 void DenseDual::drop() {
@@ -59,7 +100,43 @@ void DenseDual::drop() {
   flips_.clear();
 }
 
-// Rows first..m_-1 of the matrix by rows, after the rows before them.
+// Rows first..m-1 of the matrix by rows, after the rows before them, when
+// their entries end the columns (rows appended to a column matrix go
+// there): each column is read from its end while the entries belong to
+// the new rows. The count of entries the columns gained shows that none
+// sat elsewhere; false (nothing taken over) when it does not match.
+bool DenseDual::rows_from_column_ends(const DenseDualProblem& p, int first) {
+  const int m = p.nrow;
+  std::size_t total = 0;
+  for (int j = 0; j < p.ncol; ++j) total += z(p.length[j]);
+  const std::size_t base = z(row_start_[z(first)]);
+  if (total < base) return false;
+  row_start_.resize(z(m) + 1);
+  for (int i = first + 1; i <= m; ++i) row_start_[z(i)] = 0;
+  std::size_t found = 0;
+  for (int j = 0; j < p.ncol; ++j) {
+    for (int e = p.start[j] + p.length[j] - 1; e >= p.start[j] && p.index[e] >= first; --e) {
+      if (p.index[e] >= m) return false;
+      ++row_start_[z(p.index[e]) + 1];
+      ++found;
+    }
+  }
+  if (found != total - base) return false;
+  for (int i = first; i < m; ++i) row_start_[z(i) + 1] += row_start_[z(i)];
+  row_col_.resize(total);
+  row_value_.resize(total);
+  nonzero_.assign(row_start_.begin() + first, row_start_.begin() + m);
+  for (int j = 0; j < p.ncol; ++j) {
+    for (int e = p.start[j] + p.length[j] - 1; e >= p.start[j] && p.index[e] >= first; --e) {
+      const auto q = z(nonzero_[z(p.index[e] - first)]++);
+      row_col_[q] = j;
+      row_value_[q] = p.value[e];
+    }
+  }
+  return true;
+}
+
+// Rows first..m-1 of the matrix by rows, after the rows before them.
 void DenseDual::rows_from_columns(const DenseDualProblem& p, int first) {
   const int m = p.nrow;
   row_start_.resize(z(m) + 1);
@@ -300,16 +377,27 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
     std::fill_n(row(q), m, 0.0);
     row(q)[q] = -1.0;
   }
+  // The new rows' entries, read from the columns' ends where they lie
+  // there (then appending costs what the new rows hold), else from the
+  // whole columns.
+  const bool at_ends = rows_from_column_ends(p, old);
+  if (!at_ends) rows_from_columns(p, old);
   for (int q = 0; q < old; ++q) {
     const int j = head_[z(q)];
     if (j >= n) continue;
     const double* src = row(q);
-    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
-      const int i = p.index[e];
-      if (i < old) continue;
+    auto add = [&](int e) {
       const double a = p.value[e];
-      double* dst = row(i);
+      double* dst = row(p.index[e]);
       for (int c = 0; c < old; ++c) dst[c] += a * src[c];
+    };
+    const int begin = p.start[j];
+    const int end = begin + p.length[j];
+    if (at_ends) {
+      for (int e = end - 1; e >= begin && p.index[e] >= old; --e) add(e);
+    } else {
+      for (int e = begin; e < end; ++e)
+        if (p.index[e] >= old) add(e);
     }
   }
   // The row variables were numbered after the columns: the new ones follow.
@@ -321,7 +409,6 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
   // The old rows of the inverse kept their entries (zeros were added).
   weight_.resize(z(m));
   for (int q = old; q < m; ++q) weight_[z(q)] = dot(row(q), row(q), m);
-  rows_from_columns(p, old);
   // The new row variables are basic with zero duals; their values are the
   // new rows' activities, and their bounds join the held ones.
   if (fresh_) {
@@ -557,7 +644,7 @@ int DenseDual::choose_row(double tol, double& delta) {
 // nonbasic variables, then the two-pass (Harris) ratio test on the reduced
 // costs. -1 when no variable can enter (the dual is unbounded: the
 // problem has no feasible point, which the caller's simplex reports).
-int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool flips) {
+int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips) {
   const int n = n_;
   const int nv = n + m_;
   const double* rho = row(r);
@@ -571,20 +658,44 @@ int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool 
   alpha_row_.resize(z(nv), 0.0);
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
-  for (int i = 0; i < m_; ++i) {
-    const double ri = rho[i];
-    if (ri == 0.0) continue;
-    for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
-      const int j = row_col_[z(e)];
-      if (listed[j] == 0) {
-        listed[j] = 1;
-        touched_.push_back(j);
+  // Through the rows costs the entries of the rows rho touches; through
+  // the columns, every nonbasic column's entries: the cheaper way is taken
+  // (the products are the same).
+  std::size_t by_rows = 0;
+  for (int i = 0; i < m_; ++i)
+    if (rho[i] != 0.0) by_rows += z(row_start_[z(i) + 1] - row_start_[z(i)]) + 2;
+  if (2 * by_rows <= z(row_start_[z(m_)])) {
+    for (int i = 0; i < m_; ++i) {
+      const double ri = rho[i];
+      if (ri == 0.0) continue;
+      for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
+        const int j = row_col_[z(e)];
+        if (listed[j] == 0) {
+          listed[j] = 1;
+          touched_.push_back(j);
+        }
+        ar[j] += ri * row_value_[z(e)];
       }
-      ar[j] += ri * row_value_[z(e)];
+      ar[n + i] = -ri;
+      listed[n + i] = 1;
+      touched_.push_back(n + i);
     }
-    ar[n + i] = -ri;
-    listed[n + i] = 1;
-    touched_.push_back(n + i);
+  } else {
+    for (int j = 0; j < n; ++j) {
+      if (state_[z(j)] == DualState::kBasic) continue;
+      double t = 0.0;
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) t += rho[p.index[e]] * p.value[e];
+      if (t == 0.0) continue;
+      ar[j] = t;
+      listed[j] = 1;
+      touched_.push_back(j);
+    }
+    for (int i = 0; i < m_; ++i) {
+      if (rho[i] == 0.0 || state_[z(n + i)] == DualState::kBasic) continue;
+      ar[n + i] = -rho[i];
+      listed[n + i] = 1;
+      touched_.push_back(n + i);
+    }
   }
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
@@ -742,15 +853,12 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
     }
   }
   weight_[z(r)] = wr;
+  const bool dense = 2 * nonzero_.size() > z(m);
   for (int k = 0; k < m; ++k) {
     if (k == r || ac[k] == 0.0) continue;
     const double g = ac[k];
     double* rk = row(k);
-    double s = 0.0;
-    for (const int c : nonzero_) {
-      s += rk[c] * rr[c];
-      rk[c] -= g * rr[c];
-    }
+    const double s = dense ? dot_then_axpy(rk, rr, g, m) : dot_then_axpy(rk, rr, g, nonzero_.data(), nonzero_.size());
     const double before = weight_[z(k)];
     const double after = before - 2.0 * g * s + g * g * wr;
     // Where the update cancels most of the terms its rounding would be
@@ -938,7 +1046,7 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
       if (pivots_ == 0 || !reinvert()) break;
       continue;
     }
-    const int q = choose_column(r, delta, dtol, ptol, limits.bound_flips);
+    const int q = choose_column(p, r, delta, dtol, ptol, limits.bound_flips);
     if (q < 0 || pivots_ >= limit) break;
     if (!pivot(p, r, q, delta)) {
       if (!reinvert()) break;

@@ -109,6 +109,7 @@ class DenseDual {
   void reserve_rows(int m, int n);
   bool invert(const DenseDualProblem& p);
   void rows_from_columns(const DenseDualProblem& p, int first);
+  bool rows_from_column_ends(const DenseDualProblem& p, int first);
   bool bounds_moved(const DenseDualProblem& p, bool& crossed);
   bool take_moved_bounds(const DenseDualProblem& p, double tol);
   bool nonbasic_values();
@@ -120,7 +121,7 @@ class DenseDual {
   bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
   bool values_agree(const DenseDualProblem& p);
   int choose_row(double tol, double& delta);
-  int choose_column(int r, double delta, double tol, double ptol, bool flips);
+  int choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips);
   bool pivot(const DenseDualProblem& p, int r, int q, double delta);
 
   int m_ = 0;

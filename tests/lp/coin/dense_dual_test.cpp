@@ -8,6 +8,7 @@
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -208,6 +209,33 @@ TEST(DenseDualTest, RefusesWhatItCannotSolve) {
     lp.cols[0] = {{1, 1.0}};
     DenseDual d;
     EXPECT_FALSE(d.adopt(lp.view(), basis.data()));
+  }
+}
+
+// Appended rows whose entries do not end their columns (the columns'
+// entries reversed, so the new row's come first, or an old row's entry
+// after them) are taken over as well as those that do: the violated cut
+// x3 + x4 >= 6 of the hand-solved case gives x = (5, 1, 6, 0), objective
+// 25, the cut's dual 1 and its activity 6.
+TEST(DenseDualTest, AppendedRowsAnywhereInTheirColumns) {
+  for (const int order : {0, 1, 2}) {
+    SCOPED_TRACE(order == 0 ? "at the columns' ends" : order == 1 ? "columns reversed" : "an old entry last");
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    lp.add_row({{2, 1.0}, {3, 1.0}}, 6.0, kInf);
+    if (order == 1) {
+      for (auto& c : lp.cols) std::reverse(c.begin(), c.end());
+    } else if (order == 2) {
+      // x3's column (rows 0, 3): row 0's entry moves behind the cut's.
+      std::swap(lp.cols[2][0], lp.cols[2][1]);
+    }
+    ASSERT_TRUE(d.append_rows(lp.view()));
+    ASSERT_TRUE(d.solve(lp.view(), {}));
+    EXPECT_NEAR(d.objective(), 25.0, 1e-9);
+    EXPECT_NEAR(d.values()[2], 6.0, 1e-9);
+    EXPECT_NEAR(d.row_duals()[3], 1.0, 1e-9);
+    EXPECT_NEAR(d.values()[4 + 3], 6.0, 1e-9);
   }
 }
 
