@@ -14,6 +14,7 @@ namespace {
 // Bounds at or beyond this size are infinite, as the layer hands them to
 // the library.
 constexpr double kInfinite = kNoBound;
+static_assert(DenseDual::kInfiniteDualSize == kNoBound);
 // Entries of a pivot row or column below this size are taken as zero.
 constexpr double kPivotTolerance = 1e-9;
 // A pivot element of the basis inversion below this size: singular.
@@ -513,23 +514,6 @@ void DenseDual::dual_values(const DenseDualProblem& p) {
     d_[z(j)] = s;
   }
   for (int i = 0; i < m; ++i) d_[z(n + i)] = state_[z(n + i)] == DualState::kBasic ? 0.0 : y_[z(i)];
-}
-
-bool DenseDual::dual_feasible(int j, double tol) const {
-  const double d = d_[z(j)];
-  switch (state_[z(j)]) {
-    case DualState::kLower:
-      return d >= -tol;
-    case DualState::kUpper:
-      return d <= tol;
-    case DualState::kFree:
-      return std::fabs(d) <= tol;
-    case DualState::kFixed:
-      return std::fabs(d) < kInfinite;
-    case DualState::kBasic:
-      break;
-  }
-  return true;
 }
 
 bool DenseDual::dual_feasible(double tol) const {

@@ -61,6 +61,9 @@ class DenseDual {
   // factorization is faster).
   static constexpr int kMaxRows = 400;
   static constexpr int kMaxColdRows = 80;
+  // A reduced cost at or beyond this size (the layer's infinite bound) is
+  // taken as infinite.
+  static constexpr double kInfiniteDualSize = 1e20;
 
   // Takes the basis of `state` (ncol + nrow entries, columns first) and
   // inverts it; false (and nothing held) when it is not a basis of the
@@ -116,7 +119,23 @@ class DenseDual {
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
   bool dual_feasible(double tol) const;
-  bool dual_feasible(int j, double tol) const;
+  // The reduced cost of variable j has the sign its status asks for.
+  bool dual_feasible(int j, double tol) const {
+    const double d = d_[static_cast<std::size_t>(j)];
+    switch (state_[static_cast<std::size_t>(j)]) {
+      case DualState::kLower:
+        return d >= -tol;
+      case DualState::kUpper:
+        return d <= tol;
+      case DualState::kFree:
+        return d <= tol && d >= -tol;
+      case DualState::kFixed:
+        return d < kInfiniteDualSize && d > -kInfiniteDualSize;
+      case DualState::kBasic:
+        break;
+    }
+    return true;
+  }
   void exact_weights();
   bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
   bool values_agree(const DenseDualProblem& p);
