@@ -14,6 +14,7 @@ namespace {
 // Bounds at or beyond this size are infinite, as the layer hands them to
 // the library.
 constexpr double kInfinite = kNoBound;
+static_assert(DenseDual::kInfiniteDualSize == kNoBound);
 // Entries of a pivot row or column below this size are taken as zero.
 constexpr double kPivotTolerance = 1e-9;
 // A pivot element of the basis inversion below this size: singular.
@@ -44,6 +45,47 @@ double dot(const double* a, const double* b, int n) {
   return (s0 + s1) + (s2 + s3);
 }
 
+// rk . rr before rk -= g rr, over all n places or the listed ones (in
+// partial sums, as dot()). A zero of rr leaves rk's entry as it was.
+double dot_then_axpy(double* rk, const double* rr, double g, int n) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int c = 0;
+  for (; c + 4 <= n; c += 4) {
+    s0 += rk[c] * rr[c];
+    s1 += rk[c + 1] * rr[c + 1];
+    s2 += rk[c + 2] * rr[c + 2];
+    s3 += rk[c + 3] * rr[c + 3];
+    rk[c] -= g * rr[c];
+    rk[c + 1] -= g * rr[c + 1];
+    rk[c + 2] -= g * rr[c + 2];
+    rk[c + 3] -= g * rr[c + 3];
+  }
+  for (; c < n; ++c) {
+    s0 += rk[c] * rr[c];
+    rk[c] -= g * rr[c];
+  }
+  return (s0 + s1) + (s2 + s3);
+}
+
+double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std::size_t count) {
+  double s0 = 0.0, s1 = 0.0;
+  std::size_t t = 0;
+  for (; t + 2 <= count; t += 2) {
+    const int a = at[t];
+    const int b = at[t + 1];
+    s0 += rk[a] * rr[a];
+    s1 += rk[b] * rr[b];
+    rk[a] -= g * rr[a];
+    rk[b] -= g * rr[b];
+  }
+  if (t < count) {
+    const int a = at[t];
+    s0 += rk[a] * rr[a];
+    rk[a] -= g * rr[a];
+  }
+  return s0 + s1;
+}
+
 }  // namespace
 
 void DenseDual::drop() {
@@ -59,7 +101,43 @@ void DenseDual::drop() {
   flips_.clear();
 }
 
-// Rows first..m_-1 of the matrix by rows, after the rows before them.
+// Rows first..m-1 of the matrix by rows, after the rows before them, when
+// their entries end the columns (rows appended to a column matrix go
+// there): each column is read from its end while the entries belong to
+// the new rows. The count of entries the columns gained shows that none
+// sat elsewhere; false (nothing taken over) when it does not match.
+bool DenseDual::rows_from_column_ends(const DenseDualProblem& p, int first) {
+  const int m = p.nrow;
+  std::size_t total = 0;
+  for (int j = 0; j < p.ncol; ++j) total += z(p.length[j]);
+  const std::size_t base = z(row_start_[z(first)]);
+  if (total < base) return false;
+  row_start_.resize(z(m) + 1);
+  for (int i = first + 1; i <= m; ++i) row_start_[z(i)] = 0;
+  std::size_t found = 0;
+  for (int j = 0; j < p.ncol; ++j) {
+    for (int e = p.start[j] + p.length[j] - 1; e >= p.start[j] && p.index[e] >= first; --e) {
+      if (p.index[e] >= m) return false;
+      ++row_start_[z(p.index[e]) + 1];
+      ++found;
+    }
+  }
+  if (found != total - base) return false;
+  for (int i = first; i < m; ++i) row_start_[z(i) + 1] += row_start_[z(i)];
+  row_col_.resize(total);
+  row_value_.resize(total);
+  nonzero_.assign(row_start_.begin() + first, row_start_.begin() + m);
+  for (int j = 0; j < p.ncol; ++j) {
+    for (int e = p.start[j] + p.length[j] - 1; e >= p.start[j] && p.index[e] >= first; --e) {
+      const auto q = z(nonzero_[z(p.index[e] - first)]++);
+      row_col_[q] = j;
+      row_value_[q] = p.value[e];
+    }
+  }
+  return true;
+}
+
+// Rows first..m-1 of the matrix by rows, after the rows before them.
 void DenseDual::rows_from_columns(const DenseDualProblem& p, int first) {
   const int m = p.nrow;
   row_start_.resize(z(m) + 1);
@@ -132,7 +210,7 @@ void DenseDual::reserve_rows(int m, int n) {
   const std::size_t rows = z(cap_);
   const std::size_t vars = z(n) + rows;
   for (auto* v : {&x_, &d_, &lo_, &up_, &alpha_row_}) v->reserve(vars);
-  for (auto* v : {&y_, &alpha_col_, &work_, &flip_}) v->reserve(rows);
+  for (auto* v : {&y_, &alpha_col_, &work_, &flip_, &weight_}) v->reserve(rows);
   cand_.reserve(vars);
   flips_.reserve(vars);
   boxed_.reserve(z(n));
@@ -210,6 +288,7 @@ bool DenseDual::adopt_slack(const DenseDualProblem& p) {
     std::fill_n(r, m, 0.0);
     r[i] = -1.0;
   }
+  weight_.assign(z(m), 1.0);
   rows_from_columns(p, 0);
   lo_.clear();
   up_.clear();
@@ -275,7 +354,14 @@ bool DenseDual::invert(const DenseDualProblem& p) {
       for (const int c : nonzero_) ii[c] -= g * ik[c];
     }
   }
+  exact_weights();
   return true;
+}
+
+// The row choice's weights from the inverse as it stands.
+void DenseDual::exact_weights() {
+  weight_.resize(z(m_));
+  for (int q = 0; q < m_; ++q) weight_[z(q)] = dot(row(q), row(q), m_);
 }
 
 bool DenseDual::append_rows(const DenseDualProblem& p) {
@@ -292,16 +378,27 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
     std::fill_n(row(q), m, 0.0);
     row(q)[q] = -1.0;
   }
+  // The new rows' entries, read from the columns' ends where they lie
+  // there (then appending costs what the new rows hold), else from the
+  // whole columns.
+  const bool at_ends = rows_from_column_ends(p, old);
+  if (!at_ends) rows_from_columns(p, old);
   for (int q = 0; q < old; ++q) {
     const int j = head_[z(q)];
     if (j >= n) continue;
     const double* src = row(q);
-    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
-      const int i = p.index[e];
-      if (i < old) continue;
+    auto add = [&](int e) {
       const double a = p.value[e];
-      double* dst = row(i);
+      double* dst = row(p.index[e]);
       for (int c = 0; c < old; ++c) dst[c] += a * src[c];
+    };
+    const int begin = p.start[j];
+    const int end = begin + p.length[j];
+    if (at_ends) {
+      for (int e = end - 1; e >= begin && p.index[e] >= old; --e) add(e);
+    } else {
+      for (int e = begin; e < end; ++e)
+        if (p.index[e] >= old) add(e);
     }
   }
   // The row variables were numbered after the columns: the new ones follow.
@@ -310,7 +407,9 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
   listed_.resize(z(nv), 0);
   for (int i = old; i < m; ++i) head_.push_back(n + i);
   m_ = m;
-  rows_from_columns(p, old);
+  // The old rows of the inverse kept their entries (zeros were added).
+  weight_.resize(z(m));
+  for (int q = old; q < m; ++q) weight_[z(q)] = dot(row(q), row(q), m);
   // The new row variables are basic with zero duals; their values are the
   // new rows' activities, and their bounds join the held ones.
   if (fresh_) {
@@ -419,30 +518,87 @@ void DenseDual::dual_values(const DenseDualProblem& p) {
 
 bool DenseDual::dual_feasible(double tol) const {
   const int nv = n_ + m_;
-  for (int j = 0; j < nv; ++j) {
-    const double d = d_[z(j)];
-    switch (state_[z(j)]) {
-      case DualState::kLower:
-        if (!(d >= -tol)) return false;
-        break;
-      case DualState::kUpper:
-        if (!(d <= tol)) return false;
-        break;
-      case DualState::kFree:
-        if (!(std::fabs(d) <= tol)) return false;
-        break;
-      case DualState::kFixed:
-        if (!(std::fabs(d) < kInfinite)) return false;
-        break;
-      case DualState::kBasic:
-        break;
+  for (int j = 0; j < nv; ++j)
+    if (!dual_feasible(j, tol)) return false;
+  return true;
+}
+
+// The bounds of a held optimum's problem changed: each variable whose
+// bounds moved is compared and taken over; a nonbasic one goes to its new
+// bound and the basic values follow it, x_B -= B^-1 a_j dx_j, through the
+// inverse's columns at the rows it touches. False when bounds cross or a
+// status cannot stand with them (as nonbasic_values()), or a fixed
+// variable whose bounds parted has no bound its reduced cost can take.
+bool DenseDual::take_moved_bounds(const DenseDualProblem& p, double tol) {
+  const int n = n_;
+  const int m = m_;
+  flip_.assign(z(m), 0.0);
+  double* w = flip_.data();
+  bool shifted = false;
+  auto take = [&](int j, double lo, double up) {
+    lo_[z(j)] = lo;
+    up_[z(j)] = up;
+    if (!(lo <= up)) return false;
+    DualState& st = state_[z(j)];
+    if (st == DualState::kBasic) return true;
+    if (lo == up) {
+      st = DualState::kFixed;
+    } else if (st == DualState::kFixed) {
+      const bool lower = d_[z(j)] >= 0.0 ? lo > -kInfinite : !(up < kInfinite);
+      st = lower ? DualState::kLower : DualState::kUpper;
+      if (!dual_feasible(j, tol)) return false;
     }
+    double v = 0.0;
+    if (st == DualState::kFixed || st == DualState::kLower) {
+      if (!(lo > -kInfinite)) return false;
+      v = lo;
+    } else if (st == DualState::kUpper) {
+      if (!(up < kInfinite)) return false;
+      v = up;
+    } else if (lo > -kInfinite || up < kInfinite) {
+      return false;
+    }
+    const double dx = v - x_[z(j)];
+    x_[z(j)] = v;
+    if (dx == 0.0) return true;
+    shifted = true;
+    if (j < n) {
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) w[p.index[e]] += p.value[e] * dx;
+    } else {
+      w[j - n] -= dx;
+    }
+    return true;
+  };
+  for (int j = 0; j < n; ++j)
+    if (p.col_lower[j] != lo_[z(j)] || p.col_upper[j] != up_[z(j)])
+      if (!take(j, p.col_lower[j], p.col_upper[j])) return false;
+  for (int i = 0; i < m; ++i)
+    if (p.row_lower[i] != lo_[z(n + i)] || p.row_upper[i] != up_[z(n + i)])
+      if (!take(n + i, p.row_lower[i], p.row_upper[i])) return false;
+  if (!shifted) return true;
+  exact_ = false;
+  nonzero_.clear();
+  for (int i = 0; i < m; ++i)
+    if (w[i] != 0.0) nonzero_.push_back(i);
+  // Few moved rows: each inverse row read at those; many: whole rows in
+  // the vectorised product.
+  const bool sparse = 8 * nonzero_.size() < z(m);
+  for (int k = 0; k < m; ++k) {
+    const double* rk = row(k);
+    double s = 0.0;
+    if (sparse) {
+      for (const int i : nonzero_) s += rk[i] * w[i];
+    } else {
+      s = dot(rk, w, m);
+    }
+    x_[z(head_[z(k)])] -= s;
   }
   return true;
 }
 
 // The leaving basis position: the largest squared infeasibility over the
-// squared norm of its inverse row (dual steepest edge, exact weights).
+// squared norm of its inverse row (dual steepest edge; the norms are kept
+// through the pivots, see pivot()).
 // delta is the basic value less the bound it goes to.
 int DenseDual::choose_row(double tol, double& delta) {
   int best = -1;
@@ -458,10 +614,7 @@ int DenseDual::choose_row(double tol, double& delta) {
     } else {
       continue;
     }
-    const double* r = row(q);
-    double w = 0.0;
-    for (int i = 0; i < m_; ++i) w += r[i] * r[i];
-    const double s = dl * dl / std::max(w, 1e-12);
+    const double s = dl * dl / std::max(weight_[z(q)], 1e-12);
     if (s > score) {
       score = s;
       best = q;
@@ -475,7 +628,7 @@ int DenseDual::choose_row(double tol, double& delta) {
 // nonbasic variables, then the two-pass (Harris) ratio test on the reduced
 // costs. -1 when no variable can enter (the dual is unbounded: the
 // problem has no feasible point, which the caller's simplex reports).
-int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool flips) {
+int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips) {
   const int n = n_;
   const int nv = n + m_;
   const double* rho = row(r);
@@ -489,20 +642,44 @@ int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool 
   alpha_row_.resize(z(nv), 0.0);
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
-  for (int i = 0; i < m_; ++i) {
-    const double ri = rho[i];
-    if (ri == 0.0) continue;
-    for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
-      const int j = row_col_[z(e)];
-      if (listed[j] == 0) {
-        listed[j] = 1;
-        touched_.push_back(j);
+  // Through the rows costs the entries of the rows rho touches; through
+  // the columns, every nonbasic column's entries: the cheaper way is taken
+  // (the products are the same).
+  std::size_t by_rows = 0;
+  for (int i = 0; i < m_; ++i)
+    if (rho[i] != 0.0) by_rows += z(row_start_[z(i) + 1] - row_start_[z(i)]) + 2;
+  if (2 * by_rows <= z(row_start_[z(m_)])) {
+    for (int i = 0; i < m_; ++i) {
+      const double ri = rho[i];
+      if (ri == 0.0) continue;
+      for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
+        const int j = row_col_[z(e)];
+        if (listed[j] == 0) {
+          listed[j] = 1;
+          touched_.push_back(j);
+        }
+        ar[j] += ri * row_value_[z(e)];
       }
-      ar[j] += ri * row_value_[z(e)];
+      ar[n + i] = -ri;
+      listed[n + i] = 1;
+      touched_.push_back(n + i);
     }
-    ar[n + i] = -ri;
-    listed[n + i] = 1;
-    touched_.push_back(n + i);
+  } else {
+    for (int j = 0; j < n; ++j) {
+      if (state_[z(j)] == DualState::kBasic) continue;
+      double t = 0.0;
+      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) t += rho[p.index[e]] * p.value[e];
+      if (t == 0.0) continue;
+      ar[j] = t;
+      listed[j] = 1;
+      touched_.push_back(j);
+    }
+    for (int i = 0; i < m_; ++i) {
+      if (rho[i] == 0.0 || state_[z(n + i)] == DualState::kBasic) continue;
+      ar[n + i] = -rho[i];
+      listed[n + i] = 1;
+      touched_.push_back(n + i);
+    }
   }
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
@@ -571,13 +748,19 @@ int DenseDual::choose_column(int r, double delta, double tol, double ptol, bool 
 bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   const int m = m_;
   const int n = n_;
-  alpha_col_.assign(z(m), 0.0);
+  // The entering column B^-1 a_q, row by row of the inverse (each row is
+  // read where the column has entries).
+  alpha_col_.resize(z(m));
   double* ac = alpha_col_.data();
   if (q < n) {
-    for (int e = p.start[q]; e < p.start[q] + p.length[q]; ++e) {
-      const int i = p.index[e];
-      const double a = p.value[e];
-      for (int k = 0; k < m; ++k) ac[k] += row(k)[i] * a;
+    const int* ix = p.index + p.start[q];
+    const double* va = p.value + p.start[q];
+    const int len = p.length[q];
+    for (int k = 0; k < m; ++k) {
+      const double* rk = row(k);
+      double s = 0.0;
+      for (int e = 0; e < len; ++e) s += rk[ix[e]] * va[e];
+      ac[k] = s;
     }
   } else {
     for (int k = 0; k < m; ++k) ac[k] = -row(k)[q - n];
@@ -610,10 +793,13 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
         w[j - n] -= dx;
       }
     }
-    for (int i = 0; i < m; ++i) {
-      const double wi = w[i];
-      if (wi == 0.0) continue;
-      for (int k = 0; k < m; ++k) x_[z(head_[z(k)])] -= row(k)[i] * wi;
+    nonzero_.clear();
+    for (int i = 0; i < m; ++i)
+      if (w[i] != 0.0) nonzero_.push_back(i);
+    for (int k = 0; k < m; ++k) {
+      const double* rk = row(k);
+      double& xk = x_[z(head_[z(k)])];
+      for (const int i : nonzero_) xk -= rk[i] * w[i];
     }
     delta = x_[z(leaving)] - (to_lower ? lo_[z(leaving)] : up_[z(leaving)]);
   }
@@ -624,6 +810,10 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   if (theta_d != 0.0) {
     for (const int j : touched_)
       if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+    // The row duals move along the leaving position's inverse row:
+    // d_j = c_j - a_j^T y falls by theta_d rho^T a_j.
+    const double* rho = row(r);
+    for (int i = 0; i < m; ++i) y_[z(i)] += theta_d * rho[i];
   }
   d_[z(q)] = 0.0;
   d_[z(leaving)] = -theta_d;
@@ -633,75 +823,126 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   state_[z(q)] = DualState::kBasic;
   head_[z(r)] = q;
   // The inverse: row r divided by the pivot, the others less their
-  // multiple of it.
+  // multiple of it. The squared row norms follow in the same pass:
+  // |rho_k - g rho_r|^2 = |rho_k|^2 - 2 g rho_k.rho_r + g^2 |rho_r|^2.
   double* rr = row(r);
   nonzero_.clear();
   const double f = 1.0 / arq;
+  double wr = 0.0;
   for (int c = 0; c < m; ++c) {
     if (rr[c] != 0.0) {
       rr[c] *= f;
+      wr += rr[c] * rr[c];
       nonzero_.push_back(c);
     }
   }
+  weight_[z(r)] = wr;
+  const bool dense = 2 * nonzero_.size() > z(m);
   for (int k = 0; k < m; ++k) {
     if (k == r || ac[k] == 0.0) continue;
     const double g = ac[k];
     double* rk = row(k);
-    for (const int c : nonzero_) rk[c] -= g * rr[c];
+    const double s = dense ? dot_then_axpy(rk, rr, g, m) : dot_then_axpy(rk, rr, g, nonzero_.data(), nonzero_.size());
+    const double before = weight_[z(k)];
+    const double after = before - 2.0 * g * s + g * g * wr;
+    // Where the update cancels most of the terms its rounding would be
+    // most of the result: the norm is taken from the row itself.
+    weight_[z(k)] = after > 1e-6 * (before + g * g * wr) ? after : dot(rk, rk, m);
   }
   return true;
 }
 
-// Values made anew from the inverse, then checked: every basic value
-// within its bounds, every reduced cost of the right sign, every row
-// activity equal to its row's A x.
+// The answer checked against the problem itself, without the inverse: the
+// values solve A x - r = 0 (each row's residual, and each row's A x
+// within its bounds in absolute terms: on a badly scaled row a relative
+// test would pass a point the library finds infeasible), every basic value
+// lies within its bounds and every nonbasic one on the bound its status
+// names; the duals price every basic variable at its cost (c_j = a_j^T y
+// for a basic column, y_i = 0 for a basic row) and leave every nonbasic
+// reduced cost of the right sign. That is an optimality proof of x with y.
+// The reduced costs and the objective are made anew on the way, in one
+// pass over the columns.
 bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits) {
-  if (pivots_ > 0) {
-    primal_values(p);
-    dual_values(p);
-  }
-  if (!dual_feasible(limits.dual_tolerance)) return false;
   const int m = m_;
   const int n = n_;
+  const int nv = n + m;
   const double tol = limits.primal_tolerance;
-  // The duals price every basic variable at its cost: c_j = a_j^T y for a
-  // basic column, y_i = 0 for a basic row.
   const double dtol = limits.dual_tolerance;
-  for (int q = 0; q < m; ++q) {
-    const int j = head_[z(q)];
-    if (j < n) {
-      double s = p.cost[j];
-      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) s -= p.value[e] * y_[z(p.index[e])];
-      if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(p.cost[j])))) return false;
-    } else if (!(std::fabs(y_[z(j - n)]) <= dtol)) {
-      return false;
-    }
-  }
-  for (int q = 0; q < m; ++q) {
-    const int j = head_[z(q)];
+  for (int j = 0; j < nv; ++j) {
     const double v = x_[z(j)];
-    if (!(v >= lo_[z(j)] - tol && v <= up_[z(j)] + tol)) return false;
+    switch (state_[z(j)]) {
+      case DualState::kBasic:
+        if (!(v >= lo_[z(j)] - tol && v <= up_[z(j)] + tol)) return false;
+        break;
+      case DualState::kLower:
+      case DualState::kFixed:
+        if (!(v == lo_[z(j)])) return false;
+        break;
+      case DualState::kUpper:
+        if (!(v == up_[z(j)])) return false;
+        break;
+      case DualState::kFree:
+        if (!(v == 0.0)) return false;
+        break;
+    }
   }
   work_.resize(std::max(work_.size(), z(m)));
   double* act = work_.data();
   std::fill_n(act, m, 0.0);
+  const double* y = y_.data();
+  double obj = 0.0;
   for (int j = 0; j < n; ++j) {
     const double v = x_[z(j)];
-    if (v == 0.0) continue;
-    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) act[p.index[e]] += p.value[e] * v;
+    const double c = p.cost[j];
+    double s = c;
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
+      const int i = p.index[e];
+      act[i] += p.value[e] * v;
+      s -= p.value[e] * y[i];
+    }
+    obj += c * v;
+    if (state_[z(j)] == DualState::kBasic) {
+      if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) return false;
+      d_[z(j)] = 0.0;
+    } else {
+      d_[z(j)] = s;
+      if (!dual_feasible(j, dtol)) return false;
+    }
   }
-  // Each row's A x lies within its bounds by the primal tolerance (an
-  // absolute test: on a badly scaled row a relative one would pass a point
-  // the library finds infeasible), and agrees with the row's activity.
   for (int i = 0; i < m; ++i) {
     if (!(std::fabs(act[i] - x_[z(n + i)]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
     const double lo = p.row_lower[i];
     const double up = p.row_upper[i];
     if ((lo > -kInfinite && !(act[i] >= lo - tol)) || (up < kInfinite && !(act[i] <= up + tol))) return false;
+    if (state_[z(n + i)] == DualState::kBasic) {
+      if (!(std::fabs(y[i]) <= dtol)) return false;
+      d_[z(n + i)] = 0.0;
+    } else {
+      d_[z(n + i)] = y[i];
+      if (!dual_feasible(n + i, dtol)) return false;
+    }
   }
-  double obj = 0.0;
-  for (int j = 0; j < n; ++j) obj += p.cost[j] * x_[z(j)];
   objective_ = obj;
+  return true;
+}
+
+// The basic values and the row duals made anew from the inverse; true when
+// they agree with the updated ones to within rounding drift. A larger gap
+// means a damaged held state rather than drift: the solve gives up.
+bool DenseDual::values_agree(const DenseDualProblem& p) {
+  const int m = m_;
+  alpha_col_.resize(z(m));
+  flip_.resize(z(m));
+  double* held_x = alpha_col_.data();
+  double* held_y = flip_.data();
+  for (int k = 0; k < m; ++k) held_x[k] = x_[z(head_[z(k)])];
+  std::copy_n(y_.data(), m, held_y);
+  primal_values(p);
+  dual_values(p);
+  exact_ = true;
+  auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(a)); };
+  for (int k = 0; k < m; ++k)
+    if (!near(x_[z(head_[z(k)])], held_x[k]) || !near(y_[z(k)], held_y[k])) return false;
   return true;
 }
 
@@ -714,30 +955,36 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
   const int limit = limits.max_pivots > 0 ? limits.max_pivots : 50 + 4 * (m_ + n_);
   const double ptol = limits.primal_tolerance;
   const double dtol = limits.dual_tolerance;
-  // Values are made anew when the held ones do not belong to this basis
-  // and these bounds; after appended rows or changes of basic variables'
-  // bounds only, the held values stand.
-  bool crossed = false;
-  const bool moved = bounds_moved(p, crossed);
-  if (crossed) {
-    drop();
-    return false;
-  }
-  if (!fresh_ || moved) {
-    // The reduced costs depend on the basis alone; the nonbasic values
-    // may need their signs.
+  const std::size_t nv = z(n_ + m_);
+  if (fresh_ && lo_.size() == nv && up_.size() == nv) {
+    // A held optimum: only what moved is taken over (appended rows came
+    // with their values and zero duals).
+    if (!take_moved_bounds(p, dtol)) {
+      drop();
+      return false;
+    }
+  } else {
+    // Values made anew for this basis and these bounds; the reduced costs
+    // depend on the basis alone, the nonbasic values may need their signs.
+    bool crossed = false;
+    bounds_moved(p, crossed);
+    if (crossed) {
+      drop();
+      return false;
+    }
     if (!fresh_) dual_values(p);
     if (!nonbasic_values()) {
       drop();
       return false;
     }
     primal_values(p);
+    exact_ = !fresh_;
+    if (!dual_feasible(dtol)) {
+      drop();
+      return false;
+    }
   }
   fresh_ = false;
-  if (!dual_feasible(dtol)) {
-    drop();
-    return false;
-  }
   // Drift of the updated inverse: once per solve, the current basis is
   // inverted afresh and the values made anew from it.
   bool reinverted = false;
@@ -746,6 +993,7 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
     reinverted = true;
     primal_values(p);
     dual_values(p);
+    exact_ = true;
     return dual_feasible(dtol);
   };
   int since_refresh = 0;
@@ -772,16 +1020,24 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
         fresh_ = true;
         return true;
       }
+      // Updated values that fail: made anew from the inverse (they must
+      // agree up to drift) and checked again; then once from a fresh
+      // inversion.
+      if (!exact_) {
+        if (!values_agree(p)) break;
+        continue;
+      }
       if (pivots_ == 0 || !reinvert()) break;
       continue;
     }
-    const int q = choose_column(r, delta, dtol, ptol, limits.bound_flips);
+    const int q = choose_column(p, r, delta, dtol, ptol, limits.bound_flips);
     if (q < 0 || pivots_ >= limit) break;
     if (!pivot(p, r, q, delta)) {
       if (!reinvert()) break;
       continue;
     }
     ++pivots_;
+    exact_ = false;
     // A column leaving its far-out bound leaves rounding of that size in
     // the basic values; they are made anew from the inverse.
     if (!boxed_.empty() && std::find(boxed_.begin(), boxed_.end(), q) != boxed_.end()) primal_values(p);
@@ -789,18 +1045,10 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
       // Values made anew from the inverse; when they part from the updated
       // ones the inverse has drifted and is made anew too.
       since_refresh = 0;
-      alpha_col_.resize(z(m_));
-      for (int k = 0; k < m_; ++k) alpha_col_[z(k)] = x_[z(head_[z(k)])];
-      primal_values(p);
-      bool drifted = false;
-      for (int k = 0; k < m_; ++k) {
-        const double v = x_[z(head_[z(k)])];
-        if (!(std::fabs(v - alpha_col_[z(k)]) <= 1e-6 * (1.0 + std::fabs(v)))) drifted = true;
-      }
-      if (drifted) {
+      if (!values_agree(p)) {
         if (!reinvert()) break;
       } else {
-        dual_values(p);
+        exact_weights();
         if (!dual_feasible(dtol)) break;
       }
     }

@@ -22,6 +22,9 @@
 
 namespace vardolin::coin {
 
+// Reaches into the held state for the tests that damage it on purpose.
+struct DenseDualTestAccess;
+
 // Status of one variable.
 enum class DualState : std::uint8_t { kBasic, kLower, kUpper, kFixed, kFree };
 
@@ -58,6 +61,9 @@ class DenseDual {
   // factorization is faster).
   static constexpr int kMaxRows = 400;
   static constexpr int kMaxColdRows = 80;
+  // A reduced cost at or beyond this size (the layer's infinite bound) is
+  // taken as infinite.
+  static constexpr double kInfiniteDualSize = 1e20;
 
   // Takes the basis of `state` (ncol + nrow entries, columns first) and
   // inverts it; false (and nothing held) when it is not a basis of the
@@ -98,6 +104,7 @@ class DenseDual {
   int pivots() const { return pivots_; }
 
  private:
+  friend struct DenseDualTestAccess;
   double* row(int p) { return inv_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cap_); }
   const double* row(int p) const {
     return inv_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cap_);
@@ -105,14 +112,35 @@ class DenseDual {
   void reserve_rows(int m, int n);
   bool invert(const DenseDualProblem& p);
   void rows_from_columns(const DenseDualProblem& p, int first);
+  bool rows_from_column_ends(const DenseDualProblem& p, int first);
   bool bounds_moved(const DenseDualProblem& p, bool& crossed);
+  bool take_moved_bounds(const DenseDualProblem& p, double tol);
   bool nonbasic_values();
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
   bool dual_feasible(double tol) const;
+  // The reduced cost of variable j has the sign its status asks for.
+  bool dual_feasible(int j, double tol) const {
+    const double d = d_[static_cast<std::size_t>(j)];
+    switch (state_[static_cast<std::size_t>(j)]) {
+      case DualState::kLower:
+        return d >= -tol;
+      case DualState::kUpper:
+        return d <= tol;
+      case DualState::kFree:
+        return d <= tol && d >= -tol;
+      case DualState::kFixed:
+        return d < kInfiniteDualSize && d > -kInfiniteDualSize;
+      case DualState::kBasic:
+        break;
+    }
+    return true;
+  }
+  void exact_weights();
   bool checked(const DenseDualProblem& p, const DenseDualLimits& limits);
+  bool values_agree(const DenseDualProblem& p);
   int choose_row(double tol, double& delta);
-  int choose_column(int r, double delta, double tol, double ptol, bool flips);
+  int choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips);
   bool pivot(const DenseDualProblem& p, int r, int q, double delta);
 
   int m_ = 0;
@@ -133,6 +161,11 @@ class DenseDual {
   // x_, d_ and y_ belong to the held basis and the bounds in lo_, up_ (a
   // solve ended there, or rows were appended to such a state).
   bool fresh_ = false;
+  // x_ and y_ were made from the inverse and not updated since.
+  bool exact_ = false;
+  // Per basis position the squared norm of its inverse row (the row
+  // choice's weights), kept through pivots and appended rows.
+  std::vector<double> weight_;
   // Work of one pivot: the pivot row over the variables, the entering
   // column over the basis positions, the nonzero places of the new pivot
   // row of the inverse, the weights of the row choice.

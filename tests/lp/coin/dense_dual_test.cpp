@@ -2,12 +2,15 @@
 // known optimal basis (new right-hand sides, an appended cut row, an
 // infeasible change, bases it must refuse), and random bounded LPs whose
 // re-solves after bound changes and appended rows are compared with a cold
-// solve of the changed problem by the library's simplex.
+// solve of the changed problem by the library's simplex. Held states
+// damaged on purpose must not be answered from, and the row choice's kept
+// weights must stay the norms they stand for.
 #include <gtest/gtest.h>
 
 #include <ClpSimplex.hpp>
 #include <CoinPackedMatrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -16,6 +19,25 @@
 #include "lp/coin/dense_dual.hpp"
 
 namespace vardolin::coin {
+
+// Damages the held state of a solver on purpose.
+struct DenseDualTestAccess {
+  // The value of the variable basic at a basis position.
+  static double& basic_value(DenseDual& d, int position) {
+    return d.x_[static_cast<std::size_t>(d.head_[static_cast<std::size_t>(position)])];
+  }
+  // One entry of the inverse row of a basis position.
+  static double& inverse_entry(DenseDual& d, int position, int column) { return d.row(position)[column]; }
+  // The row choice's weight of a basis position, and the squared norm of
+  // its inverse row it stands for.
+  static double weight(const DenseDual& d, int position) { return d.weight_[static_cast<std::size_t>(position)]; }
+  static double row_norm2(const DenseDual& d, int position) {
+    double s = 0.0;
+    for (int c = 0; c < d.rows(); ++c) s += d.row(position)[c] * d.row(position)[c];
+    return s;
+  }
+};
+
 namespace {
 
 const double kInf = COIN_DBL_MAX;
@@ -197,6 +219,74 @@ TEST(DenseDualTest, RefusesWhatItCannotSolve) {
     lp.cols[0] = {{1, 1.0}};
     DenseDual d;
     EXPECT_FALSE(d.adopt(lp.view(), basis.data()));
+  }
+}
+
+// Appended rows whose entries do not end their columns (the columns'
+// entries reversed, so the new row's come first, or an old row's entry
+// after them) are taken over as well as those that do: the violated cut
+// x3 + x4 >= 6 of the hand-solved case gives x = (5, 1, 6, 0), objective
+// 25, the cut's dual 1 and its activity 6.
+TEST(DenseDualTest, AppendedRowsAnywhereInTheirColumns) {
+  for (const int order : {0, 1, 2}) {
+    SCOPED_TRACE(order == 0 ? "at the columns' ends" : order == 1 ? "columns reversed" : "an old entry last");
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    lp.add_row({{2, 1.0}, {3, 1.0}}, 6.0, kInf);
+    if (order == 1) {
+      for (auto& c : lp.cols) std::reverse(c.begin(), c.end());
+    } else if (order == 2) {
+      // x3's column (rows 0, 3): row 0's entry moves behind the cut's.
+      std::swap(lp.cols[2][0], lp.cols[2][1]);
+    }
+    ASSERT_TRUE(d.append_rows(lp.view()));
+    ASSERT_TRUE(d.solve(lp.view(), {}));
+    EXPECT_NEAR(d.objective(), 25.0, 1e-9);
+    EXPECT_NEAR(d.values()[2], 6.0, 1e-9);
+    EXPECT_NEAR(d.row_duals()[3], 1.0, 1e-9);
+    EXPECT_NEAR(d.values()[4 + 3], 6.0, 1e-9);
+  }
+}
+
+// A held optimum damaged on purpose (one basic value, or one entry of an
+// inverse row, off by a little) must not be answered from, whether the
+// damaged value stays within its bounds and no pivot looks at it, the
+// demand moves within the basis (the basic values follow through the
+// inverse) or beyond it (pivots). The damage in row 1's column of the
+// inverse meets every change of the demand.
+TEST(DenseDualTest, RefusesADamagedHeldState) {
+  struct Case {
+    const char* name;
+    bool inverse;  // else a basic value
+    int position;
+    double demand;
+  };
+  const std::vector<Case> cases = {
+      {"x3's value, nothing moved", false, 2, 12.0},
+      {"x3's value, demand within the basis", false, 2, 13.5},
+      {"x3's value, demand beyond the basis", false, 2, 25.0},
+      {"x2's value, demand within the basis", false, 1, 13.5},
+      {"x1's inverse row, demand within the basis", true, 0, 13.5},
+      {"x2's inverse row, demand within the basis", true, 1, 13.5},
+      {"x3's inverse row, demand within the basis", true, 2, 13.5},
+      {"x2's inverse row, demand beyond the basis", true, 1, 25.0},
+      {"x3's inverse row, demand beyond the basis", true, 2, 25.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnLp lp = base_lp();
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), kBaseBasis.data()));
+    ASSERT_TRUE(d.solve(lp.view(), {}));
+    if (c.inverse) {
+      DenseDualTestAccess::inverse_entry(d, c.position, 0) += 0.25;
+    } else {
+      DenseDualTestAccess::basic_value(d, c.position) += 0.5;
+    }
+    lp.row_lower[0] = c.demand;
+    EXPECT_FALSE(d.solve(lp.view(), {}));
+    EXPECT_FALSE(d.holds());
   }
 }
 
@@ -436,6 +526,108 @@ TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
       }
     }
   }
+}
+
+// The row choice's weights, kept through pivots and appended rows, stay
+// the squared norms of the inverse rows: after re-solves of random LPs
+// with cuts appended and right-hand sides moved (each with fewer pivots
+// than a refresh waits for, so only the updates made them).
+TEST(DenseDualTest, KeptRowWeightsAreTheInverseRowsNorms) {
+  std::mt19937 rng(20261224);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int pivots = 0;
+  for (int trial = 0; trial < 6; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<double> x0;
+    ColumnLp lp = random_lp(rng, 25, 40, x0);
+    double obj = 0.0;
+    std::vector<S> basis;
+    ASSERT_TRUE(library_solve(lp, obj, &basis));
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), basis.data()));
+    for (int step = 0; step < 4; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      if (step % 2 == 0) {
+        std::vector<std::pair<int, double>> cut;
+        double at_x0 = 0.0;
+        for (int j = 0; j < lp.ncol; ++j) {
+          if (u(rng) < 0.4) {
+            const double a = -1.0 + 2.0 * u(rng);
+            cut.push_back({j, a});
+            at_x0 += a * x0[static_cast<std::size_t>(j)];
+          }
+        }
+        lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+        ASSERT_TRUE(d.append_rows(lp.view()));
+      } else {
+        for (int i = 0; i < lp.nrow; ++i) {
+          const auto ui = static_cast<std::size_t>(i);
+          const double shift = 0.5 * (u(rng) - 0.5);
+          if (lp.row_lower[ui] == lp.row_upper[ui]) continue;
+          if (lp.row_lower[ui] > -kInf) lp.row_lower[ui] += shift;
+          if (lp.row_upper[ui] < kInf) lp.row_upper[ui] = std::max(lp.row_upper[ui] + shift, lp.row_lower[ui]);
+        }
+      }
+      if (!d.solve(lp.view(), {})) break;  // an infeasible move: nothing held to look at
+      ASSERT_LT(d.pivots(), 32);
+      pivots += d.pivots();
+      for (int q = 0; q < d.rows(); ++q) {
+        const double exact = DenseDualTestAccess::row_norm2(d, q);
+        EXPECT_NEAR(DenseDualTestAccess::weight(d, q), exact, 1e-9 * exact) << "position " << q;
+      }
+    }
+  }
+  EXPECT_GT(pivots, 20);
+}
+
+// A long re-solve (new right-hand sides all over, many more pivots than
+// the solver takes between refreshes of its values) from a held optimum
+// with one basic value off by 0.01: the refresh finds the updated values
+// apart from those the inverse gives, inverts afresh and ends at the
+// library's optimum; without it the damage would only show at the end,
+// and the solve would be refused.
+TEST(DenseDualTest, TheRefreshMendsADamagedValueInALongSolve) {
+  std::mt19937 rng(20261223);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int long_solves = 0;
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    std::vector<double> x0;
+    ColumnLp lp = random_lp(rng, 100, 150, x0);
+    double obj = 0.0;
+    std::vector<S> basis;
+    ASSERT_TRUE(library_solve(lp, obj, &basis));
+    DenseDual intact;
+    DenseDual damaged;
+    ASSERT_TRUE(intact.adopt(lp.view(), basis.data()));
+    ASSERT_TRUE(damaged.adopt(lp.view(), basis.data()));
+    ASSERT_TRUE(intact.solve(lp.view(), {}));
+    ASSERT_TRUE(damaged.solve(lp.view(), {}));
+    // A new feasible point anywhere in the box, every row around it.
+    for (int j = 0; j < lp.ncol; ++j) {
+      const auto uj = static_cast<std::size_t>(j);
+      x0[uj] = lp.col_lower[uj] + (lp.col_upper[uj] - lp.col_lower[uj]) * u(rng);
+    }
+    std::vector<double> ax(static_cast<std::size_t>(lp.nrow), 0.0);
+    for (int j = 0; j < lp.ncol; ++j)
+      for (const auto& [i, a] : lp.cols[static_cast<std::size_t>(j)])
+        ax[static_cast<std::size_t>(i)] += a * x0[static_cast<std::size_t>(j)];
+    for (int i = 0; i < lp.nrow; ++i) {
+      const auto ui = static_cast<std::size_t>(i);
+      const double width = lp.row_lower[ui] > -kInf && lp.row_upper[ui] < kInf ? lp.row_upper[ui] - lp.row_lower[ui] : 0.0;
+      if (lp.row_lower[ui] > -kInf) lp.row_lower[ui] = ax[ui] - (lp.row_upper[ui] < kInf ? 0.5 * width : u(rng));
+      if (lp.row_upper[ui] < kInf) lp.row_upper[ui] = ax[ui] + (lp.row_lower[ui] > -kInf ? 0.5 * width : u(rng));
+    }
+    ASSERT_TRUE(library_solve(lp, obj, nullptr));
+    ASSERT_TRUE(intact.solve(lp.view(), {}));
+    if (intact.pivots() <= 48) continue;
+    ++long_solves;
+    DenseDualTestAccess::basic_value(damaged, 7) += 0.01;
+    ASSERT_TRUE(damaged.solve(lp.view(), {}));
+    EXPECT_NEAR(damaged.objective(), obj, 1e-7 * (1.0 + std::fabs(obj)));
+    expect_feasible(lp, damaged);
+  }
+  EXPECT_GE(long_solves, 3);
 }
 
 // Cold solves from the slack basis: random LPs with a free future-cost
