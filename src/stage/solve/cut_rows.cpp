@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "stage/lpbuild/breach_columns.hpp"
 #include "stage/lpbuild/startup.hpp"
@@ -35,6 +36,44 @@ bool gyldig_matrise(const Radmatrise& a, std::int32_t ncol) {
   return true;
 }
 
+namespace {
+
+// ut[c] = sum_{i < m} koef(off + i, c) x(i) for the n cuts of the block,
+// each sum taken in the order i = 0, 1, ... from 0.0 (the numbers do not
+// depend on how the cuts are grouped). Four cuts at a time give four
+// independent chains of additions instead of one.
+void kuttsummer(const double* koef, std::int32_t L, std::int32_t off, std::int32_t m, const double* x,
+                std::int32_t n, double* ut) {
+  std::int32_t c = 0;
+  const std::size_t l = z(L);
+  for (; c + 4 <= n; c += 4) {
+    const double* k0 = koef + z(c) * l + z(off);
+    const double* k1 = k0 + l;
+    const double* k2 = k1 + l;
+    const double* k3 = k2 + l;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (std::int32_t i = 0; i < m; ++i) {
+      const double xi = x[i];
+      s0 += k0[i] * xi;
+      s1 += k1[i] * xi;
+      s2 += k2[i] * xi;
+      s3 += k3[i] * xi;
+    }
+    ut[c] = s0;
+    ut[c + 1] = s1;
+    ut[c + 2] = s2;
+    ut[c + 3] = s3;
+  }
+  for (; c < n; ++c) {
+    const double* k = koef + z(c) * l + z(off);
+    double s = 0.0;
+    for (std::int32_t i = 0; i < m; ++i) s += k[i] * x[i];
+    ut[c] = s;
+  }
+}
+
+}  // namespace
+
 std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std::int32_t L,
                             std::span<std::int32_t> liste, double alpha, std::span<const double> koef,
                             std::span<const double> konst, std::int32_t antkut, std::int32_t C,
@@ -46,71 +85,87 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
   std::int32_t n = std::max(antkut, 0);
   n = std::min<std::int32_t>(n, static_cast<std::int32_t>(konst.size()));
   if (L > 0) n = std::min<std::int32_t>(n, static_cast<std::int32_t>(koef.size() / z(L)));
-  arbeid.brudd.resize(z(plasser));
-  std::fill(arbeid.brudd.begin(), arbeid.brudd.end(), 1e-7);
-  arbeid.tilstede.resize(z(std::max(n, 1)));
-  std::fill(arbeid.tilstede.begin(), arbeid.tilstede.end(), std::uint8_t{0});
-  const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
-  for (std::int32_t r = 0; r < rader; ++r) {
-    const int c = -radkart[z(r)];
-    if (c >= 1 && c <= n) arbeid.tilstede[z(c - 1)] = 1;
-  }
+  const std::int32_t Rv = std::max(R, 0);
+  const std::int32_t Uv = std::max(U, 0);
   // The sums of the last search serve when the block and the point are
-  // the same; otherwise they are made anew for this point.
-  const std::size_t punkt = z(std::max(R, 0)) + z(std::max(U, 0));
+  // the same; otherwise they are made anew for this point, for every cut
+  // of the block (cuts already rows included: a straight pass over the
+  // coefficient columns costs less than skipping them one by one).
+  const std::size_t punkt = z(Rv) + z(Uv);
   bool samme = arbeid.summer_gyldig && arbeid.sum_koef == koef.data() && arbeid.sum_L == L && arbeid.sum_R == R &&
                arbeid.sum_H == H && arbeid.sum_U == U && arbeid.sum_tilstand.size() == punkt &&
-               arbeid.har_sum.size() >= z(n);
-  if (samme && R > 0) samme = std::memcmp(arbeid.sum_tilstand.data(), vol.data(), z(R) * sizeof(double)) == 0;
-  if (samme && U > 0)
-    samme = std::memcmp(arbeid.sum_tilstand.data() + R, enhet.data(), z(U) * sizeof(double)) == 0;
+               arbeid.sum_antall >= n;
+  if (samme && Rv > 0) samme = std::memcmp(arbeid.sum_tilstand.data(), vol.data(), z(Rv) * sizeof(double)) == 0;
+  if (samme && Uv > 0)
+    samme = std::memcmp(arbeid.sum_tilstand.data() + Rv, enhet.data(), z(Uv) * sizeof(double)) == 0;
+  if (arbeid.volumsum.size() < z(n)) {
+    arbeid.volumsum.resize(z(n));
+    arbeid.enhetsum.resize(z(n));
+  }
   if (!samme) {
     arbeid.sum_tilstand.resize(punkt);
-    if (R > 0) std::copy_n(vol.begin(), R, arbeid.sum_tilstand.begin());
-    if (U > 0) std::copy_n(enhet.begin(), U, arbeid.sum_tilstand.begin() + R);
+    if (Rv > 0) std::copy_n(vol.begin(), Rv, arbeid.sum_tilstand.begin());
+    if (Uv > 0) std::copy_n(enhet.begin(), Uv, arbeid.sum_tilstand.begin() + Rv);
     arbeid.sum_koef = koef.data();
     arbeid.sum_L = L;
     arbeid.sum_R = R;
     arbeid.sum_H = H;
     arbeid.sum_U = U;
-    arbeid.har_sum.assign(z(std::max(n, 1)), std::uint8_t{0});
+    kuttsummer(koef.data(), L, 0, Rv, vol.data(), n, arbeid.volumsum.data());
+    if (Uv > 0) kuttsummer(koef.data(), L, Rv + std::max(H, 0), Uv, enhet.data(), n, arbeid.enhetsum.data());
+    arbeid.sum_antall = n;
   }
   arbeid.summer_gyldig = true;
-  if (arbeid.volumsum.size() < z(n)) {
-    arbeid.volumsum.resize(z(n));
-    arbeid.enhetsum.resize(z(n));
+  // The violation of every cut; a cut already a row gets minus infinity,
+  // which never passes the entry threshold.
+  if (arbeid.alle.size() < z(n)) arbeid.alle.resize(z(n));
+  double* v = arbeid.alle.data();
+  const double* kn = konst.data();
+  const double* vs = arbeid.volumsum.data();
+  if (U >= 1) {
+    const double* es = arbeid.enhetsum.data();
+    for (std::int32_t c = 0; c < n; ++c) v[c] = kn[c] - alpha - vs[c] - es[c];
+  } else {
+    for (std::int32_t c = 0; c < n; ++c) v[c] = kn[c] - alpha - vs[c];
   }
+  const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
+  for (std::int32_t r = 0; r < rader; ++r) {
+    const int c = -radkart[z(r)];
+    if (c >= 1 && c <= n) v[c - 1] = -std::numeric_limits<double>::infinity();
+  }
+  // The list: a cut enters above 1e-7 and, once the list is full, above its
+  // smallest value; equal values keep the lower cut number first.
+  std::int32_t* ls = liste.data();
+  if (plasser == 1) {
+    double best = 1e-7;
+    std::int32_t hvem = 0;
+    for (std::int32_t c = 0; c < n; ++c) {
+      if (v[c] > best) {
+        best = v[c];
+        hvem = c + 1;
+      }
+    }
+    if (hvem == 0) return 0;
+    ls[0] = hvem;
+    return best <= 1e-6 ? 0 : 1;
+  }
+  arbeid.brudd.resize(z(plasser));
   double* b = arbeid.brudd.data();
+  b[0] = 1e-7;
   std::int32_t antall = 0;
-  for (std::int32_t c = 1; c <= n; ++c) {
-    if (arbeid.tilstede[z(c - 1)] != 0) continue;
-    if (arbeid.har_sum[z(c - 1)] == 0) {
-      const double* k = koef.data() + z(c - 1) * z(L);
-      double sv = 0.0;
-      for (std::int32_t r = 1; r <= R; ++r) sv += k[r - 1] * vol[z(r - 1)];
-      double su = 0.0;
-      for (std::int32_t u = 1; u <= U; ++u) su += k[R + H + u - 1] * enhet[z(u - 1)];
-      arbeid.volumsum[z(c - 1)] = sv;
-      arbeid.enhetsum[z(c - 1)] = su;
-      arbeid.har_sum[z(c - 1)] = 1;
-    }
-    double v = konst[z(c - 1)] - alpha - arbeid.volumsum[z(c - 1)];
-    if (U >= 1) v -= arbeid.enhetsum[z(c - 1)];
-    std::int32_t pos = 0;
-    if (antall < plasser) {
-      if (!(v > 1e-7)) continue;
-      pos = antall++;
-    } else {
-      if (!(v > b[plasser - 1])) continue;
-      pos = plasser - 1;
-    }
-    b[pos] = v;
-    liste[z(pos)] = c;
-    while (pos > 0 && v > b[pos - 1]) {
+  double terskel = 1e-7;
+  for (std::int32_t c = 0; c < n; ++c) {
+    const double vc = v[c];
+    if (!(vc > terskel)) continue;
+    std::int32_t pos = antall < plasser ? antall++ : plasser - 1;
+    b[pos] = vc;
+    ls[pos] = c + 1;
+    while (pos > 0 && vc > b[pos - 1]) {
       std::swap(b[pos], b[pos - 1]);
-      std::swap(liste[z(pos)], liste[z(pos - 1)]);
+      std::swap(ls[pos], ls[pos - 1]);
       --pos;
     }
+    if (antall == plasser) terskel = b[plasser - 1];
   }
   return b[0] <= 1e-6 ? 0 : antall;
 }
