@@ -173,42 +173,68 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
 void LeggTilKuttrader(const Kuttradstage& st, std::int32_t L, std::vector<int>& radkart,
                       std::span<const std::int32_t> liste, std::int32_t n, std::span<const double> koef,
                       std::span<const double> konst, LPModell& lp, std::int32_t d, Kuttradarbeid& arbeid) {
-  const std::int32_t SM = st.S * st.M;
-  arbeid.volvektor.resize(z(std::max(SM, 1)));
-  arbeid.rad.resize(z(std::max(st.ncol, 2)));
-  arbeid.kol.reserve(z(st.ncol));
-  arbeid.verdi.reserve(z(st.ncol));
+  // The row over the volume columns is (end-of-week rows of the volume
+  // definition)^T coef(1..R): only the R rows of the last step carry a
+  // coefficient, so only their positions are visited, row by row in
+  // order as a product over all S M rows would add them (the other rows
+  // add zeros). `rad` is zero outside a row's making; `merket` marks the
+  // columns the row touches.
+  const std::int32_t ncol = st.ncol;
+  if (arbeid.rad.size() < z(std::max(ncol, 2))) {
+    arbeid.rad.assign(z(std::max(ncol, 2)), 0.0);
+    arbeid.merket.assign(z(std::max(ncol, 2)), std::uint8_t{0});
+  }
+  arbeid.kol.reserve(z(ncol) + 1);
+  arbeid.verdi.reserve(z(ncol) + 1);
+  arbeid.berort.reserve(z(ncol));
   const std::int32_t forste = (st.S - 1) * st.M;  // volumes of the last step
+  const std::int32_t R = std::min(st.R, st.voldef.m - forste);
+  // The unit-state columns (kind 19 in period P) in column order, when the
+  // stage has start-up rows.
+  arbeid.enhetkol.clear();
+  if (st.nstart > 0 && st.info != nullptr) {
+    const Kolonneinfo& info = *st.info;
+    const std::int32_t nk =
+        std::min<std::int32_t>(ncol, static_cast<std::int32_t>(std::min(info.Kolonnetype.size(), info.Avsnitt.size())));
+    for (std::int32_t col = 1; col <= nk; ++col)
+      if (info.Kolonnetype[z(col - 1)] == kKolEnhetPaa && info.Avsnitt[z(col - 1)] == st.P) arbeid.enhetkol.push_back(col);
+  }
+  double* rad = arbeid.rad.data();
+  std::uint8_t* merket = arbeid.merket.data();
   for (std::int32_t j = 0; j < n && z(j) < liste.size(); ++j) {
     const std::int32_t c = liste[z(j)];
     const double* k = koef.data() + z(c - 1) * z(L);
-    std::fill(arbeid.volvektor.begin(), arbeid.volvektor.end(), 0.0);
-    for (std::int32_t r = 1; r <= st.R; ++r) arbeid.volvektor[z(forste + r - 1)] = k[r - 1];
-    DSPARMULTT(SM, st.ncol, st.voldef.IA, st.voldef.JA, st.voldef_slutt, arbeid.volvektor, arbeid.rad);
-    arbeid.rad[0] = 0.0;
-    if (st.ncol >= 2) arbeid.rad[1] = 0.0;
-    arbeid.rad[z(d - 1)] = 1.0;
-    arbeid.kol.clear();
-    arbeid.verdi.clear();
-    for (std::int32_t col = 1; col <= st.ncol; ++col) {
-      const double v = arbeid.rad[z(col - 1)];
-      if (v != 0.0) {
-        arbeid.kol.push_back(col);
-        arbeid.verdi.push_back(v);
+    arbeid.berort.clear();
+    for (std::int32_t r = 1; r <= R; ++r) {
+      const std::int32_t i = forste + r;  // row of the volume definition
+      const double xi = k[r - 1];
+      for (std::int32_t p = st.voldef.IA[z(i - 1)]; p < st.voldef.IA[z(i)]; ++p) {
+        const std::int32_t col = st.voldef.JA[z(p - 1)];
+        if (merket[col - 1] == 0) {
+          merket[col - 1] = 1;
+          arbeid.berort.push_back(col);
+        }
+        rad[col - 1] += xi * st.voldef_slutt[z(p - 1)];
       }
     }
-    if (st.nstart > 0 && st.info != nullptr) {
-      const Kolonneinfo& info = *st.info;
-      const std::int32_t ncol =
-          std::min<std::int32_t>(st.ncol, static_cast<std::int32_t>(std::min(info.Kolonnetype.size(), info.Avsnitt.size())));
-      std::int32_t enhet = 0;
-      for (std::int32_t col = 1; col <= ncol; ++col) {
-        if (info.Kolonnetype[z(col - 1)] == kKolEnhetPaa && info.Avsnitt[z(col - 1)] == st.P) {
-          ++enhet;
-          arbeid.kol.push_back(col);
-          arbeid.verdi.push_back(k[st.R + st.H + enhet - 1]);
-        }
-      }
+    std::sort(arbeid.berort.begin(), arbeid.berort.end());
+    // Columns 1 and 2 (the future-cost columns) carry only the 1 of
+    // column d, which comes first.
+    arbeid.kol.clear();
+    arbeid.verdi.clear();
+    arbeid.kol.push_back(d);
+    arbeid.verdi.push_back(1.0);
+    for (const std::int32_t col : arbeid.berort) {
+      const double v = rad[col - 1];
+      rad[col - 1] = 0.0;
+      merket[col - 1] = 0;
+      if (col <= 2 || v == 0.0) continue;
+      arbeid.kol.push_back(col);
+      arbeid.verdi.push_back(v);
+    }
+    for (std::size_t e = 0; e < arbeid.enhetkol.size(); ++e) {
+      arbeid.kol.push_back(arbeid.enhetkol[e]);
+      arbeid.verdi.push_back(k[st.R + st.H + static_cast<std::int32_t>(e)]);
     }
     LEGG_TIL_RAD(lp, arbeid.kol, arbeid.verdi, konst[z(c - 1)], 0.0, kRowGreater);
     if (radkart.size() < z(lp.nrow)) radkart.resize(z(lp.nrow));

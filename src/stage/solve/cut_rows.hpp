@@ -61,8 +61,10 @@ class Tilleggsrader {
 struct Kuttradarbeid {
   std::vector<double> brudd;            // violation list values
   std::vector<double> alle;             // violation of every cut of the block
-  std::vector<double> volvektor;        // S M volume vector of a cut
-  std::vector<double> rad;              // dense row over the columns
+  std::vector<double> rad;              // dense row over the columns (zero between rows)
+  std::vector<std::uint8_t> merket;     // columns the row being made touches
+  std::vector<std::int32_t> berort;      // those columns
+  std::vector<std::int32_t> enhetkol;   // unit-state columns of the cut rows
   std::vector<int> kol;                 // collected columns of a row
   std::vector<double> verdi;            // collected values of a row
   // The volume and unit sums of every cut from the last search, kept for

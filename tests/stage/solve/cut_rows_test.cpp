@@ -288,6 +288,89 @@ TEST(LeggTilKuttrader, SeveralStepsActOnTheLastStepOnly) {
   EXPECT_EQ(dense_row(lp, 1, 4), (std::vector<double>{1, 0, 0, -10}));
 }
 
+// The cut row against the product written out in full: for steps S and
+// nodes M a random volume definition (columns 1..ncol, the future-cost
+// columns 1 and 2 among them, several rows on one column, entries that
+// cancel) and its end-of-week values on the last step only; the expected
+// row is column d = 1, then every other column j >= 3 in order whose
+// sum over the R volume rows of the last step, coef(r) x value, is not 0.
+TEST(LeggTilKuttrader, RowMatchesTheFullProduct) {
+  struct Case {
+    const char* name;
+    std::int32_t M, R, S, ncol, d;
+  };
+  const std::vector<Case> cases = {
+      {"one step", 3, 2, 1, 9, 1},
+      {"three steps", 2, 2, 3, 12, 1},
+      {"second column", 4, 3, 2, 10, 2},
+      {"every node a reservoir", 3, 3, 1, 6, 1},
+  };
+  std::mt19937 gen(7321);
+  std::uniform_int_distribution<int> liten(-2, 2);
+  for (const Case& c : cases) {
+    for (int forsok = 0; forsok < 25; ++forsok) {
+      SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(forsok));
+      const std::int32_t SM = c.S * c.M;
+      std::uniform_int_distribution<int> kolonne(1, c.ncol);
+      std::vector<std::int32_t> IA = {1}, JA;
+      std::vector<double> A, slutt;
+      std::vector<std::vector<double>> tett(static_cast<std::size_t>(SM), std::vector<double>(static_cast<std::size_t>(c.ncol), 0.0));
+      for (std::int32_t i = 1; i <= SM; ++i) {
+        const int antall = 1 + (liten(gen) + 2) % 4;
+        for (int e = 0; e < antall; ++e) {
+          const std::int32_t j = kolonne(gen);
+          const double v = liten(gen);
+          const bool siste = i > SM - c.M;
+          JA.push_back(j);
+          A.push_back(1.0);
+          slutt.push_back(siste ? v : 0.0);
+          if (siste) tett[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] += v;
+        }
+        IA.push_back(static_cast<std::int32_t>(JA.size()) + 1);
+      }
+      Kolonneinfo info;
+      info.Kolonnetype.assign(static_cast<std::size_t>(c.ncol), 2);
+      info.Avsnitt.assign(static_cast<std::size_t>(c.ncol), 1);
+      const Kuttradstage st{c.M, c.R, c.S, c.S, 0, c.ncol, 0, Radmatrise{SM, IA, JA, A}, slutt, &info};
+      std::vector<double> koef(static_cast<std::size_t>(2 * c.R));
+      for (double& v : koef) v = liten(gen);
+      const std::vector<double> konst = {3.0, 4.0};
+      LPModell lp;
+      INIT_LPMODELL(lp, 2, c.ncol, 10, 0);
+      std::vector<int> radkart;
+      Kuttradarbeid arbeid;
+      const std::vector<std::int32_t> list = {2, 1};
+      LeggTilKuttrader(st, c.R, radkart, list, 2, koef, konst, lp, c.d, arbeid);
+      ASSERT_EQ(lp.nrow, 2);
+      for (int r = 1; r <= 2; ++r) {
+        const std::int32_t cut = list[static_cast<std::size_t>(r - 1)];
+        std::vector<int> kol = {c.d};
+        std::vector<double> verdi = {1.0};
+        for (std::int32_t j = 3; j <= c.ncol; ++j) {
+          double sum = 0.0;
+          for (std::int32_t q = 1; q <= c.R; ++q)
+            sum += koef[static_cast<std::size_t>((cut - 1) * c.R + q - 1)] *
+                   tett[static_cast<std::size_t>(SM - c.M + q - 1)][static_cast<std::size_t>(j - 1)];
+          if (sum != 0.0) {
+            kol.push_back(j);
+            verdi.push_back(sum);
+          }
+        }
+        std::vector<int> fikk_kol;
+        std::vector<double> fikk_verdi;
+        for (int p = lp.row_start(r); p < lp.row_start(r + 1); ++p) {
+          fikk_kol.push_back(lp.nz_col(p));
+          fikk_verdi.push_back(lp.nz_value(p));
+        }
+        EXPECT_EQ(fikk_kol, kol) << "row " << r;
+        EXPECT_EQ(fikk_verdi, verdi) << "row " << r;
+        EXPECT_EQ(lp.rhs(r), konst[static_cast<std::size_t>(cut - 1)]);
+        EXPECT_EQ(radkart[static_cast<std::size_t>(r - 1)], -cut);
+      }
+    }
+  }
+}
+
 // A stand-in for the start-up and ramping rows: sets its one row's
 // right-hand side and adds its dual to node 1's gradient.
 class OneExtraRow : public Tilleggsrader {
