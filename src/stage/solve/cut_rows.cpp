@@ -38,31 +38,50 @@ bool gyldig_matrise(const Radmatrise& a, std::int32_t ncol) {
 
 namespace {
 
+// Two doubles side by side, one lane per cut: each lane multiplies and
+// adds as the scalar code does, so the lanes give the scalar numbers.
+// Loads and stores go through memcpy (no alignment asked).
+using To = double __attribute__((vector_size(16)));
+
+inline To par(const double* a, const double* b) { return To{*a, *b}; }
+
+inline To last(const double* p) {
+  To v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void lagre(double* p, To v) { std::memcpy(p, &v, sizeof v); }
+
 // ut[c] = sum_{i < m} koef(off + i, c) x(i) for the n cuts of the block,
 // each sum taken in the order i = 0, 1, ... from 0.0 (the numbers do not
-// depend on how the cuts are grouped). Four cuts at a time give four
-// independent chains of additions instead of one.
+// depend on how the cuts are grouped). Eight cuts at a time, two to a
+// lane pair, give eight independent chains of additions instead of one.
 void kuttsummer(const double* koef, std::int32_t L, std::int32_t off, std::int32_t m, const double* x,
                 std::int32_t n, double* ut) {
   std::int32_t c = 0;
   const std::size_t l = z(L);
-  for (; c + 4 <= n; c += 4) {
-    const double* k0 = koef + z(c) * l + z(off);
-    const double* k1 = k0 + l;
-    const double* k2 = k1 + l;
-    const double* k3 = k2 + l;
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (; c + 8 <= n; c += 8) {
+    const double* k = koef + z(c) * l + z(off);
+    To s0{0.0, 0.0}, s1{0.0, 0.0}, s2{0.0, 0.0}, s3{0.0, 0.0};
     for (std::int32_t i = 0; i < m; ++i) {
-      const double xi = x[i];
-      s0 += k0[i] * xi;
-      s1 += k1[i] * xi;
-      s2 += k2[i] * xi;
-      s3 += k3[i] * xi;
+      const To xi{x[i], x[i]};
+      const double* q = k + i;
+      s0 += par(q, q + l) * xi;
+      s1 += par(q + 2 * l, q + 3 * l) * xi;
+      s2 += par(q + 4 * l, q + 5 * l) * xi;
+      s3 += par(q + 6 * l, q + 7 * l) * xi;
     }
-    ut[c] = s0;
-    ut[c + 1] = s1;
-    ut[c + 2] = s2;
-    ut[c + 3] = s3;
+    lagre(ut + c, s0);
+    lagre(ut + c + 2, s1);
+    lagre(ut + c + 4, s2);
+    lagre(ut + c + 6, s3);
+  }
+  for (; c + 2 <= n; c += 2) {
+    const double* k = koef + z(c) * l + z(off);
+    To s{0.0, 0.0};
+    for (std::int32_t i = 0; i < m; ++i) s += par(k + i, k + l + i) * To{x[i], x[i]};
+    lagre(ut + c, s);
   }
   for (; c < n; ++c) {
     const double* k = koef + z(c) * l + z(off);
@@ -70,6 +89,76 @@ void kuttsummer(const double* koef, std::int32_t L, std::int32_t off, std::int32
     for (std::int32_t i = 0; i < m; ++i) s += k[i] * x[i];
     ut[c] = s;
   }
+}
+
+// v[c] = konst[c] - alpha - vs[c], less es[c] when es is given, two cuts
+// at a time.
+void brudd_alle(const double* kn, double alpha, const double* vs, const double* es, std::int32_t n, double* v) {
+  const To a{alpha, alpha};
+  std::int32_t c = 0;
+  if (es != nullptr) {
+    for (; c + 2 <= n; c += 2) lagre(v + c, last(kn + c) - a - last(vs + c) - last(es + c));
+    for (; c < n; ++c) v[c] = kn[c] - alpha - vs[c] - es[c];
+  } else {
+    for (; c + 2 <= n; c += 2) lagre(v + c, last(kn + c) - a - last(vs + c));
+    for (; c < n; ++c) v[c] = kn[c] - alpha - vs[c];
+  }
+}
+
+// The first cut (1-based) with the largest value above `terskel`, 0 when
+// none: four lanes of cuts c = j mod 4, each its own first largest, then
+// the largest of the lanes with the lower number on equal values; the
+// same cut as one pass in cut order.
+std::int32_t storst(const double* v, std::int32_t n, double terskel, double& verdi) {
+  double b0 = terskel, b1 = terskel, b2 = terskel, b3 = terskel;
+  std::int32_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+  std::int32_t c = 0;
+  for (; c + 4 <= n; c += 4) {
+    const double v0 = v[c], v1 = v[c + 1], v2 = v[c + 2], v3 = v[c + 3];
+    if (v0 > b0) {
+      b0 = v0;
+      h0 = c + 1;
+    }
+    if (v1 > b1) {
+      b1 = v1;
+      h1 = c + 2;
+    }
+    if (v2 > b2) {
+      b2 = v2;
+      h2 = c + 3;
+    }
+    if (v3 > b3) {
+      b3 = v3;
+      h3 = c + 4;
+    }
+  }
+  // The rest (fewer than four) go to lanes 0, 1, 2 in order, each above
+  // every cut its lane holds.
+  if (c < n && v[c] > b0) {
+    b0 = v[c];
+    h0 = c + 1;
+  }
+  if (c + 1 < n && v[c + 1] > b1) {
+    b1 = v[c + 1];
+    h1 = c + 2;
+  }
+  if (c + 2 < n && v[c + 2] > b2) {
+    b2 = v[c + 2];
+    h2 = c + 3;
+  }
+  const double b[4] = {b0, b1, b2, b3};
+  const std::int32_t h[4] = {h0, h1, h2, h3};
+  std::int32_t hvem = 0;
+  double best = terskel;
+  for (int j = 0; j < 4; ++j) {
+    if (h[j] == 0) continue;
+    if (hvem == 0 || b[j] > best || (b[j] == best && h[j] < hvem)) {
+      best = b[j];
+      hvem = h[j];
+    }
+  }
+  verdi = best;
+  return hvem;
 }
 
 }  // namespace
@@ -120,31 +209,19 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
   // which never passes the entry threshold.
   if (arbeid.alle.size() < z(n)) arbeid.alle.resize(z(n));
   double* v = arbeid.alle.data();
-  const double* kn = konst.data();
-  const double* vs = arbeid.volumsum.data();
-  if (U >= 1) {
-    const double* es = arbeid.enhetsum.data();
-    for (std::int32_t c = 0; c < n; ++c) v[c] = kn[c] - alpha - vs[c] - es[c];
-  } else {
-    for (std::int32_t c = 0; c < n; ++c) v[c] = kn[c] - alpha - vs[c];
-  }
+  brudd_alle(konst.data(), alpha, arbeid.volumsum.data(), U >= 1 ? arbeid.enhetsum.data() : nullptr, n, v);
   const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
   for (std::int32_t r = 0; r < rader; ++r) {
-    const int c = -radkart[z(r)];
-    if (c >= 1 && c <= n) v[c - 1] = -std::numeric_limits<double>::infinity();
+    // Cut rows carry -c in the row map, 1 <= c <= n.
+    const std::uint32_t c = 0U - static_cast<std::uint32_t>(radkart[z(r)]) - 1U;
+    if (c < static_cast<std::uint32_t>(n)) v[c] = -std::numeric_limits<double>::infinity();
   }
   // The list: a cut enters above 1e-7 and, once the list is full, above its
   // smallest value; equal values keep the lower cut number first.
   std::int32_t* ls = liste.data();
   if (plasser == 1) {
-    double best = 1e-7;
-    std::int32_t hvem = 0;
-    for (std::int32_t c = 0; c < n; ++c) {
-      if (v[c] > best) {
-        best = v[c];
-        hvem = c + 1;
-      }
-    }
+    double best = 0.0;
+    const std::int32_t hvem = storst(v, n, 1e-7, best);
     if (hvem == 0) return 0;
     ls[0] = hvem;
     return best <= 1e-6 ? 0 : 1;

@@ -258,8 +258,13 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
       st.liste.resize(z(st.antbrudd));
       const std::span<const double> konst = t == 1 ? d.konst1 : d.konst2;
       const std::span<const double> koef = t == 2 && !d.koef2.empty() ? d.koef2 : d.koef;
-      const std::int32_t n = FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], koef, konst, d.antkut,
-                                             st.antbrudd, ut.sluttvolum, st.enhet, kart, lp.nrow, st.arbeid);
+      // The load-period and water-balance rows, first in the LP, are never
+      // cut rows.
+      const std::int32_t hopp =
+          std::clamp<std::int32_t>(d.P + SM, 0, std::min(lp.nrow, static_cast<std::int32_t>(kart.size())));
+      const std::int32_t n =
+          FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], koef, konst, d.antkut, st.antbrudd, ut.sluttvolum,
+                         st.enhet, kart.subspan(z(hopp)), lp.nrow - hopp, st.arbeid);
       if (n > 0) {
         LeggTilKuttrader(ks, d.L, radkart, st.liste, n, koef, konst, lp, t, st.arbeid);
         st.kuttype.resize(z(lp.nrow), 0);
