@@ -63,7 +63,7 @@ struct Kuttradarbeid {
   std::vector<double> alle;             // violation of every cut of the block
   std::vector<double> rad;              // dense row over the columns (zero between rows)
   std::vector<std::uint8_t> merket;     // columns the row being made touches
-  std::vector<std::int32_t> berort;      // those columns
+  std::vector<std::int32_t> berort;     // those columns
   std::vector<std::int32_t> enhetkol;   // unit-state columns of the cut rows
   std::vector<int> kol;                 // collected columns of a row
   std::vector<double> verdi;            // collected values of a row
