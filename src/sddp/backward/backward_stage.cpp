@@ -259,13 +259,37 @@ void LosBaklengsScenario(SDDPTilstand& t, Baklengsdata& b, std::int32_t lokal) {
       record_failure(t, ts, j, k, n);
       return;
     }
-    for (std::int32_t i = 0; i < antkut; ++i) {
-      double y = cb[i];
-      if (fold) {
-        const double* col = ck + sz(i) * sz(L) + sz(c);
-        for (std::int32_t q = 0; q < d; ++q) y -= col[q] * tilstand[sz(q)];
+    // The inflow terms folded into the constants, four cuts at a time (four
+    // independent chains; each cut's terms in order q = 1..d).
+    double* y = b.hoyreside.data();
+    std::int32_t i = 0;
+    if (fold) {
+      const double* tq = tilstand.data();
+      for (; i + 4 <= antkut; i += 4) {
+        const double* k0 = ck + sz(i) * sz(L) + sz(c);
+        const double* k1 = k0 + L;
+        const double* k2 = k1 + L;
+        const double* k3 = k2 + L;
+        double y0 = cb[i], y1 = cb[i + 1], y2 = cb[i + 2], y3 = cb[i + 3];
+        for (std::int32_t q = 0; q < d; ++q) {
+          y0 -= k0[q] * tq[q];
+          y1 -= k1[q] * tq[q];
+          y2 -= k2[q] * tq[q];
+          y3 -= k3[q] * tq[q];
+        }
+        y[i] = y0;
+        y[i + 1] = y1;
+        y[i + 2] = y2;
+        y[i + 3] = y3;
       }
-      b.hoyreside[sz(i)] = y;
+      for (; i < antkut; ++i) {
+        const double* col = ck + sz(i) * sz(L) + sz(c);
+        double yi = cb[i];
+        for (std::int32_t q = 0; q < d; ++q) yi -= col[q] * tq[q];
+        y[i] = yi;
+      }
+    } else {
+      for (; i < antkut; ++i) y[i] = cb[i];
     }
     Stegoppgave oppg;
     oppg.startvolum = t.ProveVolum.span();

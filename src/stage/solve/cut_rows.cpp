@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "stage/lpbuild/breach_columns.hpp"
 #include "stage/lpbuild/startup.hpp"
@@ -35,6 +36,133 @@ bool gyldig_matrise(const Radmatrise& a, std::int32_t ncol) {
   return true;
 }
 
+namespace {
+
+// Two doubles side by side, one lane per cut: each lane multiplies and
+// adds as the scalar code does, so the lanes give the scalar numbers.
+// Loads and stores go through memcpy (no alignment asked).
+using To = double __attribute__((vector_size(16)));
+
+inline To par(const double* a, const double* b) { return To{*a, *b}; }
+
+inline To last(const double* p) {
+  To v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void lagre(double* p, To v) { std::memcpy(p, &v, sizeof v); }
+
+// ut[c] = sum_{i < m} koef(off + i, c) x(i) for the n cuts of the block,
+// each sum taken in the order i = 0, 1, ... from 0.0 (the numbers do not
+// depend on how the cuts are grouped). Eight cuts at a time, two to a
+// lane pair, give eight independent chains of additions instead of one.
+void kuttsummer(const double* koef, std::int32_t L, std::int32_t off, std::int32_t m, const double* x,
+                std::int32_t n, double* ut) {
+  std::int32_t c = 0;
+  const std::size_t l = z(L);
+  for (; c + 8 <= n; c += 8) {
+    const double* k = koef + z(c) * l + z(off);
+    To s0{0.0, 0.0}, s1{0.0, 0.0}, s2{0.0, 0.0}, s3{0.0, 0.0};
+    for (std::int32_t i = 0; i < m; ++i) {
+      const To xi{x[i], x[i]};
+      const double* q = k + i;
+      s0 += par(q, q + l) * xi;
+      s1 += par(q + 2 * l, q + 3 * l) * xi;
+      s2 += par(q + 4 * l, q + 5 * l) * xi;
+      s3 += par(q + 6 * l, q + 7 * l) * xi;
+    }
+    lagre(ut + c, s0);
+    lagre(ut + c + 2, s1);
+    lagre(ut + c + 4, s2);
+    lagre(ut + c + 6, s3);
+  }
+  for (; c + 2 <= n; c += 2) {
+    const double* k = koef + z(c) * l + z(off);
+    To s{0.0, 0.0};
+    for (std::int32_t i = 0; i < m; ++i) s += par(k + i, k + l + i) * To{x[i], x[i]};
+    lagre(ut + c, s);
+  }
+  for (; c < n; ++c) {
+    const double* k = koef + z(c) * l + z(off);
+    double s = 0.0;
+    for (std::int32_t i = 0; i < m; ++i) s += k[i] * x[i];
+    ut[c] = s;
+  }
+}
+
+// v[c] = konst[c] - alpha - vs[c], less es[c] when es is given, two cuts
+// at a time.
+void brudd_alle(const double* kn, double alpha, const double* vs, const double* es, std::int32_t n, double* v) {
+  const To a{alpha, alpha};
+  std::int32_t c = 0;
+  if (es != nullptr) {
+    for (; c + 2 <= n; c += 2) lagre(v + c, last(kn + c) - a - last(vs + c) - last(es + c));
+    for (; c < n; ++c) v[c] = kn[c] - alpha - vs[c] - es[c];
+  } else {
+    for (; c + 2 <= n; c += 2) lagre(v + c, last(kn + c) - a - last(vs + c));
+    for (; c < n; ++c) v[c] = kn[c] - alpha - vs[c];
+  }
+}
+
+// The first cut (1-based) with the largest value above `terskel`, 0 when
+// none: four lanes of cuts c = j mod 4, each its own first largest, then
+// the largest of the lanes with the lower number on equal values; the
+// same cut as one pass in cut order.
+std::int32_t storst(const double* v, std::int32_t n, double terskel, double& verdi) {
+  double b0 = terskel, b1 = terskel, b2 = terskel, b3 = terskel;
+  std::int32_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+  std::int32_t c = 0;
+  for (; c + 4 <= n; c += 4) {
+    const double v0 = v[c], v1 = v[c + 1], v2 = v[c + 2], v3 = v[c + 3];
+    if (v0 > b0) {
+      b0 = v0;
+      h0 = c + 1;
+    }
+    if (v1 > b1) {
+      b1 = v1;
+      h1 = c + 2;
+    }
+    if (v2 > b2) {
+      b2 = v2;
+      h2 = c + 3;
+    }
+    if (v3 > b3) {
+      b3 = v3;
+      h3 = c + 4;
+    }
+  }
+  // The rest (fewer than four) go to lanes 0, 1, 2 in order, each above
+  // every cut its lane holds.
+  if (c < n && v[c] > b0) {
+    b0 = v[c];
+    h0 = c + 1;
+  }
+  if (c + 1 < n && v[c + 1] > b1) {
+    b1 = v[c + 1];
+    h1 = c + 2;
+  }
+  if (c + 2 < n && v[c + 2] > b2) {
+    b2 = v[c + 2];
+    h2 = c + 3;
+  }
+  const double b[4] = {b0, b1, b2, b3};
+  const std::int32_t h[4] = {h0, h1, h2, h3};
+  std::int32_t hvem = 0;
+  double best = terskel;
+  for (int j = 0; j < 4; ++j) {
+    if (h[j] == 0) continue;
+    if (hvem == 0 || b[j] > best || (b[j] == best && h[j] < hvem)) {
+      best = b[j];
+      hvem = h[j];
+    }
+  }
+  verdi = best;
+  return hvem;
+}
+
+}  // namespace
+
 std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std::int32_t L,
                             std::span<std::int32_t> liste, double alpha, std::span<const double> koef,
                             std::span<const double> konst, std::int32_t antkut, std::int32_t C,
@@ -46,71 +174,75 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
   std::int32_t n = std::max(antkut, 0);
   n = std::min<std::int32_t>(n, static_cast<std::int32_t>(konst.size()));
   if (L > 0) n = std::min<std::int32_t>(n, static_cast<std::int32_t>(koef.size() / z(L)));
-  arbeid.brudd.resize(z(plasser));
-  std::fill(arbeid.brudd.begin(), arbeid.brudd.end(), 1e-7);
-  arbeid.tilstede.resize(z(std::max(n, 1)));
-  std::fill(arbeid.tilstede.begin(), arbeid.tilstede.end(), std::uint8_t{0});
-  const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
-  for (std::int32_t r = 0; r < rader; ++r) {
-    const int c = -radkart[z(r)];
-    if (c >= 1 && c <= n) arbeid.tilstede[z(c - 1)] = 1;
-  }
+  const std::int32_t Rv = std::max(R, 0);
+  const std::int32_t Uv = std::max(U, 0);
   // The sums of the last search serve when the block and the point are
-  // the same; otherwise they are made anew for this point.
-  const std::size_t punkt = z(std::max(R, 0)) + z(std::max(U, 0));
+  // the same; otherwise they are made anew for this point, for every cut
+  // of the block (cuts already rows included: a straight pass over the
+  // coefficient columns costs less than skipping them one by one).
+  const std::size_t punkt = z(Rv) + z(Uv);
   bool samme = arbeid.summer_gyldig && arbeid.sum_koef == koef.data() && arbeid.sum_L == L && arbeid.sum_R == R &&
                arbeid.sum_H == H && arbeid.sum_U == U && arbeid.sum_tilstand.size() == punkt &&
-               arbeid.har_sum.size() >= z(n);
-  if (samme && R > 0) samme = std::memcmp(arbeid.sum_tilstand.data(), vol.data(), z(R) * sizeof(double)) == 0;
-  if (samme && U > 0)
-    samme = std::memcmp(arbeid.sum_tilstand.data() + R, enhet.data(), z(U) * sizeof(double)) == 0;
+               arbeid.sum_antall >= n;
+  if (samme && Rv > 0) samme = std::memcmp(arbeid.sum_tilstand.data(), vol.data(), z(Rv) * sizeof(double)) == 0;
+  if (samme && Uv > 0)
+    samme = std::memcmp(arbeid.sum_tilstand.data() + Rv, enhet.data(), z(Uv) * sizeof(double)) == 0;
+  if (arbeid.volumsum.size() < z(n)) {
+    arbeid.volumsum.resize(z(n));
+    arbeid.enhetsum.resize(z(n));
+  }
   if (!samme) {
     arbeid.sum_tilstand.resize(punkt);
-    if (R > 0) std::copy_n(vol.begin(), R, arbeid.sum_tilstand.begin());
-    if (U > 0) std::copy_n(enhet.begin(), U, arbeid.sum_tilstand.begin() + R);
+    if (Rv > 0) std::copy_n(vol.begin(), Rv, arbeid.sum_tilstand.begin());
+    if (Uv > 0) std::copy_n(enhet.begin(), Uv, arbeid.sum_tilstand.begin() + Rv);
     arbeid.sum_koef = koef.data();
     arbeid.sum_L = L;
     arbeid.sum_R = R;
     arbeid.sum_H = H;
     arbeid.sum_U = U;
-    arbeid.har_sum.assign(z(std::max(n, 1)), std::uint8_t{0});
+    kuttsummer(koef.data(), L, 0, Rv, vol.data(), n, arbeid.volumsum.data());
+    if (Uv > 0) kuttsummer(koef.data(), L, Rv + std::max(H, 0), Uv, enhet.data(), n, arbeid.enhetsum.data());
+    arbeid.sum_antall = n;
   }
   arbeid.summer_gyldig = true;
-  if (arbeid.volumsum.size() < z(n)) {
-    arbeid.volumsum.resize(z(n));
-    arbeid.enhetsum.resize(z(n));
+  // The violation of every cut; a cut already a row gets minus infinity,
+  // which never passes the entry threshold.
+  if (arbeid.alle.size() < z(n)) arbeid.alle.resize(z(n));
+  double* v = arbeid.alle.data();
+  brudd_alle(konst.data(), alpha, arbeid.volumsum.data(), U >= 1 ? arbeid.enhetsum.data() : nullptr, n, v);
+  const std::int32_t rader = std::min<std::int32_t>(nrow, static_cast<std::int32_t>(radkart.size()));
+  for (std::int32_t r = 0; r < rader; ++r) {
+    // Cut rows carry -c in the row map, 1 <= c <= n.
+    const std::uint32_t c = 0U - static_cast<std::uint32_t>(radkart[z(r)]) - 1U;
+    if (c < static_cast<std::uint32_t>(n)) v[c] = -std::numeric_limits<double>::infinity();
   }
+  // The list: a cut enters above 1e-7 and, once the list is full, above its
+  // smallest value; equal values keep the lower cut number first.
+  std::int32_t* ls = liste.data();
+  if (plasser == 1) {
+    double best = 0.0;
+    const std::int32_t hvem = storst(v, n, 1e-7, best);
+    if (hvem == 0) return 0;
+    ls[0] = hvem;
+    return best <= 1e-6 ? 0 : 1;
+  }
+  arbeid.brudd.resize(z(plasser));
   double* b = arbeid.brudd.data();
+  b[0] = 1e-7;
   std::int32_t antall = 0;
-  for (std::int32_t c = 1; c <= n; ++c) {
-    if (arbeid.tilstede[z(c - 1)] != 0) continue;
-    if (arbeid.har_sum[z(c - 1)] == 0) {
-      const double* k = koef.data() + z(c - 1) * z(L);
-      double sv = 0.0;
-      for (std::int32_t r = 1; r <= R; ++r) sv += k[r - 1] * vol[z(r - 1)];
-      double su = 0.0;
-      for (std::int32_t u = 1; u <= U; ++u) su += k[R + H + u - 1] * enhet[z(u - 1)];
-      arbeid.volumsum[z(c - 1)] = sv;
-      arbeid.enhetsum[z(c - 1)] = su;
-      arbeid.har_sum[z(c - 1)] = 1;
-    }
-    double v = konst[z(c - 1)] - alpha - arbeid.volumsum[z(c - 1)];
-    if (U >= 1) v -= arbeid.enhetsum[z(c - 1)];
-    std::int32_t pos = 0;
-    if (antall < plasser) {
-      if (!(v > 1e-7)) continue;
-      pos = antall++;
-    } else {
-      if (!(v > b[plasser - 1])) continue;
-      pos = plasser - 1;
-    }
-    b[pos] = v;
-    liste[z(pos)] = c;
-    while (pos > 0 && v > b[pos - 1]) {
+  double terskel = 1e-7;
+  for (std::int32_t c = 0; c < n; ++c) {
+    const double vc = v[c];
+    if (!(vc > terskel)) continue;
+    std::int32_t pos = antall < plasser ? antall++ : plasser - 1;
+    b[pos] = vc;
+    ls[pos] = c + 1;
+    while (pos > 0 && vc > b[pos - 1]) {
       std::swap(b[pos], b[pos - 1]);
-      std::swap(liste[z(pos)], liste[z(pos - 1)]);
+      std::swap(ls[pos], ls[pos - 1]);
       --pos;
     }
+    if (antall == plasser) terskel = b[plasser - 1];
   }
   return b[0] <= 1e-6 ? 0 : antall;
 }
@@ -118,42 +250,68 @@ std::int32_t FinnBrutteKutt(std::int32_t R, std::int32_t H, std::int32_t U, std:
 void LeggTilKuttrader(const Kuttradstage& st, std::int32_t L, std::vector<int>& radkart,
                       std::span<const std::int32_t> liste, std::int32_t n, std::span<const double> koef,
                       std::span<const double> konst, LPModell& lp, std::int32_t d, Kuttradarbeid& arbeid) {
-  const std::int32_t SM = st.S * st.M;
-  arbeid.volvektor.resize(z(std::max(SM, 1)));
-  arbeid.rad.resize(z(std::max(st.ncol, 2)));
-  arbeid.kol.reserve(z(st.ncol));
-  arbeid.verdi.reserve(z(st.ncol));
+  // The row over the volume columns is (end-of-week rows of the volume
+  // definition)^T coef(1..R): only the R rows of the last step carry a
+  // coefficient, so only their positions are visited, row by row in
+  // order as a product over all S M rows would add them (the other rows
+  // add zeros). `rad` is zero outside a row's making; `merket` marks the
+  // columns the row touches.
+  const std::int32_t ncol = st.ncol;
+  if (arbeid.rad.size() < z(std::max(ncol, 2))) {
+    arbeid.rad.assign(z(std::max(ncol, 2)), 0.0);
+    arbeid.merket.assign(z(std::max(ncol, 2)), std::uint8_t{0});
+  }
+  arbeid.kol.reserve(z(ncol) + 1);
+  arbeid.verdi.reserve(z(ncol) + 1);
+  arbeid.berort.reserve(z(ncol));
   const std::int32_t forste = (st.S - 1) * st.M;  // volumes of the last step
+  const std::int32_t R = std::min(st.R, st.voldef.m - forste);
+  // The unit-state columns (kind 19 in period P) in column order, when the
+  // stage has start-up rows.
+  arbeid.enhetkol.clear();
+  if (st.nstart > 0 && st.info != nullptr) {
+    const Kolonneinfo& info = *st.info;
+    const std::int32_t nk =
+        std::min<std::int32_t>(ncol, static_cast<std::int32_t>(std::min(info.Kolonnetype.size(), info.Avsnitt.size())));
+    for (std::int32_t col = 1; col <= nk; ++col)
+      if (info.Kolonnetype[z(col - 1)] == kKolEnhetPaa && info.Avsnitt[z(col - 1)] == st.P) arbeid.enhetkol.push_back(col);
+  }
+  double* rad = arbeid.rad.data();
+  std::uint8_t* merket = arbeid.merket.data();
   for (std::int32_t j = 0; j < n && z(j) < liste.size(); ++j) {
     const std::int32_t c = liste[z(j)];
     const double* k = koef.data() + z(c - 1) * z(L);
-    std::fill(arbeid.volvektor.begin(), arbeid.volvektor.end(), 0.0);
-    for (std::int32_t r = 1; r <= st.R; ++r) arbeid.volvektor[z(forste + r - 1)] = k[r - 1];
-    DSPARMULTT(SM, st.ncol, st.voldef.IA, st.voldef.JA, st.voldef_slutt, arbeid.volvektor, arbeid.rad);
-    arbeid.rad[0] = 0.0;
-    if (st.ncol >= 2) arbeid.rad[1] = 0.0;
-    arbeid.rad[z(d - 1)] = 1.0;
-    arbeid.kol.clear();
-    arbeid.verdi.clear();
-    for (std::int32_t col = 1; col <= st.ncol; ++col) {
-      const double v = arbeid.rad[z(col - 1)];
-      if (v != 0.0) {
-        arbeid.kol.push_back(col);
-        arbeid.verdi.push_back(v);
+    arbeid.berort.clear();
+    for (std::int32_t r = 1; r <= R; ++r) {
+      const std::int32_t i = forste + r;  // row of the volume definition
+      const double xi = k[r - 1];
+      for (std::int32_t p = st.voldef.IA[z(i - 1)]; p < st.voldef.IA[z(i)]; ++p) {
+        const std::int32_t col = st.voldef.JA[z(p - 1)];
+        if (merket[col - 1] == 0) {
+          merket[col - 1] = 1;
+          arbeid.berort.push_back(col);
+        }
+        rad[col - 1] += xi * st.voldef_slutt[z(p - 1)];
       }
     }
-    if (st.nstart > 0 && st.info != nullptr) {
-      const Kolonneinfo& info = *st.info;
-      const std::int32_t ncol =
-          std::min<std::int32_t>(st.ncol, static_cast<std::int32_t>(std::min(info.Kolonnetype.size(), info.Avsnitt.size())));
-      std::int32_t enhet = 0;
-      for (std::int32_t col = 1; col <= ncol; ++col) {
-        if (info.Kolonnetype[z(col - 1)] == kKolEnhetPaa && info.Avsnitt[z(col - 1)] == st.P) {
-          ++enhet;
-          arbeid.kol.push_back(col);
-          arbeid.verdi.push_back(k[st.R + st.H + enhet - 1]);
-        }
-      }
+    std::sort(arbeid.berort.begin(), arbeid.berort.end());
+    // Columns 1 and 2 (the future-cost columns) carry only the 1 of
+    // column d, which comes first.
+    arbeid.kol.clear();
+    arbeid.verdi.clear();
+    arbeid.kol.push_back(d);
+    arbeid.verdi.push_back(1.0);
+    for (const std::int32_t col : arbeid.berort) {
+      const double v = rad[col - 1];
+      rad[col - 1] = 0.0;
+      merket[col - 1] = 0;
+      if (col <= 2 || v == 0.0) continue;
+      arbeid.kol.push_back(col);
+      arbeid.verdi.push_back(v);
+    }
+    for (std::size_t e = 0; e < arbeid.enhetkol.size(); ++e) {
+      arbeid.kol.push_back(arbeid.enhetkol[e]);
+      arbeid.verdi.push_back(k[st.R + st.H + static_cast<std::int32_t>(e)]);
     }
     LEGG_TIL_RAD(lp, arbeid.kol, arbeid.verdi, konst[z(c - 1)], 0.0, kRowGreater);
     if (radkart.size() < z(lp.nrow)) radkart.resize(z(lp.nrow));

@@ -60,9 +60,11 @@ class Tilleggsrader {
 // after the first allocate nothing.
 struct Kuttradarbeid {
   std::vector<double> brudd;            // violation list values
-  std::vector<std::uint8_t> tilstede;   // cut already a row
-  std::vector<double> volvektor;        // S M volume vector of a cut
-  std::vector<double> rad;              // dense row over the columns
+  std::vector<double> alle;             // violation of every cut of the block
+  std::vector<double> rad;              // dense row over the columns (zero between rows)
+  std::vector<std::uint8_t> merket;     // columns the row being made touches
+  std::vector<std::int32_t> berort;     // those columns
+  std::vector<std::int32_t> enhetkol;   // unit-state columns of the cut rows
   std::vector<int> kol;                 // collected columns of a row
   std::vector<double> verdi;            // collected values of a row
   // The volume and unit sums of every cut from the last search, kept for
@@ -72,7 +74,7 @@ struct Kuttradarbeid {
   // `summer_gyldig` at every call.
   std::vector<double> volumsum;         // sum_r coef(r,c) vol(r) of cut c at c - 1
   std::vector<double> enhetsum;         // sum_u coef(R+H+u,c) unit(u)
-  std::vector<std::uint8_t> har_sum;    // cut c's sums are known
+  std::int32_t sum_antall = 0;          // cuts 1..sum_antall have sums
   std::vector<double> sum_tilstand;     // the R volumes, then the U unit states, of the sums
   const double* sum_koef = nullptr;     // the coefficient block of the sums
   std::int32_t sum_L = -1, sum_R = -1, sum_H = -1, sum_U = -1;
@@ -87,6 +89,9 @@ struct Kuttradarbeid {
 // full, its smallest value); equal values keep the lower cut number first.
 // Returns the number in the list, or 0 when the largest violation is 1e-6 or
 // less. Cut numbers above what `koef`/`konst` hold are never examined.
+// Each sum runs over its terms in order (r = 1..R, u = 1..U) from 0.0, so
+// the violations, and with them the choice, are the same numbers however
+// the search is organised.
 // A search at the same volumes and unit states as the last one over the
 // same block (arbeid.summer_gyldig set) reuses that search's sums, which
 // are the same numbers; the caller clears summer_gyldig whenever the block

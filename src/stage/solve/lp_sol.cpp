@@ -243,17 +243,28 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
     for (std::int32_t t = 1; t <= A; ++t) {
       const double w = t == 1 ? d.w1 : d.w2;
       if (f.to_kolonner && !(w > 0.0)) continue;
-      st.maske.resize(z(lp.nrow));
-      for (std::int32_t r = 0; r < lp.nrow; ++r) {
-        const int m = r < static_cast<std::int32_t>(radkart.size()) ? radkart[z(r)] : 0;
-        const std::int32_t ty = z(r) < st.kuttype.size() ? st.kuttype[z(r)] : 0;
-        st.maske[z(r)] = (f.to_kolonner && m < 0 && ty != t) ? 0 : m;
+      // With two future-cost columns the search sees only the cut rows of
+      // its own type; with one it reads the row map as it is.
+      std::span<const int> kart = radkart;
+      if (f.to_kolonner) {
+        st.maske.resize(z(lp.nrow));
+        for (std::int32_t r = 0; r < lp.nrow; ++r) {
+          const int m = r < static_cast<std::int32_t>(radkart.size()) ? radkart[z(r)] : 0;
+          const std::int32_t ty = z(r) < st.kuttype.size() ? st.kuttype[z(r)] : 0;
+          st.maske[z(r)] = (m < 0 && ty != t) ? 0 : m;
+        }
+        kart = st.maske;
       }
       st.liste.resize(z(st.antbrudd));
       const std::span<const double> konst = t == 1 ? d.konst1 : d.konst2;
       const std::span<const double> koef = t == 2 && !d.koef2.empty() ? d.koef2 : d.koef;
-      const std::int32_t n = FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], koef, konst, d.antkut,
-                                             st.antbrudd, ut.sluttvolum, st.enhet, st.maske, lp.nrow, st.arbeid);
+      // The load-period and water-balance rows, first in the LP, are never
+      // cut rows.
+      const std::int32_t hopp =
+          std::clamp<std::int32_t>(d.P + SM, 0, std::min(lp.nrow, static_cast<std::int32_t>(kart.size())));
+      const std::int32_t n =
+          FinnBrutteKutt(d.R, d.H, d.U, d.L, st.liste, x[t - 1], koef, konst, d.antkut, st.antbrudd, ut.sluttvolum,
+                         st.enhet, kart.subspan(z(hopp)), lp.nrow - hopp, st.arbeid);
       if (n > 0) {
         LeggTilKuttrader(ks, d.L, radkart, st.liste, n, koef, konst, lp, t, st.arbeid);
         st.kuttype.resize(z(lp.nrow), 0);

@@ -5,6 +5,9 @@
 // worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "lp/model/lp_modell.hpp"
@@ -110,6 +113,95 @@ TEST(FinnBrutteKutt, SearchesInARowFollowTheVolumesAndTheBlock) {
   }
 }
 
+// The choice against a plain sort: every cut not yet a row with its
+// violation konst - alpha - sum coef vol - sum coef unit, sorted by falling
+// violation with ties by cut number, the first C of those above 1e-7, none
+// at all when the largest is 1e-6 or less. Small integer data make ties
+// common and every sum exact; block sizes around multiples of four and
+// present cuts anywhere in the block. Each block is searched twice in a
+// row at the same point with another alpha, as two cut rounds whose cut
+// left the volumes as they were, and once more at a new point.
+TEST(FinnBrutteKutt, ChoiceMatchesASortOfAllViolations) {
+  struct Case {
+    const char* name;
+    std::int32_t R, H, U, n, C;
+  };
+  const std::vector<Case> cases = {
+      {"no cuts", 3, 1, 0, 0, 1},
+      {"one cut", 2, 0, 0, 1, 1},
+      {"three cuts, one place", 3, 2, 0, 3, 1},
+      {"four cuts, two places", 6, 2, 0, 4, 2},
+      {"seven cuts, one place", 6, 2, 0, 7, 1},
+      {"thirteen cuts, three places", 6, 2, 0, 13, 3},
+      {"with unit states", 2, 1, 2, 9, 4},
+      {"more places than cuts", 1, 0, 1, 5, 8},
+  };
+  std::mt19937 gen(20261219);
+  std::uniform_int_distribution<int> liten(-3, 3);
+  for (const Case& c : cases) {
+    for (int forsok = 0; forsok < 40; ++forsok) {
+      SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(forsok));
+      const std::int32_t L = c.R + c.H + c.U;
+      std::vector<double> koef(static_cast<std::size_t>(c.n * L)), konst(static_cast<std::size_t>(c.n));
+      for (double& v : koef) v = liten(gen);
+      for (double& v : konst) v = liten(gen) * 4.0;
+      std::vector<int> radkart = {0, 3, 4};
+      for (std::int32_t k = 1; k <= c.n; ++k)
+        if (liten(gen) > 1) radkart.push_back(-k);
+      Kuttradarbeid arbeid;
+      std::vector<double> vol(static_cast<std::size_t>(c.R)), enhet(static_cast<std::size_t>(c.U));
+      for (int runde = 0; runde < 3; ++runde) {
+        if (runde != 1) {
+          for (double& v : vol) v = liten(gen);
+          for (double& v : enhet) v = liten(gen) > 0 ? 1.0 : 0.0;
+        }
+        const double alpha = liten(gen);
+        std::vector<std::pair<double, std::int32_t>> alle;
+        for (std::int32_t k = 1; k <= c.n; ++k) {
+          if (std::find(radkart.begin(), radkart.end(), -k) != radkart.end()) continue;
+          const double* a = koef.data() + (k - 1) * L;
+          double v = konst[static_cast<std::size_t>(k - 1)] - alpha;
+          for (std::int32_t r = 0; r < c.R; ++r) v -= a[r] * vol[static_cast<std::size_t>(r)];
+          for (std::int32_t u = 0; u < c.U; ++u) v -= a[c.R + c.H + u] * enhet[static_cast<std::size_t>(u)];
+          if (v > 1e-7) alle.emplace_back(-v, k);
+        }
+        std::sort(alle.begin(), alle.end());
+        const std::size_t tatt = std::min(alle.size(), static_cast<std::size_t>(c.C));
+        std::vector<std::int32_t> ventet;
+        for (std::size_t j = 0; j < tatt; ++j) ventet.push_back(alle[j].second);
+        std::vector<std::int32_t> liste(static_cast<std::size_t>(c.C), 0);
+        const std::int32_t n = FinnBrutteKutt(c.R, c.H, c.U, L, liste, alpha, koef, konst, c.n, c.C, vol, enhet,
+                                              radkart, static_cast<std::int32_t>(radkart.size()), arbeid);
+        ASSERT_EQ(n, static_cast<std::int32_t>(ventet.size())) << "round " << runde;
+        EXPECT_EQ(std::vector<std::int32_t>(liste.begin(), liste.begin() + n), ventet) << "round " << runde;
+      }
+    }
+  }
+}
+
+// The volume sum of a cut is taken over the reservoirs in their order from
+// zero: with coefficients 1e16, 1, -1e16 at volume 1 it is (1e16 + 1) -
+// 1e16 = 0 in floating point, so konst 0.5 is violated by 0.5 (another
+// order would give 1 and no violation). The same cut sits at every place
+// of blocks of one to six cuts, so grouped and single sums both show it.
+TEST(FinnBrutteKutt, VolumeSumsRunOverTheReservoirsInOrder) {
+  const std::vector<double> kolonne = {1e16, 1.0, -1e16};
+  const std::vector<double> vol = {1.0, 1.0, 1.0};
+  for (std::int32_t n = 1; n <= 6; ++n) {
+    for (std::int32_t plass = 1; plass <= n; ++plass) {
+      SCOPED_TRACE("cut " + std::to_string(plass) + " of " + std::to_string(n));
+      std::vector<double> koef(static_cast<std::size_t>(3 * n), 0.0);
+      std::vector<double> konst(static_cast<std::size_t>(n), -1.0);
+      std::copy(kolonne.begin(), kolonne.end(), koef.begin() + 3 * (plass - 1));
+      konst[static_cast<std::size_t>(plass - 1)] = 0.5;
+      std::vector<std::int32_t> liste(1, 0);
+      Kuttradarbeid arbeid;
+      EXPECT_EQ(FinnBrutteKutt(3, 0, 0, 3, liste, 0.0, koef, konst, n, 1, vol, {}, {}, 0, arbeid), 1);
+      EXPECT_EQ(liste[0], plass);
+    }
+  }
+}
+
 // A two-node stage (columns: 1 alpha, 2 flow, 3 and 4 the node volumes, 5 a
 // breach column of node 1 that adds to its end volume).
 struct SmallStage {
@@ -194,6 +286,89 @@ TEST(LeggTilKuttrader, SeveralStepsActOnTheLastStepOnly) {
   LeggTilKuttrader(st, 1, radkart, list, 1, koef, konst, lp, 1, arbeid);
   ASSERT_EQ(lp.nrow, 1);
   EXPECT_EQ(dense_row(lp, 1, 4), (std::vector<double>{1, 0, 0, -10}));
+}
+
+// The cut row against the product written out in full: for steps S and
+// nodes M a random volume definition (columns 1..ncol, the future-cost
+// columns 1 and 2 among them, several rows on one column, entries that
+// cancel) and its end-of-week values on the last step only; the expected
+// row is column d = 1, then every other column j >= 3 in order whose
+// sum over the R volume rows of the last step, coef(r) x value, is not 0.
+TEST(LeggTilKuttrader, RowMatchesTheFullProduct) {
+  struct Case {
+    const char* name;
+    std::int32_t M, R, S, ncol, d;
+  };
+  const std::vector<Case> cases = {
+      {"one step", 3, 2, 1, 9, 1},
+      {"three steps", 2, 2, 3, 12, 1},
+      {"second column", 4, 3, 2, 10, 2},
+      {"every node a reservoir", 3, 3, 1, 6, 1},
+  };
+  std::mt19937 gen(7321);
+  std::uniform_int_distribution<int> liten(-2, 2);
+  for (const Case& c : cases) {
+    for (int forsok = 0; forsok < 25; ++forsok) {
+      SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(forsok));
+      const std::int32_t SM = c.S * c.M;
+      std::uniform_int_distribution<int> kolonne(1, c.ncol);
+      std::vector<std::int32_t> IA = {1}, JA;
+      std::vector<double> A, slutt;
+      std::vector<std::vector<double>> tett(static_cast<std::size_t>(SM), std::vector<double>(static_cast<std::size_t>(c.ncol), 0.0));
+      for (std::int32_t i = 1; i <= SM; ++i) {
+        const int antall = 1 + (liten(gen) + 2) % 4;
+        for (int e = 0; e < antall; ++e) {
+          const std::int32_t j = kolonne(gen);
+          const double v = liten(gen);
+          const bool siste = i > SM - c.M;
+          JA.push_back(j);
+          A.push_back(1.0);
+          slutt.push_back(siste ? v : 0.0);
+          if (siste) tett[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] += v;
+        }
+        IA.push_back(static_cast<std::int32_t>(JA.size()) + 1);
+      }
+      Kolonneinfo info;
+      info.Kolonnetype.assign(static_cast<std::size_t>(c.ncol), 2);
+      info.Avsnitt.assign(static_cast<std::size_t>(c.ncol), 1);
+      const Kuttradstage st{c.M, c.R, c.S, c.S, 0, c.ncol, 0, Radmatrise{SM, IA, JA, A}, slutt, &info};
+      std::vector<double> koef(static_cast<std::size_t>(2 * c.R));
+      for (double& v : koef) v = liten(gen);
+      const std::vector<double> konst = {3.0, 4.0};
+      LPModell lp;
+      INIT_LPMODELL(lp, 2, c.ncol, 10, 0);
+      std::vector<int> radkart;
+      Kuttradarbeid arbeid;
+      const std::vector<std::int32_t> list = {2, 1};
+      LeggTilKuttrader(st, c.R, radkart, list, 2, koef, konst, lp, c.d, arbeid);
+      ASSERT_EQ(lp.nrow, 2);
+      for (int r = 1; r <= 2; ++r) {
+        const std::int32_t cut = list[static_cast<std::size_t>(r - 1)];
+        std::vector<int> kol = {c.d};
+        std::vector<double> verdi = {1.0};
+        for (std::int32_t j = 3; j <= c.ncol; ++j) {
+          double sum = 0.0;
+          for (std::int32_t q = 1; q <= c.R; ++q)
+            sum += koef[static_cast<std::size_t>((cut - 1) * c.R + q - 1)] *
+                   tett[static_cast<std::size_t>(SM - c.M + q - 1)][static_cast<std::size_t>(j - 1)];
+          if (sum != 0.0) {
+            kol.push_back(j);
+            verdi.push_back(sum);
+          }
+        }
+        std::vector<int> fikk_kol;
+        std::vector<double> fikk_verdi;
+        for (int p = lp.row_start(r); p < lp.row_start(r + 1); ++p) {
+          fikk_kol.push_back(lp.nz_col(p));
+          fikk_verdi.push_back(lp.nz_value(p));
+        }
+        EXPECT_EQ(fikk_kol, kol) << "row " << r;
+        EXPECT_EQ(fikk_verdi, verdi) << "row " << r;
+        EXPECT_EQ(lp.rhs(r), konst[static_cast<std::size_t>(cut - 1)]);
+        EXPECT_EQ(radkart[static_cast<std::size_t>(r - 1)], -cut);
+      }
+    }
+  }
 }
 
 // A stand-in for the start-up and ramping rows: sets its one row's
