@@ -26,9 +26,15 @@ release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-# The benchmark programs, then the whole run on the larger data set.
+# The benchmark programs (the pack transport's with two processes under
+# mpirun), then the whole run on the larger data set.
 bench: release
-	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] || continue; \
+	  case "$$b" in \
+	    */bench_pack_transport) OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 \
+	      mpirun -np 2 --bind-to none --oversubscribe "$$b" ;; \
+	    *) "$$b" ;; \
+	  esac; done
 	bash bench/whole_run.sh build/release build/bench-run 1
 
 # The whole run alone; BENCH_NP processes (under mpirun when above 1).

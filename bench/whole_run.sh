@@ -2,9 +2,12 @@
 # The whole-run benchmark: makes the larger data set (bench/large_demo.spec)
 # with the generator into a fresh folder, runs the model program with its
 # counting probe there in batch (under mpirun with more than one process)
-# and prints the wall time per SDDP iteration, the share of it inside the
-# LP solver, the stage solves and solver calls (cut rounds) per iteration,
-# the backward sweep's time and the cost summary.
+# and prints the wall time per SDDP iteration, the time inside the LP
+# solver (per iteration and as a share), the stage solves and solver calls
+# (cut rounds) per iteration, the solver calls by kind with their time and
+# pivots per call, the pivots per iteration, the backward sweep's time
+# (with more than one process where the master's and the workers' time of
+# a sweep goes) and the cost summary.
 #
 #   bench/whole_run.sh <build folder> <run folder> [process count] [extra options]
 #
@@ -77,8 +80,8 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
            bw / sweeps, fw / passes, fin
     printf "whole run: stage solves %.1f and solver calls (cut rounds) %.1f per iteration, %.2f rounds per solve\n",
            solves / iters, calls / iters, calls / solves
-    printf "whole run: inside the LP solver %.3f s (all processes), %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
-           lp, 100 * lp / (total * np), stage
+    printf "whole run: inside the LP solver %.3f s (all processes), %.4f s per iteration, %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
+           lp, lp / iters, 100 * lp / (total * np), stage
   }' probe.txt || exit 1
 # With more than one process: where the backward sweep's time goes on the
 # master (process 0) and, as a mean, on the workers.
@@ -109,7 +112,8 @@ if [ "$np" -gt 1 ]; then
     }' probe.txt
 fi
 # The solver calls by kind, all processes together: count, time per call
-# and simplex iterations per call.
+# and simplex iterations per call; then the simplex iterations (pivots) of
+# all calls per SDDP iteration.
 awk -v iters="$iterations" '
   /^whole-run calls:/ { for (i = 5; i + 5 <= NF; i += 6) { n[$i] += $(i + 1); t[$i] += $(i + 3); it[$i] += $(i + 5) } }
   END {
@@ -119,5 +123,7 @@ awk -v iters="$iterations" '
       line = line sprintf("%s %s %.1f per iteration, %.1f us and %.2f pivots per call", line == "" ? "" : ";", c,
                           n[c] / iters, 1e6 * t[c] / n[c], it[c] / n[c]) }
     if (line != "") printf "whole run: solver calls by kind: %s\n", line
+    pivots = 0; for (k = 1; k <= 4; ++k) pivots += it[kn[k]]
+    if (line != "") printf "whole run: simplex pivots %.1f per iteration (all kinds, all processes)\n", pivots / iters
   }' probe.txt
 grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'

@@ -462,6 +462,11 @@ void ingen_sluttsim_linje() {
 
 Fordelingsrutiner fordelingsrutiner(MasterArbeiderdata& d) {
   Fordelingsrutiner r;
+  // The tasks of one stage carry the same cut block while the cut store
+  // stands still: from the hand-out's start to the stage's cut work.
+  d.Oppgave.Kuttminne.bruk = true;
+  glem_kuttblokk(d.Oppgave);
+  r.Fasestart = [&d](SDDPTilstand&, std::int32_t) { glem_kuttblokk(d.Oppgave); };
   r.Pakk = [&d](SDDPTilstand& t, std::int32_t w, std::int32_t j, std::int32_t fase) {
     return PakkOppgave(t, d.Oppgave, sett_av(d), w, j, fase);
   };
@@ -479,6 +484,7 @@ Fordelingsrutiner fordelingsrutiner(MasterArbeiderdata& d) {
     } else if (fase == kFaseSluttsim) {
       SluttsimStegarbeid(t, Fordeling.SisteOppgave - Fordeling.ForsteOppgave + 1);
     }
+    glem_kuttblokk(d.Oppgave);
   };
   return r;
 }

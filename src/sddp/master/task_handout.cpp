@@ -134,6 +134,7 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
     SDDPSkjema.OmkjoringHkorr = false;
     return 0;
   }
+  if (r.Fasestart) r.Fasestart(t, fase);
   // 2.
   Fordeling.Arbeiderstatus.assign(sz(P), kArbeiderOpptatt);
   n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);

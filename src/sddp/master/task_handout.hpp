@@ -66,6 +66,9 @@ struct Fordelingsrutiner {
   // The master's own work at the end of stage t.Steg of phase `fase` (1 or
   // 3; a forward stage has none).
   std::function<void(SDDPTilstand&, std::int32_t fase)> Stegarbeid;
+  // Called once at the start of each hand-out, before the first task is
+  // packed (may be empty).
+  std::function<void(SDDPTilstand&, std::int32_t fase)> Fasestart;
 };
 
 // Tasks of the stage that follows `steg` in the direction of `fase`

@@ -68,6 +68,11 @@ class PackCursor {
  private:
   // The slot of the next value, or nullptr (and failed) when outside.
   double* next();
+  // Advances over a block of n values from the current position and
+  // returns how many of them lie inside the pack (all n, or the front part
+  // when the block runs past the end, which fails the cursor; 0 when the
+  // cursor had failed or starts outside).
+  std::size_t block(std::size_t n);
 
   std::span<double> pack_;
   bool packing_;

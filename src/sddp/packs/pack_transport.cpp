@@ -3,16 +3,18 @@
 #include "sddp/packs/pack_transport.hpp"
 
 #include <mpi.h>
+#include <sched.h>
 
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <iostream>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "util/mpi/mpi_layer.hpp"
-#include "util/mpi/mpi_wait.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -69,6 +71,36 @@ int feilet(std::string_view tekst) {
   return kFeilPakketransport;
 }
 
+// Completes `req` the way the scheme's waits must on a machine with fewer
+// cores than processes: the request is tested, and while it is not
+// complete the processor goes to any other runnable process at once
+// (sched_yield) between tests; after a long wait (the master's serial work,
+// another phase) the process sleeps briefly between tests. Unlike the
+// layer's general wait there is no spinning phase first: a master that
+// shares a core with a solving worker took the core for the whole spin
+// each time it was scheduled, so every answer waited for it; with the
+// yield at once it costs the worker a few microseconds per turn, while an
+// exchange between processes on cores of their own is a few microseconds
+// slower (bench/pack_transport_bench.cpp measures both). Returns MPI_Test's
+// code.
+int vent(MPI_Request& req, MPI_Status& status) {
+  using Klokke = std::chrono::steady_clock;
+  constexpr auto kVik = std::chrono::milliseconds(20);
+  constexpr auto kSov = std::chrono::microseconds(100);
+  Klokke::time_point start{};
+  for (bool forste = true;; forste = false) {
+    int ferdig = 0;
+    const int rc = MPI_Test(&req, &ferdig, &status);
+    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
+    if (forste) start = Klokke::now();
+    if (Klokke::now() - start < kVik) {
+      sched_yield();
+    } else {
+      std::this_thread::sleep_for(kSov);
+    }
+  }
+}
+
 }  // namespace
 
 int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pakke) {
@@ -81,7 +113,7 @@ int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pak
   const int rc = MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &req);
   if (rc != MPI_SUCCESS) return rc;
   MPI_Status status{};
-  return mpi_wait_yielding(req, status);
+  return vent(req, status);
 }
 
 // The sends under way to one receiving process: each with its own copy of
@@ -132,7 +164,7 @@ int MPIPakketransport::fullfor() {
     for (Utgaaende::Send& x : u.sendinger) {
       if (x.req == MPI_REQUEST_NULL) continue;
       MPI_Status status{};
-      const int rc = mpi_wait_yielding(x.req, status);
+      const int rc = vent(x.req, status);
       if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
     }
   }
@@ -147,7 +179,7 @@ int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak)
   MPI_Request req = MPI_REQUEST_NULL;
   int rc = MPI_Irecv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG, MPI_COMM_WORLD,
                      &req);
-  if (rc == MPI_SUCCESS) rc = mpi_wait_yielding(req, status);
+  if (rc == MPI_SUCCESS) rc = vent(req, status);
   mottak.kilde = status.MPI_SOURCE;
   mottak.merke = status.MPI_TAG;
   int mottatt = 0;

@@ -69,9 +69,10 @@ class Pakketransport {
 // The MPI transport: one message of MPI_BYTE on the world communicator, 8
 // bytes per double in native order. send and receive block until the
 // message is sent (the pack may be reused) or received; while they wait
-// they do not poll at full speed: after a short spin they give the
-// processor away between tests of the request, and sleep briefly after a
-// long wait. send_uten_vent copies the pack into a buffer whose earlier
+// they do not poll at full speed: they give the processor away between
+// tests of the request from the first test on (no spinning phase, so a
+// waiting process that shares a core with a working one takes little of
+// it), and sleep briefly after a long wait. send_uten_vent copies the pack into a buffer whose earlier
 // send is complete (one more buffer when none is; buffers are kept for
 // later messages) and starts the send from there; fullfor completes them
 // all. So the master need not wait while a worker takes in a large task

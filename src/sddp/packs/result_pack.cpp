@@ -55,6 +55,31 @@ void summer(PackCursor& c, T* v) {
 // LokalKuttbruk, the master adds them to the scores of level 1 of the week.
 void kuttbruk(PackCursor& c, SDDPTilstand& t) {
   const std::int32_t f = t.Kuttkapasitet;
+  // Every slot's array element and pack position inside: one pass over the
+  // contiguous runs (the scores of level 1 of a week lie side by side).
+  const std::int64_t p = c.position();
+  if (f >= 1 && c.ok() && p >= 1 && p - 1 + f <= static_cast<std::int64_t>(c.pack().size())) {
+    double* s = c.pack().data() + (p - 1);
+    if (c.packing() && pack_inside(t.LokalKuttbruk, {1}) && pack_inside(t.LokalKuttbruk, {f})) {
+      std::int32_t* b = &t.LokalKuttbruk(1);
+      for (std::int32_t i = 0; i < f; ++i) {
+        s[i] = static_cast<double>(b[i]);
+        b[i] = 0;
+      }
+      c.skip(f);
+      return;
+    }
+    if (!c.packing() && pack_inside(t.Lager.Kuttaktivitet, {1, 1, t.Steg}) &&
+        pack_inside(t.Lager.Kuttaktivitet, {f, 1, t.Steg})) {
+      std::int32_t* a = &t.Lager.Kuttaktivitet(1, 1, t.Steg);
+      for (std::int32_t i = 0; i < f; ++i) {
+        const double x = s[i];
+        a[i] += x != x ? 0 : static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+      }
+      c.skip(f);
+      return;
+    }
+  }
   for (std::int32_t i = 1; i <= f; ++i) {
     if (c.packing()) {
       if (!pack_inside(t.LokalKuttbruk, {i})) return c.fail();
@@ -106,7 +131,15 @@ void forlengs(PackCursor& c, SDDPTilstand& t, Resultattillegg& v, std::int32_t t
 
 void baklengs(PackCursor& c, SDDPTilstand& t, std::int32_t arbeider) {
   const std::int32_t L = t.Kuttlengde, j = t.Problem, k = t.Prisnivaa, w = t.Steg;
-  for (std::int32_t i = 1; i <= L; ++i) {
+  // The coefficients in one run when both ends of the column lie inside.
+  const bool inne = L >= 1 && (c.packing() ? pack_inside(t.LokalKuttkoeff, {1, j}) && pack_inside(t.LokalKuttkoeff, {L, j})
+                                           : pack_inside(t.Baklengsresultat, {1, j, k, w}) &&
+                                                 pack_inside(t.Baklengsresultat, {L, j, k, w}));
+  if (inne) {
+    double* a = c.packing() ? &t.LokalKuttkoeff(1, j) : &t.Baklengsresultat(1, j, k, w);
+    c.io(std::span<double>(a, static_cast<std::size_t>(L)));
+  }
+  for (std::int32_t i = inne ? L + 1 : 1; i <= L; ++i) {
     double x = c.packing() && pack_inside(t.LokalKuttkoeff, {i, j}) ? t.LokalKuttkoeff(i, j) : 0.0;
     if (c.packing() && !pack_inside(t.LokalKuttkoeff, {i, j})) return c.fail();
     c.io(x);

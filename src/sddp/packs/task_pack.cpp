@@ -94,6 +94,35 @@ void velg_problem(SDDPTilstand& t) {
   t.Prisscenario = (t.Problem - 1) % q + 1;
 }
 
+// True when the pack already holds the cut block a task of `type` in
+// week `steg` (backward: at level `nivaa`) carries, from the packing
+// before; the memory is cleared here, and set again by husk_kutt once the
+// block is written.
+bool kutt_i_pakken(const PackCursor& c, Oppgavetillegg& v, std::int32_t type, std::int32_t steg, std::int32_t nivaa,
+                   std::int64_t m, std::int64_t f, std::int64_t u) {
+  Oppgavetillegg::Kuttblokk& k = v.Kuttminne;
+  if (!k.bruk || !c.packing()) return false;
+  const std::int32_t slag = type == kOppgaveBaklengs ? 1 : 2;  // forward and final-simulation blocks are alike
+  const bool samme = k.pakke == c.pack().data() && k.type == slag && k.steg == steg &&
+                     k.nivaa == (slag == 1 ? nivaa : 0) && k.m == m && k.f == f && k.u == u;
+  k.pakke = nullptr;
+  if (samme) {
+    k.pakke = c.pack().data();
+    return true;
+  }
+  k.type = slag;
+  k.steg = steg;
+  k.nivaa = slag == 1 ? nivaa : 0;
+  k.m = m;
+  k.f = f;
+  k.u = u;
+  return false;
+}
+
+void husk_kutt(const PackCursor& c, Oppgavetillegg& v) {
+  if (v.Kuttminne.bruk && c.packing() && c.ok()) v.Kuttminne.pakke = c.pack().data();
+}
+
 int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type, std::int32_t arbeider) {
   PArray<double, 4>* magvol = t.modell != nullptr ? t.modell->magvol : nullptr;
   const std::int32_t s = magvol != nullptr ? magvol->extent(3) : 0;
@@ -103,8 +132,16 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
     t.Uke = v.Forsteuke - 1 + t.Steg;
   }
   io_head(c, t, arbeider);
+  const std::int64_t m = t.Lager.Kuttkoeff.has_storage() ? t.Lager.Kuttkoeff.extent(1) : 0;
+  const std::int64_t f = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(1) : 0;
+  const std::int32_t u = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(2) : 0;
   if (type == kOppgaveBaklengs) {
-    io_cuts(c, t.Lager, t.Prisnivaa, t.Steg);
+    if (kutt_i_pakken(c, v, type, t.Steg, t.Prisnivaa, m, f, u)) {
+      c.skip(m * f + f);
+    } else {
+      io_cuts(c, t.Lager, t.Prisnivaa, t.Steg);
+      husk_kutt(c, v);
+    }
     io_volumes(c, magvol, t.Scenario, t.Steg);
     c.io(t.Stoppet);
     if (t.Stoppet) {
@@ -118,13 +155,13 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
     }
     return c.ok() ? 0 : 1;
   }
-  const std::int32_t u = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(2) : 0;
-  for (std::int32_t l = 1; l <= u; ++l) {
-    const std::int64_t m = t.Lager.Kuttkoeff.has_storage() ? t.Lager.Kuttkoeff.extent(1) : 0;
-    const std::int64_t f = t.Lager.Kuttkonst.extent(1);
-    c.io(run(c, t.Lager.Kuttkoeff, {1, 1, l, t.Steg}, m * f));
+  if (kutt_i_pakken(c, v, type, t.Steg, 0, m, f, u)) {
+    c.skip((m * f + f) * u);
+  } else {
+    for (std::int32_t l = 1; l <= u; ++l) c.io(run(c, t.Lager.Kuttkoeff, {1, 1, l, t.Steg}, m * f));
+    if (u > 0) c.io(run(c, t.Lager.Kuttkonst, {1, 1, t.Steg}, f * u));
+    husk_kutt(c, v);
   }
-  if (u > 0) c.io(run(c, t.Lager.Kuttkonst, {1, 1, t.Steg}, std::int64_t{t.Lager.Kuttkonst.extent(1)} * u));
   io_volumes(c, magvol, t.Scenario, t.Steg);
   if (type == kOppgaveSluttsim) {
     const std::int32_t k = t.Hkorrdata.has_storage() ? t.Hkorrdata.extent(1) : 0;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "restrictions/startcost/start_cost_data.hpp"
 #include "sddp/packs/pack_cursor.hpp"
@@ -244,6 +246,63 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
   }
 }
 
+// With the cut-block memory the master's pack equals, value for value, a
+// pack written afresh for every task, over a run of tasks that keep or
+// change the week, the level or the type; a cut store changed behind the
+// memory's back reaches the pack once the memory is forgotten.
+TEST(TaskPack, CutBlockMemoryGivesTheSamePackAsAFreshPacking) {
+  reset_sddp_moduldata();
+  MPIOppgavesett med = test::liten_tabell(0, 2), uten = test::liten_tabell(0, 2);
+  Side master(true);
+  Oppgavetillegg fersk = master.v;  // the same supplement without the memory
+  master.v.Kuttminne.bruk = true;
+  struct Steg {
+    const char* navn;
+    std::int32_t type, uke, indeks, nivaa;
+    bool endre_kutt;  // the cut store of the week changes first, then the memory is forgotten
+  };
+  const Steg steg[] = {
+      {"first backward task", 1, 3, 1, 1, false},
+      {"same week and level, next problem", 1, 3, 2, 1, false},
+      {"same week, next level", 1, 3, 1, 2, false},
+      {"back to the first level", 1, 3, 3, 1, false},
+      {"the week below", 1, 2, 1, 1, false},
+      {"the cuts of the week change", 1, 2, 2, 1, true},
+      {"forward task", 2, 2, 1, 0, false},
+      {"forward task of the same week", 2, 2, 2, 0, false},
+      {"final-simulation task of the same week", 3, 2, 1, 0, false},
+      {"forward task after the week's cuts change", 2, 2, 2, 0, true},
+      {"backward task after forward ones", 1, 2, 1, 2, false},
+  };
+  double x = 1000.25;
+  for (const Steg& g : steg) {
+    SCOPED_TRACE(g.navn);
+    if (g.endre_kutt) {
+      for (std::int32_t l = 1; l <= 2; ++l)
+        for (std::int32_t n = 1; n <= 2; ++n) {
+          master.t.Lager.Kuttkonst(n, l, g.uke) = (x += 1.0);
+          master.t.Lager.Kuttkoeff(2, n, l, g.uke) = (x += 1.0);
+        }
+      glem_kuttblokk(master.v);
+    }
+    const std::int32_t i = finn(med, g.type, g.uke, g.indeks, g.nivaa);
+    ASSERT_GT(i, 0);
+    std::int64_t a = 0, b = 0;
+    ASSERT_EQ(PakkOppgave(master.t, master.v, med, 1, i, g.type, &a), 0);
+    ASSERT_EQ(PakkOppgave(master.t, fersk, uten, 1, i, g.type, &b), 0);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(med.OppgavePakke.size(), uten.OppgavePakke.size());
+    for (std::int32_t p = 1; p <= med.OppgavePakke.size(); ++p)
+      EXPECT_EQ(med.OppgavePakke(p), uten.OppgavePakke(p)) << "position " << p;
+  }
+  // Another pack (a new allocation) is never taken for the one remembered.
+  MPIOppgavesett annen = test::liten_tabell(0, 2);
+  const std::int32_t i = finn(annen, 1, 2, 1, 2);
+  ASSERT_EQ(PakkOppgave(master.t, master.v, annen, 1, i, 1), 0);
+  EXPECT_EQ(annen.OppgavePakke(5), master.t.Lager.Kuttkoeff(1, 1, 2, 2));
+  EXPECT_EQ(annen.OppgavePakke(5 + 6), master.t.Lager.Kuttkonst(1, 2, 2));
+}
+
 TEST(TaskPack, RefusedTypesAndMissingArrays) {
   reset_sddp_moduldata();
   MPIOppgavesett s = test::liten_tabell(1, 1);
@@ -293,6 +352,74 @@ TEST(PackCursor, EncodingsBothWays) {
   EXPECT_EQ(pack[0], 1.0);
   EXPECT_EQ(pack[1], -4.0);
   EXPECT_EQ(pack[2], static_cast<double>(1.0f / 3.0f));
+}
+
+
+// Blocks move element for element what one call per element would: the
+// part inside the pack, and a block that runs past the end moves its front
+// part, fails the cursor and still advances the position by its length.
+TEST(PackCursor, BlocksMoveTheirPartInsideThePack) {
+  struct Fall {
+    const char* navn;
+    std::int64_t start;   // cursor position of the block
+    std::size_t lengde;   // block length
+    std::size_t flyttet;  // values moved
+  };
+  const Fall fall[] = {
+      {"whole block inside", 2, 3, 3},
+      {"block ends at the last double", 3, 3, 3},
+      {"block runs past the end", 4, 3, 2},
+      {"block starts past the end", 6, 2, 0},
+      {"block starts before the first double", 0, 2, 0},
+  };
+  for (const Fall& f : fall) {
+    SCOPED_TRACE(f.navn);
+    const bool inne = f.flyttet == f.lengde;
+    {  // doubles, packing
+      double pack[5] = {-1, -1, -1, -1, -1};
+      std::vector<double> v(f.lengde);
+      for (std::size_t i = 0; i < v.size(); ++i) v[i] = 10.5 + static_cast<double>(i);
+      PackCursor c(pack, true, f.start);
+      c.io(std::span<double>(v));
+      EXPECT_EQ(c.ok(), inne);
+      EXPECT_EQ(c.position(), f.start + static_cast<std::int64_t>(f.lengde));
+      for (std::int64_t p = 1; p <= 5; ++p) {
+        const std::int64_t i = p - f.start;
+        const bool skrevet = i >= 0 && i < static_cast<std::int64_t>(f.flyttet);
+        EXPECT_EQ(pack[p - 1], skrevet ? v[static_cast<std::size_t>(i)] : -1.0) << p;
+      }
+    }
+    {  // floats, integers and flags, reading
+      double pack[5] = {0.5, 2.9, -2.9, 0.21, 0.2};
+      std::vector<float> x(f.lengde, -7.0f);
+      std::vector<std::int32_t> n(f.lengde, -7);
+      std::unique_ptr<bool[]> b(new bool[f.lengde]);
+      for (std::size_t i = 0; i < f.lengde; ++i) b[i] = true;
+      PackCursor cx(pack, false, f.start), cn(pack, false, f.start), cb(pack, false, f.start);
+      cx.io(std::span<float>(x));
+      cn.io(std::span<std::int32_t>(n));
+      cb.io(std::span<bool>(b.get(), f.lengde));
+      EXPECT_EQ(cx.ok(), inne);
+      EXPECT_EQ(cn.ok(), inne);
+      EXPECT_EQ(cb.ok(), inne);
+      for (std::size_t i = 0; i < f.lengde; ++i) {
+        const bool lest = i < f.flyttet;
+        const double d = lest ? pack[static_cast<std::size_t>(f.start - 1) + i] : 0.0;
+        EXPECT_EQ(x[i], lest ? static_cast<float>(d) : -7.0f) << i;
+        EXPECT_EQ(n[i], lest ? static_cast<std::int32_t>(d) : -7) << i;
+        EXPECT_EQ(b[i], lest ? d > 0.2 : true) << i;
+      }
+    }
+  }
+  // After a failure nothing more moves, though the block lies inside.
+  double pack[3] = {1, 2, 3};
+  double v[2] = {8, 9};
+  PackCursor c(pack, true);
+  c.fail();
+  c.io(std::span<double>(v));
+  EXPECT_EQ(pack[0], 1.0);
+  EXPECT_EQ(pack[1], 2.0);
+  EXPECT_EQ(c.position(), 3);
 }
 
 }  // namespace
