@@ -20,7 +20,11 @@ endfunction()
 # may run as root (CI does) and in a container, and binds no process to a
 # core: a bound mpirun places its processes on cores of the whole machine,
 # outside the CPU set the test run was started in (taskset), which other
-# jobs of a shared machine use. Every test process keeps
+# jobs of a shared machine use. A process waiting for a message gives its
+# core up instead of polling: a test with more processes than the cores of
+# its CPU set (three under mpirun on two cores in CI) would otherwise spend
+# most of its time with the waiting processes spinning while the one that
+# has work waits for a core. Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
@@ -33,6 +37,7 @@ set(VARDOLIN_TEST_ENV
     "OMPI_MCA_btl_vader_single_copy_mechanism=none"
     "OMPI_MCA_rmaps_base_oversubscribe=1"
     "OMPI_MCA_hwloc_base_binding_policy=none"
+    "OMPI_MCA_mpi_yield_when_idle=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
