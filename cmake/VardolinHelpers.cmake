@@ -20,7 +20,11 @@ endfunction()
 # may run as root (CI does) and in a container, and binds no process to a
 # core: a bound mpirun places its processes on cores of the whole machine,
 # outside the CPU set the test run was started in (taskset), which other
-# jobs of a shared machine use. Every test process keeps
+# jobs of a shared machine use. A process waiting for a message gives its
+# core up instead of polling: a test with more processes than the cores of
+# its CPU set (three under mpirun on two cores in CI) would otherwise spend
+# most of its time with the waiting processes spinning while the one that
+# has work waits for a core. Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
@@ -33,6 +37,7 @@ set(VARDOLIN_TEST_ENV
     "OMPI_MCA_btl_vader_single_copy_mechanism=none"
     "OMPI_MCA_rmaps_base_oversubscribe=1"
     "OMPI_MCA_hwloc_base_binding_policy=none"
+    "OMPI_MCA_mpi_yield_when_idle=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
@@ -83,35 +88,98 @@ endfunction()
 # the same name. The programs named in VARDOLIN_TEST_NO_UNITY
 # (tests/CMakeLists.txt) still compile file by file, and so does a program of
 # one source.
+# vardolin_test_unity(<target> <list variable of sources>): replaces the
+# sources in the list by the batch files that include them.
+function(vardolin_test_unity target sources_var)
+  if(NOT VARDOLIN_TEST_UNITY OR target IN_LIST VARDOLIN_TEST_NO_UNITY)
+    return()
+  endif()
+  set(sources ${${sources_var}})
+  vardolin_unity_batches(${target} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}
+                         ${VARDOLIN_TEST_UNITY_BATCH} sources)
+  set(${sources_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# vardolin_unity_batches(<target> <source dir> <binary dir> <batch size>
+#                        <list variable of sources> [BY_FOLDER])
+# Replaces the C++ sources in the list by batch files in
+# <binary dir>/<target>_unity that include up to <batch size> of them each;
+# other entries (headers, objects of other targets, generator expressions),
+# the files named in VARDOLIN_NO_UNITY (paths below the source folder) and
+# files with compile definitions or options of their own stay as they are. A list of fewer than two C++ sources is left alone.
 # The batch files name their sources by their path relative to the batch
 # file, not by absolute path: a batch file then reads the same in every
 # checkout that keeps its build folder at the same place below the sources
 # (build/debug), and the compiler cache reuses a batch that a build in
 # another folder compiled (a clean CI clone with a warm cache).
-# vardolin_test_unity(<target> <list variable of sources>): replaces the
-# sources in the list by the batch files that include them.
-function(vardolin_test_unity target sources_var)
+function(vardolin_unity_batches target source_dir binary_dir batch_size sources_var)
   set(sources ${${sources_var}})
-  list(LENGTH sources count)
-  if(NOT VARDOLIN_TEST_UNITY OR count LESS 2 OR target IN_LIST VARDOLIN_TEST_NO_UNITY)
-    return()
-  endif()
-  set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch_dir ${binary_dir}/${target}_unity)
+  set(cpp)
   set(out)
-  set(batch "")
-  set(in_batch 0)
-  set(index 0)
   foreach(src IN LISTS sources)
-    get_filename_component(path ${src} ABSOLUTE)
-    file(RELATIVE_PATH rel ${batch_dir} ${path})
-    if(NOT path MATCHES "\\.cpp$")
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.cpp$")
       list(APPEND out ${src})
       continue()
     endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${source_dir})
+    file(RELATIVE_PATH from_top ${PROJECT_SOURCE_DIR} ${path})
+    get_property(defs SOURCE ${path} DIRECTORY ${source_dir} PROPERTY COMPILE_DEFINITIONS)
+    get_property(opts SOURCE ${path} DIRECTORY ${source_dir} PROPERTY COMPILE_OPTIONS)
+    if(from_top IN_LIST VARDOLIN_NO_UNITY OR defs OR opts)
+      list(APPEND out ${src})
+    else()
+      list(APPEND cpp ${path})
+    endif()
+  endforeach()
+  list(LENGTH cpp count)
+  if(count LESS 2)
+    return()
+  endif()
+  # With BY_FOLDER a batch holds files of one folder only: the folders of a
+  # library are its units (a program that links the library for one folder
+  # pulls in only the batches of that folder, not those of another folder
+  # whose symbols come from a library it does not link).
+  set(folder_key "")
+  if(ARGN STREQUAL "BY_FOLDER")
+    set(folder_key "BY_FOLDER")
+    set(ordered)
+    set(folders)
+    foreach(path IN LISTS cpp)
+      get_filename_component(folder ${path} DIRECTORY)
+      if(NOT folder IN_LIST folders)
+        list(APPEND folders ${folder})
+      endif()
+    endforeach()
+    foreach(folder IN LISTS folders)
+      foreach(path IN LISTS cpp)
+        get_filename_component(f ${path} DIRECTORY)
+        if(f STREQUAL folder)
+          list(APPEND ordered ${path})
+        endif()
+      endforeach()
+    endforeach()
+    set(cpp ${ordered})
+  endif()
+  set(batch "")
+  set(in_batch 0)
+  set(index 0)
+  set(last_folder "")
+  foreach(path IN LISTS cpp)
+    get_filename_component(folder ${path} DIRECTORY)
+    if(folder_key AND in_batch GREATER 0 AND NOT folder STREQUAL last_folder)
+      vardolin_write_unity_batch(${batch_dir} ${index} "${batch}" file)
+      list(APPEND out ${file})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(in_batch 0)
+    endif()
+    set(last_folder ${folder})
+    file(RELATIVE_PATH rel ${batch_dir} ${path})
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR in_batch "${in_batch} + 1")
-    if(in_batch EQUAL VARDOLIN_TEST_UNITY_BATCH)
-      vardolin_write_unity_batch(${target} ${index} "${batch}" file)
+    if(in_batch EQUAL batch_size)
+      vardolin_write_unity_batch(${batch_dir} ${index} "${batch}" file)
       list(APPEND out ${file})
       math(EXPR index "${index} + 1")
       set(batch "")
@@ -119,18 +187,56 @@ function(vardolin_test_unity target sources_var)
     endif()
   endforeach()
   if(in_batch GREATER 0)
-    vardolin_write_unity_batch(${target} ${index} "${batch}" file)
+    vardolin_write_unity_batch(${batch_dir} ${index} "${batch}" file)
     list(APPEND out ${file})
   endif()
   set(${sources_var} ${out} PARENT_SCOPE)
 endfunction()
 
-# Writes one batch file of vardolin_test_unity, only when its text changed
+# Writes one batch file of vardolin_unity_batches, only when its text changed
 # (an unchanged batch keeps its time stamp and is not compiled again).
-function(vardolin_write_unity_batch target index text file_var)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/batch_${index}.cpp)
-  file(CONFIGURE OUTPUT ${file} CONTENT "// Generated by vardolin_test_unity.\n${text}" @ONLY)
+function(vardolin_write_unity_batch batch_dir index text file_var)
+  set(file ${batch_dir}/batch_${index}.cpp)
+  file(CONFIGURE OUTPUT ${file} CONTENT "// Generated by vardolin_unity_batches.\n${text}" @ONLY)
   set(${file_var} ${file} PARENT_SCOPE)
+endfunction()
+
+# With VARDOLIN_UNITY the libraries and programs of the model (the targets
+# of src/ and tools/) compile their sources in batches of VARDOLIN_UNITY_BATCH
+# files, as the test programs do: most of a source's compile time goes to
+# parsing the standard and project headers, which a batch parses once. The
+# files of one batch share their anonymous namespaces and file-level static
+# names; a file whose names clash with another file of its library is named
+# in VARDOLIN_NO_UNITY and compiles on its own. Called once at the end of
+# the top-level CMakeLists.txt, after every target has its sources.
+function(vardolin_unity_all)
+  if(NOT VARDOLIN_UNITY)
+    return()
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tools)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    if(NOT EXISTS ${dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set(before "${sources}")
+      vardolin_unity_batches(${target} ${source_dir} ${binary_dir} ${VARDOLIN_UNITY_BATCH} sources BY_FOLDER)
+      if(NOT "${sources}" STREQUAL "${before}")
+        set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)

@@ -1,7 +1,9 @@
 // Environment every single-process test program starts with: Open MPI may
 // start as root (CI runs as root) and inside a container and binds no
 // process to a core (an mpirun a test starts stays in the test run's CPU
-// set), and the programs
+// set) and lets a process that waits for a message give up its core (more
+// processes than cores otherwise spin while the busy one waits), and the
+// programs
 // a test starts get the sanitizer settings of sanitizer_env.hpp. Set before
 // main, without overriding what the caller already set. The test process
 // itself keeps the sanitizer's default leak detection and takes the leak
@@ -39,6 +41,7 @@ struct TestEnvironment {
     ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 0);
     ::setenv("OMPI_MCA_rmaps_base_oversubscribe", "1", 0);
     ::setenv("OMPI_MCA_hwloc_base_binding_policy", "none", 0);
+    ::setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
     ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 0);
     vardolin::test::set_sanitizer_environment(false);
   }
