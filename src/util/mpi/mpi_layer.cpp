@@ -3,6 +3,7 @@
 
 #include <mpi.h>
 #include <sched.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <thread>
@@ -33,6 +34,12 @@ int mpi_start() {
   int initialized = 0;
   MPI_Initialized(&initialized);
   if (initialized) return MPI_SUCCESS;
+  // The library's blocking calls (the collectives of the lock-step scheme,
+  // the exchanges of a pass) give the processor away while they wait,
+  // unless the run's environment says otherwise: with more processes than
+  // free cores a polling process holds a core that the process with work
+  // needs, and every collective then waits for a time slice.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   const int status = MPI_Init(nullptr, nullptr);
   // Every process starts here, so the duplicate is made by all together.
   if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
