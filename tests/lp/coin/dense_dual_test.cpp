@@ -329,6 +329,23 @@ ColumnLp random_lp(std::mt19937& rng, int m, int n, std::vector<double>& x0) {
   return lp;
 }
 
+// Appends a cut through the feasible point x0 (random coefficients on
+// about four columns in ten, its bound a little below x0's activity), which
+// the last optimum may violate.
+void add_cut_through(ColumnLp& lp, const std::vector<double>& x0, std::mt19937& rng) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::pair<int, double>> cut;
+  double at_x0 = 0.0;
+  for (int j = 0; j < lp.ncol; ++j) {
+    if (u(rng) < 0.4) {
+      const double a = -1.0 + 2.0 * u(rng);
+      cut.push_back({j, a});
+      at_x0 += a * x0[static_cast<std::size_t>(j)];
+    }
+  }
+  lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+}
+
 // The library's cold solve of the problem: objective, and optionally the
 // final statuses.
 bool library_solve(const ColumnLp& lp, double& obj, std::vector<S>* basis) {
@@ -479,16 +496,7 @@ TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
           if (step % 2 == 0) {
             // A cut through a new feasible point that the last optimum
             // violates (when it does), appended with its slack basic.
-            std::vector<std::pair<int, double>> cut;
-            double at_x0 = 0.0;
-            for (int j = 0; j < sh.n; ++j) {
-              if (u(rng) < 0.4) {
-                const double a = -1.0 + 2.0 * u(rng);
-                cut.push_back({j, a});
-                at_x0 += a * x0[static_cast<std::size_t>(j)];
-              }
-            }
-            lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+            add_cut_through(lp, x0, rng);
             ASSERT_TRUE(d.append_rows(lp.view()));
           } else {
             // New right-hand sides around a moved feasible point, and a
@@ -548,16 +556,7 @@ TEST(DenseDualTest, KeptRowWeightsAreTheInverseRowsNorms) {
     for (int step = 0; step < 4; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       if (step % 2 == 0) {
-        std::vector<std::pair<int, double>> cut;
-        double at_x0 = 0.0;
-        for (int j = 0; j < lp.ncol; ++j) {
-          if (u(rng) < 0.4) {
-            const double a = -1.0 + 2.0 * u(rng);
-            cut.push_back({j, a});
-            at_x0 += a * x0[static_cast<std::size_t>(j)];
-          }
-        }
-        lp.add_row(cut, at_x0 - 0.5 * u(rng), kInf);
+        add_cut_through(lp, x0, rng);
         ASSERT_TRUE(d.append_rows(lp.view()));
       } else {
         for (int i = 0; i < lp.nrow; ++i) {
