@@ -3,7 +3,6 @@
 #include "sddp/packs/pack_transport.hpp"
 
 #include <mpi.h>
-#include <sched.h>
 
 
 #include <algorithm>
@@ -11,10 +10,10 @@
 #include <climits>
 #include <iostream>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -71,34 +70,15 @@ int feilet(std::string_view tekst) {
   return kFeilPakketransport;
 }
 
-// Completes `req` the way the scheme's waits must on a machine with fewer
-// cores than processes: the request is tested, and while it is not
-// complete the processor goes to any other runnable process at once
-// (sched_yield) between tests; after a long wait (the master's serial work,
-// another phase) the process sleeps briefly between tests. Unlike the
-// layer's general wait there is no spinning phase first: a master that
-// shares a core with a solving worker took the core for the whole spin
-// each time it was scheduled, so every answer waited for it; with the
-// yield at once it costs the worker a few microseconds per turn, while an
+// The scheme's waits give the processor away from the first test on, with
+// no spinning phase: a master that shares a core with a solving worker (as
+// one of five processes on four cores must) took the core for the whole
+// spin each time it was scheduled, so every answer waited for it; without
+// the spin it costs the worker a few microseconds per turn, while an
 // exchange between processes on cores of their own is a few microseconds
-// slower (bench/pack_transport_bench.cpp measures both). Returns MPI_Test's
-// code.
+// slower (bench/pack_transport_bench.cpp measures both).
 int vent(MPI_Request& req, MPI_Status& status) {
-  using Klokke = std::chrono::steady_clock;
-  constexpr auto kVik = std::chrono::milliseconds(20);
-  constexpr auto kSov = std::chrono::microseconds(100);
-  Klokke::time_point start{};
-  for (bool forste = true;; forste = false) {
-    int ferdig = 0;
-    const int rc = MPI_Test(&req, &ferdig, &status);
-    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
-    if (forste) start = Klokke::now();
-    if (Klokke::now() - start < kVik) {
-      sched_yield();
-    } else {
-      std::this_thread::sleep_for(kSov);
-    }
-  }
+  return mpi_wait_yielding(req, status, std::chrono::microseconds{0});
 }
 
 }  // namespace

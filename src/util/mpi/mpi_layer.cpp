@@ -68,9 +68,8 @@ int mpi_world_size(int& size) {
   return MPI_Comm_size(MPI_COMM_WORLD, &size);
 }
 
-int mpi_wait_yielding(MPI_Request& req, MPI_Status& status) {
+int mpi_wait_yielding(MPI_Request& req, MPI_Status& status, std::chrono::microseconds spin) {
   using Klokke = std::chrono::steady_clock;
-  constexpr auto kSpinn = std::chrono::microseconds(30);
   constexpr auto kVik = std::chrono::milliseconds(20);
   constexpr auto kSov = std::chrono::microseconds(100);
   const Klokke::time_point start = Klokke::now();
@@ -79,7 +78,7 @@ int mpi_wait_yielding(MPI_Request& req, MPI_Status& status) {
     const int rc = MPI_Test(&req, &ferdig, &status);
     if (rc != MPI_SUCCESS || ferdig != 0) return rc;
     const auto ventet = Klokke::now() - start;
-    if (ventet < kSpinn) continue;
+    if (ventet < spin) continue;
     if (ventet < kVik) {
       sched_yield();
     } else {
