@@ -1143,9 +1143,11 @@ def compare_inflow_model(case, folder, status):
         chk.failures.append("a volume bound binds in the tree: the case must keep its reservoirs inside")
     chk.near("tree LP against the expected-value closed form", exact, ref.expected_value(), rel=1e-9)
     # Every process runs on the model as the file holds it: lag
-    # coefficients, probabilities and noise to four decimals (so the
-    # probabilities need not sum to 1), the weekly statistics to ten.
+    # coefficients, probabilities and noise to four decimals, the weekly
+    # statistics to ten; the probabilities read back are divided by their
+    # sum (the four decimals need not sum to 1).
     fit = fit.as_written()
+    fit.probabilities = fit.probabilities / fit.probabilities.sum()
     ref = InflowTreeReference(case, fit, sample.start_state(case.start, low))
     opt = ref.solve()
     chk.near("Bak-kost", log["bak"], opt)
