@@ -30,6 +30,7 @@
 #include "run/driver/week_source.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
+#include "price/profile/price_profiles.hpp"
 #include "price/stages/stage_periods.hpp"
 #include "assembly/period/run_period.hpp"
 #include "assembly/period/week_penalties.hpp"
@@ -715,6 +716,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       return KontrollerPrismodell(p.jstart, p.jslSim, d.Omraade->AntallLastperioder, serienavn(), *d.Prismodell,
                                   *d.Prisrekke);
     };
+    // The price profiles of the price points (PunktPrisprofil, which the
+    // backward stages read with NODEPRISPROFIL) and their two reports.
+    tj.skriv_prisprofil_sammenlikning = [&d]() { SkrivPrisprofilSammenlikning(*d.Prisrekke, *d.Prismodell); };
     tj.les_prismodell = [&d]() { return LesPrismodell(*d.Prismodell, false); };
     // The start-reservoir entry over the module lists of DYNMODELL.
     const auto n = d.Modulnummer.size();
