@@ -524,9 +524,11 @@ void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d) {
   if (d.Baklengs) koble_sluttverdi(k, d.Baklengs->Sluttverdi);
 }
 
-void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost) {
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost,
+                           SDDPLoopRutiner* bundet) {
   SDDPLoopRutiner loop = laasesteg_rutiner(d);
   koble_iterasjonsstatistikk(loop, k);
+  if (bundet) *bundet = loop;
   sett_laasesteg_rutiner(r, std::move(loop), sum_startkost);
   KobleKjorerutiner(k, r, d);
 }

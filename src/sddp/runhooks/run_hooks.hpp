@@ -281,7 +281,9 @@ void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d);
 // The whole lock-step run in one call: the loop routines of
 // laasesteg_rutiner(d) with their statistics hook bound
 // (koble_iterasjonsstatistikk), put into `r` by sett_laasesteg_rutiner
-// (with `sum_startkost`), then KobleKjorerutiner(k, r, d). Never fails.
-void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost = nullptr);
+// (with `sum_startkost`), then KobleKjorerutiner(k, r, d); a copy of the
+// loop routines as bound goes to *bundet when given. Never fails.
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost = nullptr,
+                           SDDPLoopRutiner* bundet = nullptr);
 
 }  // namespace vardolin
