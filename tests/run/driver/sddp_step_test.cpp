@@ -614,13 +614,9 @@ TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   r.kjor(test::kToModulOptimum);
 }
 
-// The step hands the price source the market record's preference objects
-// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
-// area's series) and bounds their prices by the price of the area's
-// rationing object (3000); the SDDP state learns that bound too.
-TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
-  test::EnProsessSteg r(6, reset_clp_layer);
-  Driverdata& d = r.t.d;
+// One preference object on the area's series 3 (en_preferanse) and the
+// area's one market object, of the rationing category 40 at 3000.
+void preferanse_med_rasjonering(Driverdata& d) {
   en_preferanse(*d.Marked, 3);
   d.Omraade->Omraader.resize(1);
   d.Omraade->GjeldendeOmraade = 1;
@@ -632,6 +628,16 @@ TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
   liste.objekt(1).Pris->Antall = 1;
   liste.objekt(1).Pris->Sluttuker = {52};
   liste.objekt(1).Pris->Verdier = {3000.0F};
+}
+
+// The step hands the price source the market record's preference objects
+// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
+// area's series) and bounds their prices by the price of the area's
+// rationing object (3000); the SDDP state learns that bound too.
+TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
+  test::EnProsessSteg r(6, reset_clp_layer);
+  Driverdata& d = r.t.d;
+  preferanse_med_rasjonering(d);
   SDDPParametre.NODEPRISPROFIL = -1;
   r.kjor(test::kToModulOptimum);
   ASSERT_TRUE(d.SDDPSteg && d.SDDPSteg->Pris);
@@ -664,17 +670,7 @@ TEST(KjorSDDPSteg, CalibrationCopiesThePreferenceStepPricesBack) {
     SCOPED_TRACE(kalib ? "-kalib" : "without -kalib");
     test::EnProsessSteg r(6, reset_clp_layer);
     Driverdata& d = r.t.d;
-    en_preferanse(*d.Marked, 3);
-    d.Omraade->Omraader.resize(1);
-    d.Omraade->GjeldendeOmraade = 1;
-    Markedsobjekter& liste = d.Omraade->omraade(1).Objekter;
-    liste.Kapasitet = liste.AntallLest = liste.Antall = 1;
-    liste.Objekter.resize(1);
-    liste.objekt(1).KATNR = 40;
-    liste.objekt(1).Pris = std::make_unique<Trinnserie>();
-    liste.objekt(1).Pris->Antall = 1;
-    liste.objekt(1).Pris->Sluttuker = {52};
-    liste.objekt(1).Pris->Verdier = {3000.0F};
+    preferanse_med_rasjonering(d);
     d.Kjorekontroll.Kalibrering = kalib ? -1 : 0;
     // The market step record: one interval, the area's load periods, three
     // positions per column.
