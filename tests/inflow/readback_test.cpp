@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,63 @@ TEST_F(ReadBackTest, StandardisedStatesOfTheScenarios) {
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(d.Tilsigstilstand(1, 1, 0), d.Tilsigstilstand(1, 1, 52));
   EXPECT_NE(d.Tilsigstilstand(1, 1, 0), 0.0);
+}
+
+// The probabilities of the noise alternatives as the read-back leaves
+// them: the file's four decimals divided by their sum in the season, so
+// that they sum to 1 whatever the rounding left; the file stays as written.
+struct ProbabilityCase {
+  const char* what;
+  std::vector<const char*> written;  // the four probabilities in the file
+  std::vector<double> expected;
+};
+
+TEST_F(ReadBackTest, ProbabilitiesAreDividedByTheirSeasonSum) {
+  fit_demo();
+  const std::string fitted = read_file("TILSIG.SDDP");
+  const std::vector<ProbabilityCase> cases{
+      {"rounded down", {"0.2500", "0.2500", "0.2500", "0.2499"},
+       {0.25 / 0.9999, 0.25 / 0.9999, 0.25 / 0.9999, 0.2499 / 0.9999}},
+      {"rounded up", {"0.3334", "0.3333", "0.1667", "0.1667"},
+       {0.3334 / 1.0001, 0.3333 / 1.0001, 0.1667 / 1.0001, 0.1667 / 1.0001}},
+      {"exact", {"0.1250", "0.3750", "0.3750", "0.1250"}, {0.125, 0.375, 0.375, 0.125}},
+      {"all zero: refused", {"0.0000", "0.0000", "0.0000", "0.0000"}, {}},
+  };
+  for (const ProbabilityCase& c : cases) {
+    // The alternatives are the last four lines; each begins with its
+    // probability, the first field of 12 characters.
+    std::vector<std::string> lines;
+    {
+      std::stringstream ss(fitted);
+      for (std::string line; std::getline(ss, line);) lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 4U);
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::string& line = lines[lines.size() - 4 + k];
+      const std::size_t end = line.find_first_of(",", line.find_first_not_of(' '));
+      ASSERT_NE(end, std::string::npos) << line;
+      line.replace(0, end, std::string(12 - std::string(c.written[k]).size(), ' ') + c.written[k]);
+    }
+    std::string file;
+    for (const std::string& line : lines) file += line + "\n";
+    write_file("TILSIG.SDDP", file);
+    int status = -1;
+    const std::string out = stdout_of([&] { status = LesResidualstoy(arguments(2), set_); });
+    EXPECT_EQ(read_file("TILSIG.SDDP"), file) << c.what;
+    if (c.expected.empty()) {
+      EXPECT_EQ(status, 1) << c.what;
+      EXPECT_NE(out.find(" TILSIG.SDDP: sesong 1 har sannsynligheter med sum"), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << c.what << "\n" << out;
+    const Tilsigsmodelldata& d = Tilsigsmodell();
+    double sum = 0.0;
+    for (int k = 1; k <= 4; ++k) {
+      EXPECT_NEAR(d.StoySannsynlighet(k, 1), c.expected[static_cast<std::size_t>(k - 1)], 1e-15) << c.what << " " << k;
+      sum += d.StoySannsynlighet(k, 1);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-15) << c.what;
+  }
 }
 
 }  // namespace

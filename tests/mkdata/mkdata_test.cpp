@@ -1198,6 +1198,8 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   EXPECT_EQ(error, "line 1: levels takes three values: empty, half and full");
   EXPECT_EQ(parse_spec("[module M] conv=48\n", s, error), 1);
   EXPECT_EQ(error, "line 1: a conversion factor is week:factor, not 48");
+  EXPECT_EQ(parse_spec("[module M] coupling=310,10\n", s, error), 1);
+  EXPECT_EQ(error, "line 1: coupling takes three values: code, capacity and key");
 }
 
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {

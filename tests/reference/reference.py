@@ -247,7 +247,7 @@ class Case:
         out.append("[penalties] CFLOMFRAM=%s CFLOMBAK=%s CFORBFRAM=%s CFORBBAK=%s" % (num(pen), num(pen), num(pen), num(pen)))
         out.append("[inflowmodel] nprbruk=1 nrstkom=2")
         out.append("[run] start=%d end=%d fill=%d det=yes options=%s" % (
-            self.start, self.end, self.fill, " ".join(self.options) if self.head_correction else "-nohead"))
+            self.start, self.end, self.fill, ",".join(self.options) if self.head_correction else "-nohead"))
         return "\n".join(out) + "\n"
 
 
@@ -1143,9 +1143,11 @@ def compare_inflow_model(case, folder, status):
         chk.failures.append("a volume bound binds in the tree: the case must keep its reservoirs inside")
     chk.near("tree LP against the expected-value closed form", exact, ref.expected_value(), rel=1e-9)
     # Every process runs on the model as the file holds it: lag
-    # coefficients, probabilities and noise to four decimals (so the
-    # probabilities need not sum to 1), the weekly statistics to ten.
+    # coefficients, probabilities and noise to four decimals, the weekly
+    # statistics to ten; the probabilities read back are divided by their
+    # sum (the four decimals need not sum to 1).
     fit = fit.as_written()
+    fit.probabilities = fit.probabilities / fit.probabilities.sum()
     ref = InflowTreeReference(case, fit, sample.start_state(case.start, low))
     opt = ref.solve()
     chk.near("Bak-kost", log["bak"], opt)
@@ -1215,7 +1217,13 @@ class HeadCorrectionCase(Case):
     def run_again(self, mode, tools, folder, chk, log):
         """A second run in the same folder finds the first pass's files,
         which cover the run: it uses them without a rerun, builds the same
-        stage problems as the rerun and ends with the rerun's bounds."""
+        stage problems as the rerun and ends with the rerun's bounds. With
+        "-newhead" it reads the rerun's own NY_HKORR.SDDP and NY_MAGVOL.SDDP
+        instead, writes them back under the plain names, and ends with the
+        optimum of the LP that those two files give."""
+        newhead = "-newhead" in self.options
+        if newhead:
+            fresh = {name: read_week_file(folder, "NY_" + name) for name in ("HKORR.SDDP", "MAGVOL.SDDP")}
         prog = os.path.abspath(tools["cplex" if mode == "cplex" else "program"])
         env = program_environment()
         with open(os.path.join(folder, "answers.txt")) as answers, \
@@ -1232,7 +1240,25 @@ class HeadCorrectionCase(Case):
         if "blir kjoert paa nytt" in text:
             chk.failures.append("the second run made a rerun")
         bak = re.findall(r"^ +Bak-kost +: +(\S+)", text, re.M)
-        chk.near("second run's Bak-kost (the rerun's)", float(bak[-1]) if bak else None, log["bak"], rel=1e-9)
+        bak = float(bak[-1]) if bak else None
+        if not newhead:
+            chk.near("second run's Bak-kost (the rerun's)", bak, log["bak"], rel=1e-9)
+            return
+        for name, (code, numbers, weeks) in fresh.items():
+            _, back_numbers, back = read_week_file(folder, name)
+            if back_numbers != numbers or sorted(back) != sorted(weeks):
+                chk.failures.append("%s after the second run: modules %s weeks %s, NY_%s had %s %s" % (
+                    name, back_numbers, sorted(back), name, numbers, sorted(weeks)))
+                continue
+            worst = max(abs(a - b) for w in weeks for a, b in zip(back[w], weeks[w]))
+            if worst > 1e-6 * max(1.0, max(abs(a) for w in weeks for a in weeks[w])):
+                chk.failures.append("%s after the second run differs from the first run's NY_%s by %g" % (
+                    name, name, worst))
+        if chk.failures:
+            return
+        heads, costs, _ = self.rerun_lp(folder)
+        opt = Reference(self).build(heads=heads, volume_costs=costs).solve().fun * MKR_PER_ORE_GWH
+        chk.near("second run's Bak-kost (the LP of the NY_ files)", bak, opt, rel=2e-6)
 
     def compare(self, mode, folder, status):
         chk = Check()
@@ -2184,6 +2210,16 @@ def cases():
         options=["-simconvex"],
         modes=["serial", "cplex", "mpi", "mpi_nomaster"],
         note="head correction: the rerun against the LP of the first pass's trajectory and head terms")
+    # The same run with "-newhead" in a folder without NY_HKORR.SDDP: the
+    # first pass finds no head correction under either name, and the rerun
+    # reads the plain HKORR.SDDP and MAGVOL.SDDP that the first pass wrote,
+    # so it ends where the run without the option ends.
+    c = copy.deepcopy(out["head_correction"])
+    c.name = "head_correction_newhead"
+    c.options = ["-simconvex", "-newhead"]
+    c.modes = ["serial", "mpi", "mpi_nomaster"]
+    c.note += "; -newhead in a fresh folder"
+    out[c.name] = c
 
     # The detailed results kept as module series and written at the end of
     # the run (SUPRESS_SEQ_RES 0): one accumulated load period spread over

@@ -481,7 +481,9 @@ void write_dynmodell(const Spec& spec) {
   for (const ModuleSpec& s : spec.modules) i4(receiver(spec, s));
   for (std::size_t m = 0; m < un; ++m) i4(0);
   for (const ModuleSpec& s : spec.modules) i4(receiver(spec, s));
-  for (std::size_t m = 0; m < 3 * un; ++m) i4(0);
+  // Coupling code, transfer capacity and group key, column after column.
+  for (std::size_t c = 0; c < 3; ++c)
+    for (const ModuleSpec& s : spec.modules) i4(s.coupling[c]);
   for (std::size_t m = 0; m < un; ++m) r4(0.0);
   flush(base + 6);
   // Regulation degree: the years of its mean inflow a reservoir holds. A

@@ -253,6 +253,11 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   m.conv.emplace_back(integer(k, f[0]), number(k, f[1]));
                 }
               }
+              else if (k == "coupling") {
+                const std::vector<double> c = numbers(k, v);
+                if (c.size() != 3) throw Failure{"coupling takes three values: code, capacity and key"};
+                for (std::size_t j = 0; j < 3; ++j) m.coupling[j] = static_cast<std::int32_t>(c[j]);
+              }
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};

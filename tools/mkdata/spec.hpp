@@ -19,13 +19,16 @@
 //             is laid out so that the model's years of 52 weeks give back
 //             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
-//             conv=week:factor,...
+//             conv=week:factor,... coupling=code,capacity,key
 //             (levels: the reservoir's level at empty, half and full as
 //             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
 //             at the nominal head whatever the filling; conv: the factor
 //             from volume to stored energy down to the sea (kWh/m3) in the
 //             week records of the listed weeks, the other weeks taking the
-//             energy equivalents down to the sea)
+//             energy equivalents down to the sea; coupling: the
+//             module's coupling code, transfer capacity in m3/s and group
+//             key in the restriction file, default 0,0,0: modules of one
+//             code above 100 and one positive key form a coupled group)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
@@ -106,6 +109,9 @@ struct ModuleSpec {
   // Conversion factors of given weeks (week, kWh/m3) in place of the energy
   // equivalent down to the sea.
   std::vector<std::pair<std::int32_t, double>> conv;
+  // The coupling code, transfer capacity (m3/s) and group key of the
+  // restriction file (all 0: not coupled).
+  std::array<std::int32_t, 3> coupling{0, 0, 0};
 };
 
 struct PumpSpec {

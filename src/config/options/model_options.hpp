@@ -67,7 +67,8 @@ struct ProgramvalgRecord {
 };
 
 // The records of the process. Owner: LesOpsjoner fills them once; the SDDP
-// loops and the run driver change the few fields their Parts name.
+// loops and the run driver change a few fields (the head-correction rerun
+// clears "-newhead", the LP print-out follows its iteration list).
 extern ProgramvalgRecord Programvalg;
 // Weeks whose cuts go to the short-term model (unset until read).
 extern std::optional<std::vector<std::int32_t>> TavokuttUker;

@@ -133,6 +133,18 @@ int LesResidualstoy(const Tilbakelesing& inn, const Hydroinndata& set) {
                        d.Laggkoeffisienter, d.StoySannsynlighet, d.StoyAlternativ, d.NPRBRUK, false, 1, delomraade);
   if (full_status != 0) return full_status;
   d.IP = hode.IP;
+  // The file keeps four decimals of each probability: each season's
+  // probabilities are divided by their sum, so that every backward value
+  // is weighted by probabilities that sum to 1.
+  for (std::int32_t j = 1; j <= d.NSESONG; ++j) {
+    double sum = 0.0;
+    for (std::int32_t k = 1; k <= d.NSTOY; ++k) sum += d.StoySannsynlighet(k, j);
+    if (!(sum > 0.0)) {
+      say(" TILSIG.SDDP: sesong " + std::to_string(j) + " har sannsynligheter med sum " + std::to_string(sum));
+      return 1;
+    }
+    for (std::int32_t k = 1; k <= d.NSTOY; ++k) d.StoySannsynlighet(k, j) /= sum;
+  }
 
   // 6.-7. Residual noise: the file's NSTOY must be the model's.
   d.Residualvekt = 1.0 / d.NSTOY;

@@ -37,6 +37,9 @@ struct Tilbakelesing {
 // the stage routine's caches are reset). Returns 0, or after its lines on
 // standard output:
 //   the status of the model file's readers (their own messages);
+//   1, a season whose probabilities do not sum above 0 (one line naming
+//     the file and the season); otherwise each season's probabilities are
+//     divided by their sum (the file is not changed);
 //   the status of the residual file's reader (the open's status for a
 //     missing file; 1 for a header whose NSTOY differs from the model's,
 //     before any value is taken);

@@ -298,7 +298,8 @@ int Dialog::prisdata() {
   int st = t_.les_prisdata ? t_.les_prisdata(p_) : 0;
   if (felles_status(st) != 0) return feil("Feil ved lesing av prisrekke, ");
   st = t_.kontroller_prismodell ? t_.kontroller_prismodell(p_) : 0;
-  if (st == 0 && t_.skriv_prisprofil_sammenlikning) t_.skriv_prisprofil_sammenlikning();
+  // The profiles and their reports follow the check whatever it found.
+  if (t_.skriv_prisprofil_sammenlikning) t_.skriv_prisprofil_sammenlikning();
   if (st == 0 && t_.les_prismodell) st = t_.les_prismodell();
   if (felles_status(st) != 0) return feil("Feil ved lesing av prismodell, ");
   return 0;

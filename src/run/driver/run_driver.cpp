@@ -30,6 +30,7 @@
 #include "run/driver/week_source.hpp"
 #include "price/model/price_model.hpp"
 #include "price/series/price_series.hpp"
+#include "price/profile/price_profiles.hpp"
 #include "price/stages/stage_periods.hpp"
 #include "assembly/period/run_period.hpp"
 #include "assembly/period/week_penalties.hpp"
@@ -302,6 +303,33 @@ Ukeblokkoppsett ukeblokk_oppsett(const Modulstruktur& r, const Prisavsnitt& peri
   // per year (a buffer of 52 weeks holds one year and refuses the next).
   detsimres_week_count() = 1;
   return SKDETMAKURV(1, 1, r.NMOD, true, kurver, "SIMT") ? Ukeblokkoppsett::FilFeil : Ukeblokkoppsett::Utfort;
+}
+
+// The groups of hydraulically coupled reservoirs from the module tables of
+// the restriction file, into the cleared d.Kobling.
+void bygg_hydrauliske_grupper(Driverdata& d) {
+  const std::int32_t nmod = std::min<std::int32_t>(
+      std::max(d.arg.Styrefil.NMOD, 0),
+      static_cast<std::int32_t>(std::min({d.Modulnummer.size(), d.Modulnavn.size(), d.Modulreal3.size()})));
+  NullstillHydrauliskKobling(*d.Kobling);
+  if (nmod > 0 && d.Modell->Avlopsmodul.size() > 0 && d.Modell->Koblingskoder.size() > 0) {
+    HydrauliskeGrupper(nmod, kMaksKoblMag, kMaksKoblGrupper, d.Modell->Avlopsmodul, d.Modell->Koblingskoder,
+                       d.Modulnummer, d.Modulnavn, d.Modulreal3, 0.6048F, *d.Kobling);
+  }
+}
+
+// The member modules of each coupled group of `k`, group by group.
+Gruppetabell gruppemedlemmer(const HydrauliskKobling& k) {
+  Gruppetabell g;
+  g.antall = std::max(k.AntGrupper, 0);
+  g.medlemmer.resize(static_cast<std::size_t>(g.antall));
+  if (!k.KoblMag.has_storage()) return g;
+  const std::int32_t entries = std::min(k.AntKoblMag, k.KoblMag.upper(2));
+  for (std::int32_t e = 1; e <= entries; ++e) {
+    const std::int32_t gruppe = k.KoblMag(2, e);
+    if (gruppe >= 1 && gruppe <= g.antall) g.medlemmer[static_cast<std::size_t>(gruppe - 1)].push_back(k.KoblMag(1, e));
+  }
+  return g;
 }
 
 }  // namespace
@@ -715,19 +743,37 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       return KontrollerPrismodell(p.jstart, p.jslSim, d.Omraade->AntallLastperioder, serienavn(), *d.Prismodell,
                                   *d.Prisrekke);
     };
+    // The price profiles of the price points (PunktPrisprofil, which the
+    // backward stages read with NODEPRISPROFIL) and their two reports.
+    tj.skriv_prisprofil_sammenlikning = [&d]() { SkrivPrisprofilSammenlikning(*d.Prisrekke, *d.Prismodell); };
     tj.les_prismodell = [&d]() { return LesPrismodell(*d.Prismodell, false); };
-    // The start-reservoir entry over the module lists of DYNMODELL.
+    // The start-reservoir entry over the module lists of DYNMODELL, on work
+    // copies of the capacities and energy equivalents.
     const auto n = d.Modulnummer.size();
-    d.Arbeid.assign(4 * n, 0.0F);
+    d.Arbeid.assign(5 * n, 0.0F);
     const std::span<float> arbeid(d.Arbeid);
     Startmagasinargumenter& sm = *d.Startmagasin;
     sm.N = static_cast<std::int32_t>(n);
-    sm.kapasitet = d.MaksVolum;
+    const std::span<float> kapasitet = arbeid.subspan(4 * n, n);
+    sm.kapasitet = kapasitet;
     sm.ovre = arbeid.subspan(0, n);
     sm.nedre = arbeid.subspan(n, n);
     sm.styrekurve = arbeid.subspan(2 * n, n);
     sm.ekv = arbeid.subspan(3 * n, n);
-    for (std::size_t i = 0; i < n; ++i) sm.ekv[i] = d.Energiekvivalent[i];
+    const Gruppetabell ingen_grupper;
+    KopierDialogtabeller(ingen_grupper, sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
+    // The coupled groups are built once, when the dialog first copies the
+    // tables for the start-reservoir entry (their inputs are the restriction
+    // file's, not the answers'): the members of every group are left out of
+    // the entry.
+    bool grupper_bygget = false;
+    tj.kopier_dialogtabeller = [&d, &sm, kapasitet, &grupper_bygget]() {
+      if (!grupper_bygget) {
+        bygg_hydrauliske_grupper(d);
+        grupper_bygget = true;
+      }
+      KopierDialogtabeller(gruppemedlemmer(*d.Kobling), sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
+    };
     sm.modulnummer = d.Modulnummer;
     sm.modulnavn = d.Modulnavn;
     sm.Reguleringsgrad = d.Modell->Reguleringsgrad.span();
@@ -765,15 +811,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       d.arg.Styrefil.EnmagFil = inn.Omraadefil;
       d.arg.Rente = d.Parametre.RENTE;
       // The groups of hydraulically coupled reservoirs, on every process
-      // from the same module tables.
-      const std::int32_t nmod = std::min<std::int32_t>(
-          std::max(d.arg.Styrefil.NMOD, 0),
-          static_cast<std::int32_t>(std::min({d.Modulnummer.size(), d.Modulnavn.size(), d.Modulreal3.size()})));
-      NullstillHydrauliskKobling(*d.Kobling);
-      if (nmod > 0 && d.Modell->Avlopsmodul.size() > 0 && d.Modell->Koblingskoder.size() > 0) {
-        HydrauliskeGrupper(nmod, kMaksKoblMag, kMaksKoblGrupper, d.Modell->Avlopsmodul, d.Modell->Koblingskoder,
-                           d.Modulnummer, d.Modulnavn, d.Modulreal3, 0.6048F, *d.Kobling);
-      }
+      // from the same module tables (unless the start-reservoir step built
+      // them already).
+      if (!grupper_bygget) bygg_hydrauliske_grupper(d);
     }
     return st;
   });

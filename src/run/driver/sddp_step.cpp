@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <utility>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "market/contracts/price_series_list.hpp"
 #include "market/pricedep/trinndata.hpp"
 #include "config/options/model_options.hpp"
+#include "inflow/sddp/sddp_setup.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
+#include "util/files/files.hpp"
 #include "price/profile/price_profiles.hpp"
 #include "price/series/price_series.hpp"
 #include "price/stages/week_choice.hpp"
@@ -257,6 +261,70 @@ void fyll_baklengs_prismodell(std::int32_t nivaaer, const PArray<double, 3>& ove
   };
 }
 
+namespace {
+
+// The calibration copy: the pass's table (the step prices at the
+// preference objects' positions as the pass set-up found them, kept as
+// their 4-byte patterns) written back into the market record's price
+// table through its position table.
+void kalibreringskopi(SDDPTilstand& t, Trinndata& mk, std::vector<float>& S) {
+  const PArray<std::int32_t, 3>& tab = t.Kalibreringstabell;
+  if (!tab.has_storage()) return;
+  if (!mk.Pris.has_storage() || !mk.Plass.has_storage() || tab.extent(1) != mk.AntPref ||
+      tab.extent(2) != mk.AntAvsnitt || tab.extent(3) != mk.NPRE) {
+    trace_add_error(kFeilPassoppsett, "-kalib: the calibration table does not fit the market step record");
+    return;
+  }
+  S.resize(tab.size());
+  std::size_t i = 0;
+  for (const std::int32_t v : tab) S[i++] = std::bit_cast<float>(v);
+  Markedstrinnvisning trinn;
+  trinn.P = mk.NPRE;
+  trinn.Q = mk.AntAvsnitt;
+  trinn.R = mk.AntPref;
+  trinn.verdi_rader = mk.Pris.extent(1);
+  trinn.verdier = std::span<float>(mk.Pris.data(), mk.Pris.size());
+  trinn.indeks = std::span<const std::int32_t>(mk.Plass.data(), mk.Plass.size());
+  KalibreringsKopi(trinn, S);
+}
+
+}  // namespace
+
+std::vector<std::string> ubundne_sddp_rutiner(const SDDPKjoring& k, bool parallell) {
+  std::vector<std::string> ut;
+  const auto krev = [&ut](bool bundet, const char* navn) {
+    if (!bundet) ut.emplace_back(navn);
+  };
+  const SDDPRutiner& r = k.Rutiner;
+  krev(static_cast<bool>(r.SDDPUtenMaster), "SDDPUtenMaster");
+  krev(static_cast<bool>(r.SkrivKuttOgRapporter), "SkrivKuttOgRapporter");
+  krev(static_cast<bool>(r.SjekkHogdekorreksjon), "SjekkHogdekorreksjon");
+  if (parallell) {
+    krev(static_cast<bool>(r.SDDPMaster), "SDDPMaster");
+    krev(static_cast<bool>(r.SDDPArbeider), "SDDPArbeider");
+  }
+  const SDDPLoopRutiner& l = parallell ? k.MasterArbeider.Loop : k.Loop;
+  krev(static_cast<bool>(l.BaklengsGjennomlop), "Loop.BaklengsGjennomlop");
+  krev(static_cast<bool>(l.ForlengsGjennomlop), "Loop.ForlengsGjennomlop");
+  krev(static_cast<bool>(l.LagTilleggstilstander), "Loop.LagTilleggstilstander");
+  krev(static_cast<bool>(l.InitSluttsimulering), "Loop.InitSluttsimulering");
+  krev(static_cast<bool>(l.ForberedForlengs), "Loop.ForberedForlengs");
+  krev(static_cast<bool>(l.SkrivIterasjonsstatistikk), "Loop.SkrivIterasjonsstatistikk");
+  krev(static_cast<bool>(Sluttsimdata.Ukedata), "Sluttsimdata.Ukedata");
+  krev(static_cast<bool>(Sluttsimdata.SummerBrudd), "Sluttsimdata.SummerBrudd");
+  krev(static_cast<bool>(Sluttsimdata.NullstillBruddsummer), "Sluttsimdata.NullstillBruddsummer");
+  krev(static_cast<bool>(Sluttsimdata.Sluttverdi), "Sluttsimdata.Sluttverdi");
+  krev(static_cast<bool>(Forlengsdata.UkeResultat), "Forlengsdata.UkeResultat");
+  if (k.Modell.AntPrisnivaa > 1) krev(static_cast<bool>(Forlengsdata.Prispunkter), "Forlengsdata.Prispunkter");
+  if (k.Modell.Kjorekontroll && from_logical(k.Modell.Kjorekontroll->Kalibrering) && k.Modell.Kal_prispunkter >= 1) {
+    krev(static_cast<bool>(l.KopierTilsigsmodell), "Loop.KopierTilsigsmodell");
+    krev(static_cast<bool>(k.Baklengs.KopierTilsigsmodell), "Baklengs.KopierTilsigsmodell");
+    krev(static_cast<bool>(Sluttsimdata.KopierTilsigsmodell), "Sluttsimdata.KopierTilsigsmodell");
+  }
+  if (k.Modell.TavoUttak) krev(static_cast<bool>(k.Baklengs.TavoLagreKutt), "Baklengs.TavoLagreKutt");
+  return ut;
+}
+
 std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::function<void(SDDPKjoring&)>& etter_kobling,
                             Ukeoppsettrutine oppsett) {
   if (k.Modell.Feilstatus == nullptr) k.Modell.Feilstatus = &k.Status;
@@ -266,6 +334,18 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
   k.Laasesteg.Stegseam = &steg;
   k.Rutiner = SDDPRutiner{};
   double* startkost = k.Startkostsum != nullptr ? k.Startkostsum : &k.SumStartkost;
+  // "-kalib": the calibration copy before every pass, in the loop, the
+  // backward sweep and the final simulation.
+  if (k.Kalibreringsmarked != nullptr) {
+    const auto kopi = [mk = k.Kalibreringsmarked, S = &k.Kalibreringskilde](SDDPTilstand& t) {
+      kalibreringskopi(t, *mk, *S);
+    };
+    k.Laasesteg.KopierTilsigsmodell = kopi;
+    k.Baklengs.KopierTilsigsmodell = [kopi, t = &k.Tilstand]() { kopi(*t); };
+    Sluttsimdata.KopierTilsigsmodell = kopi;
+    Sluttsimdata.Kalibrering = true;
+    Sluttsimdata.HarPrisnivaaer = k.Modell.AntPrisnivaa >= 1;
+  }
   // Several processes: the master/worker binding, which also carries the
   // week results and the detailed week blocks from the workers to the
   // master. The hooks it wraps read the run's bindings at each call, so
@@ -274,9 +354,19 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
     KobleMasterArbeiderkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, k.MasterArbeider, std::move(oppsett),
                                startkost);
   } else {
-    KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, startkost);
+    KobleLaasestegkjoring(k.Koblinger, k.Rutiner, k.Laasesteg, startkost, &k.Loop);
   }
   if (etter_kobling) etter_kobling(k);
+  const std::vector<std::string> ubundne = ubundne_sddp_rutiner(k, parallell);
+  if (!ubundne.empty()) {
+    for (const std::string& navn : ubundne) {
+      const std::string linje = "SDDP routine not bound: " + navn;
+      trace_add_error(kFeilPassoppsett, linje);
+      if (is_master()) console_write_line(" " + linje);
+    }
+    *k.Modell.Feilstatus = 1;
+    return 1;
+  }
   KjorSDDP(k.Modell, k.Rutiner, k.Tilstand);
   return *k.Modell.Feilstatus;
 }
@@ -395,6 +485,19 @@ int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& 
     m.Starttilstander = &d.Starttilstander;
     m.Modulrekkefolge = d.Modulrekkefolge;
   }
+  // "-kalib": the pass's calibration table holds the step prices at the
+  // preference objects' positions (preference object, load period,
+  // interval), each as its 4-byte pattern.
+  if (from_logical(d.Kjorekontroll.Kalibrering) && d.Marked && d.Marked->AntPref >= 1) {
+    const Trinndata* mk = d.Marked.get();
+    m.Kal_prispunkter = mk->AntPref;
+    m.Kal_segmenter = mk->NPRE;
+    m.Kalibreringsverdi = [mk](std::int32_t i, std::int32_t j, std::int32_t k) -> std::int32_t {
+      if (!innenfor<std::int32_t, 3>(mk->Plass, {i, j, k})) return 0;
+      const std::int32_t pos = mk->Plass(i, j, k);
+      return innenfor<float, 3>(mk->Pris, {pos, j, k}) ? std::bit_cast<std::int32_t>(mk->Pris(pos, j, k)) : 0;
+    };
+  }
   s.magvol.allocate_bounds({1, 1, 1, 0}, {V, T, S, W});
   m.magvol = &s.magvol;
   m.Feilstatus = nullptr;
@@ -445,6 +548,7 @@ int KjorSDDPSteg(Driverdata& d) {
     trace_add_error(kDriverTrinnFeilkode, tekst);
     return 1;
   }
+  k.Kalibreringsmarked = k.Modell.Kal_prispunkter >= 1 ? d.Marked.get() : nullptr;
   if (s.Sluttverdi.nivaaer < 1 || !s.Sluttverdi.beregn) {
     const std::string tekst = "Step 54 (KjorSDDP): no end values were handed over with the stage input";
     if (d.Master) console_write_line(" " + tekst);

@@ -167,7 +167,29 @@ struct SDDPKjoring {
   // (null: SumStartkost above).
   double* Startkostsum = nullptr;
   std::int32_t Status = 0;
+  // With "-kalib": the price-dependent market record whose step prices the
+  // calibration copy writes back before each pass (null: no copy bound),
+  // and the pass's calibration table as prices (work).
+  Trinndata* Kalibreringsmarked = nullptr;
+  std::vector<float> Kalibreringskilde;
+  // The loop routines as bound (the lock-step scheme's; the master/worker
+  // scheme keeps its own in MasterArbeider).
+  SDDPLoopRutiner Loop;
 };
+
+// The routines the bound run calls but finds empty, by name ("Loop.
+// BaklengsGjennomlop", "Sluttsimdata.Ukedata", ...): the pass routines of
+// the scheme (with several processes the master and worker loops), the
+// loop's sweeps, passes, extra trial states, final-simulation set-up and
+// statistics, the end-of-pass output and the head-correction check, the
+// final simulation's week data, breach sums and end values, the forward
+// pass's week results and, with more than one price level, its price
+// points; with "-kalib" and preference objects in the market record
+// (Kal_prispunkter) the three calibration copies; with the export to
+// the short-term model the backward sweep's cut store. The loop's solver
+// and collective routines and the other optional ones fall back on their
+// documented defaults and are not listed. Empty when all are bound.
+std::vector<std::string> ubundne_sddp_rutiner(const SDDPKjoring& k, bool parallell);
 
 // Binds and runs the SDDP over `steg`: the backward sweep's communicator
 // (MPI for the lock-step scheme over several processes, "-nomaster"; a
@@ -180,6 +202,11 @@ struct SDDPKjoring {
 // it went well); the results it wrote stay.
 // `etter_kobling`, when given, runs right after the lock-step binding (for
 // bindings that build on it, such as the real stage's week results);
+// Before KjorSDDP every routine of ubundne_sddp_rutiner must be bound: one
+// that is not is an error naming it (trace list, a console line on the
+// master), and the run returns 1 without running the SDDP. With
+// k.Kalibreringsmarked the calibration copy is bound into the loop, the
+// backward sweep and the final simulation.
 // `oppsett`, when given, is the master's layout of a final-simulation week
 // in the master/worker scheme (the week results then travel in the
 // answers' chunks and the master stores them; koble_ukeresultater).

@@ -402,7 +402,10 @@ void SjekkHogdekorreksjon(SDDPTilstand& t, double* sum_startkost) {
     console_write_line(list_line(" Filen HKORR.SDDP eksisterte ikke/ feil i inndata."));
     console_write_line(list_line(" VARDOLIN blir kjoert paa nytt med hogdekorreksjon!"));
   }
+  // The rerun reads the plain HKORR.SDDP and MAGVOL.SDDP that this pass
+  // wrote: the option and the pass set-up's copy of it are both cleared.
   if (flag(Programvalg.newhead)) Programvalg.newhead = 0;
+  if (t.modell) t.modell->NyHogde = false;
   t.Omkjoring = true;
   if (sum_startkost) *sum_startkost = 0.0;
 }

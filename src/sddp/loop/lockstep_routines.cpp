@@ -49,6 +49,7 @@ SDDPLoopRutiner laasesteg_rutiner(Laasestegdata& d) {
   // The final simulation's set-up, and its week results on the forward
   // record unless the caller bound its own.
   r.InitSluttsimulering = [](SDDPTilstand& t) { InitSluttsimulering(t); };
+  r.KopierTilsigsmodell = d.KopierTilsigsmodell;
   if (!Forlengsdata.UkeResultat) bind_ukeresultat();
   return r;
 }

@@ -22,13 +22,16 @@ struct Laasestegdata {
   std::span<const std::int32_t> Modulindeks;  // module index of each reservoir state row
   // The extra-trial-state table (trial state, week), made at the first stop.
   PArray<std::int32_t, 2> Tilleggsscenario;
+  // The calibration copy before each forward pass ("-kalib"; empty: none).
+  std::function<void(SDDPTilstand&)> KopierTilsigsmodell;
 };
 
 // Hooks over the library's routines: BaklengsGjennomlop with d.Baklengs,
 // ForlengsGjennomlop, LagTilleggstilstander (the table allocated on the
 // first stop; limits from d.Grenser; a refusal is error 100), the forward
 // pass's end-value sum cleared before each pass, and a stand-in set-up of
-// the final simulation (Iter + 1, T trial states, the forward sums cleared). The solver and
+// the final simulation (Iter + 1, T trial states, the forward sums cleared),
+// the calibration copy d.KopierTilsigsmodell (as it stands now). The solver and
 // collective hooks are left empty (the loop's defaults). Each hook puts
 // d.Stegseam into the state record when it is given.
 SDDPLoopRutiner laasesteg_rutiner(Laasestegdata& d);

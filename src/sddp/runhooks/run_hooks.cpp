@@ -1,6 +1,8 @@
 // The bindings of a real SDDP run (see run_hooks.hpp).
 #include "sddp/runhooks/run_hooks.hpp"
 
+#include "assembly/coupling/coupling_interpolation.hpp"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -481,7 +483,8 @@ void koble_sluttsimulering(Kjorekoblinger& k) {
 }
 
 double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x, std::span<const double> punkter,
-                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G) {
+                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G,
+                           KoblingsTabell& tabell) {
   const std::int32_t N = f.nivaaer;
   if (!f.beregn || N < 1) return 0.0;
   if (verdi.size() < z(N)) verdi.resize(z(N));
@@ -489,12 +492,19 @@ double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x
   f.beregn(x, std::span<double>(verdi.data(), z(N)), std::span<double>(G.data(), x.size() * z(N)));
   const std::int32_t n = std::min<std::int32_t>(N, static_cast<std::int32_t>(punkter.size()));
   if (full || n < 1) return -verdi[0];
-  double w[2] = {1.0, 0.0};
-  std::int32_t i1 = 1, i2 = 1;
-  FinnKnekkpunkt(n, n, punkter, pris, w, i1, i2);
-  i1 = std::clamp(i1, 1, n);
-  i2 = std::clamp(i2, 1, n);
-  return -(w[0] * verdi[z(i1 - 1)] + w[1] * verdi[z(i2 - 1)]);
+  // The levels' values as one row of a coupling table over the points,
+  // reduced to the column of the price.
+  if (!tabell.A.has_storage() || tabell.A.extent(2) < n) {
+    tabell.A.allocate_extents({1, n});
+    tabell.B.allocate_extents({1, n});
+    tabell.A_target.allocate_extents({1});
+    tabell.B_target.allocate_extents({1});
+  }
+  tabell.rows = 1;
+  tabell.last_column = n;
+  for (std::int32_t l = 1; l <= n; ++l) tabell.A(1, l) = tabell.B(1, l) = -verdi[z(l - 1)];
+  if (interpolate_coupling_tables(n, pris, punkter, std::span<KoblingsTabell>(&tabell, 1), 2, {}) != 0) return 0.0;
+  return tabell.A_target(1);
 }
 
 void koble_sluttverdi(Kjorekoblinger& k, const Sluttverdivisning& f) {
@@ -503,7 +513,7 @@ void koble_sluttverdi(Kjorekoblinger& k, const Sluttverdivisning& f) {
     const std::span<const double> punkter =
         Forlengsdata.Prispunkter ? Forlengsdata.Prispunkter(t.Uke) : std::span<const double>{};
     const float pris = Forlengsdata.Ukepris ? Forlengsdata.Ukepris(t.Scenario, t.Prisscenario, t.Uke) : 0.0f;
-    return sluttverdi_ved_pris(f, x, punkter, pris, full, k.Sluttverdier, k.Sluttgradient);
+    return sluttverdi_ved_pris(f, x, punkter, pris, full, k.Sluttverdier, k.Sluttgradient, k.Sluttverditabell);
   };
 }
 
@@ -514,9 +524,11 @@ void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d) {
   if (d.Baklengs) koble_sluttverdi(k, d.Baklengs->Sluttverdi);
 }
 
-void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost) {
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost,
+                           SDDPLoopRutiner* bundet) {
   SDDPLoopRutiner loop = laasesteg_rutiner(d);
   koble_iterasjonsstatistikk(loop, k);
+  if (bundet) *bundet = loop;
   sett_laasesteg_rutiner(r, std::move(loop), sum_startkost);
   KobleKjorerutiner(k, r, d);
 }

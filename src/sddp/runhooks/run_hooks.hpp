@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/coupling/coupling_interpolation.hpp"
 #include "assembly/tavo/tavo_selection.hpp"
 #include "price/model/price_model.hpp"
 #include "results/detsim/detsim_output.hpp"
@@ -164,6 +165,7 @@ struct Kjorekoblinger {
   const Stegsvar* Svar = nullptr; // the answer of the solve whose week results are being formed
   Detaljarbeid Detaljer;          // work lists of the detailed week block
   std::vector<double> Sluttverdier, Sluttgradient;  // work lists of the end values
+  KoblingsTabell Sluttverditabell;                  // work table of the end values' levels
 };
 
 // Points the kept-cut set at the export arrays of the state record.
@@ -250,13 +252,15 @@ void koble_sluttsimulering(Kjorekoblinger& k);
 // function's first level, as its full description gives it. Otherwise the
 // function prepared for the scenario's price `pris` among the week's price
 // points (ascending, one per end level; n = the smaller of their count and
-// the function's levels): at or below the first point level 1, at or above
-// point n level n, between two points linear between their levels by the
-// price's place between them; a week without points: level 1. `verdi` and
-// `G` are work lists (they grow, never shrink). 0 when the function is
-// missing or has no levels.
+// the function's levels), the levels' values reduced to the price by the
+// coupling tables' interpolation: at or below the first point level 1, at
+// or above point n level n, between two points linear between their levels
+// by the price's place between them; a week without points: level 1.
+// `verdi`, `G` and `tabell` are work lists (they grow, never shrink). 0
+// when the function is missing or has no levels.
 double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x, std::span<const double> punkter,
-                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G);
+                           float pris, bool full, std::vector<double>& verdi, std::vector<double>& G,
+                           KoblingsTabell& tabell);
 
 // Binds Sluttsimdata.Sluttverdi (the final simulation's two end values of
 // the last week) to sluttverdi_ved_pris over `f` with k's work lists: the
@@ -277,7 +281,9 @@ void KobleKjorerutiner(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d);
 // The whole lock-step run in one call: the loop routines of
 // laasesteg_rutiner(d) with their statistics hook bound
 // (koble_iterasjonsstatistikk), put into `r` by sett_laasesteg_rutiner
-// (with `sum_startkost`), then KobleKjorerutiner(k, r, d). Never fails.
-void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost = nullptr);
+// (with `sum_startkost`), then KobleKjorerutiner(k, r, d); a copy of the
+// loop routines as bound goes to *bundet when given. Never fails.
+void KobleLaasestegkjoring(Kjorekoblinger& k, SDDPRutiner& r, Laasestegdata& d, double* sum_startkost = nullptr,
+                           SDDPLoopRutiner* bundet = nullptr);
 
 }  // namespace vardolin

@@ -614,13 +614,9 @@ TEST(KjorSDDPSteg, HandedOverStageRunsTheSDDPToMatchingBounds) {
   r.kjor(test::kToModulOptimum);
 }
 
-// The step hands the price source the market record's preference objects
-// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
-// area's series) and bounds their prices by the price of the area's
-// rationing object (3000); the SDDP state learns that bound too.
-TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
-  test::EnProsessSteg r(6, reset_clp_layer);
-  Driverdata& d = r.t.d;
+// One preference object on the area's series 3 (en_preferanse) and the
+// area's one market object, of the rationing category 40 at 3000.
+void preferanse_med_rasjonering(Driverdata& d) {
   en_preferanse(*d.Marked, 3);
   d.Omraade->Omraader.resize(1);
   d.Omraade->GjeldendeOmraade = 1;
@@ -632,6 +628,16 @@ TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
   liste.objekt(1).Pris->Antall = 1;
   liste.objekt(1).Pris->Sluttuker = {52};
   liste.objekt(1).Pris->Verdier = {3000.0F};
+}
+
+// The step hands the price source the market record's preference objects
+// (parameters 1, 3 and 2 as a, b and c, the object's own series, the
+// area's series) and bounds their prices by the price of the area's
+// rationing object (3000); the SDDP state learns that bound too.
+TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
+  test::EnProsessSteg r(6, reset_clp_layer);
+  Driverdata& d = r.t.d;
+  preferanse_med_rasjonering(d);
   SDDPParametre.NODEPRISPROFIL = -1;
   r.kjor(test::kToModulOptimum);
   ASSERT_TRUE(d.SDDPSteg && d.SDDPSteg->Pris);
@@ -651,6 +657,127 @@ TEST(KjorSDDPSteg, PricesThePreferenceObjectsUpToTheRationingPrice) {
   EXPECT_EQ(o.MaksPris, 3000.0F);
   ASSERT_TRUE(d.SDDPSteg->Kjoring.Modell.Objektpris);
   EXPECT_EQ(d.SDDPSteg->Kjoring.Modell.Objektpris(), 3000.0F);
+}
+
+// "-kalib" on a run with a preference object: the run's binding of the
+// calibration copy in the loop, the backward sweep and the final
+// simulation. The pass's table takes the step prices at the preference
+// object's positions (each load period's position 2 of interval 1); the
+// copy writes them back there, and nowhere else, over prices changed in
+// between. Without "-kalib" nothing is bound and nothing is missing.
+TEST(KjorSDDPSteg, CalibrationCopiesThePreferenceStepPricesBack) {
+  for (const bool kalib : {true, false}) {
+    SCOPED_TRACE(kalib ? "-kalib" : "without -kalib");
+    test::EnProsessSteg r(6, reset_clp_layer);
+    Driverdata& d = r.t.d;
+    preferanse_med_rasjonering(d);
+    d.Kjorekontroll.Kalibrering = kalib ? -1 : 0;
+    // The market step record: one interval, the area's load periods, three
+    // positions per column.
+    Trinndata& mk = *d.Marked;
+    const std::int32_t L = std::max(d.Omraade->AntallLastperioder, 1);
+    mk.NPRE = 1;
+    mk.AntAvsnitt = L;
+    mk.Pris.allocate_extents({3, L, 1});
+    mk.Plass.allocate_extents({1, L, 1});
+    for (std::int32_t j = 1; j <= L; ++j) {
+      mk.Plass(1, j, 1) = 2;
+      mk.Pris(1, j, 1) = 7.0F;
+      mk.Pris(2, j, 1) = 40.0F + 1.25F * static_cast<float>(j);
+      mk.Pris(3, j, 1) = 3.0F;
+    }
+    r.kjor(test::kToModulOptimum);
+    ASSERT_TRUE(d.SDDPSteg);
+    SDDPKjoring& k = d.SDDPSteg->Kjoring;
+    EXPECT_TRUE(ubundne_sddp_rutiner(k, false).empty());
+    EXPECT_EQ(static_cast<bool>(k.Loop.KopierTilsigsmodell), kalib);
+    EXPECT_EQ(static_cast<bool>(k.Baklengs.KopierTilsigsmodell), kalib);
+    EXPECT_EQ(static_cast<bool>(Sluttsimdata.KopierTilsigsmodell), kalib);
+    if (!kalib) continue;
+    ASSERT_EQ(k.Modell.Kal_prispunkter, 1);
+    ASSERT_EQ(k.Modell.Kal_segmenter, 1);
+    ASSERT_TRUE(static_cast<bool>(k.Modell.Kalibreringsverdi));
+    SDDPTilstand& t = k.Tilstand;
+    t.Kalibreringstabell.allocate_extents({1, L, 1});
+    for (std::int32_t j = 1; j <= L; ++j) t.Kalibreringstabell(1, j, 1) = k.Modell.Kalibreringsverdi(1, j, 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> kopier{
+        {"loop", [&] { k.Loop.KopierTilsigsmodell(t); }},
+        {"backward sweep", [&] { k.Baklengs.KopierTilsigsmodell(); }},
+        {"final simulation", [&] { Sluttsimdata.KopierTilsigsmodell(t); }},
+    };
+    for (const auto& [hvor, kopi] : kopier) {
+      SCOPED_TRACE(hvor);
+      for (std::int32_t j = 1; j <= L; ++j) {
+        mk.Pris(1, j, 1) = 8.0F;
+        mk.Pris(2, j, 1) = 99.0F;
+      }
+      kopi();
+      for (std::int32_t j = 1; j <= L; ++j) {
+        EXPECT_EQ(mk.Pris(2, j, 1), 40.0F + 1.25F * static_cast<float>(j)) << j;
+        EXPECT_EQ(mk.Pris(1, j, 1), 8.0F) << j;
+        EXPECT_EQ(mk.Pris(3, j, 1), 3.0F) << j;
+      }
+    }
+  }
+}
+
+// The routines a bound run must have, by what the run asks for: nothing
+// bound names every routine of a one-process run, a parallel run adds the
+// master and worker loops, "-kalib" with preference objects the three
+// calibration copies, the export to the short-term model the backward
+// sweep's cut store, more than one price level the forward pass's points.
+TEST(UbundneSDDPRutiner, NamesTheRoutinesTheRunAsksFor) {
+  reset_sluttsimdata();
+  reset_forlengsdata();
+  const std::vector<std::string> alltid{"SDDPUtenMaster",
+                                        "SkrivKuttOgRapporter",
+                                        "SjekkHogdekorreksjon",
+                                        "Loop.BaklengsGjennomlop",
+                                        "Loop.ForlengsGjennomlop",
+                                        "Loop.LagTilleggstilstander",
+                                        "Loop.InitSluttsimulering",
+                                        "Loop.ForberedForlengs",
+                                        "Loop.SkrivIterasjonsstatistikk",
+                                        "Sluttsimdata.Ukedata",
+                                        "Sluttsimdata.SummerBrudd",
+                                        "Sluttsimdata.NullstillBruddsummer",
+                                        "Sluttsimdata.Sluttverdi",
+                                        "Forlengsdata.UkeResultat"};
+  struct Case {
+    const char* what;
+    std::function<void(SDDPKjoring&, KjorekontrollRecord&)> set;
+    bool parallell;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Case> cases{
+      {"one process", [](SDDPKjoring&, KjorekontrollRecord&) {}, false, {}},
+      {"several processes", [](SDDPKjoring&, KjorekontrollRecord&) {}, true, {"SDDPMaster", "SDDPArbeider"}},
+      {"-kalib with a preference object",
+       [](SDDPKjoring& k, KjorekontrollRecord& c) {
+         c.Kalibrering = -1;
+         k.Modell.Kal_prispunkter = 1;
+       },
+       false,
+       {"Loop.KopierTilsigsmodell", "Baklengs.KopierTilsigsmodell", "Sluttsimdata.KopierTilsigsmodell"}},
+      {"-kalib without preference objects", [](SDDPKjoring&, KjorekontrollRecord& c) { c.Kalibrering = -1; }, false,
+       {}},
+      {"export to the short-term model", [](SDDPKjoring& k, KjorekontrollRecord&) { k.Modell.TavoUttak = true; },
+       false, {"Baklengs.TavoLagreKutt"}},
+      {"two price levels", [](SDDPKjoring& k, KjorekontrollRecord&) { k.Modell.AntPrisnivaa = 2; }, false,
+       {"Forlengsdata.Prispunkter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto k = std::make_unique<SDDPKjoring>();
+    KjorekontrollRecord kontroll;
+    k->Modell.Kjorekontroll = &kontroll;
+    c.set(*k, kontroll);
+    std::vector<std::string> want = alltid;
+    // The master and worker loops follow the pass routines; the others
+    // come last.
+    want.insert(c.parallell ? want.begin() + 3 : want.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(ubundne_sddp_rutiner(*k, c.parallell), want);
+  }
 }
 
 // A run whose inflow years are not simulated in series starts every final-

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "../../results/detsim/detsim_fixture.hpp"
 #include "../../support/temp_dir.hpp"
 #include "../backward/one_area_water_values.hpp"
+#include "assembly/coupling/coupling_interpolation.hpp"
 #include "../finalsim/week_quantities_fixture.hpp"
 #include "pass_fixture.hpp"
 #include "results/detsim/detsim_declare.hpp"
@@ -877,12 +879,71 @@ TEST(RunHooks, EndValuesOfTheLastWeekAtTheScenariosPrice) {
   // More points than the function's levels: the levels it has.
   const std::vector<double> tre{10.0, 30.0, 50.0};
   std::vector<double> v, G;
-  EXPECT_NEAR(sluttverdi_ved_pris(b.Sluttverdi, std::span<const double>(x).first(3), tre, 60.0f, false, v, G), 800.0,
+  KoblingsTabell tab;
+  EXPECT_NEAR(sluttverdi_ved_pris(b.Sluttverdi, std::span<const double>(x).first(3), tre, 60.0f, false, v, G, tab), 800.0,
               1e-9);
   // No function, or one without levels: 0.
-  EXPECT_EQ(sluttverdi_ved_pris(Sluttverdivisning{}, x, tre, 20.0f, false, v, G), 0.0);
+  EXPECT_EQ(sluttverdi_ved_pris(Sluttverdivisning{}, x, tre, 20.0f, false, v, G, tab), 0.0);
   reset_sluttsimdata();
   reset_forlengsdata();
+}
+
+// A price-dependent end value of three levels (the level values at the
+// state are 100, 250 and 400: the function gives minus them) placed at a
+// scenario's price among the week's points, against the multi-area
+// coupling's table interpolation of the same three level values (one row,
+// one column per level) and the value worked out by hand: below the first
+// point level 1, above the last the last level the points reach, between
+// two points linear by the price's place between them.
+TEST(RunHooks, EndValueAtAPriceIsTheCouplingTablesInterpolation) {
+  Sluttverdivisning f;
+  f.nivaaer = 3;
+  f.beregn = [](std::span<const double>, std::span<double> verdi, std::span<double> G) {
+    const double niva[3] = {100.0, 250.0, 400.0};
+    for (std::size_t l = 0; l < verdi.size(); ++l) verdi[l] = -niva[l];
+    std::fill(G.begin(), G.end(), 0.0);
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> punkter;
+    float pris;
+    double verdi;
+  };
+  const std::vector<Case> cases{
+      {"below the first point", {10.0, 20.0, 30.0}, 5.0f, 100.0},
+      {"at the first point", {10.0, 20.0, 30.0}, 10.0f, 100.0},
+      {"a quarter into the first span", {10.0, 20.0, 30.0}, 12.5f, 137.5},
+      {"at the middle point", {10.0, 20.0, 30.0}, 20.0f, 250.0},
+      {"between the last two", {10.0, 20.0, 30.0}, 26.0f, 340.0},
+      {"above the last point", {10.0, 20.0, 30.0}, 45.0f, 400.0},
+      {"two points of three levels", {10.0, 30.0}, 25.0f, 212.5},
+      {"two points, above", {10.0, 30.0}, 31.0f, 250.0},
+      {"more points than levels", {10.0, 20.0, 30.0, 40.0}, 35.0f, 400.0},
+      {"one point", {10.0}, 25.0f, 100.0},
+      {"no points", {}, 25.0f, 100.0},
+  };
+  const std::vector<double> x{1.0, 2.0};
+  std::vector<double> v, G;
+  KoblingsTabell arbeid;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double hook = sluttverdi_ved_pris(f, x, c.punkter, c.pris, false, v, G, arbeid);
+    EXPECT_NEAR(hook, c.verdi, 1e-9);
+    // The coupling tables' interpolation over the points the levels reach.
+    const auto n = static_cast<std::int32_t>(std::min<std::size_t>(c.punkter.size(), 3));
+    if (n < 1) continue;
+    KoblingsTabell tab;
+    tab.rows = 1;
+    tab.last_column = n;
+    tab.A.allocate_extents({1, n});
+    tab.B.allocate_extents({1, n});
+    tab.A_target.allocate_extents({1});
+    tab.B_target.allocate_extents({1});
+    const double niva[3] = {100.0, 250.0, 400.0};
+    for (std::int32_t l = 1; l <= n; ++l) tab.A(1, l) = niva[l - 1];
+    ASSERT_EQ(interpolate_coupling_tables(n, c.pris, c.punkter, std::span<KoblingsTabell>(&tab, 1), 2, {}), 0);
+    EXPECT_NEAR(tab.A_target(1), hook, 1e-9);
+  }
 }
 
 }  // namespace
