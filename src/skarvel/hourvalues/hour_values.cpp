@@ -4,6 +4,7 @@
 #include "price/periods/load_period_files.hpp"
 #include "skarvel/edits/series_edits.hpp"
 #include "skarvel/sources/price_sources.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
@@ -130,6 +131,7 @@ int skriv_timeverdifil(std::string_view file_name, const SkarvelPrisrekke& s, co
     read_failure(name);
     return 1;
   }
+  skarvel_note_written(name);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "util/files/files.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kMaxIdleRounds = 1000;
 
 void say(std::string_view line) { console_write_line(line); }
+
+constexpr std::string_view kSeriesPrompt = "Navn p} prisrekken        ";
 
 std::string i3(std::int32_t v) {
   std::string s = std::to_string(v);
@@ -340,9 +343,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       while (!loaded && !new_pass) {
         if (++idle > kMaxIdleRounds) break;
         if (!transfer) {
-          std::string prompt = "Navn p} prisrekken";
-          prompt.resize(26, ' ');
-          if (!ask_text(prompt, series_name)) {
+          if (!ask_text(kSeriesPrompt, series_name)) {
             new_pass = true;
             break;
           }
@@ -404,6 +405,9 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
             status = 1;
             return;
           }
+          // From a file or a pipe the name is refused; the question then
+          // takes the queued EXIT.
+          (void)flex_refuse_batch_answer(series_name, kSeriesPrompt);
           continue;
         }
         format = "ascii";
@@ -417,6 +421,8 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         } else if (transfer) {
           status = 1;
           return;
+        } else {
+          (void)flex_refuse_batch_answer(series_name, kSeriesPrompt);
         }
       }
       if (!loaded) continue;
