@@ -241,7 +241,7 @@ void PrisavsnittTilTimeverdier(SeparatorPair pair, std::string_view series_name,
     if (ask_name("Angi navn for ny prisrekke med timeverdier", output) == 2) continue;
     SkarvelPrisrekke series;
     const std::string name = control == 1 ? std::string(series_name) : input;
-    if (LesAsciiPrisrekke(name, series, control != 1) != kSerieLest) return;
+    if (LesAsciiPrisrekke(name, series, control != 1, control == 1) != kSerieLest) return;
     if (skriv_timeverdifil(output, series, def) != 0) return;
     return;
   }

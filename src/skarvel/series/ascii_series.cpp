@@ -186,8 +186,8 @@ void write_summary(const SkarvelPrisrekke& s) {
 
 }  // namespace
 
-int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary) {
-  const std::string file = MedPrisEndelse(name);
+int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary, bool name_as_given) {
+  const std::string file = name_as_given ? std::string(trimmed_both(name)) : MedPrisEndelse(name);
   const int unit = FREE_UNIT();
   if (const int open_status = opeseq(unit, file, "OLD", "READ"); open_status != 0) {
     console_write_line(" Feil ved }pning av " + file);

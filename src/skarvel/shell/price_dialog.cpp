@@ -339,7 +339,9 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       // Existing series.
       bool loaded = false;
       bool new_pass = false;
-      series_name = MedPrisEndelse(name);
+      // Without a dialog the start file's name is the file, unchanged;
+      // the dialog offers the name completed.
+      series_name = transfer ? std::string(trimmed_both(name)) : MedPrisEndelse(name);
       while (!loaded && !new_pass) {
         if (++idle > kMaxIdleRounds) break;
         if (!transfer) {
@@ -348,9 +350,9 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
             break;
           }
         }
-        // The ASCII file is looked for under the completed name ("serie1"
-        // finds serie1.pri), the name the reader opens.
-        const std::string file = MedPrisEndelse(series_name);
+        // The ASCII file is looked for under the name the reader opens: the
+        // completed name in the dialog ("serie1" finds serie1.pri).
+        const std::string file = transfer ? series_name : MedPrisEndelse(series_name);
         const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
         // The store holds a series under the name it was stored with: the
         // completed name (as the processing menu stores), else the typed one.
@@ -411,7 +413,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           continue;
         }
         format = "ascii";
-        const int code = LesAsciiPrisrekke(file, series, !transfer);
+        const int code = LesAsciiPrisrekke(file, series, !transfer, transfer);
         say("");
         say(" Prisrekken " + series_name + " er p} ascii filformat.");
         say("");

@@ -1,8 +1,9 @@
 // End-to-end runs of the program `skarvel` in a fresh folder, with standard
 // input from a regular file (or a pipe), standard output to a file and
-// KWO_TEST=1: route A (start transfer file, no dialog) and route B (answers
-// on standard input) each write serie1.PRISMOD, which the model's reader
-// takes back, and say so in their closing line; a missing series in a run
+// KWO_TEST=1: route A (start transfer file, no dialog, the series named
+// there opened as named) and route B (answers on standard input) each write
+// serie1.PRISMOD, which the model's reader takes back, and say so in their
+// closing line; a missing series in a run
 // without dialog ends with status 1 in the return file and a non-zero exit
 // status; a run whose input ends, an answer refused and a series without
 // hours end with status 1 and keep the earlier model;
@@ -148,14 +149,36 @@ const char* const kReturnOk = " 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   0,'0=Ok,
 TEST(SkarvelBatch, RouteATransferFileWritesPrismodAndReturnFile) {
   TempDir dir(true);
   write_file("serie1.pri", series_file(30, 6));
-  // The name without extension finds serie1.pri.
-  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1.pri\n1\n.FALSE.\n");
   const RunResult r = run_skarvel("");
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(read_file("PARAMETER.TRAN"), kReturnOk);
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  7,  6,'serie1.pri'");
   EXPECT_NE(r.out.find("\n skarvel wrote serie1.PRISMOD, PARAMETER.TRAN\n"), std::string::npos) << r.out;
   expect_model_reads_back(30);
+}
+
+// Without a dialog the start file's series name is the file, opened as
+// named: a name without extension is not completed with ".pri".
+TEST(SkarvelBatch, RouteATakesTheNameOfTheStartFileUnchanged) {
+  TempDir dir(true);
+  write_file("serie1", series_file(30, 6));
+  write_file("serie1.pri", series_file(3, 6));
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(read_file("PARAMETER.TRAN"), kReturnOk);
+  // 30 years: the file serie1, not serie1.pri (3 years).
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  7,  6,'serie1'");
+  expect_model_reads_back(30);
+  // Only serie1.pri there: the series serie1 does not exist.
+  std::filesystem::remove("serie1");
+  std::filesystem::remove("serie1.PRISMOD");
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_NE(read_file("PARAMETER.TRAN").find("\n   1,"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("serie1.PRISMOD"));
 }
 
 TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
