@@ -100,8 +100,7 @@ int LesPrisrekkefil(int unit, std::string_view file_name, std::int32_t& first_va
       for (std::int32_t o = 1; o <= NP; ++o) {
         ++line_number;
         std::fill(read.begin(), read.end(), std::numeric_limits<float>::quiet_NaN());
-        const int s =
-            LesPrisfilData(unit, file_name, width, head.pair, columns + 1, line_counters, read);
+        const int s = LesPrisfilData(unit, file_name, width, head.pair, columns + 1, line_counters, read);
         if (s != 0) {
           if (s == 2) report(file_name, "Prisfila slutter for tidlig: ", "Price file ends early");
           return s;
@@ -109,7 +108,8 @@ int LesPrisrekkefil(int unit, std::string_view file_name, std::int32_t& first_va
         std::size_t stored = 0;
         while (stored < values.size() && !std::isnan(read[stored])) ++stored;
         std::copy(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(stored), values.begin());
-        const std::string where = " Advarsel: datalinje " + std::to_string(line_number) + " i " + std::string(file_name);
+        const std::string where =
+            " Advarsel: datalinje " + std::to_string(line_number) + " i " + std::string(file_name);
         if (stored < values.size())
           console_write_line(where + " har " + std::to_string(stored) + " av " + std::to_string(columns) +
                              " ukeverdier; de manglende beholder verdiene fra linjen foran.");

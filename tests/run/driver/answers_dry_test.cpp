@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "small_demo.hpp"
 
@@ -40,6 +41,12 @@ std::string avvist(int nr, const std::string& tekst, const std::string& sporsmaa
          "' (question: " + sporsmaal + ")";
 }
 
+// A case whose answers are the data set's with line `nr` replaced by
+// `tekst` (one or more lines), refused with the line `linje`.
+Svarslutt bytt(std::string navn, int nr, const char* tekst, std::string linje) {
+  return {std::move(navn), nullptr, nullptr, nullptr, nr, tekst, 1, std::move(linje)};
+}
+
 const std::string kOmraade = "Fil med enmagasinmodelldata";
 const std::string kAar = "Tast }rene som skal simuleres eller filnavn";
 const std::string kStart =
@@ -60,22 +67,18 @@ const Svarslutt kSvarslutter[] = {
     {"wrong_name_then_right", nullptr, nullptr, "NOSUCH\nDEMO\n", 0, nullptr, 1, avvist(1, "NOSUCH", kOmraade)},
     // The area file question offers no default.
     {"blank_area_file", nullptr, nullptr, "\nDEMO\n", 0, nullptr, 1, avvist(1, "", kOmraade)},
-    {"series_or_parallel", nullptr, nullptr, nullptr, 2, "BOTH", 1,
-     avvist(2, "BOTH", "Serie- eller parallellsimulering")},
-    {"start_week_not_a_number", nullptr, nullptr, nullptr, 3, "abc", 1,
-     avvist(3, "abc", "Startuke for beregningene")},
+    bytt("series_or_parallel", 2, "BOTH", avvist(2, "BOTH", "Serie- eller parallellsimulering")),
+    bytt("start_week_not_a_number", 3, "abc", avvist(3, "abc", "Startuke for beregningene")),
     // A week outside the data period (line 4: the last week of the simulation).
-    {"week_out_of_range", nullptr, nullptr, nullptr, 4, "99", 1, avvist(4, "99", "Sluttuke for simulering")},
-    {"cut_week_out_of_range", nullptr, nullptr, nullptr, 5, "99", 1,
-     avvist(5, "99", "Sluttuke for beregning av nye kutt")},
-    {"start_day_out_of_range", nullptr, nullptr, nullptr, 6, "8", 1, avvist(6, "8", "Startdoegn (hvis aktuelt)")},
-    {"start_year_outside_the_inflow_years", nullptr, nullptr, nullptr, 7, "1800", 1,
-     avvist(7, "1800", "Tast start}r og antall simulerings}r <evt. V> (1994 4)")},
-    {"year_count_too_large", nullptr, nullptr, nullptr, 7, "1994 9", 1,
-     avvist(7, "9", "Antall tilsigs}r som skal simuleres")},
+    bytt("week_out_of_range", 4, "99", avvist(4, "99", "Sluttuke for simulering")),
+    bytt("cut_week_out_of_range", 5, "99", avvist(5, "99", "Sluttuke for beregning av nye kutt")),
+    bytt("start_day_out_of_range", 6, "8", avvist(6, "8", "Startdoegn (hvis aktuelt)")),
+    bytt("start_year_outside_the_inflow_years", 7, "1800",
+         avvist(7, "1800", "Tast start}r og antall simulerings}r <evt. V> (1994 4)")),
+    bytt("year_count_too_large", 7, "1994 9", avvist(7, "9", "Antall tilsigs}r som skal simuleres")),
     // V: the years in any order, or a file of years.
-    {"chosen_year_outside", nullptr, nullptr, nullptr, 7, "V\n1800", 1, avvist(8, "1800", kAar)},
-    {"year_file_missing", nullptr, nullptr, nullptr, 7, "V\nnoyears.txt", 1, avvist(8, "noyears.txt", kAar)},
+    bytt("chosen_year_outside", 7, "V\n1800", avvist(8, "1800", kAar)),
+    bytt("year_file_missing", 7, "V\nnoyears.txt", avvist(8, "noyears.txt", kAar)),
     // Two years asked of a file that holds one: the line naming the file.
     {"year_file_short", "years.txt", "1995\n", nullptr, 7, "V\nyears.txt\n2", 1, avvist(8, "years.txt", kAar)},
     {"year_count_of_a_file", "years.txt", "1995\n", nullptr, 7, "V\nyears.txt\n9", 1,
@@ -85,43 +88,38 @@ const Svarslutt kSvarslutter[] = {
     // The start-reservoir question (line 8) and its follow-up questions.
     // Asked again, an unknown code or module took the next lines and the
     // reservoirs started empty.
-    {"start_reservoir_unknown_code", nullptr, nullptr, nullptr, 8, "X", 1, avvist(8, "X", kStart)},
-    {"start_reservoir_unknown_module", nullptr, nullptr, nullptr, 8, "NEDERVATN", 1,
-     avvist(8, "NEDERVATN", kStart)},
-    {"start_reservoir_unknown_number", nullptr, nullptr, nullptr, 8, "999", 1, avvist(8, "999", kStart)},
+    bytt("start_reservoir_unknown_code", 8, "X", avvist(8, "X", kStart)),
+    bytt("start_reservoir_unknown_module", 8, "NEDERVATN", avvist(8, "NEDERVATN", kStart)),
+    bytt("start_reservoir_unknown_number", 8, "999", avvist(8, "999", kStart)),
     // SL is not offered by the run's prompt.
-    {"start_reservoir_code_not_offered", nullptr, nullptr, nullptr, 8, "SL", 1, avvist(8, "SL", kStart)},
-    // D asks two more questions: the total and the minimum filling.
-    {"damping_total_not_a_number", nullptr, nullptr, nullptr, 8, "D\nabc", 1, avvist(9, "abc", "Sum magasinfylling")},
-    {"damping_minimum_above_the_total", nullptr, nullptr, nullptr, 8, "D\n65\n70", 1,
-     avvist(10, "70", "Minste magasinfylling")},
-    {"module_after_module", nullptr, nullptr, nullptr, 8, "F\nabc", 1, avvist(9, "abc", "Modul 101 HOGVATN")},
-    {"one_module", nullptr, nullptr, nullptr, 8, "NEDREVATN\nabc", 1, avvist(9, "abc", "Modul 103 NEDREVATN")},
-    {"fillings_file_missing", nullptr, nullptr, nullptr, 8, "RF\nnofill.SMAG", 1,
-     avvist(9, "nofill.SMAG", "Filnavn for magasinfyllingene")},
-    {"fillings_file_not_written", nullptr, nullptr, nullptr, 8, "WF\nno/such/folder/fill.SMAG", 1,
-     avvist(9, "no/such/folder/fill.SMAG", "Filnavn for lagring av magasinfyllingene")},
+    bytt("start_reservoir_code_not_offered", 8, "SL", avvist(8, "SL", kStart)),
+    // D asks two more questions: the total and the minimum filling. In place
+    // of A, the answers meant for A leave the code DET to the prompt.
+    bytt("damping_in_place_of_all", 8, "D", avvist(11, "DET", kStart)),
+    bytt("damping_total_not_a_number", 8, "D\nabc", avvist(9, "abc", "Sum magasinfylling")),
+    bytt("damping_minimum_above_the_total", 8, "D\n65\n70", avvist(10, "70", "Minste magasinfylling")),
+    bytt("module_after_module", 8, "F\nabc", avvist(9, "abc", "Modul 101 HOGVATN")),
+    bytt("one_module", 8, "NEDREVATN\nabc", avvist(9, "abc", "Modul 103 NEDREVATN")),
+    bytt("fillings_file_missing", 8, "RF\nnofill.SMAG", avvist(9, "nofill.SMAG", "Filnavn for magasinfyllingene")),
+    bytt("fillings_file_not_written", 8, "WF\nno/such/folder/fill.SMAG",
+         avvist(9, "no/such/folder/fill.SMAG", "Filnavn for lagring av magasinfyllingene")),
     // Letters for the filling of every reservoir (line 9 of the demo's answers).
-    {"filling_not_a_number", nullptr, nullptr, nullptr, 9, "abc", 1,
-     avvist(9, "abc", "Fylling i % for alle magasin")},
-    {"filling_above_100", nullptr, nullptr, nullptr, 9, "101", 1, avvist(9, "101", "Fylling i % for alle magasin")},
-    {"start_reservoir_again", nullptr, nullptr, nullptr, 10, "X", 1, avvist(10, "X", kStart)},
+    bytt("filling_not_a_number", 9, "abc", avvist(9, "abc", "Fylling i % for alle magasin")),
+    bytt("filling_above_100", 9, "101", avvist(9, "101", "Fylling i % for alle magasin")),
+    bytt("start_reservoir_again", 10, "X", avvist(10, "X", kStart)),
     // An execution code the list does not hold (line 11); the question is
     // named as its prompt shows it.
-    {"unknown_code", nullptr, nullptr, nullptr, 11, "XYZ", 1, avvist(11, "XYZ", kKode)},
-    {"detailed_results_answer", nullptr, nullptr, nullptr, 12, "MAYBE", 1,
-     avvist(12, "MAYBE", "Skal detaljerte tappemodellresultater skrives p} fil ?")},
-    {"old_cuts_answer", nullptr, nullptr, nullptr, 11, "KUTT\nMAYBE", 1,
-     avvist(12, "MAYBE", "Sluttverdisetting basert paa tidligere beregnede kutt ?")},
-    {"code_again", nullptr, nullptr, nullptr, 13, "XYZ", 1, avvist(13, "XYZ", kKode)},
-    {"unknown_parameter", nullptr, nullptr, nullptr, 14, "XYZ", 1, avvist(14, "XYZ", kParameter)},
-    {"filling_season_week", nullptr, nullptr, nullptr, 14, "VAAR\n99", 1,
-     avvist(15, "99", "Angi f|rste uken i fyllingssesongen")},
-    {"drawdown_season_week", nullptr, nullptr, nullptr, 14, "HOEST\n0", 1,
-     avvist(15, "0", "Angi f|rste uken i tappesesongen")},
-    {"water_value_scale", nullptr, nullptr, nullptr, 14, "SKAL\n200", 1,
-     avvist(15, "200", "Angi skaleringsfaktor for vannverdi")},
-    {"interest_rate", nullptr, nullptr, nullptr, 14, "RENTE\nabc", 1, avvist(15, "abc", "Angi realrente som skal brukes")},
+    bytt("unknown_code", 11, "XYZ", avvist(11, "XYZ", kKode)),
+    bytt("detailed_results_answer", 12, "MAYBE",
+         avvist(12, "MAYBE", "Skal detaljerte tappemodellresultater skrives p} fil ?")),
+    bytt("old_cuts_answer", 11, "KUTT\nMAYBE",
+         avvist(12, "MAYBE", "Sluttverdisetting basert paa tidligere beregnede kutt ?")),
+    bytt("code_again", 13, "XYZ", avvist(13, "XYZ", kKode)),
+    bytt("unknown_parameter", 14, "XYZ", avvist(14, "XYZ", kParameter)),
+    bytt("filling_season_week", 14, "VAAR\n99", avvist(15, "99", "Angi f|rste uken i fyllingssesongen")),
+    bytt("drawdown_season_week", 14, "HOEST\n0", avvist(15, "0", "Angi f|rste uken i tappesesongen")),
+    bytt("water_value_scale", 14, "SKAL\n200", avvist(15, "200", "Angi skaleringsfaktor for vannverdi")),
+    bytt("interest_rate", 14, "RENTE\nabc", avvist(15, "abc", "Angi realrente som skal brukes")),
     // Answers that run dry: five empty answers once, then the dialog ends
     // with a line naming the last line read and the question left open.
     {"short_answers", nullptr, nullptr, "DEMO\nPARALLELL\n", 0, nullptr, 1,

@@ -505,7 +505,8 @@ TEST(FlexBatchRefusal, ChangeListRefusesAnUnknownEntryUnlessAtATerminal) {
   } cases[] = {
       {Input::kFile, "BYGDIN\nSIMA\n17\n", "2 0 | 2:5 E=2",
        " Answer refused on line 1 of standard input: 'BYGDIN' (question: Modul)"},
-      {Input::kPipe, "99\n30\n17\n", "2 0 | 2:5 E=2", " Answer refused on line 1 of standard input: '99' (question: Modul)"},
+      {Input::kPipe, "99\n30\n17\n", "2 0 | 2:5 E=2",
+       " Answer refused on line 1 of standard input: '99' (question: Modul)"},
       {Input::kTerminal, "BYGDIN\nSIMA\n17\n", "3 3 | 3:17 E=0", nullptr},
   };
   const std::vector<int> numbers = {7, 12, 30};
