@@ -300,13 +300,9 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           std::string kind;
           const int c = FLEX_YESNO(kind, "Velg type konvertering (FRA TIL)", "FRA TIL,", 0);
           again = false;
-          if (c == 1) {
-            TimeverdierTilPrisavsnitt(pair);
-            leave();
-            return;
-          }
-          if (c == 2) {
-            PrisavsnittTilTimeverdier(pair, name, control);
+          if (c == 1 || c == 2) {
+            const int failed = c == 1 ? TimeverdierTilPrisavsnitt(pair) : PrisavsnittTilTimeverdier(pair, name, control);
+            if (failed != 0 && status == 0) status = 1;
             leave();
             return;
           }

@@ -300,6 +300,33 @@ TEST(SkarvelBatch, HourValueConversionsThereAndBack) {
       for (std::int32_t p = 1; p <= 2; ++p) EXPECT_EQ(again.Priser(p, w, k), original.Priser(p, w, k)) << k << w << p;
 }
 
+// A conversion whose input cannot be read fails: status 1 and, with the
+// answers from a file, the line naming the answer that named the input.
+TEST(SkarvelBatch, HourValueConversionOfAMissingFileFails) {
+  TempDir dir(true);
+  std::string periods = "1\n2\n1 'P1'\n2 'P2'\n";
+  for (int d = 1; d <= 7; ++d) {
+    for (int h = 1; h <= 24; ++h) periods += h <= (d == 7 ? 18 : 15) ? "1 " : "2 ";
+    periods += "\n";
+  }
+  write_file("PRISAVSNITT.DATA", periods);
+  const struct {
+    const char* answers;
+    const char* line;
+  } cases[] = {
+      {"TIME-AVSNITT\nTIL\nnone.pri\ntimer.csv\n",
+       " Answer refused on line 3 of standard input: 'none.pri' (question: Angi navn for eksisterende prisrekke)\n"},
+      {"TIME-AVSNITT\nFRA\nnone.csv\nny\n",
+       " Answer refused on line 3 of standard input: 'none.csv' (question: Angi navn prisrekke med timeverdier)\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run_skarvel(c.answers);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n skarvel ended with an error and wrote no file\n"), std::string::npos) << r.out;
+  }
+}
+
 TEST(SkarvelBatch, HdfFormatWithoutModelFileEndsTheRun) {
   TempDir dir(true);
   write_file("serie1.pri", series_file(3, 6));
