@@ -249,7 +249,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       {
         // "?" explains the sources and asks again.
         const FlexMenuHelp help(source_help);
-        code = FLEX_YESNO(answer, "Velg kilde <Blank for behandling av eksisterende prisrekke>",
+        code = FLEX_YESNO(answer, kKildeSporsmaal,
                           "BRUVAMODELLEN TOLVAGRIP TIME-AVSNITT ,", 0);
       }
       if (code == 1 || code == 2) {

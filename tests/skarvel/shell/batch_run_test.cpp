@@ -403,6 +403,10 @@ TEST(SkarvelBatch, RefusedAnswersEndTheRunAndKeepTheEarlierModel) {
       {"unknown source", "XYZ\n\nserie1\n\n5\n2\n", true,
        " Answer refused on line 1 of standard input: 'XYZ' (question: Velg kilde <Blank for behandling av "
        "eksisterende prisrekke>)"},
+      // No ENMRES.h5 in the folder: the menu asked again would take the blank line.
+      {"result file missing", "TOLVAGRIP\n\nserie1\n\n5\n2\n", false,
+       " Answer refused on line 1 of standard input: 'TOLVAGRIP' (question: Velg kilde <Blank for behandling av "
+       "eksisterende prisrekke>)"},
       {"unknown processing code", "\nserie1\nXYZ\n\n5\n2\n", false,
        " Answer refused on line 3 of standard input: 'XYZ' (question: Angi kode for behandling av prisene eller "
        "RETURN)"},
