@@ -235,6 +235,9 @@ int code_sl(Startmagasinargumenter& a, StartmagasinKontekst& k) {
   return -1;
 }
 
+constexpr std::string_view kReadFilePrompt = "Filnavn for magasinfyllingene";
+constexpr std::string_view kWriteFilePrompt = "Filnavn for lagring av magasinfyllingene";
+
 // Asks a file name; false for an escape or an empty name.
 bool ask_name(std::string_view prompt, std::string& name) {
   std::string texts[1] = {std::string()};
@@ -250,12 +253,14 @@ void code_read_file(Startmagasinargumenter& a) {
   std::string name;
   int unit = 0;
   for (;;) {
-    if (!ask_name("Filnavn for magasinfyllingene", name)) return;
+    if (!ask_name(kReadFilePrompt, name)) return;
     unit = FREE_UNIT();
     const int st = opeseq_rw(unit, name, "OLD");
     flex_note_file_answer(name, st != 0);
     if (st == 0) break;
     ERMSG(st);
+    // From a file or a pipe the name is refused; the question then takes the queued EXIT.
+    (void)flex_refuse_batch_answer(name, kReadFilePrompt);
   }
   const float zero[1] = {0.0F};
   Verdilisteoppsett o;
@@ -279,7 +284,7 @@ void code_read_file(Startmagasinargumenter& a) {
 void code_write_file(const Startmagasinargumenter& a) {
   for (;;) {
     std::string name;
-    if (!ask_name("Filnavn for lagring av magasinfyllingene", name)) return;
+    if (!ask_name(kWriteFilePrompt, name)) return;
     const std::string temporary = name + ".tmp";
     const int unit = FREE_UNIT();
     int st = opeseq(unit, temporary, "UNKNOWN", "WRITE");
@@ -301,6 +306,7 @@ void code_write_file(const Startmagasinargumenter& a) {
     m.texts[0] = name.substr(0, 40);
     send_message(m);
     ERMSG(st);
+    (void)flex_refuse_batch_answer(name, kWriteFilePrompt);
   }
 }
 
@@ -451,7 +457,12 @@ int Startmagasin(Startmagasinargumenter& a, StartmagasinKontekst& k) {
         code_write_file(a);
         break;
       case kSL:
-        if (!a.sl_tillatt) break;
+        // SL where the prompt does not offer it: refused when the answers
+        // come from a file or a pipe, else the prompt's codes are shown.
+        if (!a.sl_tillatt) {
+          if (!flex_refuse_batch_answer("SL", prompt)) help_prompt(false);
+          break;
+        }
         if (const int st = code_sl(a, k); st >= 0) return st;
         break;
       case kModule:
@@ -459,6 +470,10 @@ int Startmagasin(Startmagasinargumenter& a, StartmagasinKontekst& k) {
           std::int32_t svar = 0;
           LesMagasinnivaa(k.enhet, a.modulnummer[at(index)], a.modulnavn[at(index)], a.ekv[at(index)],
                           a.kapasitet[at(index)], a.fyll[at(index)], svar, a.overskrift);
+        } else if (index >= 1 && index <= a.N) {
+          // An excluded module is not asked: from a file or a pipe its
+          // filling on the next line would land on the prompt.
+          (void)flex_refuse_batch_answer(std::string(trimmed(a.modulnavn[at(index)])), prompt);
         }
         break;
       default:

@@ -43,6 +43,7 @@ namespace {
 constexpr int kRot = 0;
 // The question of the area data file.
 constexpr const char* kOmraadefilSporsmaal = "Fil med enmagasinmodelldata";
+constexpr const char* kAarSporsmaal = "Tast }rene som skal simuleres eller filnavn";
 
 void skriv(const std::vector<std::string>& linjer) {
   for (const auto& l : linjer) console_write_line(l);
@@ -352,7 +353,7 @@ Steg Dialog::fri_rekkefolge() {
   for (;;) {
     std::string tekster[1];
     int antall = 1;
-    const int k = FLEX_TEXT(tekster, "Tast }rene som skal simuleres eller filnavn", "", antall, 19);
+    const int k = FLEX_TEXT(tekster, kAarSporsmaal, "", antall, 19);
     if (k == 1) return Steg::Aar;
     const std::string svar(trimmed(tekster[0]));
     if (k != 2 || svar.empty()) {
@@ -363,7 +364,7 @@ Steg Dialog::fri_rekkefolge() {
       FLEX_PUSH(svar);
       std::vector<int> liste(70, forste);
       int n = 70;
-      const int kl = FLEX_INT(liste, "Tast }rene som skal simuleres eller filnavn", "70,<> ?", n, forste, siste);
+      const int kl = FLEX_INT(liste, kAarSporsmaal, "70,<> ?", n, forste, siste);
       if (kl == 1) return Steg::Aar;
       if (kl == 2 && n >= 1) {
         p_.NSim = n;
@@ -379,6 +380,7 @@ Steg Dialog::fri_rekkefolge() {
 // Reads the simulation years from a file; false to ask for years or a file
 // again (the file could not be opened or read, or "^" was answered).
 bool Dialog::les_aarsfil(const std::string& navn) {
+  const std::size_t navnelinje = console_lines_read();  // the line that named the file
   const std::int32_t forste = inn_.ForsteTilsigsaar;
   const std::int32_t siste = inn_.ForsteTilsigsaar + inn_.AntallTilsigsaar - 1;
   const int enhet = FREE_UNIT();
@@ -388,6 +390,8 @@ bool Dialog::les_aarsfil(const std::string& navn) {
     console_write_line(" Feil ved aapning av " + navn);
     ERMSG(st);
     flex_note_file_answer(navn, true);
+    // From a file or a pipe the name is refused (the question then takes the queued EXIT).
+    (void)flex_refuse_batch_answer(navn, kAarSporsmaal, navnelinje);
     return false;
   }
   (void)CLOSE_UNIT(enhet);
@@ -422,6 +426,7 @@ bool Dialog::les_aarsfil(const std::string& navn) {
     console_write_line(" Feil ved lesing av " + navn + ": " + std::to_string(nsim) + " }r ventet, " +
                        std::to_string(aar.size()) + " lest");
     flex_note_file_answer(navn, true);
+    (void)flex_refuse_batch_answer(navn, kAarSporsmaal, navnelinje);
     return false;
   }
   flex_note_file_answer(navn, false);

@@ -790,11 +790,12 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // Answers that ran dry while a file the dialog asked for was still in
     // error: the run ends without results, and says so by its status.
     std::string feilfil;
-    // An answer refused while the answers came from a file or a pipe ended
-    // the dialog (the line naming it is written): the run has not been
-    // answered as the file meant and ends with an error.
+    // An answer refused while the answers came from a file or a pipe, or
+    // answers that ended before the dialog was done (the line naming it is
+    // written): the run has not been answered as the file meant and ends
+    // with an error, however the dialog ended.
     std::string avvist;
-    if (st == 0 && dialog_forlatt() && flex_refused_answer(avvist)) {
+    if (st == 0 && flex_refused_answer(avvist)) {
       trace_add_error(kDriverFilFeilkode, felt60(avvist));
       return static_cast<int>(kDriverFilMangler);
     }

@@ -2,6 +2,7 @@
 // ascii_price_writer.hpp).
 #include "skarvel/asciifile/ascii_price_writer.hpp"
 
+#include "skarvel/store/written_files.hpp"
 #include "util/trace/message_record.hpp"
 #include "skarvel/asciifile/number_format.hpp"
 #include "skarvel/sources/price_sources.hpp"
@@ -457,7 +458,10 @@ int write_ascii_price_file(std::string_view file_name, SeparatorPair pair, const
   std::error_code ec;
   if (status == 0 && close_status == 0) {
     fs::rename(temporary, target, ec);
-    if (!ec) return kAsciiFilSkrevet;
+    if (!ec) {
+      skarvel_note_written(name);
+      return kAsciiFilSkrevet;
+    }
   }
   fs::remove(temporary, ec);
   if (status == 0) file_failure(name, close_status != 0 ? "Closing the price file" : "Renaming the price file");

@@ -7,11 +7,13 @@
 #include "price/periods/load_period_files.hpp"
 #include "skarvel/asciifile/ascii_price_writer.hpp"
 #include "skarvel/store/price_store.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/trace/trace.hpp"
@@ -125,12 +127,14 @@ void ListPrisrekke(const SkarvelPrisrekke& s, std::int32_t n) {
     const int status = opeseq_rw(unit, file, "UNKNOWN");
     if (status != 0) {
       open_failure(file, status);
+      (void)flex_refuse_batch_answer(file, " Utskriftsfil");
       continue;
     }
     bool failed = false;
     for (const std::string& line : pristabell_linjer(s, n))
       if (write_line(unit, line) != 0) failed = true;
     if (CLOSE_UNIT(unit) != 0 || failed) say(" Feil ved skriving til " + file);
+    else skarvel_note_written(file);
     return;
   }
 }

@@ -4,10 +4,12 @@
 #include "price/periods/load_period_files.hpp"
 #include "skarvel/edits/series_edits.hpp"
 #include "skarvel/sources/price_sources.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -130,6 +132,7 @@ int skriv_timeverdifil(std::string_view file_name, const SkarvelPrisrekke& s, co
     read_failure(name);
     return 1;
   }
+  skarvel_note_written(name);
   return 0;
 }
 
@@ -206,43 +209,57 @@ int les_timeverdifil(std::string_view file_name, const Prisavsnitt& def, Skarvel
   return 0;
 }
 
-void TimeverdierTilPrisavsnitt(SeparatorPair pair) {
+int TimeverdierTilPrisavsnitt(SeparatorPair pair) {
   Prisavsnitt def;
-  if (LesPrisavsnitt(def) != 0) return;
+  if (LesPrisavsnitt(def) != 0) return 1;
   std::string input = "Pristime.csv";
   std::string output = "Prisavsnitt.csv";
+  constexpr std::string_view kInputPrompt = "Angi navn prisrekke med timeverdier";
   for (int round = 0; round < kMaxRounds; ++round) {
-    if (ask_name("Angi navn prisrekke med timeverdier", input) == 2) continue;
+    if (ask_name(kInputPrompt, input) == 2) continue;
+    const std::size_t input_line = console_lines_read();
     if (!std::filesystem::is_regular_file(os_path(input))) {
       console_write_line(" Feil ved aapning av filen:" + input);
-      return;
+      (void)flex_refuse_batch_answer(input, kInputPrompt, input_line);
+      return 1;
     }
     if (ask_name("Angi navn for ny fil med avsnittopplosning", output) == 2) continue;
     SkarvelPrisrekke series;
-    if (les_timeverdifil(input, def, series) != 0) return;
+    if (les_timeverdifil(input, def, series) != 0) {
+      (void)flex_refuse_batch_answer(input, kInputPrompt, input_line);
+      return 1;
+    }
     Serieoverskrift head;
     head.NTELLER = series.NSCEN > 1 ? 4 : 3;
-    if (LagrePrisrekke(output, series, head, pair, std::nullopt) == kLagringFeilet)
+    if (LagrePrisrekke(output, series, head, pair, std::nullopt) == kLagringFeilet) {
       console_write_line(" Feil ved lagring av filen:" + output);
-    return;
+      return 1;
+    }
+    return 0;
   }
+  return 1;
 }
 
-void PrisavsnittTilTimeverdier(SeparatorPair pair, std::string_view series_name, std::int32_t control) {
+int PrisavsnittTilTimeverdier(SeparatorPair pair, std::string_view series_name, std::int32_t control) {
   (void)pair;
   Prisavsnitt def;
-  if (LesPrisavsnitt(def) != 0) return;
+  if (LesPrisavsnitt(def) != 0) return 1;
   std::string input = "Prisavsnitt.csv";
   std::string output = "Pristime.csv";
+  constexpr std::string_view kInputPrompt = "Angi navn for eksisterende prisrekke";
   for (int round = 0; round < kMaxRounds; ++round) {
-    if (ask_name("Angi navn for eksisterende prisrekke", input) == 2) continue;
+    if (ask_name(kInputPrompt, input) == 2) continue;
+    const std::size_t input_line = console_lines_read();
     if (ask_name("Angi navn for ny prisrekke med timeverdier", output) == 2) continue;
     SkarvelPrisrekke series;
     const std::string name = control == 1 ? std::string(series_name) : input;
-    if (LesAsciiPrisrekke(name, series, control != 1) != kSerieLest) return;
-    if (skriv_timeverdifil(output, series, def) != 0) return;
-    return;
+    if (LesAsciiPrisrekke(name, series, control != 1, control == 1) != kSerieLest) {
+      if (control != 1) (void)flex_refuse_batch_answer(input, kInputPrompt, input_line);
+      return 1;
+    }
+    return skriv_timeverdifil(output, series, def) != 0 ? 1 : 0;
   }
+  return 1;
 }
 
 }  // namespace vardolin

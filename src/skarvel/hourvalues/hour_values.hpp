@@ -59,13 +59,16 @@ bool timeverdi_linjer(const SkarvelPrisrekke& series, const Prisavsnitt& definit
 // TimeverdierTilPrisavsnitt: asks for the hour-value file ("Pristime.csv")
 // and the new series' name ("Prisavsnitt.csv"), converts and stores the
 // result with LagrePrisrekke (head with two general texts and three YRK
-// variables). Reports its failures on the console and returns.
-void TimeverdierTilPrisavsnitt(SeparatorPair pair);
+// variables). Reports its failures on the console (an hour-value file that
+// cannot be read also as a refused answer, see flex_refuse_batch_answer)
+// and returns 1 after one, else 0.
+[[nodiscard]] int TimeverdierTilPrisavsnitt(SeparatorPair pair);
 
 // PrisavsnittTilTimeverdier: asks for an existing ASCII series
 // ("Prisavsnitt.csv"; in transfer mode, control 1, the name `series_name`)
 // and the hour-value file to write ("Pristime.csv"), and writes it. Reports
-// its failures on the console and returns.
-void PrisavsnittTilTimeverdier(SeparatorPair pair, std::string_view series_name, std::int32_t control);
+// its failures on the console (a series that cannot be read also as a
+// refused answer) and returns 1 after one, else 0.
+[[nodiscard]] int PrisavsnittTilTimeverdier(SeparatorPair pair, std::string_view series_name, std::int32_t control);
 
 }  // namespace vardolin

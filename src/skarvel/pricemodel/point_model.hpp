@@ -156,8 +156,9 @@ void FlyttGrenser(Prisgruppering& r, bool extremes, bool up);
 
 // SettPunktverdier: every price learns its group (points[s-1] for price s)
 // and every group gets the mean of its prices (point_values[g], g =
-// 1..NPPKT); an empty group takes the value below it (point_values[0] for
-// group 1). Needs limits 1 <= limit g <= limit g+1 <= N+1.
+// 1..NPPKT); an empty group, and a group whose limits cross (limit g+1
+// below limit g), takes the value below it (point_values[0] for group 1).
+// Needs limits 1 <= limit g <= N+1.
 void SettPunktverdier(const Prisgruppering& r, std::span<double> point_values, std::span<std::int32_t> points);
 
 }  // namespace vardolin

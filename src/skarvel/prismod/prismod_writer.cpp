@@ -4,6 +4,7 @@
 #include "skarvel/prismod/prismod_writer.hpp"
 
 #include "config/message/message.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
 #include "util/screen/console_sink.hpp"
@@ -88,6 +89,42 @@ void open_failure(std::string_view file_name) {
   SkrivMelding(r);
 }
 
+// The first value of the price model that its file cannot hold (not finite
+// or too wide for its field): the week, the point of the week's line
+// (1-based in the written order) and, for a transition, the point it leads to.
+struct BadValue {
+  bool found = false;
+  std::int32_t week = 0;
+  std::int32_t point = 0;
+  std::int32_t to_point = 0;  // 0 for a point value
+  double value = 0.0;
+};
+
+void value_failure(std::string_view file_name, const BadValue& b) {
+  char value[32] = "nan";  // of either sign
+  if (!std::isnan(b.value)) std::snprintf(value, sizeof value, "%g", b.value);
+  std::string where = "uke " + std::to_string(b.week) + ", prispunkt " + std::to_string(b.point);
+  std::string where_en = "week " + std::to_string(b.week) + ", point " + std::to_string(b.point);
+  if (b.to_point > 0) {
+    where = "uke " + std::to_string(b.week) + ", overgang fra prispunkt " + std::to_string(b.point) + " til " +
+            std::to_string(b.to_point);
+    where_en += " to point " + std::to_string(b.to_point);
+  }
+  console_write_line("");
+  console_write_line("");
+  console_write_line(" Ugyldig verdi i prismodellen for SDDP-modellen (" + where + "): " + value);
+  console_write_line(" Verdien er ikke endelig eller passer ikke i feltet; " + std::string(trimmed(file_name)) +
+                     " skrives ikke.");
+  console_write_line("");
+  console_write_line(" Beregningene avbrytes.");
+  console_write_line("");
+  console_write_line("");
+  Meldingspost r;
+  r.code = 4100;
+  r.long_texts[0] = "Price model value not finite or out of range: " + where_en + ": " + value;
+  SkrivMelding(r);
+}
+
 bool bounds_ok(const PArray<double, 2>& values, const PArray<double, 3>& m, std::int32_t n, std::int32_t js,
                std::int32_t jl) {
   if (!values.has_storage() || !m.has_storage()) return false;
@@ -122,6 +159,12 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
             hours.size() >= static_cast<std::size_t>(NPENM) && JSTART >= -999 && JSLUTT + 1 <= 9999 &&
             JSLUTT >= JSTART - 1 && bounds_ok(values, matrices, NPPKT, JSTART, JSLUTT) && !target.empty();
   std::vector<std::string> text;
+  BadValue bad;
+  const auto refuse_value = [&](std::int32_t w, std::int32_t i, std::int32_t k, double v) {
+    ok = false;
+    if (bad.found) return;
+    bad = BadValue{true, w, i - first_slot + 1, k < 0 ? 0 : k - first_slot + 1, v};
+  };
   if (ok) {
     std::string name(trimmed(series_name));
     while (!name.empty() && static_cast<unsigned char>(name.back()) <= 32) name.pop_back();
@@ -147,7 +190,7 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
           count = 0;
         }
         const std::string f = fmt_fixed(values(i, w), 11);
-        if (f.empty()) ok = false;
+        if (f.empty()) refuse_value(w, i, -1, values(i, w));
         line += f;
         ++count;
       }
@@ -168,7 +211,7 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
           }
           const std::string f = fmt_fixed(matrices(i, k, w), 9);
           if (f.empty()) {
-            ok = false;
+            refuse_value(w, i, k, matrices(i, k, w));
             break;
           }
           line += f;
@@ -181,7 +224,8 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
     if (ok) point_lines(JSLUTT + 1);
   }
   if (!ok) {
-    open_failure(file_name);
+    if (bad.found) value_failure(file_name, bad);
+    else open_failure(file_name);
     return 1;
   }
   // Written beside the target and renamed, so a failed write leaves no
@@ -208,6 +252,7 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
     open_failure(file_name);
     return 1;
   }
+  skarvel_note_written(target);
   return 0;
 }
 

@@ -87,9 +87,11 @@ int LesPrisrekkefil(int unit, std::string_view file_name, std::int32_t& first_va
   // A data line with fewer week values than columns leaves the rest of the
   // line buffer as the line before left it (zeros before the first line);
   // the reader is handed NaN marks (never a parsed value) to see where the
-  // line ended, and the user is told which line was short.
+  // line ended, and the user is told which line was short. One place more
+  // than the columns shows a line with more values than weeks: those beyond
+  // are not read, and the user is told which line was long.
   std::vector<float> values(static_cast<std::size_t>(columns), 0.0F);
-  std::vector<float> read(values.size());
+  std::vector<float> read(values.size() + 1);
   // The four head lines, the counter lines and the column-header line come
   // before the first data line.
   std::int32_t line_number = 4 + lines + 1;
@@ -98,18 +100,22 @@ int LesPrisrekkefil(int unit, std::string_view file_name, std::int32_t& first_va
       for (std::int32_t o = 1; o <= NP; ++o) {
         ++line_number;
         std::fill(read.begin(), read.end(), std::numeric_limits<float>::quiet_NaN());
-        const int s = LesPrisfilData(unit, file_name, width, head.pair, columns, line_counters, read);
+        const int s = LesPrisfilData(unit, file_name, width, head.pair, columns + 1, line_counters, read);
         if (s != 0) {
           if (s == 2) report(file_name, "Prisfila slutter for tidlig: ", "Price file ends early");
           return s;
         }
         std::size_t stored = 0;
-        while (stored < read.size() && !std::isnan(read[stored])) ++stored;
+        while (stored < values.size() && !std::isnan(read[stored])) ++stored;
         std::copy(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(stored), values.begin());
-        if (stored < read.size())
-          console_write_line(" Advarsel: datalinje " + std::to_string(line_number) + " i " + std::string(file_name) +
-                             " har " + std::to_string(stored) + " av " + std::to_string(columns) +
+        const std::string where =
+            " Advarsel: datalinje " + std::to_string(line_number) + " i " + std::string(file_name);
+        if (stored < values.size())
+          console_write_line(where + " har " + std::to_string(stored) + " av " + std::to_string(columns) +
                              " ukeverdier; de manglende beholder verdiene fra linjen foran.");
+        else if (!std::isnan(read[values.size()]))
+          console_write_line(where + " har flere enn " + std::to_string(columns) +
+                             " ukeverdier; verdiene etter de " + std::to_string(columns) + " f|rste er ikke lest.");
         if (line_counters[0] != nearest(c[1][static_cast<std::size_t>(j - 1)]) || line_counters[1] != o ||
             (width == 4 && counters.counts[3] > 0 && line_counters[2] != i)) {
           report(file_name, "Datalinje i feil rekkef|lge i ", "Data line out of order");
@@ -180,8 +186,8 @@ void write_summary(const SkarvelPrisrekke& s) {
 
 }  // namespace
 
-int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary) {
-  const std::string file = MedPrisEndelse(name);
+int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary, bool name_as_given) {
+  const std::string file = name_as_given ? std::string(trimmed_both(name)) : MedPrisEndelse(name);
   const int unit = FREE_UNIT();
   if (const int open_status = opeseq(unit, file, "OLD", "READ"); open_status != 0) {
     console_write_line(" Feil ved }pning av " + file);

@@ -61,13 +61,16 @@ inline constexpr int kSerieLest = 490;
 inline constexpr int kSerieIkkeLest = 300;
 
 // Reads the ASCII series `name` (the extension "pri" added to a name
-// without one) into `series`; the file is opened read-only and closed on
-// every return. With `summary` the counts of the series read are printed.
-// A data line with fewer week values than the file's weeks keeps the
-// previous line's values for the rest, with a warning naming the file and
-// the line. Returns 490 on success, 300 when the file cannot be opened or
-// read (reported).
-[[nodiscard]] int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary = true);
+// without one, unless `name_as_given`: the run without dialog opens the
+// name of its start file unchanged) into `series`; the file is opened
+// read-only and closed on every return. With `summary` the counts of the
+// series read are printed. A data line with fewer week values than the
+// file's weeks keeps the previous line's values for the rest, one with more
+// is read up to its weeks, each with a warning naming the file and the
+// line. Returns 490 on success, 300 when the file cannot be opened or read
+// (reported).
+[[nodiscard]] int LesAsciiPrisrekke(std::string_view name, SkarvelPrisrekke& series, bool summary = true,
+                                    bool name_as_given = false);
 
 // The name completed with the default extension "pri" when it has none.
 std::string MedPrisEndelse(std::string_view name);

@@ -18,6 +18,7 @@
 #include "util/files/files.hpp"
 #include "util/screen/console_output.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/prompts.hpp"
 #include "util/text/fixed_text.hpp"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kMaxIdleRounds = 1000;
 
 void say(std::string_view line) { console_write_line(line); }
+
+constexpr std::string_view kSeriesPrompt = "Navn p} prisrekken        ";
 
 std::string i3(std::int32_t v) {
   std::string s = std::to_string(v);
@@ -246,7 +249,7 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       {
         // "?" explains the sources and asks again.
         const FlexMenuHelp help(source_help);
-        code = FLEX_YESNO(answer, "Velg kilde <Blank for behandling av eksisterende prisrekke>",
+        code = FLEX_YESNO(answer, kKildeSporsmaal,
                           "BRUVAMODELLEN TOLVAGRIP TIME-AVSNITT ,", 0);
       }
       if (code == 1 || code == 2) {
@@ -297,13 +300,9 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
           std::string kind;
           const int c = FLEX_YESNO(kind, "Velg type konvertering (FRA TIL)", "FRA TIL,", 0);
           again = false;
-          if (c == 1) {
-            TimeverdierTilPrisavsnitt(pair);
-            leave();
-            return;
-          }
-          if (c == 2) {
-            PrisavsnittTilTimeverdier(pair, name, control);
+          if (c == 1 || c == 2) {
+            const int failed = c == 1 ? TimeverdierTilPrisavsnitt(pair) : PrisavsnittTilTimeverdier(pair, name, control);
+            if (failed != 0 && status == 0) status = 1;
             leave();
             return;
           }
@@ -336,20 +335,20 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
       // Existing series.
       bool loaded = false;
       bool new_pass = false;
-      series_name = MedPrisEndelse(name);
+      // Without a dialog the start file's name is the file, unchanged;
+      // the dialog offers the name completed.
+      series_name = transfer ? std::string(trimmed_both(name)) : MedPrisEndelse(name);
       while (!loaded && !new_pass) {
         if (++idle > kMaxIdleRounds) break;
         if (!transfer) {
-          std::string prompt = "Navn p} prisrekken";
-          prompt.resize(26, ' ');
-          if (!ask_text(prompt, series_name)) {
+          if (!ask_text(kSeriesPrompt, series_name)) {
             new_pass = true;
             break;
           }
         }
-        // The ASCII file is looked for under the completed name ("serie1"
-        // finds serie1.pri), the name the reader opens.
-        const std::string file = MedPrisEndelse(series_name);
+        // The ASCII file is looked for under the name the reader opens: the
+        // completed name in the dialog ("serie1" finds serie1.pri).
+        const std::string file = transfer ? series_name : MedPrisEndelse(series_name);
         const bool ascii = !file.empty() && std::filesystem::is_regular_file(os_path(file));
         // The store holds a series under the name it was stored with: the
         // completed name (as the processing menu stores), else the typed one.
@@ -404,10 +403,13 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
             status = 1;
             return;
           }
+          // From a file or a pipe the name is refused; the question then
+          // takes the queued EXIT.
+          (void)flex_refuse_batch_answer(series_name, kSeriesPrompt);
           continue;
         }
         format = "ascii";
-        const int code = LesAsciiPrisrekke(file, series, !transfer);
+        const int code = LesAsciiPrisrekke(file, series, !transfer, transfer);
         say("");
         say(" Prisrekken " + series_name + " er p} ascii filformat.");
         say("");
@@ -417,6 +419,8 @@ void PrisrekkeBehandling(std::string& name, std::int32_t& control, bool& flag, s
         } else if (transfer) {
           status = 1;
           return;
+        } else {
+          (void)flex_refuse_batch_answer(series_name, kSeriesPrompt);
         }
       }
       if (!loaded) continue;

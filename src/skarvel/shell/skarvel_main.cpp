@@ -5,7 +5,10 @@
 #include "config/message/message.hpp"
 #include "skarvel/shell/price_dialog.hpp"
 #include "skarvel/shell/transfer_files.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/console/console_mode.hpp"
+#include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 
 #include <cstdint>
 #include <string>
@@ -40,8 +43,15 @@ int SkarvelHoved() {
     status = 0;
   }
   const std::int32_t asked = control;
+  // Answers from a file or a pipe: an answer the dialog refuses, or answers
+  // that end before the dialog is done, end the run as a failure instead of
+  // handing the next lines to the wrong questions.
+  flex_set_refuse_batch_answers(true);
   PrisrekkeBehandling(name, control, flag, status);
+  std::string refused;
+  if (flex_refused_answer(refused) && status == 0) status = 1;
   if (asked == 1) TranFilerSkarvel(false, name, control, flag, status);
+  console_write_line(skarvel_closing_line(status != 0));
   if (status != 0) PAUSE_LINES(1);
   run_message(2000);
   return status == 0 ? 0 : 1;

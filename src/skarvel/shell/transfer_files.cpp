@@ -4,6 +4,7 @@
 
 #include "config/environment/environment.hpp"
 #include "config/message/message.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/files/files.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -142,7 +143,9 @@ void TranFilerSkarvel(bool mode, std::string& name, std::int32_t& control, bool&
     r.texts[0] = file.substr(0, 40);
     SkrivMelding(r);
     status = 1;
+    return;
   }
+  skarvel_note_written(file);
 }
 
 }  // namespace vardolin

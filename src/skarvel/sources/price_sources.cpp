@@ -9,6 +9,7 @@
 #include "config/message/message.hpp"
 #include "results/readback/enmres_description_readers.hpp"
 #include "util/screen/console_sink.hpp"
+#include "util/terminal/file_answers.hpp"
 
 namespace vardolin {
 namespace {
@@ -149,8 +150,16 @@ void LagSerieOverskrift(std::string_view source_name, const SkarvelPrisrekke& s,
 int HentSimulertePriser(bool SimulatorKilde, SkarvelPrisrekke& s, std::string& RUNKODE, Serieoverskrift& head,
                         std::int32_t& area, const ResultatLesere& readers) {
   const std::string file = SimulatorKilde ? "ENMRES.h5" : "BRUVRES.h5";
+  // A result file that cannot be read is, with the answers from a file or
+  // a pipe, a refused answer to the source question: the menu asked again
+  // would take the next line.
+  const std::size_t source_line = console_lines_read();
+  const auto refused = [&](int status) {
+    (void)flex_refuse_batch_answer(SimulatorKilde ? "TOLVAGRIP" : "BRUVAMODELLEN", kKildeSporsmaal, source_line);
+    return status;
+  };
   Resultatbeskrivelse d;
-  if (!readers.beskrivelse || readers.beskrivelse(file, d) != 0) return read_failure(file);
+  if (!readers.beskrivelse || readers.beskrivelse(file, d) != 0) return refused(read_failure(file));
   const std::int32_t NPENM = d.NPENM_A;
   const std::int32_t NSIM = d.NSIMSCEN;
   // The hours are read only for a count the tool can hold; a wild count
@@ -158,15 +167,15 @@ int HentSimulertePriser(bool SimulatorKilde, SkarvelPrisrekke& s, std::string& R
   std::vector<std::int32_t> hours;
   if (NPENM >= 1 && NPENM <= kSkarvelMaxPeriods) {
     hours.assign(static_cast<std::size_t>(NPENM), 0);
-    if (!readers.timer || readers.timer(file, hours, NPENM) != 0) return read_failure(file);
+    if (!readers.timer || readers.timer(file, hours, NPENM) != 0) return refused(read_failure(file));
   }
   if (d.NVERK < 1 || d.NUKE < 1 || d.NUKE > kSkarvelMaxWeeks || NPENM < 1 || NPENM > kSkarvelMaxPeriods ||
       d.JSTART < 1 || d.JSTART > d.JSLUTT || d.JSTART > d.NUKE || d.JSLUTT > d.NUKE || NSIM < 1 ||
       NSIM > kSkarvelMaxYears)
-    return count_failure(file, d, NPENM, NSIM);
+    return refused(count_failure(file, d, NPENM, NSIM));
   // The file's own list of years; the series takes a copy of it.
   std::vector<std::int32_t> years(static_cast<std::size_t>(NSIM), 0);
-  if (!readers.historiske_aar || readers.historiske_aar(file, years, NSIM) != 0) return read_failure(file);
+  if (!readers.historiske_aar || readers.historiske_aar(file, years, NSIM) != 0) return refused(read_failure(file));
   if (SimulatorKilde) {
     area = 1;
   } else {
@@ -190,7 +199,7 @@ int HentSimulertePriser(bool SimulatorKilde, SkarvelPrisrekke& s, std::string& R
     for (std::int32_t w = d.JSTART; w <= d.JSLUTT; ++w)
       for (std::int32_t k = 1; k <= NPENM; ++k) {
         if (!readers.omraadeverdier || readers.omraadeverdier(file, d.NVERK, buffer, k, w, i) != 0)
-          return read_failure(file);
+          return refused(read_failure(file));
         s.Priser(k, w, i) = buffer[static_cast<std::size_t>((area - 1) * 10)];
       }
   if (d.NSCEN >= 2) {

@@ -23,6 +23,9 @@ inline constexpr int kKildeLastet = 450;      // a series was loaded
 inline constexpr int kKildeMenyIgjen = 10;    // nothing loaded: show the source menu again
 inline constexpr int kKildeAvslutt = 999;     // no area chosen: end the tool's run
 
+// The question of the source menu.
+inline constexpr std::string_view kKildeSporsmaal = "Velg kilde <Blank for behandling av eksisterende prisrekke>";
+
 // Serieoverskrift: the head of a series (general information, YRK
 // variables and counters) as the ASCII price file carries it.
 struct Serieoverskrift {

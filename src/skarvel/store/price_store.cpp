@@ -13,6 +13,7 @@
 #include "series/catalog/tidsserie.hpp"
 #include "series/tables/series_tables.hpp"
 #include "series/write/series_write.hpp"
+#include "skarvel/store/written_files.hpp"
 #include "util/files/files.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -190,6 +191,7 @@ int skriv_prisgruppe(std::string_view group, const SkarvelPrisrekke& s, const st
   }
   if (status != 0) refuse(g, "skriving feilet.");
   resfile_close(1, kPrisLager);
+  if (status == 0) skarvel_note_written(std::string(kPrisLager) + " (" + g + ")");
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include "util/files/units.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
 
@@ -46,6 +47,7 @@ void end_of_input(std::string& line) {
     console_write_line("");
     console_write_line(kSecondEof);
     line = "EXIT";
+    flex_note_answers_ended(s.question);
   }
 }
 
@@ -55,6 +57,7 @@ void read_error(std::string& line, int code) {
   console_write_line("***Feil ved lesing fra standard input,IORET=" + std::to_string(code));
   line = "EXIT";
   s.end_of_input = true;
+  flex_note_answers_ended(s.question);
 }
 
 void close_replay_to_keyboard() {

@@ -79,10 +79,11 @@ bool flex_input_ended_after_file_error(std::string& file) {
 
 void flex_set_refuse_batch_answers(bool on) { refusal_on() = on; }
 
-bool flex_refuse_batch_answer(std::string_view answer, std::string_view question) {
+bool flex_refuse_batch_answer(std::string_view answer, std::string_view question, std::size_t line_number) {
   FlexState& s = flex_state();
   if (!refusal_on() || s.input_source != 1 || s.end_of_input || console_input_is_terminal()) return false;
-  const std::string line = "Answer refused on line " + std::to_string(console_lines_read()) +
+  const std::string line = "Answer refused on line " +
+                           std::to_string(line_number > 0 ? line_number : console_lines_read()) +
                            " of standard input: '" + std::string(trimmed_both(answer)) + "' (question: " +
                            shown_question(question) + ")";
   console_write_line(" " + line);
@@ -90,6 +91,16 @@ bool flex_refuse_batch_answer(std::string_view answer, std::string_view question
   s.typeahead = "EXIT";
   s.pending = 1;
   return true;
+}
+
+void flex_note_answers_ended(std::string_view question) {
+  const FlexState& s = flex_state();
+  if (!refusal_on() || s.input_source != 1 || console_input_is_terminal()) return;
+  const std::string line = "Answers ended after line " + std::to_string(console_lines_read()) +
+                           " of standard input before the dialog was done (question: " + shown_question(question) +
+                           ")";
+  console_write_line(" " + line);
+  if (refused_line().empty()) refused_line() = line;
 }
 
 bool flex_refused_answer(std::string& line) {

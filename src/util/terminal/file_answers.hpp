@@ -4,6 +4,7 @@
 // Owner: this module (one record per process); reset_flex_state() clears it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,10 +33,19 @@ void flex_set_refuse_batch_answers(bool on);
 // input: 'text' (question: ...)", keeps that line (the first refusal only),
 // queues "EXIT" as the one pending answer so that the dialog ends, and
 // returns true; otherwise returns false and the question is asked again.
-bool flex_refuse_batch_answer(std::string_view answer, std::string_view question);
+// N is `line_number`, or the last line read when it is 0.
+bool flex_refuse_batch_answer(std::string_view answer, std::string_view question, std::size_t line_number = 0);
 
-// True after flex_refuse_batch_answer refused an answer; `line` is then its
-// line (without the leading blank). Never fails.
+// Standard input has ended a second time (the reader now answers EXIT) or
+// could not be read, while `question` was asked: under the conditions of
+// flex_refuse_batch_answer, writes " Answers ended after line N of standard
+// input before the dialog was done (question: ...)" and keeps that line as
+// a refusal (unless an answer was refused before). Never fails.
+void flex_note_answers_ended(std::string_view question);
+
+// True after flex_refuse_batch_answer refused an answer or
+// flex_note_answers_ended kept its line; `line` is then that line (without
+// the leading blank). Never fails.
 [[nodiscard]] bool flex_refused_answer(std::string& line);
 
 // Forgets the last file answer and a refused answer (tests; reset_flex_state

@@ -637,6 +637,7 @@ int IVFLEX(int type, int start, FlexArgs& args, std::string_view prompt, std::st
     console_write_line("Programmeringsfeil i IVFLEX i FLEX");
     stop_process(kExitError);
   }
+  flex_state().question = std::string(prompt);
   Question q(type, start, args, prompt, std::string(format));
   return q.run();
 }

@@ -63,6 +63,7 @@ struct FlexState {
   int retry_counter = 0;
   // Answer reader.
   bool end_of_input = false;   // standard input has reported its end once
+  std::string question;        // the prompt of the question asked last
   int wrap_flag = 1;
   bool insert_mode = false;
   bool console_typed = false;  // the pending answers were typed at a terminal

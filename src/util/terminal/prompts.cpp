@@ -12,6 +12,7 @@
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 #include "util/terminal/flex_state.hpp"
 #include "util/trace/message_record.hpp"
@@ -363,6 +364,13 @@ int FLEX_CHANGE(int& index, std::span<const int> numbers, std::span<const std::s
     std::string aside;
     const int aside_count = FLEX_LAST_INPUT(aside);
     FLEX_CLEAR();
+    // Answers from a file or a pipe: the new line below takes the queued
+    // EXIT instead of the next answer, which was meant for the next question.
+    // Otherwise the legal answers are shown before the new line is asked.
+    if (!flex_refuse_batch_answer(line, prompt)) {
+      FLEX_SHOW_LEGAL(keyword_format, TRIMLEN(keyword_format) > 0 ? "Tast nummer eller navn fra listen, eller en kode"
+                                                                  : "Tast nummer eller navn fra listen");
+    }
     FLEX_CONTROL(0, 0, -1);
     lines[0].clear();
     count = 1;

@@ -14,6 +14,7 @@
 #include "support/dynmodell_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files/files.hpp"
+#include "util/terminal/file_answers.hpp"
 #include "util/terminal/flex.hpp"
 
 namespace vardolin {
@@ -219,6 +220,36 @@ TEST(StartReservoirEntry, SingleModulesListingAndHelp) {
                                "modul, RETURN eller\n annen kode"),
             std::string::npos)
       << prompt.output;
+}
+
+// Answers from a file with the refusal switched on (as in the model's run):
+// an answer the prompt does not take ends the entry with a line naming it,
+// and the next line (meant for a question that is not asked) is not taken.
+TEST(StartReservoirEntry, AnswersThePromptDoesNotTakeAreRefused) {
+  const std::string prompt =
+      "(question: Startmagasin : Tast D(empning), A(lle), F(ortl|pende), modul, RETURN eller annen kode)";
+  const struct {
+    const char* what;
+    const char* answers;
+    const char* line;
+  } cases[] = {
+      {"an excluded module", "12\n50\n", " Answer refused on line 1 of standard input: 'Borgund' "},
+      {"SL not offered", "SL\nA\n50\n\n", " Answer refused on line 1 of standard input: 'SL' "},
+      {"an unknown name", "Bygdin\n50\n", " Answer refused on line 1 of standard input: 'Bygdin' "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto s = run_session(Input::kFile, c.answers, [] {
+      FLEX_CONTROL(0, 0, 1);
+      flex_set_refuse_batch_answers(true);
+      Modules m;
+      StartmagasinKontekst k;
+      const int st = Startmagasin(m.args, k);
+      return m.result(st) + " E=" + std::to_string(FLEX_EXIT_CODE('E'));
+    });
+    EXPECT_EQ(s.result, "0 10.000 0.000 20.000 5.000 E=2") << s.output;
+    EXPECT_NE(s.output.find(c.line + prompt + "\n"), std::string::npos) << s.output;
+  }
 }
 
 TEST(StartReservoirEntry, FillingsFile) {

@@ -145,12 +145,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunDriverStatus, testing::ValuesIn(kTable),
 // An answer file that runs dry in the dialog: the model program on the demo
 // data set with only the first `answers` lines of the data set's answers on
 // standard input. Past the end of input the terminal layer hands out empty
-// answers once and then leaves the dialog with EXIT: the run ends normally
-// (exit 0) without the SDDP, without result files and without rewriting the
-// control record.
+// answers once and then leaves the dialog with EXIT: the run ends with the
+// error ending (exit 1) and a line naming the last line read, without the
+// SDDP, without result files and without rewriting the control record.
 class RunDriverDryAnswers : public testing::TestWithParam<int> {};
 
-TEST_P(RunDriverDryAnswers, EndNormallyWithoutTheSDDPAndWithoutRewrite) {
+TEST_P(RunDriverDryAnswers, EndWithAnErrorWithoutTheSDDPAndWithoutRewrite) {
   const int answers = GetParam();
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
@@ -174,8 +174,12 @@ TEST_P(RunDriverDryAnswers, EndNormallyWithoutTheSDDPAndWithoutRewrite) {
                                            dir.file("dry.txt").c_str(), out_file);
   const std::string out = read_file(out_file);
   ASSERT_TRUE(WIFEXITED(wstatus)) << out;
-  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << out;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << out;
   EXPECT_NE(out.find("***EOF fra standard input andre gang"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Answers ended after line " + std::to_string(answers) + " of standard input before the dialog "
+                     "was done (question: "),
+            std::string::npos)
+      << out;
   EXPECT_EQ(read_file(data / "STYREFIL-PB027.YRK"), control);
   for (const char* file : {"TILSIG.SDDP", "KUTT.SDDP", "ENMRES.h5", "detsimres.h5"})
     EXPECT_FALSE(std::filesystem::exists(data / file)) << file;

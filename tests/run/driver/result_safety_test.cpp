@@ -385,7 +385,12 @@ INSTANTIATE_TEST_SUITE_P(Room, FullDisk, testing::ValuesIn(kLedig),
                          [](const testing::TestParamInfo<Ledig>& info) { return std::string(info.param.navn); });
 
 // Runs the model program in `data` with no answers (a run that gets the
-// folder ends at once with status 0); its output goes outside the folder.
+// folder ends in the dialog, with status 1 and the line kUtenSvar); its
+// output goes outside the folder.
+const char* const kUtenSvar =
+    " Answers ended after line 0 of standard input before the dialog was done (question: Fil med "
+    "enmagasinmodelldata)\n";
+
 int kjor_uten_svar(const std::filesystem::path& data, const std::filesystem::path& ut, std::string& out) {
   const int wstatus =
       vardolin::test::spawn_and_wait({VARDOLIN_TEST_PROGRAM, "-nohead"}, data.c_str(), "/dev/null", ut.string());
@@ -421,7 +426,8 @@ TEST(FolderLock, RunRefusesAFolderWhoseLockIsHeldAndTouchesNothing) {
   EXPECT_EQ(read_file(data / "vardolin.lock"), "4711\n");
   // Released: the run gets the folder and writes its own process id.
   ::close(fd);
-  EXPECT_EQ(kjor_uten_svar(data, dir.path() / "taken.out", out), 0) << out;
+  EXPECT_EQ(kjor_uten_svar(data, dir.path() / "taken.out", out), 1) << out;
+  EXPECT_NE(out.find(kUtenSvar), std::string::npos) << out;
   EXPECT_EQ(out.find("Another run is using this folder"), std::string::npos) << out;
   EXPECT_NE(read_file(data / "vardolin.lock"), "4711\n");
 }
@@ -444,7 +450,8 @@ TEST(FolderLock, SecondRunRefusesWhileTheFirstRunsAndStartsOnceItIsKilled) {
       << out;
   // The system releases the lock of a killed run.
   forste.drep();
-  EXPECT_EQ(kjor_uten_svar(data, dir.path() / "third.out", out), 0) << out;
+  EXPECT_EQ(kjor_uten_svar(data, dir.path() / "third.out", out), 1) << out;
+  EXPECT_NE(out.find(kUtenSvar), std::string::npos) << out;
   EXPECT_EQ(out.find("Another run is using this folder"), std::string::npos) << out;
 }
 

@@ -282,6 +282,11 @@ TEST(PointSteps, PointValues) {
       // Group 1 empty: it takes the caller's slot below.
       {{1, 1, 3, 5}, {-7, -7, 1.5, 3.5}, {3, 2, 3, 2}},
       {{1, 2, 4, 5}, {-7, 1, 2.5, 4}, {3, 1, 2, 2}},
+      // Group 2's limits cross (3 to 2): it takes the value of group 1,
+      // and group 3 takes positions 2 to 4, the second again.
+      {{1, 3, 2, 5}, {-7, 1.5, 1.5, 3}, {3, 1, 3, 3}},
+      // Group 1's limits cross: it takes the caller's slot below.
+      {{2, 1, 3, 5}, {-7, -7, 1.5, 3.5}, {3, 2, 3, 2}},
   };
   for (const auto& c : cases) {
     const Prisgruppering r = record(prices, 3, 1, c.limits);

@@ -179,17 +179,34 @@ TEST(Prismod, RefusalsLeaveNoFileOrTheEarlierOne) {
   const std::int32_t hours[] = {168};
   const std::string file = dir.file("e.PRISMOD");
   write_file(file, "earlier\n");
+  // A value the file cannot hold is named by its week and point (slot 1 of
+  // week 2 is the second value of the week's line), not reported as a file
+  // that could not be opened; the first such value in the file's order.
   struct Case {
     const char* what;
     double value;
+    bool transition;  // the value replaces a transition of week 1 instead
+    const char* line;
   };
-  for (const Case& c : {Case{"fills F11.5", 10000.0}, Case{"fills F11.5 below", -1000.0},
-                        Case{"not a number", std::numeric_limits<double>::quiet_NaN()}}) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Case& c :
+       {Case{"fills F11.5", 10000.0, false, "(uke 2, prispunkt 2): 10000\n"},
+        Case{"fills F11.5 below", -1000.0, false, "(uke 2, prispunkt 2): -1000\n"},
+        Case{"not a number", nan, false, "(uke 2, prispunkt 2): nan\n"},
+        Case{"a transition", nan, true, "(uke 1, overgang fra prispunkt 1 til 4): nan\n"}}) {
     Model m(2, 1, 2);
-    m.values(1, 2) = c.value;
+    if (c.transition) {
+      m.matrices(0, 3, 1) = c.value;
+      m.values(1, 2) = nan;  // later in the file
+    } else {
+      m.values(1, 2) = c.value;
+    }
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(SkrivPrismod(2, 1, m.matrices, file, m.values, 1, 4, 1990, 1, 2, hours, "e"), 1) << c.what;
     const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(" Ugyldig verdi i prismodellen for SDDP-modellen " + std::string(c.line)), std::string::npos)
+        << c.what << out;
+    EXPECT_EQ(out.find("Feil ved }pning"), std::string::npos) << c.what << out;
     EXPECT_NE(out.find(" Beregningene avbrytes."), std::string::npos) << c.what;
     EXPECT_EQ(read_file(file), "earlier\n") << c.what;
   }

@@ -137,6 +137,29 @@ TEST(AsciiSeries, ShortLineKeepsTheLineBeforesValues) {
   EXPECT_EQ(out.find("datalinje 10"), std::string::npos) << out;
 }
 
+TEST(AsciiSeries, LongLineIgnoresTheValuesBeyondTheWeeks) {
+  // Weeks 1..3: a decimal comma in this '.' file splits 12,5 into two
+  // values on the first line, and the last line carries a fourth week.
+  TempDir dir(true);
+  const std::string t =
+      head({1990, 1991}, 0) + "1990;1;11;12,5;13;\n1990;2;21;22;23;\n1991;1;31;32;33;\n1991;2;41;42;43;44;\n";
+  write_file("s.pri", t);
+  SkarvelPrisrekke series;
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(LesAsciiPrisrekke("s", series, false), kSerieLest);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const float expected[2][2][3] = {{{11, 12, 5}, {21, 22, 23}}, {{31, 32, 33}, {41, 42, 43}}};
+  for (int y = 1; y <= 2; ++y)
+    for (int p = 1; p <= 2; ++p)
+      for (int w = 1; w <= 3; ++w)
+        EXPECT_EQ(series.Priser(p, w, y), expected[y - 1][p - 1][w - 1]) << y << p << w;
+  const std::string rest = "i s.pri har flere enn 3 ukeverdier; verdiene etter de 3 f|rste er ikke lest.\n";
+  EXPECT_NE(out.find(" Advarsel: datalinje 9 " + rest), std::string::npos) << out;
+  EXPECT_NE(out.find(" Advarsel: datalinje 12 " + rest), std::string::npos) << out;
+  EXPECT_EQ(out.find("datalinje 10"), std::string::npos) << out;
+  EXPECT_EQ(out.find("datalinje 11"), std::string::npos) << out;
+}
+
 TEST(AsciiSeries, LoadSummary) {
   TempDir dir(true);
   std::string t = head({1990}, 0, 5, 6);

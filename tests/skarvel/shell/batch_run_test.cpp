@@ -1,9 +1,12 @@
 // End-to-end runs of the program `skarvel` in a fresh folder, with standard
-// input from a regular file, standard output to a file and KWO_TEST=1:
-// route A (start transfer file, no dialog) and route B (answers on standard
-// input) each write serie1.PRISMOD, which the model's reader takes back; a
-// missing series in a run without dialog ends with status 1 in the return
-// file and a non-zero exit status; a run whose input ends stops by itself;
+// input from a regular file (or a pipe), standard output to a file and
+// KWO_TEST=1: route A (start transfer file, no dialog, the series named
+// there opened as named) and route B (answers on standard input) each write
+// serie1.PRISMOD, which the model's reader takes back, and say so in their
+// closing line; a missing series in a run
+// without dialog ends with status 1 in the return file and a non-zero exit
+// status; a run whose input ends, an answer refused and a series without
+// hours end with status 1 and keep the earlier model;
 // the processing menu lists, refuses a short week change, stores weekly and
 // rescaled series, and ends when the HDF5 format has no model.h5; a series
 // converted to hour values and back is the series it was.
@@ -31,8 +34,9 @@ namespace vardolin::test {
 namespace {
 
 // A price file of `years` years (first 1990), `weeks` weeks and two load
-// periods, without scenario line; prices vary with year, week and period.
-std::string series_file(int years, int weeks, int first_year = 1990) {
+// periods (of 108 and 60 hours unless `hours` says otherwise), without
+// scenario line; prices vary with year, week and period.
+std::string series_file(int years, int weeks, int first_year = 1990, const char* hours = "108.0 ;60.0 ;") {
   std::string t = "';.'\n";
   t += "     2;'Type data: Prisrekke';;'Kilde: test'; \n";
   t += "     3;'Antall tellere';'Parallell=0 Serie=1';'Antall uker i dataperioden';\n";
@@ -40,7 +44,7 @@ std::string series_file(int years, int weeks, int first_year = 1990) {
   t += std::to_string(weeks) + ";1.0 ;" + std::to_string(weeks) + ".0 ;\n";
   t += std::to_string(years) + ";";
   for (int y = 0; y < years; ++y) t += std::to_string(first_year + y) + ".0 ;";
-  t += "\n2;108.0 ;60.0 ;\n;;";
+  t += "\n2;" + std::string(hours) + "\n;;";
   for (int w = 1; w <= weeks; ++w) t += std::to_string(w) + ";";
   t += "\n";
   for (int y = 0; y < years; ++y)
@@ -57,9 +61,10 @@ struct RunResult {
   std::string out;
 };
 
-// Runs the program in the working folder with `answers` on standard input;
-// gives up (and fails) after 60 seconds.
-RunResult run_skarvel(const std::string& answers) {
+// Runs the program in the working folder with `answers` on standard input
+// (a regular file, or with `pipe` a pipe holding them); gives up (and
+// fails) after 60 seconds.
+RunResult run_skarvel(const std::string& answers, bool pipe = false) {
   write_file("answers.txt", answers);
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -75,13 +80,26 @@ RunResult run_skarvel(const std::string& answers) {
   char* argv[] = {program.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "answers.txt", O_RDONLY, 0);
+  int ends[2] = {-1, -1};
+  if (pipe) {
+    // The answers are short: the pipe holds them all before the start.
+    if (::pipe(ends) != 0 || ::write(ends[1], answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) {
+      ADD_FAILURE() << "cannot fill the pipe";
+      return RunResult{};
+    }
+    ::close(ends[1]);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "answers.txt", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   RunResult r;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (ends[0] >= 0) ::close(ends[0]);
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << program;
     return r;
@@ -131,13 +149,36 @@ const char* const kReturnOk = " 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   0,'0=Ok,
 TEST(SkarvelBatch, RouteATransferFileWritesPrismodAndReturnFile) {
   TempDir dir(true);
   write_file("serie1.pri", series_file(30, 6));
-  // The name without extension finds serie1.pri.
-  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1.pri\n1\n.FALSE.\n");
   const RunResult r = run_skarvel("");
   EXPECT_EQ(r.exit_status, 0) << r.out;
   EXPECT_EQ(read_file("PARAMETER.TRAN"), kReturnOk);
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  7,  6,'serie1.pri'");
+  EXPECT_NE(r.out.find("\n skarvel wrote serie1.PRISMOD, PARAMETER.TRAN\n"), std::string::npos) << r.out;
   expect_model_reads_back(30);
+}
+
+// Without a dialog the start file's series name is the file, opened as
+// named: a name without extension is not completed with ".pri".
+TEST(SkarvelBatch, RouteATakesTheNameOfTheStartFileUnchanged) {
+  TempDir dir(true);
+  write_file("serie1", series_file(30, 6));
+  write_file("serie1.pri", series_file(3, 6));
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  RunResult r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(read_file("PARAMETER.TRAN"), kReturnOk);
+  // 30 years: the file serie1, not serie1.pri (3 years).
+  EXPECT_EQ(first_line("serie1.PRISMOD"), "  7,  6,'serie1'");
+  expect_model_reads_back(30);
+  // Only serie1.pri there: the series serie1 does not exist.
+  std::filesystem::remove("serie1");
+  std::filesystem::remove("serie1.PRISMOD");
+  write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\n.FALSE.\n");
+  r = run_skarvel("");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_NE(read_file("PARAMETER.TRAN").find("\n   1,"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("serie1.PRISMOD"));
 }
 
 TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
@@ -150,6 +191,7 @@ TEST(SkarvelBatch, RouteBAnswerFileWritesPrismod) {
   EXPECT_NE(r.out.find(" Prisrekken serie1 er p} ascii filformat."), std::string::npos) << r.out;
   EXPECT_EQ(first_line("serie1.PRISMOD"), "  5,  4,'serie1.pri'");
   EXPECT_FALSE(std::filesystem::exists("PARAMETER.TRAN"));  // no return file without a start file
+  EXPECT_NE(r.out.find("\n skarvel wrote serie1.PRISMOD\n"), std::string::npos) << r.out;
   expect_model_reads_back(30);
   // A second build proposes the earlier file's pair (3 points, 4): RETURN twice.
   const RunResult again = run_skarvel("\nserie1\n\n\n\n");
@@ -258,6 +300,33 @@ TEST(SkarvelBatch, HourValueConversionsThereAndBack) {
       for (std::int32_t p = 1; p <= 2; ++p) EXPECT_EQ(again.Priser(p, w, k), original.Priser(p, w, k)) << k << w << p;
 }
 
+// A conversion whose input cannot be read fails: status 1 and, with the
+// answers from a file, the line naming the answer that named the input.
+TEST(SkarvelBatch, HourValueConversionOfAMissingFileFails) {
+  TempDir dir(true);
+  std::string periods = "1\n2\n1 'P1'\n2 'P2'\n";
+  for (int d = 1; d <= 7; ++d) {
+    for (int h = 1; h <= 24; ++h) periods += h <= (d == 7 ? 18 : 15) ? "1 " : "2 ";
+    periods += "\n";
+  }
+  write_file("PRISAVSNITT.DATA", periods);
+  const struct {
+    const char* answers;
+    const char* line;
+  } cases[] = {
+      {"TIME-AVSNITT\nTIL\nnone.pri\ntimer.csv\n",
+       " Answer refused on line 3 of standard input: 'none.pri' (question: Angi navn for eksisterende prisrekke)\n"},
+      {"TIME-AVSNITT\nFRA\nnone.csv\nny\n",
+       " Answer refused on line 3 of standard input: 'none.csv' (question: Angi navn prisrekke med timeverdier)\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run_skarvel(c.answers);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n skarvel ended with an error and wrote no file\n"), std::string::npos) << r.out;
+  }
+}
+
 TEST(SkarvelBatch, HdfFormatWithoutModelFileEndsTheRun) {
   TempDir dir(true);
   write_file("serie1.pri", series_file(3, 6));
@@ -290,14 +359,93 @@ TEST(SkarvelBatch, UnreadableSeriesWithoutDialogFails) {
 
 TEST(SkarvelBatch, EndOfInputEndsTheDialog) {
   TempDir dir(true);
-  // A start file with control 0: the dialog runs, offers serie9 and ends when
-  // the answers run out; no return file is written.
+  // A start file with control 0: the dialog runs, offers serie9, which does
+  // not exist, and ends when the answers run out, as a failure that names
+  // the question left open; no return file is written.
   const std::string start = "1,2024,3,5,9,7,3,'Start skarvel'\nserie9\n0\nF\n";
   write_file("PARAMETER.TRAN", start);
   const RunResult r = run_skarvel("");
-  EXPECT_EQ(r.exit_status, 0) << r.out;
+  EXPECT_EQ(r.exit_status, 1) << r.out;
   EXPECT_EQ(read_file("PARAMETER.TRAN"), start);
   EXPECT_NE(r.out.find(" Advarsel: Prisrekken serie9.pri"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n Answers ended after line 0 of standard input before the dialog was done (question: Navn "
+                       "p} prisrekken)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n skarvel ended with an error and wrote no file\n"), std::string::npos) << r.out;
+}
+
+// Answers from a file or a pipe that skarvel refuses (a series it cannot
+// read, a wrong answer at a question): the run ends with status 1, a line
+// naming the answer's line, its text and the question, and the closing
+// line, instead of handing the next answers to the wrong questions; the
+// earlier price model stays as it was.
+TEST(SkarvelBatch, RefusedAnswersEndTheRunAndKeepTheEarlierModel) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6));
+  write_file("bad.pri", "';.'\n     2;'bare hode'\n");
+  ASSERT_EQ(run_skarvel("\nserie1\n\n3\n4\n").exit_status, 0);
+  const std::string earlier = read_file("serie1.PRISMOD");
+  const std::string series = "(question: Navn p} prisrekken)";
+  const struct {
+    const char* what;
+    const char* answers;
+    bool pipe;
+    std::string line;
+  } cases[] = {
+      // The next lines would have named serie1 and built a model of 5 points.
+      {"missing series", "\nnope\nserie1\n\n5\n2\n", false,
+       " Answer refused on line 2 of standard input: 'nope' " + series},
+      {"missing series through a pipe", "\nnope\nserie1\n\n5\n2\n", true,
+       " Answer refused on line 2 of standard input: 'nope' " + series},
+      {"unreadable series", "\nbad\nserie1\n\n5\n2\n", false,
+       " Answer refused on line 2 of standard input: 'bad' " + series},
+      {"unknown source", "XYZ\n\nserie1\n\n5\n2\n", true,
+       " Answer refused on line 1 of standard input: 'XYZ' (question: Velg kilde <Blank for behandling av "
+       "eksisterende prisrekke>)"},
+      // No ENMRES.h5 in the folder: the menu asked again would take the blank line.
+      {"result file missing", "TOLVAGRIP\n\nserie1\n\n5\n2\n", false,
+       " Answer refused on line 1 of standard input: 'TOLVAGRIP' (question: Velg kilde <Blank for behandling av "
+       "eksisterende prisrekke>)"},
+      {"unknown processing code", "\nserie1\nXYZ\n\n5\n2\n", false,
+       " Answer refused on line 3 of standard input: 'XYZ' (question: Angi kode for behandling av prisene eller "
+       "RETURN)"},
+      {"more points than scenarios", "\nserie1\n\n31\n5\n2\n", true,
+       " Answer refused on line 4 of standard input: '31' (question: Gi antall prispunkt som skal brukes i "
+       "prismodellen)"},
+      {"groups too large for the points", "\nserie1\n\n5\n7\n2\n", false,
+       " Answer refused on line 5 of standard input: '7' (question: Gi minste antall prisscenarier per prispunkt)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_skarvel(c.answers, c.pipe);
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    // Through a pipe the line editor ends no answer line: the line follows the question.
+    EXPECT_NE(r.out.find(c.line + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Answer refused", r.out.find("Answer refused") + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n skarvel ended with an error and wrote no file\n"), std::string::npos) << r.out;
+    EXPECT_EQ(read_file("serie1.PRISMOD"), earlier);
+  }
+}
+
+// Prices whose load periods all have 0 hours have no weekly means: the
+// build fails naming the first value the price model cannot hold (here
+// the second point of week 1), not as a file that could not be opened, and
+// the earlier model stays.
+TEST(SkarvelBatch, SeriesWithoutHoursNamesTheFirstValueItCannotWrite) {
+  TempDir dir(true);
+  write_file("serie1.pri", series_file(30, 6));
+  ASSERT_EQ(run_skarvel("\nserie1\n\n3\n4\n").exit_status, 0);
+  const std::string earlier = read_file("serie1.PRISMOD");
+  write_file("serie1.pri", series_file(30, 6, 1990, "0.0 ;0.0 ;"));
+  const RunResult r = run_skarvel("\nserie1\n\n\n\n");
+  EXPECT_EQ(r.exit_status, 1) << r.out;
+  EXPECT_NE(r.out.find("\n Ugyldig verdi i prismodellen for SDDP-modellen (uke 1, prispunkt 2): nan\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Feil ved }pning"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n skarvel ended with an error and wrote no file\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file("serie1.PRISMOD"), earlier);
 }
 
 }  // namespace

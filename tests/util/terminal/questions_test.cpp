@@ -491,6 +491,77 @@ TEST(FlexBatchRefusal, RefusedAnswerEndsTheDialogUnlessAtATerminal) {
   }
 }
 
+// The change list asks again after an unknown number or name with a line of
+// its own: from a file or a pipe the answer is refused there too and the
+// next line is left for the next question; at a terminal the new line is
+// asked after the legal answers.
+TEST(FlexBatchRefusal, ChangeListRefusesAnUnknownEntryUnlessAtATerminal) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
+  const struct {
+    Input kind;
+    const char* input;
+    const char* result;  // "code index | code of the next question:value"
+    const char* line;    // the refusal line, null for none
+  } cases[] = {
+      {Input::kFile, "BYGDIN\nSIMA\n17\n", "2 0 | 2:5 E=2",
+       " Answer refused on line 1 of standard input: 'BYGDIN' (question: Modul)"},
+      {Input::kPipe, "99\n30\n17\n", "2 0 | 2:5 E=2",
+       " Answer refused on line 1 of standard input: '99' (question: Modul)"},
+      {Input::kTerminal, "BYGDIN\nSIMA\n17\n", "3 3 | 3:17 E=0", nullptr},
+  };
+  const std::vector<int> numbers = {7, 12, 30};
+  const std::vector<std::string> names = {"AURLAND", "AUR", "SIMA"};
+  for (const auto& c : cases) {
+    const auto s = run_session(c.kind, c.input, [&] {
+      FLEX_CONTROL(0, 0, 1);
+      flex_set_refuse_batch_answers(true);
+      int index = 0;
+      const int code = FLEX_CHANGE(index, numbers, names, "Modul", "NY", 1, 0, 1, 3);
+      int v = 5;
+      return std::to_string(code) + " " + std::to_string(index) + " | " + ask_int(",<> ,", v) +
+             "E=" + std::to_string(FLEX_EXIT_CODE('E'));
+    });
+    EXPECT_EQ(s.result, c.result) << static_cast<int>(c.kind) << " " << c.input << s.output;
+    if (c.line != nullptr) {
+      EXPECT_NE(s.output.find(std::string(c.line) + "\n"), std::string::npos) << s.output;
+    } else {
+      EXPECT_EQ(s.output.find("Answer refused"), std::string::npos) << s.output;
+      const std::size_t legal = s.output.find("Lovlige koder: NY");
+      EXPECT_NE(s.output.find("Tast nummer eller navn fra listen, eller en kode"), std::string::npos) << s.output;
+      EXPECT_LT(legal, s.output.find("Tast ny verdi")) << s.output;
+    }
+  }
+}
+
+// Answers that run dry: the five empty answers are taken, and when the end
+// comes a second time the question then asked is named with the last line
+// read; at a terminal the dialog is left as before.
+TEST(FlexBatchRefusal, AnswersEndingBeforeTheDialogIsDoneAreNamed) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
+  const struct {
+    Input kind;
+    const char* input;
+    const char* line;  // the kept line, empty for none
+  } cases[] = {
+      {Input::kFile, "12\n", "Answers ended after line 1 of standard input before the dialog was done (question: Uke)"},
+      {Input::kPipe, "", "Answers ended after line 0 of standard input before the dialog was done (question: Uke)"},
+      {Input::kTerminal, "12\n\x04\x04", ""},
+  };
+  for (const auto& c : cases) {
+    const auto s = run_session(c.kind, c.input, [] {
+      FLEX_CONTROL(0, 0, 1);
+      flex_set_refuse_batch_answers(true);
+      int v = 5;
+      // Seven questions: the first answer, five empty ones, then the end.
+      for (int k = 0; k < 7 && FLEX_EXIT_CODE('E') == 0; ++k) (void)ask_int(",<> , ?", v);
+      std::string line;
+      return flex_refused_answer(line) ? line : std::string();
+    });
+    EXPECT_EQ(s.result, c.line) << static_cast<int>(c.kind) << s.output;
+    if (*c.line != '\0') EXPECT_NE(s.output.find(" " + std::string(c.line) + "\n"), std::string::npos) << s.output;
+  }
+}
+
 // With the line-mode switch on (KWO_FLEX_MODE, on in a run of several
 // processes) answers from a pipe are read as whole lines and each is written
 // after its question, as from a file; without it a pipe takes the line
