@@ -20,9 +20,10 @@ meets them fails the case, so the row is flipped when the fault is mended.
   option_runs.py --list                          the case names, one a line
   option_runs.py --table                         the table with its comment rows
   option_runs.py --baseline --work W --mkdata M --program P
-  option_runs.py --case NAME --work W --program P [--mpiexec X]
+  option_runs.py --case NAME --work W --program P
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -174,6 +175,15 @@ def new_files(*names):
     return check
 
 
+def writes_like(*patterns):
+    """For each shell pattern some file of the run's folder matches it."""
+    def check(r, b):
+        for p in patterns:
+            if not glob.glob(os.path.join(r.folder, p)):
+                return "no file like %s" % p
+    return check
+
+
 def leaves_out(*names):
     def check(r, b):
         for n in names:
@@ -239,7 +249,7 @@ def first_k_moves(r, b):
 
 def iterations(cmp, n=None):
     """The count of iteration lines against n, or against the baseline's
-    when n is None: cmp is one of "<", ">", "==", "=0"."""
+    when n is None: cmp is one of "<", ">", "=="."""
     def check(r, b):
         got = r.iterations()
         want = b.iterations() if n is None else n
@@ -274,6 +284,25 @@ def first_k_not_below_last_bak(r, b):
         return "no K-kost or Bak-kost"
     if got < last - 0.005 - 1e-9 * abs(last):
         return "first K-kost %.2f below the stored cuts' bound %.6f" % (got, last)
+
+
+def end_value(r):
+    m = re.findall(r"^  Verdi av sluttmagasin +: +(\S+)", r.out, re.M)
+    return float(m[-1]) if m else None
+
+
+def forward_cost_splits(rel):
+    """The final simulation's forward cost is its operating cost less the
+    value of its end storage, within `rel` of the forward cost (the
+    baseline's figures agree to 0.1 %)."""
+    def check(r, b):
+        fram, drift, verdi = r.cost("Framkost"), r.cost("Driftkost"), end_value(r)
+        if fram is None or drift is None or verdi is None:
+            return "no Framkost, Driftkost or end value"
+        if abs(fram - (drift - verdi)) > rel * abs(fram):
+            return "Framkost %.4f, but Driftkost %.4f less the end value %.4f is %.4f" % (fram, drift, verdi,
+                                                                                         drift - verdi)
+    return check
 
 
 def cost_line_of_baseline(label):
@@ -361,10 +390,10 @@ def inflow_parameters(*lines):
 
 class Case:
     def __init__(self, name, switch, change, checks=(), args=("-nohead",), env=None, edits=(), xfail=None,
-                 note=None, np=1):
+                 note=None):
         self.name, self.switch, self.change = name, switch, change
         self.checks, self.args, self.env, self.edits = list(checks), list(args), dict(env or {}), list(edits)
-        self.xfail, self.note, self.np = xfail, note, np
+        self.xfail, self.note = xfail, note
 
     @property
     def runs(self):
@@ -409,10 +438,14 @@ def cases():
     add("default_environment_unknown", "DEFAULT_vardolin", "an unknown option there is reported twice, the run goes on",
         [normal_end, says(" #options>:ERROR: unknown option _vardolin_foo", " #options>:ERROR: unknown option vardolin_foo")],
         env={"DEFAULT_vardolin": "-foo"})
-    add("nohead_off", "-nohead", "without it: head correction, a first run of STAITER1 iterations and a rerun",
+    add("default_environment_case", "DEFAULT_vardolin", "not lower-cased: -NOHEAD there is unknown, the run "
+        "keeps its head correction",
+        [normal_end, says(" #options>:ERROR: unknown option vardolin_NOHEAD", "  Ingen hogdekorreksjon tilgjengelig")],
+        args=[], env={"DEFAULT_vardolin": "-NOHEAD"})
+    add("nohead_off", "-nohead", "without it: head correction, a first run without and a rerun with it",
         [normal_end, says("  Ingen hogdekorreksjon tilgjengelig", "  Bruker hogdekorreksjon", "  Magasinfylling innlest"),
          new_files("HKORR.SDDP", "MAGVOL.SDDP"), silent(NO_CUTS)],
-        args=[], edits=[set_cpar(STAITER1=2, MINITER1=1)])
+        args=[])
     add("sim", "-sim", "pure simulation on the baseline's cuts: no iteration, the cut file kept, its final simulation",
         [normal_end, says("  Rein simulering, kutt uten hogdekorreksjon", "  Avsluttende simulering"),
          iterations("==", 0), same_file("KUTT.SDDP", "baseline_KUTT.SDDP"), costs_hold("Framkost", "Driftkost")],
@@ -439,7 +472,7 @@ def cases():
          says("  Fortsetter fra innleste kutt uten hogdekorreksjon"), silent("  Hogdekorreksjon innlest")],
         args=["-forts", "-newhead"], edits=[from_baseline("KUTT.SDDP")])
     add("tavokutt", "-tavokutt", "with code TAVO chosen, the cut files of the given weeks for the short-term model",
-        [normal_end, says("  Skriver koblingsfil til TAVO")],
+        [normal_end, writes_like("tavo-*-kuttuke3.dat", "tavo-*-kuttuke5.dat")],
         args=["-nohead", "-tavokutt", "3,5"], edits=[TAVO_ANSWERS],
         xfail="the dialog's TAVO code is not bound to its selection in the run (nothing is asked or exported)")
     add("printall", "-printall", "the iteration statistics file fort.57, one line per iteration",
@@ -516,8 +549,9 @@ def cases():
         edits=[set_cpar(STAITER="abc")])
     add("cpar_fkonv", "FKONV", "50 %: the stop rule fires before STAITER 20 (the baseline's criterion 3 % does not)",
         [normal_end, iterations("<", 20)], edits=[set_cpar(STAITER=20, FKONV=50)])
-    add("cpar_staiter1", "STAITER1 MINITER1", "see nohead_off: its first run is cut to two iterations",
-        [normal_end, says("  Ingen hogdekorreksjon tilgjengelig"), iterations("<", 8)],
+    add("cpar_staiter1", "STAITER1 MINITER1", "2 and 1: the first run of the head-correction pair stops after "
+        "two iterations, the rerun after STAITER 2 (nohead_off's first run goes on to convergence)",
+        [normal_end, says("  Ingen hogdekorreksjon tilgjengelig", "  Bruker hogdekorreksjon"), iterations("==", 4)],
         args=[], edits=[set_cpar(STAITER1=2, MINITER1=1)])
     add("cpar_tommax", "TOMMAX", "1: a stage solve that needs a second cut round stops with status 20",
         [ends(1), says(" En feil er oppst}tt under baklengs beregning:", " Statusvariabel  ISTATE =    20")],
@@ -549,6 +583,12 @@ def cases():
     add("cpar_pqvalg2", "PQVALG", "2 (PQVALG2): the final simulation solves with the curves as read, a "
         "mixed-integer solve: message",
         [normal_end, says("  MIP solver Cbc+Clp")], edits=[set_cpar(PQValg=2)])
+    add("cpar_pqvalg2_costs", "PQVALG", "2: the mixed-integer final simulation keeps its costs consistent",
+        [normal_end, forward_cost_splits(0.05)], edits=[set_cpar(PQValg=2)],
+        xfail="the mixed-integer final simulation's forward cost (-153.0) is not its operating cost (-132.2) less "
+              "its end value (97.8), and it empties the reservoirs far below the LP's final simulation")
+    add("baseline_costs", "(baseline)", "the baseline's forward cost is its operating cost less its end value",
+        [normal_end, forward_cost_splits(0.05)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",
         [says("  Bruker intraweek prisprofil tilpasset prispunktene"), normal_end],
         edits=[set_cpar(NodePrisProfil=1)],
@@ -657,10 +697,8 @@ def table_text():
 
 # ------------------------------------------------------------------ runs
 
-def run_program(program, folder, args, env, mpiexec=None, np=1):
+def run_program(program, folder, args, env):
     cmd = [os.path.abspath(program)] + args
-    if np > 1:
-        cmd = [mpiexec, "-np", str(np), "--bind-to", "none", "--oversubscribe"] + cmd
     with open(os.path.join(folder, "answers.txt")) as answers_file, open(os.path.join(folder, "run.out"), "w") as out:
         status = subprocess.run(cmd, stdin=answers_file, stdout=out, stderr=subprocess.STDOUT, cwd=folder,
                                 env=environment(env), timeout=300).returncode
@@ -695,7 +733,7 @@ def baseline(work, mkdata, program):
     return 0
 
 
-def run_case(name, work, program, mpiexec):
+def run_case(name, work, program):
     found = [k for k in cases() if k.name == name and k.runs]
     if not found:
         print("no case %s" % name)
@@ -717,7 +755,7 @@ def run_case(name, work, program, mpiexec):
             e(folder, base_dir)
         else:
             e(folder)
-    r = run_program(program, folder, k.args, k.env, mpiexec, k.np)
+    r = run_program(program, folder, k.args, k.env)
     faults = []
     for check in k.checks:
         f = check(r, b)
@@ -751,7 +789,6 @@ def main():
     p.add_argument("--work")
     p.add_argument("--mkdata")
     p.add_argument("--program")
-    p.add_argument("--mpiexec", default="mpirun")
     a = p.parse_args()
     if a.list:
         names = [k.name for k in cases() if k.runs]
@@ -766,7 +803,7 @@ def main():
     if a.baseline:
         return baseline(a.work, a.mkdata, a.program)
     if a.case:
-        return run_case(a.case, a.work, a.program, a.mpiexec)
+        return run_case(a.case, a.work, a.program)
     p.print_help()
     return 1
 
