@@ -609,9 +609,11 @@ def cases():
     add("cpar_tolinn", "TOLINN", "",
         note="the eight LP tolerances of the pass set-up; the small case's optimum does not move with them at "
              "the summary's precision")
-    add("cpar_stor_alfastor", "STOR ALFASTOR", "",
-        note="bounds of the unbounded breach and transfer columns and of the future-cost variable; no bound "
-             "within the case's costs can be set without rejecting the value (0 or below)")
+    add("cpar_alfastor", "ALFASTOR", "0.001: the future-cost variable held within +-0.001: the costs move",
+        [normal_end, first_k_moves, costs_move("Framkost")], edits=[set_cpar(ALFASTOR=0.001)])
+    add("cpar_stor", "STOR", "",
+        note="the bound of the unlimited breach and transfer columns; the small case's stage problems hold "
+             "neither (STOR 0.001 leaves every cost at the baseline's)")
     add("cpar_cflom_cforb", "CFLOM_STYR CFORB_STYR", "",
         note="the model assembly's standard flood-spill and bypass penalties, which straff.CPAR then overrides; "
              "see the straff rows for a penalty that reaches the stage problems")
@@ -681,6 +683,11 @@ def cases():
         "for a missing file)",
         [ends(1), says(" KJ\\RE  FEIL, Feil i parameterfil", " Standardverdi settes", NSTOY_6),
          new_files("Std_orvandel.CPAR")], edits=[inflow_parameters("x")])
+    add("orvandel_random_start", "random start (orvandel.CPAR line 5)", "",
+        note="read and kept; no routine of the inflow model uses it")
+    add("orvandel_iklipp", "IKLIPP (orvandel.CPAR line 5)", "",
+        note="corrects the residual noise against negative inflows; the data maker's inflows leave no "
+             "residual that gives a negative inflow")
     return c
 
 
