@@ -621,6 +621,13 @@ int KjorSDDPSteg(Driverdata& d) {
   k.MasterArbeider.Oppgave.Startkost = enheter;
   k.MasterArbeider.Resultat.Startkost = enheter;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
+  // The stage solve's cut iterations and slack-row deletion as the SDDP
+  // parameter file set them, and the rebuild at every solve of -coldstart.
+  kilder.par.TOMMAX = SDDPParametre.TOMMAX;
+  kilder.par.ANTBRU1 = SDDPParametre.ANTBRU1;
+  kilder.par.SLETTE_FREKV = SDDPParametre.SLETTE_FREKV;
+  kilder.par.SLETTE_TOL = SDDPParametre.SLETTE_TOL;
+  kilder.par.kaldstart = Programvalg.coldstart != 0;
   s.Steg = std::make_unique<RealStage>(RealStageRecords{s.Kontekst, s.Kolonner, s.Bygg, s.LP, s.Radkart}, kilder);
   RealStage* steg = s.Steg.get();
   s.Pris->diskonto = [steg] { return steg->steginndata().diskonto; };

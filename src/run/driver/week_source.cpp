@@ -244,6 +244,10 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   in.straff.flom = cflom_;
   in.straff.forbi = cforbi_;
   in.straff.CTANK = SDDPParametre.CTANK;
+  // The bound standing for unlimited and the bound of the future cost, as
+  // the SDDP parameter file set them.
+  in.STOR = SDDPParametre.STOR;
+  in.ALFASTOR = SDDPParametre.ALFASTOR;
   // The constraints file's ramping records and start-up units when it gave
   // them (step 42); start costs are in the currency's price scale.
   // `oppstart` stays false here: the real stage sets it for the

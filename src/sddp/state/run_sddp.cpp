@@ -113,6 +113,10 @@ void InitSDDPTilstand(SDDPModell& m, SDDPTilstand& t) {
   } else {
     SDDPPekere.LPPerSteg = !from_logical(SDDPParametre.FRAMSOMSLUTTSIM);
   }
+  // The final simulation's switches as the build mode left them: the
+  // mixed-integer solve with the curves as read, and the full print-out.
+  Sluttsimdata.PQVALG2 = from_logical(SDDPParametre.PQVALG2);
+  Sluttsimdata.PrintAll = m.Kjorekontroll && from_logical(m.Kjorekontroll->PrintAll);
 
   // 5. References and flags.
   if (m.Kjorekontroll) {
