@@ -123,6 +123,28 @@ std::string LesOpsjonerKopi(KjorekontrollRecord& /*kjorekontroll*/) {
   return defaults;
 }
 
+bool help_or_version_answered() {
+  KjorekontrollRecord unused = Kjorekontroll_mal();
+  const std::string defaults = LesOpsjonerKopi(unused) + std::string(kHelpDefaults);
+  int status = 0;
+  set_option_messages_quiet(true);
+  options(kVerb, defaults, &status);
+  bool asked = false;
+  if (status == 0) {
+    for (std::string_view k : {"h", "help", "v", "version"}) {
+      const std::optional<std::int32_t> flag = lget_checked(key(k));
+      if (!flag) {
+        asked = false;
+        break;
+      }
+      asked = asked || on(*flag);
+    }
+  }
+  set_option_messages_quiet(false);
+  if (asked) (void)help_and_version(kVerb, kHelpText);
+  return asked;
+}
+
 void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
   ProgramvalgRecord& pv = Programvalg;
   const std::string defaults = LesOpsjonerKopi(kjorekontroll);
