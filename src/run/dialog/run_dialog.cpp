@@ -252,6 +252,13 @@ void Dialog::standarduke() {
   }
   U_ = std::min(omr_.SisteVannverdiuke, siste_kuttuke_);
   L_ = std::min(U_, std::max({JSTART, forste_kuttuke_, 1}));
+  // Stored cuts of fewer weeks than the data set's narrow the weeks the
+  // questions below accept: say so before a week beyond them is refused.
+  if ((kk_.FraLagredeKutt & 1) != 0 && siste_kuttuke_ < omr_.SisteVannverdiuke) {
+    utskrift(" The cuts of KUTT.SDDP cover weeks " + std::to_string(forste_kuttuke_) + "-" +
+             std::to_string(siste_kuttuke_) + " only (the data set's weeks run to " + std::to_string(omr_.SisteVannverdiuke) +
+             "): the weeks of the run must lie within them.");
+  }
   p_.jstart = std::max(std::min(omr_.ForsteVannverdiuke, U_), L_);
 }
 
