@@ -93,6 +93,11 @@ void LesOpsjoner(KjorekontrollRecord& kjorekontroll);
 // and writes nothing; LesOpsjoner then reports any error of the command line.
 bool help_or_version_answered();
 
+// Whether the command line asks for the lock-step scheme (-nomaster, in an
+// unlocked hidden group), read quietly as help_or_version_answered reads;
+// false for a command line with an error.
+bool lockstep_asked();
+
 // The first steps of LesOpsjoner on their own: the option switches of
 // Programvalg false, the week count 0 and head correction wanted; the
 // hidden groups that VARDOPTS unlocks (its first three characters equal an

@@ -634,6 +634,12 @@ int Dialog::kjor() {
           } else if (steg == Steg::SluttSim) {
             const std::int32_t lav = p_.SerieSimulering ? p_.jstart + 51 : p_.jstart + 1;
             const std::int32_t hoy = p_.SerieSimulering ? p_.jstart + 51 : U_;
+            // A series simulation runs the inflow years one after another
+            // through one year of weeks: its last week is fixed.
+            if (p_.SerieSimulering) {
+              utskrift(" SERIE simulates one year of weeks (each inflow year starts from the end of the one before):"
+                       " the last week of the simulation is week " + std::to_string(hoy) + ".");
+            }
             k = spor_uke("Sluttuke for simulering", p_.jslSim, lav, hoy, true);
           } else if (steg == Steg::SluttKutt) {
             std::int32_t lav = 0;

@@ -452,6 +452,14 @@ int KjorSDDPSteg(Driverdata& d) {
     return 1;
   }
   k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
+  // The short-term model's cuts of the weeks of -tavokutt belong to its
+  // export, which only the dialog's execution code TAVO asks for.
+  if (Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
+    const std::string tekst =
+        "-tavokutt: no cuts written for the short-term model: its export needs the execution code TAVO in the dialog";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_warning(kDriverValgVarselkode, tekst);
+  }
   const std::int32_t M = k.Modell.AntModuler;
   const std::int32_t U = k.Modell.AntPrisnivaa;
   const PrisRekke* rekke = d.Prisrekke && d.Prisrekke->NSIM > 0 ? d.Prisrekke.get() : nullptr;

@@ -157,7 +157,12 @@ void Hovedprogram(const Kjoredriver& driver) {
     stop_process(kExitNormal);
   }
   if (is_parallel() && is_master()) {
-    console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
+    if (lockstep_asked()) {
+      console_write_line(list_line("Lock-step scheme: each of the ", count,
+                                   " processes solves its share of the scenarios."));
+    } else {
+      console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
+    }
     std::fflush(nullptr);
   }
   // Two runs in one folder would write the same files: the process that

@@ -109,3 +109,35 @@ TEST(HelpAndVersion, AnUnknownOptionBesideHelpIsStillRefused) {
 }
 
 }  // namespace
+
+// The start line of a run under mpirun names the scheme the run takes: the
+// master/worker scheme by default, the lock-step scheme with -nomaster
+// (hidden group A). The empty folder then ends the run at the control record.
+TEST(StartLine, NamesTheSchemeOfTheRun) {
+  struct Case {
+    const char* name;
+    const char* vardopts;  // nullptr: unset
+    std::vector<std::string> args;
+    const char* wanted;
+    const char* not_wanted;
+  };
+  const Case cases[] = {
+      {"master/worker", nullptr, {}, "Process  0  administering  2  worker processes.", "Lock-step"},
+      {"lock-step", "DEV", {"-nomaster"}, "Lock-step scheme: each of the  3  processes solves its share", "administering"},
+      {"-nomaster .f.", "DEV", {"-nomaster", ".f."}, "administering  2  worker processes.", "Lock-step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    vardolin::test::set_mpirun_environment();
+    ::unsetenv("TRAN");
+    vardolin::test::ScopedEnv vardopts("VARDOPTS", c.vardopts);
+    std::vector<std::string> args{VARDOLIN_TEST_MPIEXEC, "-np", "3", "--bind-to", "none", "--oversubscribe",
+                                  VARDOLIN_TEST_PROGRAM};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string out;
+    (void)vardolin::test::run_in_folder(dir, args, out);
+    EXPECT_NE(out.find(c.wanted), std::string::npos) << out;
+    EXPECT_EQ(out.find(c.not_wanted), std::string::npos) << out;
+  }
+}
