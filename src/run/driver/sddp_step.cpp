@@ -453,10 +453,11 @@ int KjorSDDPSteg(Driverdata& d) {
   }
   k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
   // The short-term model's cuts of the weeks of -tavokutt belong to its
-  // export, which only the dialog's execution code TAVO asks for.
+  // export, which the dialog's TAVO selection sets up; a run without one
+  // writes none of them.
   if (Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
     const std::string tekst =
-        "-tavokutt: no cuts written for the short-term model: its export needs the execution code TAVO in the dialog";
+        "-tavokutt: no cuts written for the short-term model: this run sets up no export to it (TAVO selection)";
     if (d.Master) console_write_line(" " + tekst);
     trace_add_warning(kDriverValgVarselkode, tekst);
   }

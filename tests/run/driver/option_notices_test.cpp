@@ -1,7 +1,7 @@
 // What the model program says when an option or an answer cannot take
-// effect: -tavokutt without the execution code TAVO, -bruv without the
-// files of the multi-area coupling, and a series simulation asked to end
-// after its one year of weeks.
+// effect: -tavokutt in a run without an export to the short-term model,
+// -bruv without the files of the multi-area coupling, and a series
+// simulation asked to end after its one year of weeks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,12 +41,12 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
     std::string not_wanted;
   };
   const Case cases[] = {
-      {"-tavokutt without TAVO",
+      {"-tavokutt without an export",
        small,
        {"-tavokutt", "5,10"},
        "",
        0,
-       {" -tavokutt: no cuts written for the short-term model: its export needs the execution code TAVO",
+       {" -tavokutt: no cuts written for the short-term model: this run sets up no export to it",
         "Warning(s) detected"},
        "\x01"},
       {"-bruv without the coupling files",
