@@ -68,12 +68,7 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(kjor_modell(c.data, c.options, out, c.answers), c.status) << out;
-    std::size_t at = 0;
-    for (const std::string& piece : c.wanted) {
-      const std::size_t found = out.find(piece, at);
-      EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << piece << "\n" << out;
-      if (found != std::string::npos) at = found;
-    }
+    vardolin::test::expect_in_order(out, c.wanted);
     EXPECT_EQ(out.find(c.not_wanted), std::string::npos) << out;
   }
 }

@@ -74,12 +74,7 @@ TEST(CutFileOfAnotherDataSet, TheRunSaysWhichFileDoesNotFitAndWhy) {
                                std::filesystem::copy_options::overwrite_existing);
     const int status = kjor_modell(c.run_in, {c.option}, out);
     EXPECT_EQ(status, 1) << out;
-    std::size_t at = 0;
-    for (const std::string& piece : c.wanted) {
-      const std::size_t found = out.find(piece, at);
-      EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << piece << "\n" << out;
-      if (found != std::string::npos) at = found;
-    }
+    vardolin::test::expect_in_order(out, c.wanted);
   }
 }
 
