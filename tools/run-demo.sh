@@ -14,7 +14,43 @@
 # With the two costs given (the reference values of that build), the run
 # also fails unless its cost summary holds both within 1e-6 relative (each
 # within the given relative tolerance when there is one).
+#
+#   tools/run-demo.sh --summary <log>
+#
+# prints the summary of a run's log alone.
 set -u
+
+# The summary of a log: per pass (the first pass and, with head correction,
+# the rerun with corrected heads) the iterations it ran, its bounds and its
+# mean simulated end storage. The iteration lines come in several forms
+# ("Iter:" followed by the iteration number); a pass's largest number is the
+# iterations it ran. A log of a run under mpirun ends its lines with a
+# carriage return.
+summary() {
+  awk '
+    function flush() {
+      if (iter == "" && n == 0) return
+      printf "demo: %s: iterations: %s\n", label, (iter == "" ? "none" : iter)
+      for (i = 1; i <= n; ++i) printf "demo: %s: %s\n", label, line[i]
+    }
+    BEGIN { label = "run"; iter = ""; n = 0 }
+    { sub(/\r$/, "") }
+    /kjoert paa nytt med hogdekorreksjon/ {
+      if (label == "run") label = "first pass"
+      flush(); label = "rerun with head correction"; iter = ""; n = 0; next
+    }
+    /Iter: *[0-9]+/ {
+      v = $0; sub(/.*Iter: */, "", v); sub(/[^0-9].*/, "", v)
+      if (iter == "" || v + 0 > iter + 0) iter = v
+    }
+    /^ +(Framkost|Bak-kost)  :/ || /Midlere simulert sluttmagasin/ { l = $0; sub(/^ +/, "", l); line[++n] = l }
+    END { flush() }' "$1"
+}
+if [ "${1:-}" = "--summary" ]; then
+  summary "${2:?log}"
+  exit
+fi
+
 build=${1:?build folder}
 run=${2:?run folder}
 np=${3:-1}
@@ -48,11 +84,7 @@ fi
 status=$?
 
 echo "demo: $np process(es), options '$options', exit status $status, log $run/vardolin.log"
-# The iteration lines come in several forms ("Iter:" followed by the
-# iteration number); the last number is the iterations run.
-echo "demo: iterations: $(grep -a 'Iter:' vardolin.log | sed -E 's/.*Iter: *([0-9]+).*/\1/' | sort -n | tail -n 1)"
-grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^/demo: /'
-grep -a 'Midlere simulert sluttmagasin' vardolin.log | sed 's/^ */demo: /'
+summary vardolin.log
 echo "demo: files written:"
 for f in ENMRES.h5 detsimres.h5 KUTT.SDDP indvan.vln NY_MAGVOL.SDDP; do
   [ -f "$f" ] && echo "demo:   $f $(stat -c %s "$f") bytes"

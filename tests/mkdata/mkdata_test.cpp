@@ -135,6 +135,30 @@ TEST(MkdataSpec, DemoDescriptionParses) {
   EXPECT_NEAR(energy_to_sea(s, 0), 160.0 / 108.0 + 90.0 / 198.0 + 40.0 / 252.0, 1e-12);
 }
 
+// ';' and '#' start a comment at the start of a line or after a blank;
+// inside an item ';' joins the day groups of a load period.
+TEST(MkdataSpec, CommentsAndTheDayGroupsOfAPeriod) {
+  struct Case {
+    const char* text;
+    std::vector<std::int32_t> hours;  // of each period
+  };
+  const Case cases[] = {
+      {"[periods] A=wd:8-20 B=wd:1-7,21-24;we:1-24\n", {65, 103}},
+      {"[periods] A=wd:1-24;we:1-24 ; the whole week\n", {168}},
+      {"[periods] A=all:1-24 # the whole week\n", {168}},
+      {"; a line of comment\n[periods] A=all:1-12 B=all:13-24\n", {84, 84}},
+      {"[periods] A=all:1-24 #B=all:1-24\n", {168}},
+  };
+  for (const Case& c : cases) {
+    Spec s;
+    std::string error;
+    ASSERT_EQ(parse_spec(c.text, s, error), 0) << c.text << error;
+    std::vector<std::int32_t> hours;
+    for (const PeriodSpec& p : s.periods) hours.push_back(p.count());
+    EXPECT_EQ(hours, c.hours) << c.text;
+  }
+}
+
 TEST(MkdataSpec, FaultsNameTheLine) {
   struct Case {
     const char* text;

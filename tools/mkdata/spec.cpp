@@ -169,8 +169,15 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
     std::string line;
     while (std::getline(in, line)) {
       ++line_no;
-      const std::size_t comment = line.find_first_of(";#");
-      if (comment != std::string::npos) line.resize(comment);
+      // A comment begins with ';' or '#' at the start of the line or after a
+      // blank; within an item ';' is a character of its value (the day
+      // groups of a load period).
+      for (std::size_t k = 0; k < line.size(); ++k) {
+        if ((line[k] == ';' || line[k] == '#') && (k == 0 || std::isspace(static_cast<unsigned char>(line[k - 1])))) {
+          line.resize(k);
+          break;
+        }
+      }
       std::size_t i = 0;
       while (i < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[i]))) {

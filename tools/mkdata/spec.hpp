@@ -2,9 +2,12 @@
 //
 // The description is a short INI-like text. "[kind name]" opens a section
 // (the name only for gauge, module and pump); key=value items follow on the
-// same or later lines, separated by blanks; ";" or "#" starts a comment
-// to the end of the line; several sections may share one line. Lists are
-// comma-separated. Sections and keys:
+// same or later lines, separated by blanks; ";" or "#" at the start of a
+// line or after a blank starts a comment to the end of the line (inside an
+// item ";" joins the day groups of a load period); several sections may
+// share one line. Lists are comma-separated. Units: volumes Mm3,
+// discharges m3/s, power MW, heads m, prices and water values ore/kWh.
+// Sections and keys:
 //   [system] name first_year years rente seed period
 //             (period: the data period's length in years, default 1; the
 //             run's weeks, the market objects, the price series and model,
@@ -20,7 +23,15 @@
 //             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
 //             conv=week:factor,... coupling=code,capacity,key
-//             (levels: the reservoir's level at empty, half and full as
+//             (reg: 1 a regulated reservoir, a state of the SDDP whose
+//             volume the cuts carry, at least 2 Mm3; 0 run-of-river, no
+//             state; default 1 when vmax >= 2 Mm3, else 0. The energy
+//             equivalent is pmax / (3.6 qmax) kWh/m3, one linear station
+//             with full power at full discharge; the energy equivalent to
+//             the sea adds those of the modules below along "to". A name
+//             may not begin with A, F, U, M, P, G, D, RF, WF, SL or #, the
+//             codes of the run dialog's start-reservoir question;
+//             levels: the reservoir's level at empty, half and full as
 //             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
 //             at the nominal head whatever the filling; conv: the factor
 //             from volume to stored energy down to the sea (kWh/m3) in the
@@ -32,7 +43,18 @@
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
-//            (scenarios: price scenarios per inflow year, 1-16, equally
+//            (the price of week W (1-based) of a year: base + season
+//            cos(2 pi (W - 3) / 52) + dry a + e, a the year's inflow
+//            anomaly (the mean over the gauges of the normal draw behind
+//            each gauge's year factor; negative dry makes wet years
+//            cheaper), e AR(1) noise e' = 0.7 e + sqrt(0.51) noise N(0,1)
+//            (spread noise); a load period's price is that times its entry
+//            of factors (one per load period); nppkt: the price model's
+//            groups per week, which with a point of its own for the
+//            cheapest and for the dearest series give P = nppkt + 2 price
+//            points (P = 1 for nppkt 1), P also the water values' price
+//            levels;
+//            scenarios: price scenarios per inflow year, 1-16, equally
 //            likely, default 1; weekly: the week's price before the period
 //            factors, entry U (S year + scenario) + week (all from 0, week
 //            of the data period, U = 52 x period) modulo the list's length,
@@ -47,6 +69,11 @@
 //             week, negative for a sale; factors: one power factor per load
 //             period, default 1.0 each)
 //   [watervalues] points levels shape=a,b | constant=v
+//             (the end water values of VVERD_000.KIRO: points, 2-51,
+//             equally spaced fillings, the file's point 1 the full
+//             reservoir; the value at filling x (0 empty, 1 full) of price
+//             level k is (a + b (1 - x)) levels[k], P levels; constant: v
+//             at every point)
 //   [sddp] KEY=value (written to vardolin.CPAR): STAITER MINITER STAITER1
 //          MINITER1 TOMMAX HALDKUT FKONV CTANK CFLOM_STYR CFORB_STYR, the
 //          switches MAGBAL FRAMSOMSLUTTSIM PRISSCENSTRATEGI NODEPRISPROFIL
@@ -59,6 +86,11 @@
 //          default 9999)
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
+//             (the backward sweep's inflow noise: nprbruk principal
+//             components of each season's residual noise, 1 to the number
+//             of gauges; nrstkom the discrete values of each component,
+//             each at least 2; their product, the noise alternatives of a
+//             week, at most the number of years)
 //   [run] start end fill det options day
 //         (day: the weekday 1 Monday .. 7 Sunday on which the first week
 //         of the run begins, the run dialog's start day, default 1)

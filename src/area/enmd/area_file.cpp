@@ -13,6 +13,7 @@
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
+#include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/console/console_mode.hpp"
 #include "util/text/fixed_text.hpp"
@@ -322,6 +323,21 @@ std::int32_t LesOmraadenummer(std::string_view filnavn) {
 
 namespace {
 
+// The one line of a run whose PRISAVSNITT.DATA was missing: what the load
+// periods were derived from and that the file was written. The one-period
+// default still in force after the area file means the area file defined
+// no periods of its own.
+void avledet_prisavsnitt_linje(Prisavsnittkilde kilde, const Prisavsnitt& def, const std::string& omraadefil) {
+  const bool standard = def.NAVN.has_storage() && def.NAVN.extent(1) >= 1 && def.NAVN(1).substr(0, 2) == "!#";
+  std::string fra;
+  if (kilde == Prisavsnittkilde::Dognkobling) fra = "dognkobling.dat";
+  else if (kilde == Prisavsnittkilde::Dognmodel) fra = "dognmodel.dat";
+  else if (!standard) fra = "the area file " + std::string(trimmed_both(omraadefil));
+  else fra = "nothing (one load period for the whole week)";
+  console_write_line(" PRISAVSNITT.DATA was missing: " + std::to_string(def.NPENM) +
+                     " load period(s) derived from " + fra + " and written to PRISAVSNITT.DATA.");
+}
+
 // LesEnmd's steps; `feilfil` is set where a file other than the area file
 // fails.
 int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data, std::string* feilfil) {
@@ -330,8 +346,9 @@ int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data,
 
   // 2-3. Load periods.
   if (!data.Definisjon) data.Definisjon = std::make_unique<Prisavsnitt>();
+  Prisavsnittkilde kilde = Prisavsnittkilde::Fil;
   if (data.Definisjon->NPENM == 0) {
-    const int status = HentPrisavsnitt(*data.Definisjon);
+    const int status = HentPrisavsnitt(*data.Definisjon, &kilde);
     if (status != 0) {
       if (feilfil != nullptr) {
         *feilfil = "PRISAVSNITT";
@@ -369,6 +386,7 @@ int les_enmd(std::string& filnavn, std::string_view kortnavn, Omraadedata& data,
   // read them.
   if (antall_her) data.AntallLastperioder = def.NPENM;
   if (timer_her) data.TimerPerLastperiode = def.NTIMEN.span();
+  if (kilde != Prisavsnittkilde::Fil && is_master()) avledet_prisavsnitt_linje(kilde, def, filnavn);
   if (data.GjeldendeOmraade < 1 || static_cast<std::size_t>(data.GjeldendeOmraade) > data.Omraader.size())
     return header_error(filnavn);
   if (!cal_built()) {

@@ -123,6 +123,47 @@ std::string LesOpsjonerKopi(KjorekontrollRecord& /*kjorekontroll*/) {
   return defaults;
 }
 
+namespace {
+
+// A quiet parse of the command line before the run proper; true when every
+// switch of `keys` reads as a logical, and `any` then tells whether one of
+// them is on. A command line with an error gives false: LesOpsjoner
+// reports it later.
+bool quiet_switches(std::initializer_list<std::string_view> keys, bool& any) {
+  KjorekontrollRecord unused = Kjorekontroll_mal();
+  const std::string defaults = LesOpsjonerKopi(unused) + std::string(kHelpDefaults);
+  int status = 0;
+  set_option_messages_quiet(true);
+  options(kVerb, defaults, &status);
+  bool ok = status == 0;
+  any = false;
+  for (std::string_view k : keys) {
+    if (!ok) break;
+    const std::optional<std::int32_t> flag = lget_checked(key(k));
+    ok = flag.has_value();
+    any = ok && (any || on(*flag));
+  }
+  set_option_messages_quiet(false);
+  return ok;
+}
+
+}  // namespace
+
+bool help_or_version_answered() {
+  bool asked = false;
+  if (!quiet_switches({"h", "help", "v", "version"}, asked) || !asked) return false;
+  (void)help_and_version(kVerb, kHelpText);
+  return true;
+}
+
+bool lockstep_asked() {
+  bool asked = false;
+  KjorekontrollRecord unused = Kjorekontroll_mal();
+  (void)LesOpsjonerKopi(unused);
+  if (!groups().a && !groups().b) return false;
+  return quiet_switches({"nomaster"}, asked) && asked;
+}
+
 void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
   ProgramvalgRecord& pv = Programvalg;
   const std::string defaults = LesOpsjonerKopi(kjorekontroll);

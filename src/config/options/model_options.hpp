@@ -87,6 +87,18 @@ KjorekontrollRecord Kjorekontroll_mal();
 // 100) and sets the run code. Option errors end the run (exit status 1).
 void LesOpsjoner(KjorekontrollRecord& kjorekontroll);
 
+// Answers -h/-help/-v/-version before the run touches its folder: parses
+// the command line quietly and, when help or version is asked and the
+// command line holds no error, writes what help_and_version writes and
+// returns true (the caller ends the run normally). Otherwise returns false
+// and writes nothing; LesOpsjoner then reports any error of the command line.
+bool help_or_version_answered();
+
+// Whether the command line asks for the lock-step scheme (-nomaster, in an
+// unlocked hidden group), read quietly as help_or_version_answered reads;
+// false for a command line with an error.
+bool lockstep_asked();
+
 // The first steps of LesOpsjoner on their own: the option switches of
 // Programvalg false, the week count 0 and head correction wanted; the
 // hidden groups that VARDOPTS unlocks (its first three characters equal an

@@ -142,8 +142,14 @@ std::vector<std::string> command_arguments() {
 
 void reset_options() { dictionary() = Dictionary{}; }
 
+namespace {
+bool g_messages_quiet = false;
+}  // namespace
+
+void set_option_messages_quiet(bool quiet) { g_messages_quiet = quiet; }
+
 void send_message(std::string_view text) {
-  if (!is_master()) return;
+  if (!is_master() || g_messages_quiet) return;
   console_write_line(" #options>:" + std::string(text));
 }
 
@@ -353,7 +359,7 @@ void get_text(std::string_view name, std::string& value, int& length, int& statu
   status = 0;
 }
 
-std::int32_t lget(std::string_view name) {
+std::optional<std::int32_t> lget_checked(std::string_view name) {
   std::string value;
   int length = 0;
   int status = 0;
@@ -369,6 +375,15 @@ std::int32_t lget(std::string_view name) {
     if (v[1] == 'T') return -1;
     if (v[1] == 'F') return 0;
   }
+  return std::nullopt;
+}
+
+std::int32_t lget(std::string_view name) {
+  if (const std::optional<std::int32_t> flag = lget_checked(name)) return *flag;
+  std::string value;
+  int length = 0;
+  int status = 0;
+  get_text(name, value, length, status);
   std::string lower = value;
   lower_ascii(lower);
   send_message("*lget* bad logical expression for " + std::string(used(padded_name(name))) + ": " +

@@ -71,6 +71,9 @@ void get_text(std::string_view name, std::string& value, int& length, int& statu
 // ".T"/".F" true/false; anything else ends the run with the bad-logical
 // messages.
 std::int32_t lget(std::string_view name);
+// As lget, but a value that is no logical gives no value (and no message)
+// instead of ending the run.
+std::optional<std::int32_t> lget_checked(std::string_view name);
 void lget_into(std::string_view name, std::int32_t& flag);
 
 // Reads the whole text as one number (blanks ignored, optional sign, point,
@@ -132,6 +135,9 @@ std::string get_command_arguments(std::size_t width, int& length);
 
 // Writes " #options>:" + text on the master process.
 void send_message(std::string_view text);
+// While quiet, send_message writes nothing (a trial parse of the command
+// line whose errors a later parse reports).
+void set_option_messages_quiet(bool quiet);
 
 // Interactive change of a verb's options on the console. Writes, as
 // package messages, verb + " parameters are" and one numbered line per entry

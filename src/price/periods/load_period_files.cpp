@@ -356,12 +356,18 @@ int LesDognkobling(Prisavsnitt& def, int kind) {
   return close_with(0);
 }
 
-int HentPrisavsnitt(Prisavsnitt& def) {
+int HentPrisavsnitt(Prisavsnitt& def, Prisavsnittkilde* kilde) {
   const std::string file = file_name_of("PRISAVSNITT", "DATA");
   const bool have_file = std::filesystem::exists(os_path(file));
   int kind = 0;
   if (std::filesystem::exists(os_path(file_name_of("dognkobling", "dat")))) kind = 1;
   else if (std::filesystem::exists(os_path(file_name_of("dognmodel", "dat")))) kind = 2;
+  if (kilde != nullptr) {
+    *kilde = have_file ? Prisavsnittkilde::Fil
+             : kind == 1 ? Prisavsnittkilde::Dognkobling
+             : kind == 2 ? Prisavsnittkilde::Dognmodel
+                         : Prisavsnittkilde::Standard;
+  }
   // Every process looks before process 0 may write the file, so all of them
   // take the same branch and meet again at the write's barrier.
   (void)mpi_barrier();

@@ -20,7 +20,9 @@ namespace vardolin {
 // default that cannot be written prints the conversion notice and gives 1.
 // In a parallel run every process calls it at the same point: the processes
 // look for the files, meet at a barrier, and only then may process 0 write.
-[[nodiscard]] int HentPrisavsnitt(Prisavsnitt& definition);
+// `kilde`, when given, gets the source of the definition.
+enum class Prisavsnittkilde { Fil, Dognkobling, Dognmodel, Standard };
+[[nodiscard]] int HentPrisavsnitt(Prisavsnitt& definition, Prisavsnittkilde* kilde = nullptr);
 
 // Reads a load-period file (PRISAVSNITT.DATA without a name). NPENM must lie
 // in 1..168, every name line's number and every map entry in 1..NPENM; a

@@ -253,6 +253,13 @@ void Dialog::standarduke() {
   }
   U_ = std::min(omr_.SisteVannverdiuke, siste_kuttuke_);
   L_ = std::min(U_, std::max({JSTART, forste_kuttuke_, 1}));
+  // Stored cuts of fewer weeks than the data set's narrow the weeks the
+  // questions below accept: say so before a week beyond them is refused.
+  if ((kk_.FraLagredeKutt & 1) != 0 && siste_kuttuke_ < omr_.SisteVannverdiuke) {
+    utskrift(" The cuts of KUTT.SDDP cover weeks " + std::to_string(forste_kuttuke_) + "-" +
+             std::to_string(siste_kuttuke_) + " only (the data set's weeks run to " + std::to_string(omr_.SisteVannverdiuke) +
+             "): the weeks of the run must lie within them.");
+  }
   p_.jstart = std::max(std::min(omr_.ForsteVannverdiuke, U_), L_);
 }
 
@@ -633,6 +640,12 @@ int Dialog::kjor() {
           } else if (steg == Steg::SluttSim) {
             const std::int32_t lav = p_.SerieSimulering ? p_.jstart + 51 : p_.jstart + 1;
             const std::int32_t hoy = p_.SerieSimulering ? p_.jstart + 51 : U_;
+            // A series simulation runs the inflow years one after another
+            // through one year of weeks: its last week is fixed.
+            if (p_.SerieSimulering) {
+              utskrift(" SERIE simulates one year of weeks (each inflow year starts from the end of the one before):"
+                       " the last week of the simulation is week " + std::to_string(hoy) + ".");
+            }
             k = spor_uke("Sluttuke for simulering", p_.jslSim, lav, hoy, true);
           } else if (steg == Steg::SluttKutt) {
             std::int32_t lav = 0;

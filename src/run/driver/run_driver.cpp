@@ -1046,8 +1046,18 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(35, "Vannverdikobling", S::Kjore, false, [](Driverdata& d) {
     if (const std::int32_t st = sjekk_inndatafil("VVERD_000.KIRO"); st != 0) return static_cast<int>(st);
+    // The coupling to the multi-area model reads its sub-area file and its
+    // link file first: each one missing is named.
+    const bool bruv = (d.Kjorekontroll.BruvKobling & 1) != 0;
+    if (bruv) {
+      std::int32_t mangler = 0;
+      for (const char* fil : {"DATA_OMRADE.BRUV", "vardolin_zqm.link"}) {
+        if (const std::int32_t st = sjekk_inndatafil(fil); st != 0) mangler = st;
+      }
+      if (mangler != 0) return static_cast<int>(mangler);
+    }
     const int st = KobleVannverdier(d);
-    if (st != 0) melde_ulesbar("VVERD_000.KIRO");
+    if (st != 0) melde_ulesbar(bruv ? "DATA_OMRADE.BRUV, vardolin_zqm.link or VVERD_000.KIRO" : "VVERD_000.KIRO");
     return st;
   });
 

@@ -80,6 +80,8 @@ inline constexpr std::int32_t kDriverFilFeilkode = 201;
 inline constexpr std::int32_t kDriverTrinnFeilkode = 202;
 // Error code of the trace list for a failed SDDP whose results were written.
 inline constexpr std::int32_t kDriverSDDPFeilkode = 203;
+// Warning code of the trace list for an option that has no effect in the run.
+inline constexpr std::int32_t kDriverValgVarselkode = 204;
 
 // Driverdata: the driver's local records and the values the steps hand each
 // other (Norwegian: driver data). Created at the driver's start, freed at

@@ -556,6 +556,15 @@ int KjorSDDPSteg(Driverdata& d) {
     return 1;
   }
   k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
+  // The short-term model's cuts of the weeks of -tavokutt belong to its
+  // export, which the dialog's TAVO selection sets up; a run without one
+  // writes none of them.
+  if (Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
+    const std::string tekst =
+        "-tavokutt: no cuts written for the short-term model: this run sets up no export to it (TAVO selection)";
+    if (d.Master) console_write_line(" " + tekst);
+    trace_add_warning(kDriverValgVarselkode, tekst);
+  }
   const std::int32_t M = k.Modell.AntModuler;
   const std::int32_t U = k.Modell.AntPrisnivaa;
   const PrisRekke* rekke = d.Prisrekke && d.Prisrekke->NSIM > 0 ? d.Prisrekke.get() : nullptr;

@@ -8,6 +8,7 @@
 #include "area/singleblocks/single_blocks.hpp"
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
+#include "config/options/model_options.hpp"
 #include "run/process/start_mpi.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/format/format.hpp"
@@ -58,9 +59,7 @@ std::string name_field(const std::string& name) {
     std::fflush(nullptr);
   }
   if (trace_has_messages()) {
-    console_write_line("");
-    console_write_line("");
-    console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", d.own));
+    trace_announce(d.own);
     trace_write_warnings(d.own, 1);
   }
   const bool error = trace_has_error();
@@ -150,8 +149,20 @@ void Hovedprogram(const Kjoredriver& driver) {
   // The MPI wall clock counts from its first reading: read it once now, so
   // that the driver's start time is above 0 and the elapsed time shows.
   (void)mpi_wall_time();
+  // Help and version are answered before the run writes anything in its
+  // folder: they need no data set and leave the folder as it was.
+  if (help_or_version_answered()) {
+    std::fflush(nullptr);
+    (void)mpi_finalize_if_active();
+    stop_process(kExitNormal);
+  }
   if (is_parallel() && is_master()) {
-    console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
+    if (lockstep_asked()) {
+      console_write_line(list_line("Lock-step scheme: each of the ", count,
+                                   " processes solves its share of the scenarios."));
+    } else {
+      console_write_line(list_line("Process ", 0, " administering ", count - 1, " worker processes."));
+    }
     std::fflush(nullptr);
   }
   // Two runs in one folder would write the same files: the process that

@@ -36,7 +36,11 @@ void skrivefeil() {
     melding({"Feil ved skriving til filen KUTT.SDDP", " " + reason});
   }
 }
-void ugyldig() { melding({"Kutt-filen er ikke gyldig", "Bruker ikke gamle kutt"}); }
+// The refusal of a cut file of another model, with what does not fit.
+void ugyldig(std::string_view grunn) {
+  melding({"Kutt-filen er ikke gyldig", " KUTT.SDDP does not fit this data set: " + std::string(grunn),
+           "Bruker ikke gamle kutt"});
+}
 
 // Bytes of a cut record used by k coefficients per slot and f slots.
 std::int64_t kuttpost_bytes(std::int64_t k, std::int64_t f) { return (8 * k + 12) * f + 12; }
@@ -220,15 +224,27 @@ int LesKuttfil(KuttLager& l, std::int32_t forste_uke, std::int32_t siste_uke, st
   // A file of this model: the same counts, no start-up terms on either side
   // and every model cut module among the file's.
   std::vector<std::size_t> position(static_cast<std::size_t>(std::max(c, 0)), 0);
-  bool valid = fc == c && fd == d && fu == u && l.AntStartledd == 0 && fe == 0;
-  for (std::int32_t j = 1; j <= c && valid; ++j) {
+  std::string grunn;
+  const auto antall = [](std::int32_t fil, std::int32_t her, std::string_view hva) {
+    return "its cuts have " + std::to_string(fil) + " " + std::string(hva) + ", this data set's " +
+           std::to_string(her);
+  };
+  if (fc != c) grunn = antall(fc, c, "reservoir modules");
+  else if (fd != d) grunn = antall(fd, d, "inflow terms");
+  else if (fu != u) grunn = antall(fu, u, "price levels");
+  else if (fe != 0) grunn = "its cuts have start-up terms, which stored cuts cannot carry";
+  else if (l.AntStartledd != 0) grunn = "this data set has start-up terms, which stored cuts cannot carry";
+  for (std::int32_t j = 1; j <= c && grunn.empty(); ++j) {
     const std::int64_t number = kuttmodulnr(modulnr, kuttmoduler, j);
     const auto it = std::find(filmoduler.begin(), filmoduler.end(), number);
-    valid = number >= 0 && it != filmoduler.end();
-    if (valid) position[static_cast<std::size_t>(j - 1)] = static_cast<std::size_t>(it - filmoduler.begin());
+    if (number < 0 || it == filmoduler.end()) {
+      grunn = "module " + std::to_string(number) + " of this data set is not among the file's modules";
+    } else {
+      position[static_cast<std::size_t>(j - 1)] = static_cast<std::size_t>(it - filmoduler.begin());
+    }
   }
-  if (!valid) {
-    ugyldig();
+  if (!grunn.empty()) {
+    ugyldig(grunn);
     return kKuttfilUgyldig;
   }
 
@@ -240,7 +256,8 @@ int LesKuttfil(KuttLager& l, std::int32_t forste_uke, std::int32_t siste_uke, st
   // The wanted weeks must lie in the store.
   if (siste_uke >= forste_uke &&
       (forste_uke < l.Forsteuke || siste_uke - l.Forsteuke + 1 > l.AntKuttuker || !has_shape(l))) {
-    ugyldig();
+    ugyldig("the weeks " + std::to_string(forste_uke) + "-" + std::to_string(siste_uke) +
+            " wanted lie outside the run's cut store");
     return kKuttfilUgyldig;
   }
 

@@ -24,6 +24,7 @@ struct TraceState {
   MessageList errors;
   std::int32_t last_error = 0;
   std::optional<int> process_number;  // set by the MPI start-up
+  bool announced = false;             // the pointer to the trace files printed
 };
 
 TraceState& state() {
@@ -85,6 +86,7 @@ void trace_init() {
   s.warnings.clear();
   s.errors.clear();
   s.last_error = 0;
+  s.announced = false;
 }
 
 void trace_add_warning(std::int32_t code, std::string_view text) { state().warnings.add(code, text); }
@@ -163,10 +165,22 @@ void trace_write_errors(std::optional<int> process_number, int mode) {
   trace_write_list(state().errors, ".err", mode, process_number);
 }
 
+void trace_announce(std::optional<int> process_number) {
+  TraceState& s = state();
+  if (s.announced || !trace_has_messages()) return;
+  s.announced = true;
+  const int number = process_number ? *process_number : trace_process_number();
+  console_write_line("");
+  console_write_line("");
+  console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", number));
+}
+
 void trace_finish(bool write_files, int mode, std::optional<int> process_number, bool finalise_mpi,
                   TraceStop stop) {
   TraceState& s = state();
   const bool failed = stop == TraceStop::Fatal || s.errors.count() > 0 || s.last_error != 0;
+  // An error end whose entries go to the trace files says where to read them.
+  if (write_files && failed && mode == 1) trace_announce(process_number);
   if (write_files) {
     int warn_mode = mode;
     trace_write_list(s.warnings, ".warn", warn_mode, process_number);

@@ -111,6 +111,13 @@ void trace_write_list(const MessageList& list, std::string_view extension, int& 
 void trace_write_warnings(std::optional<int> process_number = std::nullopt, int mode = 0);
 void trace_write_errors(std::optional<int> process_number = std::nullopt, int mode = 0);
 
+// When the lists hold an entry (or an error code is set): two empty lines
+// and " Warning(s) detected, please check for message(s) from proc  N" (N
+// the given number, else the process's own), once per process until the
+// next trace_init. trace_finish prints it on an error end that writes the
+// trace files.
+void trace_announce(std::optional<int> process_number = std::nullopt);
+
 // How trace_finish chooses the exit status.
 enum class TraceStop {
   ByLists,  // 1 when the error list holds an entry or an error code is set, else 0

@@ -1,6 +1,7 @@
 // The model program on a data set without PRISAVSNITT.DATA: the load
 // periods are derived (the area file defines them here), written, and used
-// by the same run, which then ends as a run with that file does.
+// by the same run, which then ends as a run with that file does and says in
+// one line what it derived them from.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,6 +54,19 @@ TEST(MissingLoadPeriods, FirstRunDerivesWritesAndUsesThem) {
     EXPECT_EQ(*c, *b) << label;
   }
   EXPECT_NE(out_uten.find("Midlere simulert sluttmagasin"), std::string::npos) << out_uten;
+  // The run that derived the file says so once, naming the source; runs
+  // that read the file say nothing of it.
+  const std::string linje =
+      " PRISAVSNITT.DATA was missing: 3 load period(s) derived from the area file DEMO.ENMD and written to "
+      "PRISAVSNITT.DATA.";
+  const auto antall = [](const std::string& tekst, const std::string& del) {
+    std::size_t n = 0;
+    for (std::size_t at = tekst.find(del); at != std::string::npos; at = tekst.find(del, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(antall(out_uten, linje), 1u) << out_uten;
+  EXPECT_EQ(antall(out_med, "PRISAVSNITT.DATA was missing"), 0u) << out_med;
+  EXPECT_EQ(antall(out_andre, "PRISAVSNITT.DATA was missing"), 0u) << out_andre;
 }
 
 }  // namespace

@@ -161,6 +161,17 @@ class StartetKjoring {
   int skriveende_ = -1;  // the write end of the answer pipe the run waits on
 };
 
+// Expects every piece in `out`, each after the one before it (a test
+// failure names the first piece missing or out of order).
+inline void expect_in_order(const std::string& out, const std::vector<std::string>& pieces) {
+  std::size_t at = 0;
+  for (const std::string& piece : pieces) {
+    const std::size_t found = out.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << piece << "\n" << out;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 // The value after "  <label>" and its colon in the cost summary of `out`
 // ("  Framkost  :", "  Driftkost :"), or none.
 inline std::optional<double> kostnad(const std::string& out, const std::string& label) {

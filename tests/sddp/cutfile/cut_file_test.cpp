@@ -237,14 +237,18 @@ TEST(CutFile, FileOfAnotherModelIsNotValid) {
     int file_c, file_d, file_e, file_u;
     int model_c, model_d, model_e, model_u;
     std::vector<std::int32_t> model_cut_modules;
+    const char* reason;  // the line that says what does not fit
   };
   const std::vector<Case> cases{
-      {"other module count", 2, 1, 0, 2, 1, 1, 0, 2, {2}},
-      {"other inflow-term count", 2, 1, 0, 2, 2, 2, 0, 2, {2, 4}},
-      {"other price-level count", 2, 1, 0, 2, 2, 1, 0, 3, {2, 4}},
-      {"model with start-up terms", 2, 1, 0, 2, 2, 1, 3, 2, {2, 4}},
-      {"file with start-up terms", 2, 1, 2, 2, 2, 1, 0, 2, {2, 4}},
-      {"a cut module the file lacks", 2, 1, 0, 2, 2, 1, 0, 2, {2, 3}},
+      {"other module count", 2, 1, 0, 2, 1, 1, 0, 2, {2}, "its cuts have 2 reservoir modules, this data set's 1"},
+      {"other inflow-term count", 2, 1, 0, 2, 2, 2, 0, 2, {2, 4}, "its cuts have 1 inflow terms, this data set's 2"},
+      {"other price-level count", 2, 1, 0, 2, 2, 1, 0, 3, {2, 4}, "its cuts have 2 price levels, this data set's 3"},
+      {"model with start-up terms", 2, 1, 0, 2, 2, 1, 3, 2, {2, 4},
+       "this data set has start-up terms, which stored cuts cannot carry"},
+      {"file with start-up terms", 2, 1, 2, 2, 2, 1, 0, 2, {2, 4},
+       "its cuts have start-up terms, which stored cuts cannot carry"},
+      {"a cut module the file lacks", 2, 1, 0, 2, 2, 1, 0, 2, {2, 3},
+       "module 503 of this data set is not among the file's modules"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,7 +263,8 @@ TEST(CutFile, FileOfAnotherModelIsNotValid) {
     const ReadResult r = read(l, 1, 4, 2, c.model_cut_modules);
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.loaded);
-    EXPECT_EQ(r.out, "\nKutt-filen er ikke gyldig\nBruker ikke gamle kutt\n\n");
+    EXPECT_EQ(r.out, "\nKutt-filen er ikke gyldig\n KUTT.SDDP does not fit this data set: " + std::string(c.reason) +
+                         "\nBruker ikke gamle kutt\n\n");
   }
 }
 
