@@ -486,7 +486,8 @@ def cases():
         [normal_end, says("  Sekvensielle prisavsnitt fra uke   1 til uke    8"), costs_move("Framkost", "Bak-kost")],
         args=["-nohead", "-sekv"])
     add("bruv", "-bruv", "the multi-area model's water values: their area file is asked for",
-        [ends(1), says("Feil ved }pning av filen: DATA_OMRADE.BRUV"), no_run], args=["-nohead", "-bruv"])
+        [ends(1), says(" Missing input file: DATA_OMRADE.BRUV", " Missing input file: vardolin_zqm.link"), no_run],
+        args=["-nohead", "-bruv"])
     add("nocutsave", "-nocutsave", "no cut file, the results still written",
         [normal_end, leaves_out("KUTT.SDDP"), silent(NO_CUTS), writes("ENMRES.h5")], args=["-nohead", "-nocutsave"])
     add("startcut", "-startcut", "end values from the baseline's cuts: code KUTT on, the costs move",
