@@ -592,8 +592,7 @@ def cases():
         [normal_end, forward_cost_splits(0.05)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",
         [says("  Bruker intraweek prisprofil tilpasset prispunktene"), normal_end],
-        edits=[set_cpar(NodePrisProfil=1)],
-        xfail="the price profiles per point are never filled: the backward price setting fails")
+        edits=[set_cpar(NodePrisProfil=1)])
     add("cpar_supress_seq_res", "SUPRESS_SEQ_RES", "0: the result writing of the module series: messages",
         [normal_end, says("  Use new routines for writing result file.", "Writing sequential results to detsimres.h5.")],
         edits=[set_cpar(supress_seq_res=0)])
