@@ -526,11 +526,13 @@ def add_cases(out):
         "ramp_week_all_sekv", Ramp("R1", unit="Mm3/week", only_end=False, limits=[(1, 20.0, 15.0)]),
         options=["-sekv"], note="Mm3 per week in every period of a sequential week: its 168th part per hour")
 
-    # The sequential weeks' production per load period on ENMRES.h5, with
-    # a pump and start-up costs (the sequential weeks' results gathered
-    # onto the data set's load periods).
-    c = copy.deepcopy(out["startup_pump"])
-    c.name, c.enmres, c.modes = "startup_production", True, ["serial"]
-    c.note += "; ENMRES production per load period"
-    out[c.name] = c
+    # The sequential weeks' production per load period on ENMRES.h5 (the
+    # sequential weeks' results gathered onto the data set's load periods):
+    # the cascade's units, and the pump that lifts into a station running
+    # by night.
+    for base, name in (("startup_two", "startup_production"), ("startup_pump", "startup_pump_production")):
+        c = copy.deepcopy(out[base])
+        c.name, c.enmres, c.modes = name, True, ["serial"]
+        c.note += "; ENMRES production per load period"
+        out[c.name] = c
     return out
