@@ -3,6 +3,7 @@
 #include "stage/lpbuild/startup.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "util/files/units.hpp"
 
@@ -111,6 +112,15 @@ int LagStartkolonner(Stegkontekst& ctx, Kolonneinfo& info, const StartkostData& 
   const std::int32_t u = enhet_for(data, module, is_pump);
   if (u == 0 || P != S || P < 1 || ctx.rader.oppstart < 1) return kByggOk;
   if (h.size() < static_cast<std::size_t>(P)) return kByggUgyldig;
+  // The running states of the week are kept per period of this stage; a
+  // table with fewer periods would read and lose the states unseen.
+  const auto& tilstand = data.enhet(u).Driftstilstand;
+  if (!tilstand.has_storage() || tilstand.upper(2) < P) {
+    (void)write_line(6, " Start-up unit of module " + std::to_string(data.enhet(u).ModulNr) + ": running states for " +
+                            std::to_string(tilstand.has_storage() ? tilstand.upper(2) : 0) +
+                            " load periods, the stage has " + std::to_string(P));
+    return kByggUgyldig;
+  }
   const std::int32_t U = antall_enheter(data);
   if (ctx.enhet_perioder != P || ctx.enhetskolonne.size() < static_cast<std::size_t>(U * P)) {
     ctx.enhetskolonne.assign(static_cast<std::size_t>(U * P), 0);

@@ -117,6 +117,23 @@ TEST(StartUp, ColumnsAndCoefficientsPerUnitAndPeriod) {
   EXPECT_EQ(enhetskolonne(t.ctx, 2, 2), 12);
 }
 
+// A stage of more periods than the running states hold (a sequential week
+// over a table sized for the load periods) stops the build with a line
+// that names the unit's module.
+TEST(StartUp, StageOfMorePeriodsThanTheStatesHoldIsRefused) {
+  Built t;
+  t.data.enhet(1).ModulNr = 101;
+  t.ctx.rader.oppstart = 1;
+  int error = 0;
+  const std::vector<float> h(14, 1.0F);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LagStartkolonner(t.ctx, t.info, t.data, 2, 14, 14, false, 100.0F, 1.0F, 1, h, nullptr, t.column, error),
+            kByggUgyldig);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Start-up unit of module 101: running states for 2 load periods, the stage has 14\n");
+  EXPECT_EQ(t.column, 0);
+}
+
 TEST(StartUp, NoColumnsUnlessStepsEqualPeriodsAndRowsExist) {
   Built t;
   t.ctx.rader.oppstart = 10;
