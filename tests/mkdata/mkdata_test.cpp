@@ -24,7 +24,10 @@
 #include "price/model/price_model.hpp"
 #include "price/periods/load_period_files.hpp"
 #include "price/series/price_series.hpp"
+#include "restrictions/constraints/constraints_file.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "restrictions/constraints/reservoir_data.hpp"
+#include "restrictions/startcost/start_cost_data.hpp"
 #include "stage/head/head_limits.hpp"
 #include "series/catalog/tidsserie.hpp"
 #include "series/fetch/series_fetch.hpp"
@@ -1177,6 +1180,79 @@ TEST(MkdataGiven, ContractIsAFixedPriceObjectOfTheAreaFile) {
   EXPECT_EQ(*(object + 1), "0.00000000 1.00000000 /");
 }
 
+// Start-up costs of a station and a pump and two ramping records, read back
+// through the run's constraints reader (with sequential load periods, as
+// start-up costs need them).
+TEST(MkdataGiven, ConstraintsFileReadsBackThroughTheModelsReader) {
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(std::string(kGivenText) +
+                           "[pump P1] station=R2 to=R2 from=R1 cap=5 power=3\n"
+                           "[startcost R1] cost=12.5 qmin=40 initial=1\n"
+                           "[startcost R2] pump=yes cost=3 pmin=2\n"
+                           "[ramping R1] unit=Mm3/week onlyend=no piecewise=yes limits=1:4:2,3:8:-1\n"
+                           "[ramping R2] limits=2:0.5:0.25\n",
+                       spec, error),
+            0)
+      << error;
+  test::TempDir dir;
+  const std::string folder = dir.file("set");
+  ASSERT_EQ(generate_from(spec, folder, error), 0) << error;
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const std::vector<std::int32_t> numbers{101, 102}, pump_module{2}, positions{0, 1, 2};
+  const std::vector<float> maks{100.0F, 10.0F};
+  ConstraintsModuler m;
+  m.NMOD = 2;
+  m.Modulnummer = numbers;
+  m.NPUMP = 1;
+  m.Pumpemodul = pump_module;
+  m.Modulposisjon = positions;
+  m.MaksVolum = maks;
+  StartkostData sk;
+  MagasinRestriksjonsdata mr;
+  testing::internal::CaptureStdout();
+  const int status = LesConstraintsXml(sk, mr, m, ConstraintsDimensjoner{4, 1, 1, 14}, true, true);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(back);
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_TRUE(sk.BrukStartkost);
+  ASSERT_EQ(sk.AntEnheter, 2);
+  const Startkostenhet& station = sk.enhet(1);
+  EXPECT_EQ(station.ModulNr, 101);
+  EXPECT_FALSE(station.ErPumpe);
+  EXPECT_FLOAT_EQ(station.StartCost, 12.5F);
+  EXPECT_FLOAT_EQ(station.QMinProd, 0.4F);
+  EXPECT_FLOAT_EQ(station.InitialStart, 1.0F);
+  // The running states have room for 14 periods; week 0 is the initial state.
+  EXPECT_EQ(station.Driftstilstand.upper(2), 14);
+  EXPECT_FLOAT_EQ(station.Driftstilstand(0, 14, 1, 1), 1.0F);
+  const Startkostenhet& pump = sk.enhet(2);
+  EXPECT_EQ(pump.ModulNr, 102);
+  EXPECT_TRUE(pump.ErPumpe);
+  EXPECT_FLOAT_EQ(pump.PMinProd, 2.0F);
+  EXPECT_FLOAT_EQ(pump.InitialStart, 0.0F);
+  ASSERT_TRUE(mr.BrukMagasinRamping);
+  ASSERT_EQ(mr.AntMagasinRamping, 2);
+  // R1: per week, every load period, so per hour with sequential periods;
+  // interpolated over week 2, up from 4 to 8, down from 2 to the
+  // reservoir's volume that stands in for the free side of week 3 on.
+  const MagasinRampingPost& r1 = mr.ramping(1);
+  EXPECT_EQ(r1.UnitResRamp, "Mm3/h");
+  EXPECT_FALSE(r1.OnlyRestEnd);
+  const float up[] = {4, 6, 8, 8}, down[] = {2, 51, 100, 100};
+  for (std::int32_t w = 1; w <= 4; ++w) {
+    EXPECT_FLOAT_EQ(r1.MaxResRamp(w, 1), up[w - 1] / 168.0F) << w;
+    EXPECT_FLOAT_EQ(r1.MaxResRamp(w, 2), down[w - 1] / 168.0F) << w;
+  }
+  // R2: the defaults, per hour; week 1 free, weeks 2-4 as given.
+  const MagasinRampingPost& r2 = mr.ramping(2);
+  EXPECT_EQ(r2.UnitResRamp, "Mm3/h");
+  EXPECT_LT(r2.MaxResRamp(1, 1), 0.0F);
+  EXPECT_FLOAT_EQ(r2.MaxResRamp(4, 1), 0.5F);
+  EXPECT_FLOAT_EQ(r2.MaxResRamp(4, 2), 0.25F);
+}
+
 TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   struct Case {
     const char* change;  // appended to the description
@@ -1206,6 +1282,13 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[prices] scenarios=17", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 17"},
       {"[run] day=8", "rule 5 (years): the start day is a weekday 1-7"},
       {"[run] day=0", "rule 5 (years): the start day is a weekday 1-7"},
+      {"[startcost R9] cost=1 qmin=10", "rule 15 (constraints): start-up costs of R9, which is no module"},
+      {"[startcost R1] pump=yes cost=1 qmin=10",
+       "rule 15 (constraints): start-up costs of a pump at R1, which has no pump"},
+      {"[startcost R1] cost=1 qmin=10 initial=0.5", "rule 15 (constraints): the initial state of R1 is 0 or 1"},
+      {"[ramping R9] limits=1:1:1", "rule 15 (constraints): ramping limits of R9, which is no module"},
+      {"[ramping R1] unit=MM3/H", "rule 15 (constraints): the ramping unit MM3/H of R1 is unknown"},
+      {"[ramping R1] limits=53:1:1", "rule 15 (constraints): a ramping limit of R1 names week 53, outside 1-52"},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
@@ -1224,6 +1307,10 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   EXPECT_EQ(error, "line 1: a conversion factor is week:factor, not 48");
   EXPECT_EQ(parse_spec("[module M] coupling=310,10\n", s, error), 1);
   EXPECT_EQ(error, "line 1: coupling takes three values: code, capacity and key");
+  EXPECT_EQ(parse_spec("[ramping M] limits=1:2\n", s, error), 1);
+  EXPECT_EQ(error, "line 1: a ramping limit is week:up:down, not 1:2");
+  EXPECT_EQ(parse_spec("[startcost M] pump=T\n", s, error), 1);
+  EXPECT_EQ(error, "line 1: pump is yes or no, not T");
 }
 
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {

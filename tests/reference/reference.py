@@ -2249,6 +2249,8 @@ def cases():
         closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
     multi_year_cases(out)
+    import ref_unitcommit
+    ref_unitcommit.add_cases(out)
     return out
 
 

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <numbers>
 #include <sstream>
 
@@ -760,6 +761,52 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
 }
 }  // namespace
 
+// ------------------------------------------------------- constraints.xml
+namespace {
+
+std::string xml_number(double v) {
+  std::ostringstream o;
+  o << std::setprecision(12) << v;
+  return o.str();
+}
+
+std::string xml_variable(const std::string& name, const std::string& value, const std::string& comment) {
+  return "    <Variable> <NAME> " + name + " </NAME> <VALUE> " + value + " </VALUE> <COMMENT> " + comment +
+         " </COMMENT> </Variable>";
+}
+
+}  // namespace
+
+std::vector<std::string> constraints_lines(const Spec& spec) {
+  std::vector<std::string> out{"<?xml version=\"1.0\"?>", "<ModuleData>"};
+  auto open = [&](const char* tag, const std::string& module) {
+    const ModuleSpec& m = spec.modules[static_cast<std::size_t>(module_index(spec, module))];
+    out.push_back(std::string("  <") + tag + " ModulNr=\"" + std::to_string(m.nr) + "\" ModulName=\"" + m.name +
+                  "\">");
+  };
+  for (const StartCostSpec& c : spec.startcosts) {
+    const char* tag = c.pump ? "StartCostHPump" : "StartCostHPP";
+    open(tag, c.module);
+    out.push_back(xml_variable("StartCost", xml_number(c.cost), "cost of one start, thousands"));
+    out.push_back(xml_variable("InitialStart", xml_number(c.initial), "1 running, 0 stopped"));
+    if (c.qmin > 0.0) out.push_back(xml_variable("QMinProd", xml_number(c.qmin), "per cent of the maximum flow"));
+    if (c.pmin > 0.0) out.push_back(xml_variable("PMinProd", xml_number(c.pmin), "MW"));
+    out.push_back(std::string("  </") + tag + ">");
+  }
+  for (const RampingSpec& r : spec.ramping) {
+    open("ReservoirRamping", r.module);
+    out.push_back(xml_variable("UnitResRamp", r.unit, "unit of the limits"));
+    out.push_back(xml_variable("PiecewiseLinear", r.piecewise ? "T" : "F", "interpolated between given weeks"));
+    out.push_back(xml_variable("OnlyRestEnd", r.only_end ? "T" : "F", "end of the week only"));
+    for (const RampLimit& l : r.limits)
+      out.push_back(xml_variable("MaxResRamp", std::to_string(l.week) + " " + xml_number(l.up) + " " + xml_number(l.down),
+                                 "week, up, down"));
+    out.push_back("  </ReservoirRamping>");
+  }
+  out.push_back("</ModuleData>");
+  return out;
+}
+
 int generate_from(const Spec& spec, const std::string& out_dir, std::string& error, std::vector<std::string>* files) {
   if (check_spec(spec, out_dir, error) != 0) return 1;
   const Content content = synthesise(spec);
@@ -810,6 +857,10 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
     written.push_back("straff.CPAR");
     write_text("answers.txt", answer_lines(spec));
     written.push_back("answers.txt");
+    if (!spec.startcosts.empty() || !spec.ramping.empty()) {
+      write_text("constraints.xml", constraints_lines(spec));
+      written.push_back("constraints.xml");
+    }
     // The manifest: every file with its size, the run's command line, then
     // the description.
     std::vector<std::string> manifest{" Data set " + spec.name + " written by vardolin-mkdata", " Files:"};

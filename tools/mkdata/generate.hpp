@@ -64,6 +64,10 @@ Content synthesise(const Spec& spec);
 // Lines of the area file <name>.ENMD of the data set.
 std::vector<std::string> enmd_lines(const Spec& spec);
 
+// Lines of constraints.xml: the start-up costs and ramping limits of the
+// description (written only when it has some).
+std::vector<std::string> constraints_lines(const Spec& spec);
+
 // Lines of the answer file of a batch run of the data set.
 std::vector<std::string> answer_lines(const Spec& spec);
 

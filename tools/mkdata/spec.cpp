@@ -77,6 +77,11 @@ std::vector<std::int32_t> integers(const std::string& key, const std::string& s)
   return out;
 }
 
+bool yes_no(const std::string& key, const std::string& s) {
+  if (s != "yes" && s != "no") throw Failure{key + " is yes or no, not " + s};
+  return s == "yes";
+}
+
 // "wd:1-6,23-24;we:1-24": the hours of a load period.
 void period_hours(const std::string& key, const std::string& s, PeriodSpec& p) {
   for (const std::string& part : split(s, ';')) {
@@ -191,7 +196,8 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
           std::string kind, name, extra;
           head >> kind >> name >> extra;
           if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
-          const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract";
+          const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract" ||
+                             kind == "startcost" || kind == "ramping";
           if (named != !name.empty()) throw Failure{"section [" + kind + "] " + (named ? "needs" : "takes no") + " name"};
           section = kind;
           if (kind == "system") {
@@ -300,6 +306,35 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 }
               } else throw Failure{"unknown key " + k + " in [contract]"};
             };
+          } else if (kind == "startcost") {
+            spec.startcosts.push_back(StartCostSpec{});
+            spec.startcosts.back().module = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              StartCostSpec& c = spec.startcosts.back();
+              if (k == "cost") c.cost = number(k, v);
+              else if (k == "qmin") c.qmin = number(k, v);
+              else if (k == "pmin") c.pmin = number(k, v);
+              else if (k == "initial") c.initial = number(k, v);
+              else if (k == "pump") c.pump = yes_no(k, v);
+              else throw Failure{"unknown key " + k + " in [startcost]"};
+            };
+          } else if (kind == "ramping") {
+            spec.ramping.push_back(RampingSpec{});
+            spec.ramping.back().module = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              RampingSpec& r = spec.ramping.back();
+              if (k == "unit") r.unit = v;
+              else if (k == "onlyend") r.only_end = yes_no(k, v);
+              else if (k == "piecewise") r.piecewise = yes_no(k, v);
+              else if (k == "limits") {
+                r.limits.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 3) throw Failure{"a ramping limit is week:up:down, not " + p};
+                  r.limits.push_back({integer(k, f[0]), number(k, f[1]), number(k, f[2])});
+                }
+              } else throw Failure{"unknown key " + k + " in [ramping]"};
+            };
           } else if (kind == "prices") {
             set = [&spec](const std::string& k, const std::string& v) {
               PriceSpec& p = spec.prices;
@@ -400,7 +435,7 @@ namespace {
       {1, "watercourse name"}, {2, "module counts and order"}, {3, "module numbers"}, {4, "series"},
       {5, "years"},            {6, "load periods"},             {7, "price model"},    {8, "water values"},
       {9, "noise"},            {10, "state reservoirs"},        {11, "discharge limit"}, {13, "first PQ point"},
-      {14, "stale outputs"}};
+      {14, "stale outputs"},   {15, "constraints"}};
   throw Failure{"rule " + std::to_string(rule) + " (" + titles.at(rule) + "): " + fault};
 }
 
@@ -575,6 +610,25 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
         if (week < 1 || !(factor > 0.0))
           broken(13, "module " + m.name + " has a conversion factor of week " + std::to_string(week) +
                          " that is not a week from 1 on with a factor above 0");
+    }
+
+    // 15. Start-up costs and ramping limits of existing stations, pumps
+    //     and reservoirs, in the units and weeks the constraints file takes.
+    for (const StartCostSpec& c : spec.startcosts) {
+      if (module_index(spec, c.module) < 0) broken(15, "start-up costs of " + c.module + ", which is no module");
+      bool has_pump = false;
+      for (const PumpSpec& p : spec.pumps) has_pump = has_pump || p.station == c.module;
+      if (c.pump && !has_pump) broken(15, "start-up costs of a pump at " + c.module + ", which has no pump");
+      if (c.initial != 0.0 && c.initial != 1.0) broken(15, "the initial state of " + c.module + " is 0 or 1");
+    }
+    for (const RampingSpec& r : spec.ramping) {
+      if (module_index(spec, r.module) < 0) broken(15, "ramping limits of " + r.module + ", which is no module");
+      static const std::set<std::string> units = {"Mm3/h", "m/h", "cm/h", "Mm3/week", "m/week", "cm/week"};
+      if (units.count(r.unit) == 0) broken(15, "the ramping unit " + r.unit + " of " + r.module + " is unknown");
+      for (const RampLimit& l : r.limits)
+        if (l.week < 1 || l.week > U)
+          broken(15, "a ramping limit of " + r.module + " names week " + std::to_string(l.week) +
+                         ", outside 1-" + std::to_string(U));
     }
 
     // 14. No output of an earlier run where the data set goes.

@@ -91,6 +91,20 @@
 //             of gauges; nrstkom the discrete values of each component,
 //             each at least 2; their product, the noise alternatives of a
 //             week, at most the number of years)
+//   [startcost M] cost qmin pmin initial pump
+//            (start-up costs of module M's station, or with pump=yes of
+//            the pump whose station M is, written to constraints.xml:
+//            cost of one start in thousands of the currency, minimum flow
+//            qmin in per cent of the maximum or minimum production pmin in
+//            MW, the state before the first week initial (0 stopped, 1
+//            running))
+//   [ramping M] unit onlyend piecewise limits=week:up:down,...
+//            (limits on how fast module M's reservoir may rise (up) and
+//            fall (down), written to constraints.xml: unit Mm3/h, m/h,
+//            cm/h, Mm3/week, m/week or cm/week (default Mm3/h), onlyend
+//            yes or no (the end of the week only, default yes), piecewise
+//            yes or no (weeks between given weeks interpolated, default
+//            no); a negative limit leaves the side free)
 //   [run] start end fill det options day
 //         (day: the weekday 1 Monday .. 7 Sunday on which the first week
 //         of the run begins, the run dialog's start day, default 1)
@@ -177,6 +191,25 @@ struct WaterValueSpec {
   double value = 0.0;
 };
 
+// Start-up costs of one station or pump (constraints.xml).
+struct StartCostSpec {
+  std::string module;  // the station's module, or the pump's station
+  bool pump = false;
+  double cost = 0.0, qmin = 0.0, pmin = 0.0, initial = 0.0;
+};
+
+// Ramping limits of one reservoir (constraints.xml).
+struct RampLimit {
+  std::int32_t week = 1;
+  double up = -1.0, down = -1.0;
+};
+struct RampingSpec {
+  std::string module;
+  std::string unit = "Mm3/h";
+  bool only_end = true, piecewise = false;
+  std::vector<RampLimit> limits;
+};
+
 struct RunSpec {
   std::int32_t start = 1, end = 52, fill = 65;
   std::int32_t day = 1;  // weekday on which the first week begins
@@ -197,6 +230,8 @@ struct Spec {
   std::vector<PumpSpec> pumps;
   PriceSpec prices;
   std::vector<ContractSpec> contracts;
+  std::vector<StartCostSpec> startcosts;
+  std::vector<RampingSpec> ramping;
   WaterValueSpec watervalues;
   std::vector<std::pair<std::string, std::string>> sddp;       // in the given order
   std::vector<std::pair<std::string, double>> penalties;        // in the given order

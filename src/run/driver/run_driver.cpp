@@ -213,6 +213,12 @@ std::int32_t lastperioder(const Driverdata& d) {
   return d.Omraade->Definisjon && d.Omraade->Definisjon->NPENM > 0 ? d.Omraade->Definisjon->NPENM : 1;
 }
 
+// The most load periods any stage of the run has: the area's load periods
+// or, with sequential weeks (step 40), their sequential periods.
+std::int32_t flest_perioder(const Driverdata& d) {
+  return std::max(lastperioder(d), d.Prisavsnittsett ? d.Prisavsnittsett->AntSekv : 0);
+}
+
 // The first n entries of a per-module list (fewer when it holds fewer).
 template <class T>
 std::span<const T> forste(const std::vector<T>& v, std::int32_t n) {
@@ -1182,7 +1188,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     // sweep and per price scenario in the forward passes and the final
     // simulation: room for the larger of the two counts.
     dim.prisnivaaer = std::max(prisnivaaer(d), resultat_prisscenarier(d));
-    dim.perioder = lastperioder(d);
+    // The running states are kept per period of the stage solved, which
+    // in a sequential week is a sequential period.
+    dim.perioder = flest_perioder(d);
     const int st = LesConstraintsXml(*d.Startkost, *d.Magasin, moduler, dim, d.Kjorekontroll.Sekvensiell != 0,
                                      d.Master);
     if (st != 0) return st;

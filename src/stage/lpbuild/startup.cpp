@@ -3,6 +3,7 @@
 #include "stage/lpbuild/startup.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "util/files/units.hpp"
 
@@ -72,15 +73,21 @@ void SettEnhetsreferanse(StartkostData& data, std::int32_t module, std::int32_t 
   r(period) = value;
 }
 
-float enhet_qmin(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
-                 float previous) {
+Enhetsstrom enhet_strom(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
+                        float previous) {
   float qmin = previous;
   if (unit.QMinProd > 0.0F) {
     qmin = unit.QMinProd * qmax;
   } else if (data.BrukStartkost && pmax != nullptr) {
     qmin = *pmax != 0.0F ? unit.PMinProd / *pmax * qmax : qmax;
   }
-  return qmax - qmin < 0.0F ? 0.0F : qmin;
+  if (qmax - qmin < 0.0F) return Enhetsstrom{0.0F, 0.0F};
+  return Enhetsstrom{qmin, qmax - qmin};
+}
+
+float enhet_qmin(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
+                 float previous) {
+  return enhet_strom(data, unit, qmax, pmax, previous).qmin;
 }
 
 int LeggTilEnhetskobling(Stegkontekst& ctx, const StartkostData& data, std::int32_t period, std::int32_t P,
@@ -105,6 +112,15 @@ int LagStartkolonner(Stegkontekst& ctx, Kolonneinfo& info, const StartkostData& 
   const std::int32_t u = enhet_for(data, module, is_pump);
   if (u == 0 || P != S || P < 1 || ctx.rader.oppstart < 1) return kByggOk;
   if (h.size() < static_cast<std::size_t>(P)) return kByggUgyldig;
+  // The running states of the week are kept per period of this stage; a
+  // table with fewer periods would read and lose the states unseen.
+  const auto& tilstand = data.enhet(u).Driftstilstand;
+  if (!tilstand.has_storage() || tilstand.upper(2) < P) {
+    (void)write_line(6, " Start-up unit of module " + std::to_string(data.enhet(u).ModulNr) + ": running states for " +
+                            std::to_string(tilstand.has_storage() ? tilstand.upper(2) : 0) +
+                            " load periods, the stage has " + std::to_string(P));
+    return kByggUgyldig;
+  }
   const std::int32_t U = antall_enheter(data);
   if (ctx.enhet_perioder != P || ctx.enhetskolonne.size() < static_cast<std::size_t>(U * P)) {
     ctx.enhetskolonne.assign(static_cast<std::size_t>(U * P), 0);
@@ -113,9 +129,8 @@ int LagStartkolonner(Stegkontekst& ctx, Kolonneinfo& info, const StartkostData& 
   auto kol = ctx.enhetskolonne.begin() + (u - 1) * P;
   if (pmax != nullptr && *pmax == 0.0F) std::fill(kol, kol + P, 0);
   const Startkostenhet& e = data.enhet(u);
-  const float qmin = enhet_qmin(data, e, qmax, pmax, ctx.forrige_qmin);
+  const auto [qmin, range] = enhet_strom(data, e, qmax, pmax, ctx.forrige_qmin);
   ctx.forrige_qmin = qmin;
-  const float range = qmax - qmin < 0.0F ? 0.0F : qmax - qmin;
   const float cost = static_cast<float>(price_scale) * e.StartCost * cost_factor / 10.0F;
   StegLPBygg& b = ctx.bygg;
   for (std::int32_t p = 1; p <= P; ++p) {

@@ -44,11 +44,19 @@ void NullstillEnhetsreferanser(StartkostData& data);
 // start-up data are off, the module has no unit or period < 1.
 void SettEnhetsreferanse(StartkostData& data, std::int32_t module, std::int32_t period, double value);
 
+// The minimum flow of a unit and the range above it (qmax - qmin).
+struct Enhetsstrom {
+  float qmin = 0.0F, range = 0.0F;
+};
+
 // The minimum flow of a unit: fraction x qmax when the fraction is positive;
 // otherwise, with start-up costs on and a maximum production given, the
 // minimum production's share of it x qmax (qmax when that maximum is 0);
-// otherwise `previous` (0 before the first build). Returns 0 when qmax -
-// qmin would be negative.
+// otherwise `previous` (0 before the first build). A minimum above qmax
+// gives the unit no flow at all: minimum and range both 0.
+Enhetsstrom enhet_strom(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
+                        float previous);
+// Its minimum alone.
 float enhet_qmin(const StartkostData& data, const Startkostenhet& unit, float qmax, const float* pmax,
                  float previous);
 

@@ -321,8 +321,8 @@ void LeggTilKuttrader(const Kuttradstage& st, std::int32_t L, std::vector<int>& 
 
 void SettHoyresider(const Hoyresidedata& d, std::span<double> rhs) {
   const std::int32_t SM = d.S * d.M;
-  const std::int32_t faste = d.P + SM;
-  std::fill(rhs.begin(), rhs.begin() + faste, 0.0);
+  const auto faste = std::min(z(std::max(d.faste, d.P + SM)), rhs.size());
+  std::fill(rhs.begin(), rhs.begin() + static_cast<std::ptrdiff_t>(faste), 0.0);
   for (std::int32_t p = 1; p <= d.P; ++p) rhs[z(p - 1)] = d.lastperiode[z(p - 1)];
   DSPARMULT(d.P, d.lastmatrise.IA, d.lastmatrise.JA, d.lastmatrise.A, d.referanse, rhs);
   for (std::int32_t s = 1; s <= d.S; ++s) {

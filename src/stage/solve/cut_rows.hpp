@@ -131,13 +131,16 @@ struct Hoyresidedata {
   Radmatrise vannbalanse;               // water-balance matrix (S M rows)
   std::span<const double> referanse;    // reference amount of each column
   Tilleggsrader* tillegg = nullptr;     // start-up and ramping rows, or none
+  std::int32_t faste = 0;               // every row before the cut rows (at least P + S M)
 };
 
 // Right-hand sides of every fixed row (rhs[row - 1], at least P + S M
-// entries): load-period row p = its value plus the matrix row times the
-// reference amounts; water-balance row (s, k) = -inflow(k, s), less the
-// start volume in step 1, plus its matrix row times the reference amounts;
-// the extra rows through `tillegg`.
+// entries): all `faste` of them 0 first, the extra rows' too, so that the
+// terms the extra rows add do not pile up over solves; then load-period row
+// p = its value plus the matrix row times the reference amounts;
+// water-balance row (s, k) = -inflow(k, s), less the start volume in step
+// 1, plus its matrix row times the reference amounts; the extra rows
+// through `tillegg`.
 void SettHoyresider(const Hoyresidedata& d, std::span<double> rhs);
 
 // Appends the S M water-balance rows (type =, right-hand side 0) from the

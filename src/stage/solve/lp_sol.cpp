@@ -102,7 +102,10 @@ int gjenoppbygg(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, cons
     if (s != 0) return s;
   }
   (void)nstart;
-  SettHoyresider(hs, lp.rhs.span());
+  st.faste_rader = lp.nrow;
+  Hoyresidedata alle = hs;
+  alle.faste = st.faste_rader;
+  SettHoyresider(alle, lp.rhs.span());
   if (f.to_kolonner) {
     lp.obj(1) = d.w1;
     lp.obj(2) = d.w2;
@@ -167,7 +170,7 @@ int LPSol(LPSolTilstand& st, LPModell& lp, std::vector<int>& radkart, const LPSo
 
   const Kuttradstage ks{d.M, d.R, d.S, d.P, d.H, d.ncol, nstart, d.voldef, d.voldef_slutt, d.info};
   const Hoyresidedata hs{d.M, d.S, d.P, d.lastperiode, d.tilsig, d.startvolum, d.lastmatrise, d.vannbalanse,
-                         d.referanse, d.tillegg};
+                         d.referanse, d.tillegg, st.faste_rader};
   const std::int32_t faste = d.P + SM + nstart;  // rows before the first possible cut row
 
   if (!bygg && f.hs_endret) {

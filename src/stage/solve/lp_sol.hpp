@@ -35,6 +35,7 @@ struct LPSolTilstand {
   std::vector<double> enhet;          // unit states of the last solve (U)
   std::int32_t vellykket = 0;         // successful solves since the last rebuild
   std::int32_t antbrudd = 1;          // cuts added per cut iteration
+  std::int32_t faste_rader = 0;       // rows before the cut rows at the last rebuild
   bool gjenoppbygg = false;           // rebuild at the next call (a failure happened)
   int forrige_status = 0;             // status of the previous call
   std::vector<std::int32_t> liste;    // cuts of one cut iteration

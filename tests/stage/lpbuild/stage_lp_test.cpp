@@ -223,6 +223,7 @@ TEST_P(StageLPRows, CountsAndMarkersFollowTheRowTable) {
   sd.enhet(1).StartCost = 2.0F;
   sd.enhet(1).QMinProd = 0.3F;
   sd.enhet(1).Periodeverdier.allocate_extents({5});
+  sd.enhet(1).Driftstilstand.allocate({0, 1, 1, 1}, {53, 5, 1, 1});
   Steginndata in = v.inn();
   if (t.rampe) in.rampe = &rd;
   if (t.oppstart) in.startdata = &sd;
@@ -410,6 +411,7 @@ StartkostData en_enhet(std::int32_t P) {
   sd.enhet(1).StartCost = 2.0F;
   sd.enhet(1).QMinProd = 0.3F;
   sd.enhet(1).Periodeverdier.allocate_extents({P});
+  sd.enhet(1).Driftstilstand.allocate({0, 1, 1, 1}, {53, P, 1, 1});
   return sd;
 }
 
@@ -696,6 +698,7 @@ TEST(StageLP, APumpBelowTheFlowToleranceKeepsOnlyItsStartUpColumns) {
   sd.enhet(2).StartCost = 1.0F;
   sd.enhet(2).QMinProd = 0.5F;
   sd.enhet(2).Periodeverdier.allocate_extents({2});
+  sd.enhet(2).Driftstilstand.allocate({0, 1, 1, 1}, {53, 2, 1, 1});
   sd.Anleggsenhet(1) = 0;  // no station unit
   sd.Pumpeenhet.allocate_extents({2});
   sd.Pumpeenhet(1) = 1;  // pump 1 and pump 2 each have a unit

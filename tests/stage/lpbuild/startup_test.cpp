@@ -117,6 +117,23 @@ TEST(StartUp, ColumnsAndCoefficientsPerUnitAndPeriod) {
   EXPECT_EQ(enhetskolonne(t.ctx, 2, 2), 12);
 }
 
+// A stage of more periods than the running states hold (a sequential week
+// over a table sized for the load periods) stops the build with a line
+// that names the unit's module.
+TEST(StartUp, StageOfMorePeriodsThanTheStatesHoldIsRefused) {
+  Built t;
+  t.data.enhet(1).ModulNr = 101;
+  t.ctx.rader.oppstart = 1;
+  int error = 0;
+  const std::vector<float> h(14, 1.0F);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LagStartkolonner(t.ctx, t.info, t.data, 2, 14, 14, false, 100.0F, 1.0F, 1, h, nullptr, t.column, error),
+            kByggUgyldig);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " Start-up unit of module 101: running states for 2 load periods, the stage has 14\n");
+  EXPECT_EQ(t.column, 0);
+}
+
 TEST(StartUp, NoColumnsUnlessStepsEqualPeriodsAndRowsExist) {
   Built t;
   t.ctx.rader.oppstart = 10;
@@ -148,21 +165,25 @@ TEST(StartUp, MinimumFlowRules) {
     float fraction, pmin;
     bool on;
     const float* pmax;
-    float previous, qmax, want;
+    float previous, qmax, want, range;
   };
   const Row rows[] = {
-      {0.25F, 0.0F, true, nullptr, 9.0F, 100.0F, 25.0F},  // fraction of qmax
-      {0.0F, 10.0F, true, &p40, 9.0F, 50.0F, 12.5F},      // 10 / 40 x 50
-      {0.0F, 10.0F, true, &p0, 9.0F, 50.0F, 50.0F},       // maximum production 0: qmax
-      {0.0F, 10.0F, true, nullptr, 0.0F, 50.0F, 0.0F},    // first call: starts at 0
-      {0.0F, 10.0F, true, nullptr, 7.0F, 50.0F, 7.0F},    // later calls: the previous value
-      {0.0F, 10.0F, false, &p40, 7.0F, 50.0F, 7.0F},      // start-up costs off: previous value
-      {0.0F, 60.0F, true, &p40, 7.0F, 50.0F, 0.0F},       // 75 > qmax: 0
+      {0.25F, 0.0F, true, nullptr, 9.0F, 100.0F, 25.0F, 75.0F},  // fraction of qmax
+      {0.0F, 10.0F, true, &p40, 9.0F, 50.0F, 12.5F, 37.5F},      // 10 / 40 x 50
+      {0.0F, 10.0F, true, &p0, 9.0F, 50.0F, 50.0F, 0.0F},        // maximum production 0: qmax
+      {0.0F, 10.0F, true, nullptr, 0.0F, 50.0F, 0.0F, 50.0F},    // first call: starts at 0
+      {0.0F, 10.0F, true, nullptr, 7.0F, 50.0F, 7.0F, 43.0F},    // later calls: the previous value
+      {0.0F, 10.0F, false, &p40, 7.0F, 50.0F, 7.0F, 43.0F},      // start-up costs off: previous value
+      {0.0F, 60.0F, true, &p40, 7.0F, 50.0F, 0.0F, 0.0F},        // 75 > qmax: no flow at all
+      {0.0F, 0.0F, true, nullptr, 60.0F, 50.0F, 0.0F, 0.0F},     // a previous 60 > qmax likewise
   };
   for (const Row& r : rows) {
     u.QMinProd = r.fraction;
     u.PMinProd = r.pmin;
     d.BrukStartkost = r.on;
+    const Enhetsstrom q = enhet_strom(d, u, r.qmax, r.pmax, r.previous);
+    EXPECT_EQ(q.qmin, r.want) << r.fraction << " " << r.pmin;
+    EXPECT_EQ(q.range, r.range) << r.fraction << " " << r.pmin;
     EXPECT_EQ(enhet_qmin(d, u, r.qmax, r.pmax, r.previous), r.want) << r.fraction << " " << r.pmin;
   }
   // A first build with a zero fraction and no maximum production: the
@@ -177,6 +198,19 @@ TEST(StartUp, MinimumFlowRules) {
   ASSERT_EQ(close_columns(t.ctx.bygg), kByggOk);
   EXPECT_EQ(entries(t.ctx.bygg, 1), (std::vector<Entry>{{1, 0.0}, {2, 1.0}, {3, 1.0}}));
   EXPECT_EQ(entries(t.ctx.bygg, 2), (std::vector<Entry>{{1, 80.0}, {2, -1.0}}));
+
+  // A minimum production above the maximum: neither column moves flow.
+  Built over;
+  over.data.enhet(1).QMinProd = 0.0F;
+  over.data.enhet(1).PMinProd = 90.0F;
+  over.ctx.rader.oppstart = 1;
+  const float p60 = 60.0F;
+  ASSERT_EQ(LagStartkolonner(over.ctx, over.info, over.data, 2, 1, 1, false, 80.0F, 1.0F, 1, h, &p60, over.column,
+                             error),
+            kByggOk);
+  ASSERT_EQ(close_columns(over.ctx.bygg), kByggOk);
+  EXPECT_EQ(entries(over.ctx.bygg, 1), (std::vector<Entry>{{1, 0.0}, {2, 1.0}, {3, 1.0}}));
+  EXPECT_EQ(entries(over.ctx.bygg, 2), (std::vector<Entry>{{1, 0.0}, {2, -1.0}}));
 }
 
 using test::to_rows;

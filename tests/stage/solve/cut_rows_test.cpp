@@ -415,6 +415,51 @@ TEST(SettHoyresider, LoadPeriodWaterBalanceAndExtraRows) {
   EXPECT_EQ(rhs, (std::vector<double>{13.5, -12.0, -40.0, -5.0, -1.0, 123.0}));
 }
 
+// Extra rows that add their terms to the right-hand side present, as the
+// ramping rows add the start volume and the down limit.
+class AddingRows : public Tilleggsrader {
+ public:
+  int legg_til(LPModell&, std::vector<int>&, bool) override { return 0; }
+  void hoyresider(std::span<double> rhs) override {
+    rhs[2] += 4.0;  // rows 3 and 4: start volume 4, down limit 1.5
+    rhs[3] -= 1.5;
+  }
+  void volumgradient(std::span<const double>, std::span<double>) override {}
+};
+
+TEST(SettHoyresider, ExtraRowsStartFromZeroEverySolve) {
+  // P = 1, M = 1, S = 1: rows 1 (load) and 2 (water balance), two extra
+  // rows 3-4 that add to their right-hand sides, then a cut row 5.
+  const std::vector<std::int32_t> IAl = {1, 1};
+  const std::vector<std::int32_t> IAv = {1, 1};
+  const std::vector<std::int32_t> none;
+  const std::vector<double> nov;
+  const std::vector<float> last = {2.0F};
+  const std::vector<double> tilsig = {1.0};
+  const std::vector<double> start = {10.0};
+  const std::vector<double> ref = {0.0};
+  AddingRows extra;
+  const struct {
+    const char* what;
+    std::int32_t faste;
+    std::vector<double> first, again;
+  } cases[] = {
+      // Every row before the cut row cleared: the same sides on a re-solve.
+      {"all fixed rows", 4, {2.0, -11.0, 4.0, -1.5, 77.0}, {2.0, -11.0, 4.0, -1.5, 77.0}},
+      // Only load and water-balance rows known: the extra rows' sides pile up.
+      {"load and water rows only", 0, {2.0, -11.0, 7.0, -3.5, 77.0}, {2.0, -11.0, 11.0, -5.0, 77.0}},
+  };
+  for (const auto& c : cases) {
+    const Hoyresidedata d{1, 1, 1, last, tilsig, start, Radmatrise{1, IAl, none, nov}, Radmatrise{1, IAv, none, nov},
+                          ref, &extra, c.faste};
+    std::vector<double> rhs = {0.0, 0.0, 3.0, -2.0, 77.0};
+    SettHoyresider(d, rhs);
+    EXPECT_EQ(rhs, c.first) << c.what;
+    SettHoyresider(d, rhs);
+    EXPECT_EQ(rhs, c.again) << c.what;
+  }
+}
+
 TEST(LeggTilTilstandsrader, WaterBalanceRowsNumberedInTheRowMap) {
   const std::vector<std::int32_t> IA = {1, 2, 2, 4};
   const std::vector<std::int32_t> JA = {2, 1, 3};
