@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -480,5 +481,117 @@ TEST(FolderLock, ReadOnlyFolderStopsTheRunAtOnceNamingTheFolderAndTheReason) {
   EXPECT_EQ(out.find("Fil med enmagasinmodelldata"), std::string::npos) << out;
   EXPECT_EQ(mappeinnhold(data), for_);
 }
+
+}  // namespace
+
+namespace {
+
+// The files one run with head correction puts in place: the first pass's
+// pair (before the rerun) and the set of the run's end.
+const char* const kForstePar[] = {"HKORR.SDDP", "MAGVOL.SDDP"};
+
+// The bytes of each file of `navn` in `data` ("" for a file that is not
+// there) and of its temporary file.
+std::map<std::string, std::string> filinnhold(const std::filesystem::path& data, std::span<const char* const> navn,
+                                              const char* hale = "") {
+  std::map<std::string, std::string> m;
+  for (const char* f : navn) {
+    const std::filesystem::path p = data / (std::string(f) + hale);
+    m[f] = std::filesystem::exists(p) ? read_file(p) : std::string();
+  }
+  return m;
+}
+
+// The names whose bytes differ between `a` and `b` (files of the same names).
+std::vector<std::string> ulike(const std::map<std::string, std::string>& a,
+                               const std::map<std::string, std::string>& b) {
+  std::vector<std::string> v;
+  for (const auto& [f, bytes] : a)
+    if (b.at(f) != bytes) v.push_back(f);
+  return v;
+}
+
+// Runs the model program with head correction (no "-nohead") in `data`
+// with its answers; the environment variable `kill` set to `punkt` for the
+// run when not empty. The wait status; the output in `out`.
+int kjor_med_hogde(const std::filesystem::path& data, const std::string& punkt, std::string& out) {
+  if (!punkt.empty()) ::setenv("VARDOLIN_KILL_AT_COMMIT_STEP", punkt.c_str(), 1);
+  const int wstatus =
+      vardolin::test::kjor_i_mappe(data, {VARDOLIN_TEST_PROGRAM}, (data / "answers.txt").string(), out);
+  ::unsetenv("VARDOLIN_KILL_AT_COMMIT_STEP");
+  return wstatus;
+}
+
+// Where a run is killed while it puts a set of files in place: before the
+// rename to the named file (or the n-th removal of the commit's journal).
+struct Commitpunkt {
+  const char* navn;
+  const char* punkt;
+  bool slutt;  // in the commit of the run's end (else the first pass's)
+};
+
+void PrintTo(const Commitpunkt& p, std::ostream* os) { *os << p.navn; }
+
+const Commitpunkt kCommitpunkter[] = {
+    {"first_pass_between_HKORR_and_MAGVOL", "MAGVOL.SDDP", false},
+    {"first_pass_after_both_renames", "vardolin.commit", false},
+    {"end_before_the_first_rename", "ENMRES.h5", true},
+    {"end_between_ENMRES_and_detsimres", "detsimres.h5", true},
+    {"end_between_the_cuts_and_the_head_terms", "NY_HKORR.SDDP", true},
+    {"end_before_the_last_rename", "indvan.vln", true},
+    {"end_after_every_rename", "vardolin.commit 2", true},
+};
+
+class KilledInTheCommit : public testing::TestWithParam<Commitpunkt> {};
+
+// A kill at any point of putting a set in place: after the next run has
+// started, each set holds the files of one run only, every file of the
+// set the earlier one or the killed run's finished one.
+TEST_P(KilledInTheCommit, NextRunFindsEachSetFromOneRunOnly) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  const auto for_ = kjoringsfiler(data);
+  const auto for_par = filinnhold(data, kForstePar);
+  const Commitpunkt& p = GetParam();
+  const int wstatus = kjor_med_hogde(data, p.punkt, out);
+  ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL) << "not killed at " << p.punkt << "\n" << out;
+  // What the killed run had finished: in place or still under the
+  // temporary name.
+  auto ny = filinnhold(data, kKjoringsfiler);
+  auto ny_par = filinnhold(data, kForstePar);
+  for (auto* m : {&ny, &ny_par}) {
+    const auto tmp = filinnhold(data, m == &ny ? std::span<const char* const>(kKjoringsfiler)
+                                               : std::span<const char* const>(kForstePar),
+                                ".tmp");
+    for (auto& [f, bytes] : *m)
+      if (!tmp.at(f).empty()) bytes = tmp.at(f);
+  }
+  // The next run gets the folder; with no answers it ends at once.
+  const int neste = kjor_uten_svar(data, dir.path() / "next.out", out);
+  EXPECT_EQ(neste, 0) << out;
+  const auto etter = filinnhold(data, kKjoringsfiler);
+  const auto etter_par = filinnhold(data, kForstePar);
+  // The first pass's pair: absent before, both the first pass's now.
+  EXPECT_EQ(ulike(etter_par, ny_par), std::vector<std::string>{}) << out;
+  for (const char* f : kForstePar) EXPECT_FALSE(etter_par.at(f).empty()) << f;
+  // The end's set: the earlier run's throughout, or the killed run's.
+  EXPECT_EQ(ulike(etter, p.slutt ? ny : for_), std::vector<std::string>{}) << out;
+  EXPECT_NE(ulike(ny, for_), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+  EXPECT_EQ(out.rfind(" The files of a run stopped while it put them in place are now all in place (", 0), 0)
+      << out;
+  // A full run in the folder then ends normally and leaves no temporary
+  // file of the killed run.
+  EXPECT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  EXPECT_NE(out.find("\n  Elapsed time ="), std::string::npos) << out;
+  EXPECT_EQ(out.find("stopped while it put them in place"), std::string::npos) << out;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledInTheCommit, testing::ValuesIn(kCommitpunkter),
+                         [](const testing::TestParamInfo<Commitpunkt>& info) { return std::string(info.param.navn); });
 
 }  // namespace
