@@ -194,6 +194,7 @@ struct Stoppunkt {
   const char* linje;
   int status;
   const char* program = VARDOLIN_TEST_PROGRAM;
+  bool hogde = false;  // a run with head correction
 };
 
 void PrintTo(const Stoppunkt& p, std::ostream* os) { *os << p.navn; }
@@ -210,6 +211,12 @@ const Stoppunkt kStoppunkter[] = {
      VARDOLIN_TEST_PROGRAM_CPLEX},
     {"second_layer_term_in_the_second_pass", SIGTERM, "Forlengs gjennoml|p nummer   2",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM_CPLEX},
+    // The first pass of a head-correction pair has finished its water-value
+    // table, which waits for the rerun's end under its temporary name.
+    {"term_in_the_head_correction_rerun", SIGTERM, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
+     " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM, true},
+    {"int_in_the_head_correction_rerun", SIGINT, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
+     " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM, true},
 };
 
 class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
@@ -222,7 +229,7 @@ TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal
   ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
   const auto for_ = kjoringsfiler(data);
   const Stoppunkt& p = GetParam();
-  StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program);
+  StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program, {}, p.hogde);
   ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(dir.path() / "stopped.out");
   const int wstatus = kjoring.stopp(p.signal);
   const std::string stoppet = read_file(dir.path() / "stopped.out");
