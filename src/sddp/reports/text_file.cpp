@@ -20,6 +20,8 @@ int SddpTextFileWriter::begin(std::string_view name) {
   const int unit = FREE_UNIT();
   const int st = opeseq(unit, temporary_, "REPLACE", "WRITE");
   if (st != 0) {
+    // A held file that cannot be begun is not written: the run's set is not whole.
+    spoil_held_file(name_);
     std::error_code ec;
     // A temporary file that exists as a plain file is stale; anything else
     // (a folder, say) is not ours to remove.

@@ -602,3 +602,42 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledInTheCommit, testing::ValuesIn(kCommitpun
                          [](const testing::TestParamInfo<Commitpunkt>& info) { return std::string(info.param.navn); });
 
 }  // namespace
+
+namespace {
+
+// A held file of the run that cannot be written while every result file
+// is: the run's files go in place together or not at all, so none of them
+// replaces the earlier one (the head terms' file carries the time of the
+// run that wrote it, so a set put in place shows there).
+class SpoiledHeldFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SpoiledHeldFile, KeepsEveryEarlierFileAndEndsWithTheError) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  const auto for_ = kjoringsfiler(data);
+  // A folder in the way of the file's temporary name.
+  const std::string tmp = std::string(GetParam()) + ".tmp";
+  std::filesystem::create_directories(data / tmp / "in_the_way");
+  EXPECT_EQ(kjor_modell(data, {}, out), 1) << out;
+  std::filesystem::remove_all(data / tmp);
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << out;
+  EXPECT_NE(out.find(GetParam()), std::string::npos) << out;
+  EXPECT_NE(out.find(" The files of this run could not all be written: none of them is put in place, the earlier "
+                     "result files are kept."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpoiledHeldFile, testing::Values("NY_MAGVOL.SDDP", "NY_HKORR.SDDP", "indvan.vln"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (c == '.') c = '_';
+                           return n;
+                         });
+
+}  // namespace
