@@ -641,3 +641,87 @@ INSTANTIATE_TEST_SUITE_P(Files, SpoiledHeldFile, testing::Values("NY_MAGVOL.SDDP
                          });
 
 }  // namespace
+
+namespace {
+
+// MAGVOL.SDDP with one volume set to `volum`: module `modul` (its place
+// 0..3 in the file) in week `uke`.
+struct Magvolskade {
+  const char* navn;
+  int modul;
+  int uke;
+  double volum;
+  bool forkastet;  // the file is taken as missing
+};
+
+void PrintTo(const Magvolskade& m, std::ostream* os) { *os << m.navn; }
+
+const Magvolskade kMagvolskader[] = {
+    {"negative_volume", 0, 12, -1000.0, true},
+    {"above_the_reservoir", 1, 30, 110.01, true},
+    {"at_the_maximum_within_its_slack", 1, 30, 110.0005, false},
+    {"empty_reservoir", 2, 5, 0.0, false},
+};
+
+// The trajectory file with the one value changed (the file's week lines
+// come after its count line and one line per module, from week 0).
+void sett_volum(const std::filesystem::path& fil, const Magvolskade& m) {
+  std::istringstream in(read_file(fil));
+  std::vector<std::string> linjer;
+  for (std::string l; std::getline(in, l);) linjer.push_back(l);
+  const std::size_t at = 1 + 4 + static_cast<std::size_t>(m.uke);
+  ASSERT_LT(at, linjer.size());
+  std::istringstream rad(linjer[at]);
+  int uke = 0;
+  std::vector<double> v(4);
+  rad >> uke >> v[0] >> v[1] >> v[2] >> v[3];
+  ASSERT_EQ(uke, m.uke);
+  v[static_cast<std::size_t>(m.modul)] = m.volum;
+  char b[128];
+  std::snprintf(b, sizeof b, " %4d%12.5f%12.5f%12.5f%12.5f", uke, v[0], v[1], v[2], v[3]);
+  linjer[at] = b;
+  std::string ut;
+  for (const std::string& l : linjer) ut += l + "\n";
+  vardolin::test::write_file(fil, ut);
+}
+
+class DamagedTrajectory : public testing::TestWithParam<Magvolskade> {};
+
+// A trajectory with a volume outside its reservoir is damaged: the run
+// takes the heads from the control curve as without the file, with a line
+// naming the file, the module and the week; its results are those of a
+// run without the file.
+TEST_P(DamagedTrajectory, VolumeOutsideTheReservoirIsTakenAsAMissingFile) {
+  const Magvolskade& m = GetParam();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  ASSERT_TRUE(std::filesystem::exists(data / "MAGVOL.SDDP"));
+  const std::filesystem::path kopi = dir.path() / "copy";
+  std::filesystem::copy(data, kopi, std::filesystem::copy_options::recursive);
+  sett_volum(data / "MAGVOL.SDDP", m);
+  ASSERT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  // The same run without the file, or with the file undamaged.
+  std::string sammen;
+  if (m.forkastet) std::filesystem::remove(kopi / "MAGVOL.SDDP");
+  ASSERT_EQ(kjor_med_hogde(kopi, "", sammen), 0) << sammen;
+  const int modulnr = 101 + m.modul;
+  const std::string linje = " MAGVOL.SDDP: the volume of module " + std::to_string(modulnr) + " in week " +
+                            std::to_string(m.uke) + " is ";
+  EXPECT_EQ(out.find(linje) != std::string::npos, m.forkastet) << out;
+  EXPECT_EQ(out.find("  Ingen tidligere magasinfylling tilgjengelig.\n") != std::string::npos, m.forkastet) << out;
+  EXPECT_EQ(out.find("  Magasinfylling innlest\n") != std::string::npos, !m.forkastet) << out;
+  const auto framkost = vardolin::test::kostnad(out, "Framkost");
+  ASSERT_TRUE(framkost.has_value()) << out;
+  if (m.forkastet) {
+    EXPECT_EQ(framkost, vardolin::test::kostnad(sammen, "Framkost"));
+    EXPECT_EQ(vardolin::test::kostnad(out, "Driftkost"), vardolin::test::kostnad(sammen, "Driftkost"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, DamagedTrajectory, testing::ValuesIn(kMagvolskader),
+                         [](const testing::TestParamInfo<Magvolskade>& info) { return std::string(info.param.navn); });
+
+}  // namespace
