@@ -1,5 +1,6 @@
 // Files and group paths of the HDF5 writing layer.
 #include "h5/write/h5_write_file.hpp"
+#include "h5/write/h5_error_report.hpp"
 
 #include "h5/read/h5_read_group.hpp"
 #include "h5/write/h5_write_compound.hpp"
@@ -32,6 +33,7 @@ void start_library(H5WriteLayer& layer) {
   if (layer.library_started) return;
   layer.library_started = true;
   layer.h5w_hdferr = h5w_call(H5open());
+  install_h5_error_report();
 }
 
 bool file_exists_on_disk(std::string_view file) {

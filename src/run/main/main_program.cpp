@@ -9,6 +9,7 @@
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
 #include "run/process/start_mpi.hpp"
+#include "h5/write/h5_error_report.hpp"
 #include "util/files/commit_journal.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/format/format.hpp"
@@ -167,6 +168,9 @@ void Hovedprogram(const Kjoredriver& driver) {
   // After the MPI start, so that the run's own handling of SIGTERM and
   // SIGINT is the one in force.
   install_stop_signal_handlers();
+  // The HDF5 library's error stacks stay off the console: a write the
+  // system refuses gives one line naming the file and the reason.
+  install_h5_error_report();
   kwo_mpi_run_mode(mpi_status, 0);
   // The MPI wall clock counts from its first reading: read it once now, so
   // that the driver's start time is above 0 and the elapsed time shows.

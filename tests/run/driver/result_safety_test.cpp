@@ -130,6 +130,15 @@ std::string siste_linje(const std::string& out) {
   return siste;
 }
 
+// The last line of `out` that the program wrote (before the leak
+// checker's summary of a sanitized build).
+std::string siste_programlinje(const std::string& out) {
+  const std::size_t slutt = out.find("\nSuppressions used:");
+  std::string del = out.substr(0, slutt);
+  while (!del.empty() && (del.back() == '\n' || del.back() == '-')) del.pop_back();
+  return siste_linje(del);
+}
+
 // Where a run is killed: once its output holds this text.
 struct Drepepunkt {
   const char* navn;
@@ -281,7 +290,8 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
 struct Ledig {
   const char* navn;
   long kilobyte;
-  bool lykkes;  // the rerun has room for all its files
+  bool lykkes;             // the rerun has room for all its files
+  const char* linje = "";  // a line the rerun's output must hold once
 };
 
 void PrintTo(const Ledig& l, std::ostream* os) { *os << l.navn; }
@@ -290,6 +300,9 @@ const Ledig kLedig[] = {
     {"100_kB_free", 100, false},
     {"1_MB_free", 1000, false},
     {"1_5_MB_free", 1500, false},
+    // Room for the cut file, not for the HDF5 results.
+    {"2_2_MB_free", 2200, false, " Error when writing ENMRES.h5: No space left on device"},
+    {"2_4_MB_free", 2400, false, " Error when writing detsimres.h5: No space left on device"},
     {"8_MB_free", 8000, true},
 };
 
@@ -377,6 +390,13 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   if (!GetParam().lykkes) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 1) << rerun;
     EXPECT_NE(rerun.find("No space left on device"), std::string::npos) << rerun;
+    if (*GetParam().linje) EXPECT_EQ(vardolin::test::linjer_med(rerun, GetParam().linje), 1) << rerun;
+    // The HDF5 library's error stack stays off the console, and no file
+    // that the run does not write is named.
+    EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
+    EXPECT_EQ(rerun.find("#000:"), std::string::npos) << rerun;
+    EXPECT_EQ(rerun.find("DETSIMRES.SIMT"), std::string::npos) << rerun;
+    EXPECT_EQ(siste_programlinje(rerun).rfind("  Elapsed time =", 0), 0) << rerun;
     // Every earlier file is there as it was, and reads back whole.
     EXPECT_EQ(kjoringsfiler(tilbake), for_);
   } else {
