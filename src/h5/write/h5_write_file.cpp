@@ -1,8 +1,8 @@
 // Files and group paths of the HDF5 writing layer.
 #include "h5/write/h5_write_file.hpp"
-#include "h5/write/h5_error_report.hpp"
 
 #include "h5/read/h5_read_group.hpp"
+#include "h5/write/h5_error_report.hpp"
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"

@@ -1,12 +1,12 @@
 // The detailed week output of the final simulation (see week_output.hpp).
 #include "sddp/finalsim/week_output.hpp"
 
-#include "h5/write/h5_error_report.hpp"
 #include "util/screen/console_sink.hpp"
 
 #include <cstdio>
 #include <string>
 
+#include "h5/write/h5_error_report.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/state/sddp_state.hpp"
 #include "util/trace/trace.hpp"
