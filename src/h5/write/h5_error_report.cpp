@@ -3,6 +3,7 @@
 
 #include <hdf5.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -33,7 +34,8 @@ std::string quoted_after(std::string_view text, std::string_view key) {
 }
 
 // The system failure of one stack entry: the low-level drivers describe a
-// failed system call with "filename = '...'" and "errno = N".
+// failed system call with "filename = '...'" (or "name = '...'") and
+// "errno = N".
 herr_t look_at(unsigned, const H5E_error2_t* e, void* out) {
   auto& f = *static_cast<H5SystemFailure*>(out);
   if (f.error != 0 || e == nullptr || e->desc == nullptr) return 0;
@@ -41,10 +43,13 @@ herr_t look_at(unsigned, const H5E_error2_t* e, void* out) {
   const std::size_t at = desc.find("errno = ");
   if (at == std::string_view::npos) return 0;
   const int error = std::atoi(desc.data() + at + 8);
-  if (error <= 0) return 0;
+  // A file that cannot be opened or found is reported by the layer that
+  // asked for it; here only what refuses a write.
+  if (error != ENOSPC && error != EDQUOT && error != EFBIG && error != EIO) return 0;
   f.error = error;
   f.reason = std::strerror(error);
   f.file = quoted_after(desc, "filename = '");
+  if (f.file.empty()) f.file = quoted_after(desc, "name = '");
   constexpr std::string_view kStaged = ".tmp";
   if (f.file.size() > kStaged.size() && f.file.ends_with(kStaged)) f.file.resize(f.file.size() - kStaged.size());
   return 0;

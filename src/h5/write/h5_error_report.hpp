@@ -3,7 +3,9 @@
 // the system refuses (a full disk) gives dozens of lines for each call that
 // fails after it. The handler installed here keeps the stack from the
 // console and prints instead one line for a file the system refused to
-// write, naming the file and the system's reason, once per file.
+// write (a full disk or quota, a file too large, a device error), naming
+// the file and the system's reason, once per file. Other failures are
+// reported by the layers that called the library.
 #pragma once
 
 #include <string>

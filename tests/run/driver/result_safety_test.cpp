@@ -139,6 +139,15 @@ std::string siste_programlinje(const std::string& out) {
   return siste_linje(del);
 }
 
+// A finished folder: the small demo data set made in `data` (below `dir`)
+// and run once; the bytes of its run's files in `filer`.
+void ferdig_mappe(const TempDir& dir, const std::filesystem::path& data, std::map<std::string, std::string>& filer) {
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  filer = kjoringsfiler(data);
+}
+
 // Where a run is killed: once its output holds this text.
 struct Drepepunkt {
   const char* navn;
@@ -234,9 +243,8 @@ TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   const Stoppunkt& p = GetParam();
   StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program, {}, p.hogde);
   ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(dir.path() / "stopped.out");
@@ -259,9 +267,8 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   vardolin::test::set_mpirun_environment();
   const std::filesystem::path ut = dir.path() / "mpi.out";
   StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
@@ -372,9 +379,8 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   std::filesystem::create_directory(dir.path() / "mnt");
   const std::filesystem::path tilbake = dir.path() / "after";
   const int barn = kjor_pa_lite_filsystem(data, dir.path() / "mnt", GetParam().kilobyte, dir.path() / "rerun.out",
@@ -390,7 +396,9 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   if (!GetParam().lykkes) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 1) << rerun;
     EXPECT_NE(rerun.find("No space left on device"), std::string::npos) << rerun;
-    if (*GetParam().linje) EXPECT_EQ(vardolin::test::linjer_med(rerun, GetParam().linje), 1) << rerun;
+    if (*GetParam().linje) {
+      EXPECT_EQ(vardolin::test::linjer_med(rerun, GetParam().linje), 1) << rerun;
+    }
     // The HDF5 library's error stack stays off the console, and no file
     // that the run does not write is named.
     EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
@@ -578,9 +586,8 @@ TEST_P(KilledInTheCommit, NextRunFindsEachSetFromOneRunOnly) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   const auto for_par = filinnhold(data, kForstePar);
   const Commitpunkt& p = GetParam();
   const int wstatus = kjor_med_hogde(data, p.punkt, out);
@@ -635,9 +642,8 @@ TEST_P(SpoiledHeldFile, KeepsEveryEarlierFileAndEndsWithTheError) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   // A folder in the way of the file's temporary name.
   const std::string tmp = std::string(GetParam()) + ".tmp";
   std::filesystem::create_directories(data / tmp / "in_the_way");
