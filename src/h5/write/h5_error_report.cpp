@@ -17,6 +17,7 @@ namespace {
 struct Report {
   H5SystemFailure first;
   std::set<std::string> named;
+  bool exiting = false;  // an error end closes what is still open
 };
 
 Report& report() {
@@ -61,7 +62,9 @@ herr_t on_error(hid_t stack, void*) {
   if (f.error == 0) return 0;
   Report& r = report();
   if (r.first.error == 0) r.first = f;
-  if (!r.named.insert(f.file).second) return 0;
+  // A file still open at an error end is one the run did not finish (it is
+  // thrown away): its failed flush is no news.
+  if (r.exiting || !r.named.insert(f.file).second) return 0;
   console_write_line(" Error when writing " + (f.file.empty() ? std::string("an HDF5 file") : f.file) + ": " +
                      f.reason);
   return 0;
@@ -70,6 +73,8 @@ herr_t on_error(hid_t stack, void*) {
 }  // namespace
 
 void install_h5_error_report() { (void)H5Eset_auto2(H5E_DEFAULT, on_error, nullptr); }
+
+void quiet_h5_error_report() { report().exiting = true; }
 
 const H5SystemFailure& h5_first_system_failure() { return report().first; }
 

@@ -28,7 +28,11 @@ void install_h5_error_report();
 [[nodiscard]] const H5SystemFailure& h5_first_system_failure();
 [[nodiscard]] int h5_system_failures_reported();
 
-// Tests: forgets the failures seen.
+// An error end is closing what is still open: those files are thrown away,
+// so their failed writes are no longer named.
+void quiet_h5_error_report();
+
+// Tests: forgets the failures seen (and ends the quiet).
 void reset_h5_error_report();
 
 }  // namespace vardolin

@@ -73,6 +73,7 @@ bool g_file_left_by_failed_close = false;
 // are removed (the earlier result files stay as they are) and the output is
 // flushed.
 void close_library_objects_at_exit(int exit_code) {
+  if (exit_code != 0) quiet_h5_error_report();
   h5w_close_all_files();
   if (g_file_left_by_failed_close) {
     std::fflush(nullptr);

@@ -60,9 +60,7 @@ std::string name_field(const std::string& name) {
     std::fflush(nullptr);
   }
   if (trace_has_messages()) {
-    console_write_line("");
-    console_write_line("");
-    console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", d.own));
+    trace_write_notice(d.own);
     trace_write_warnings(d.own, 1);
   }
   const bool error = trace_has_error();

@@ -163,16 +163,25 @@ void trace_write_errors(std::optional<int> process_number, int mode) {
   trace_write_list(state().errors, ".err", mode, process_number);
 }
 
+void trace_write_notice(int process_number) {
+  console_write_line("");
+  console_write_line("");
+  console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", process_number));
+  std::fflush(stdout);
+}
+
 void trace_finish(bool write_files, int mode, std::optional<int> process_number, bool finalise_mpi,
                   TraceStop stop) {
   TraceState& s = state();
-  const bool failed = stop == TraceStop::Fatal || s.errors.count() > 0 || s.last_error != 0;
+  const bool failed = stop != TraceStop::ByLists || s.errors.count() > 0 || s.last_error != 0;
+  const bool notice = stop == TraceStop::RunError && trace_has_messages();
   if (write_files) {
     int warn_mode = mode;
     trace_write_list(s.warnings, ".warn", warn_mode, process_number);
     int err_mode = mode;
     trace_write_list(s.errors, ".err", err_mode, process_number);
   }
+  if (notice) trace_write_notice(process_number.value_or(trace_process_number()));
   trace_free();
   if (!failed) {
     // A normal end leaves MPI finalised so that mpirun sees a clean exit,

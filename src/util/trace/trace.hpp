@@ -115,7 +115,13 @@ void trace_write_errors(std::optional<int> process_number = std::nullopt, int mo
 enum class TraceStop {
   ByLists,  // 1 when the error list holds an entry or an error code is set, else 0
   Fatal,    // always 1: the run ends on an error that is not in the lists
+  RunError, // as Fatal, and the run's closing notice after the lists when they hold anything
 };
+
+// The run's closing notice, two blank lines and "Warning(s) detected,
+// please check for message(s) from proc N": the last lines of a run whose
+// trace lists hold anything.
+void trace_write_notice(int process_number);
 
 // Ends the process. When `write_files`, writes the warning list and then the
 // error list to the process's trace files with `mode` (each file falls back

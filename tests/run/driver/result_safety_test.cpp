@@ -113,6 +113,15 @@ std::map<std::string, std::string> kjoringsfiler(const std::filesystem::path& da
   return m;
 }
 
+// The names whose bytes differ between `a` and `b` (files of the same names).
+std::vector<std::string> ulike(const std::map<std::string, std::string>& a,
+                               const std::map<std::string, std::string>& b) {
+  std::vector<std::string> v;
+  for (const auto& [f, bytes] : a)
+    if (b.at(f) != bytes) v.push_back(f);
+  return v;
+}
+
 // The names in `data` that end in ".tmp".
 std::vector<std::string> midlertidige(const std::filesystem::path& data) {
   std::vector<std::string> v;
@@ -420,6 +429,55 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
 INSTANTIATE_TEST_SUITE_P(Room, FullDisk, testing::ValuesIn(kLedig),
                          [](const testing::TestParamInfo<Ledig>& info) { return std::string(info.param.navn); });
 
+// A disk that fills while the final simulation writes its detailed
+// results week by week (the demo's twelve inflow years over one year, two
+// iterations: the detailed results outgrow what the library holds back):
+// one line names the file and the reason, no file the run does not write
+// is named, and the run takes the error ending with every earlier file as
+// it was.
+TEST(FullDiskInTheFinalSimulation, OneLineNamesTheFileAndTheRunTakesTheErrorEnding) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string spec = read_file(VARDOLIN_TEST_DEMO_SPEC);
+  for (const auto& [fra, til] : {std::pair<std::string, std::string>{"period=3", "period=1"},
+                                 {"start=1 end=156", "start=1 end=52"},
+                                 {"STAITER=8 MINITER=3", "STAITER=2 MINITER=1"}}) {
+    const std::size_t at = spec.find(fra);
+    ASSERT_NE(at, std::string::npos) << fra;
+    spec.replace(at, fra.size(), til);
+  }
+  vardolin::test::write_file(dir.path() / "twelve.spec", spec);
+  std::string out;
+  ASSERT_EQ(vardolin::test::kjor_i_mappe(dir.path(),
+                                         {VARDOLIN_TEST_MKDATA, (dir.path() / "twelve.spec").string(), data.string()},
+                                         "", out),
+            0)
+      << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  const auto for_ = kjoringsfiler(data);
+  std::filesystem::create_directory(dir.path() / "mnt");
+  const std::filesystem::path tilbake = dir.path() / "after";
+  const int barn =
+      kjor_pa_lite_filsystem(data, dir.path() / "mnt", 400, dir.path() / "rerun.out", tilbake, dir.path() / "status");
+  if (barn == 77) GTEST_SKIP() << "mounting a small file system in a private mount namespace is not permitted here";
+  ASSERT_EQ(barn, 0);
+  const std::string rerun = read_file(dir.path() / "rerun.out");
+  int wstatus = 0;
+  std::istringstream(read_file(dir.path() / "status")) >> wstatus;
+  ASSERT_TRUE(WIFEXITED(wstatus)) << rerun;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << rerun;
+  const std::size_t sim = rerun.find("  Avsluttende simulering");
+  ASSERT_NE(sim, std::string::npos) << rerun;
+  EXPECT_NE(rerun.find(" Error when writing detsimres.h5: No space left on device\n", sim), std::string::npos) << rerun;
+  EXPECT_EQ(vardolin::test::linjer_med(rerun, "No space left on device"), 1) << rerun;
+  EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
+  EXPECT_EQ(rerun.find("#000:"), std::string::npos) << rerun;
+  EXPECT_EQ(rerun.find("DETSIMRES.SIMT"), std::string::npos) << rerun;
+  EXPECT_EQ(siste_programlinje(rerun), " Warning(s) detected, please check for message(s) from proc  0") << rerun;
+  EXPECT_EQ(ulike(kjoringsfiler(tilbake), for_), std::vector<std::string>{});
+  EXPECT_EQ(midlertidige(tilbake), std::vector<std::string>{});
+}
+
 // Runs the model program in `data` with no answers (a run that gets the
 // folder ends at once with status 0); its output goes outside the folder.
 int kjor_uten_svar(const std::filesystem::path& data, const std::filesystem::path& ut, std::string& out) {
@@ -535,15 +593,6 @@ std::map<std::string, std::string> filinnhold(const std::filesystem::path& data,
     m[f] = std::filesystem::exists(p) ? read_file(p) : std::string();
   }
   return m;
-}
-
-// The names whose bytes differ between `a` and `b` (files of the same names).
-std::vector<std::string> ulike(const std::map<std::string, std::string>& a,
-                               const std::map<std::string, std::string>& b) {
-  std::vector<std::string> v;
-  for (const auto& [f, bytes] : a)
-    if (b.at(f) != bytes) v.push_back(f);
-  return v;
 }
 
 // Runs the model program with head correction (no "-nohead") in `data`
