@@ -3,6 +3,7 @@
 #include "config/parameters/sddp_parameters.hpp"
 
 #include <cmath>
+#include <stdexcept>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,9 @@ void limit_message(std::string_view key, int limit) {
 
 enum class Outcome { Normal, Rejected, Missing, ReadError };
 
+// The smallest magnitude of a cost that the stage LPs cannot take.
+constexpr double kStorsteKostnad = 1e20;
+
 // The largest cut capacity the parameter file's five-digit field holds.
 constexpr std::int32_t kHaldkutMaks = 99999;
 
@@ -133,9 +137,15 @@ struct Reading {
     return true;
   }
 
-  // Applies one key; false when the value is rejected.
+  // Applies one key; false when the value is rejected. A cost beyond what
+  // the LP takes (not finite, or 1e20 or more in magnitude) ends the run.
   bool apply(std::string_view key, double value) {
     const float v = static_cast<float>(value);
+    if ((key == "CTANK" || key == "CFLOM_STYR" || key == "CFORB_STYR") &&
+        (!std::isfinite(value) || std::fabs(value) >= kStorsteKostnad)) {
+      throw std::runtime_error("vardolin.CPAR: the cost " + std::string(key) + " is " + format_e(value, 10, 2) +
+                               "; a cost must be finite and below 1e20 in magnitude");
+    }
     if (key == "STAITER") return counted(p.STAITER, key, v, 1, 10000);
     if (key == "MINITER") return counted(p.MINITER, key, v, 1, 100);
     if (key == "STAITER1") return counted(p.STAITER1, key, v, 1, 10000);

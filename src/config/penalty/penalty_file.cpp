@@ -2,6 +2,7 @@
 #include "config/penalty/penalty_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "util/console/console_mode.hpp"
@@ -55,6 +56,18 @@ float highest_price(const PArray<float, 4>& table, int week, int count1, int cou
   return best;
 }
 
+// The status of a line whose penalty the stage LPs cannot take.
+constexpr int kUgyldigStraff = -77;
+
+// A penalty is finite and below 1e20 in magnitude; otherwise a line names
+// the file, the penalty and its value.
+bool straff_tillatt(std::string_view name, float value, int line) {
+  if (std::isfinite(value) && std::fabs(value) < 1e20F) return true;
+  say(" " + std::string(kPenaltyFile) + ", line " + std::to_string(line) + ": the penalty " + keyword(name) +
+      " is " + format_e(value, 10, 2) + "; a penalty must be finite and below 1e20 in magnitude");
+  return false;
+}
+
 // One standard-value line (name, value, unit) read and applied to every
 // week of `weeks` (weeks[0] is first_week) up to last_week; the read status.
 int read_standard_line(ListReader& reader, std::span<Ukestraff> weeks, int first_week, int last_week) {
@@ -63,6 +76,7 @@ int read_standard_line(ListReader& reader, std::span<Ukestraff> weeks, int first
   float value = 0.0f;
   const int st = reader.read(name, value, unit);
   if (st != 0) return st;
+  if (!straff_tillatt(name, value, reader.line_number())) return kUgyldigStraff;
   const int last = std::min(last_week, first_week + static_cast<int>(weeks.size()) - 1);
   for (int w = first_week; w <= last; ++w) {
     Ukestraff& record = weeks[static_cast<std::size_t>(w - first_week)];
@@ -139,6 +153,10 @@ class PenaltyReader {
   // did not give its values.
   bool read_or_fail(int st, const std::string& at_end, const std::string& on_error) {
     if (st == 0) return true;
+    if (st == kUgyldigStraff) {
+      error_end();
+      return false;
+    }
     master_say(st == kIoEnd ? at_end : on_error);
     master_say(" (" + reader_.message() + ")");
     error_end();
@@ -170,6 +188,10 @@ class PenaltyReader {
       std::int32_t e = 0;
       float value = 0.0f;
       if (!read_or_fail(reader_.read(s, e, value), at_end, on_error)) return false;
+      if (!straff_tillatt(name, value, reader_.line_number())) {
+        error_end();
+        return false;
+      }
       if (index < 0) continue;
       if (e < s) {
         say(" Feil ved innlesning av straffeverdier for modul " + std::to_string(number) + " fra straff.CPAR");

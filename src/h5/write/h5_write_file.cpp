@@ -2,6 +2,7 @@
 #include "h5/write/h5_write_file.hpp"
 
 #include "h5/read/h5_read_group.hpp"
+#include "h5/write/h5_error_report.hpp"
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
@@ -32,6 +33,7 @@ void start_library(H5WriteLayer& layer) {
   if (layer.library_started) return;
   layer.library_started = true;
   layer.h5w_hdferr = h5w_call(H5open());
+  install_h5_error_report();
 }
 
 bool file_exists_on_disk(std::string_view file) {
@@ -71,6 +73,7 @@ bool g_file_left_by_failed_close = false;
 // are removed (the earlier result files stay as they are) and the output is
 // flushed.
 void close_library_objects_at_exit(int exit_code) {
+  if (exit_code != 0) quiet_h5_error_report();
   h5w_close_all_files();
   if (g_file_left_by_failed_close) {
     std::fflush(nullptr);

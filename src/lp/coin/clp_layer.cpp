@@ -1000,8 +1000,32 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
 
 int lp_solver_open(std::string_view /*name*/) { return 0; }
 
+namespace {
+
+// The magnitude from which the library's simplex cannot take a cost: it
+// stops the process on an internal check instead of answering.
+constexpr double kLargestCost = 1e30;
+
+// The costs are finite and below kLargestCost in magnitude; otherwise a
+// line names the first column that is not, and false.
+bool costs_taken(const lp_solve_args& a) {
+  const int ncol = *a.ncol;
+  for (int j = 0; j < ncol; ++j) {
+    const double c = a.obj[j];
+    if (std::isfinite(c) && std::fabs(c) < kLargestCost) continue;
+    std::fprintf(stderr, "\n LP layer: the cost of column %d is %g, beyond what the LP solver takes (|cost| < %g)\n",
+                 j + 1, c, kLargestCost);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int lp_solve(lp_solve_args& a) {
   ClpLayer& L = layer();
+  // Checked before anything reaches the library: the object stays as it was.
+  if (!costs_taken(a)) return kLpError;
   try {
     L.current = nullptr;  // a failure before the lookup releases nothing
     SolverSlot& slot = L.solvers[*a.problem_index];

@@ -9,7 +9,9 @@
 #include "config/environment/currency_setting.hpp"
 #include "config/environment/environment.hpp"
 #include "config/options/model_options.hpp"
+#include "h5/write/h5_error_report.hpp"
 #include "run/process/start_mpi.hpp"
+#include "util/files/commit_journal.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -85,6 +87,23 @@ std::string name_field(const std::string& name) {
 // point after the main program has started.
 Sluttdata g_slutt;
 
+// A run killed while it put a set of files in place left the commit's
+// journal: its renames are finished before this run reads anything, with a
+// line saying so; a journal that cannot be finished stops the run.
+void fullfor_avbrutt_commit() {
+  const InterruptedCommit c = finish_interrupted_commit();
+  if (!c.found) return;
+  if (c.failed.empty()) {
+    console_write_line(" The files of a run stopped while it put them in place are now all in place (" +
+                       std::to_string(c.placed.size()) + " renamed after " + kCommitJournal + ").");
+    return;
+  }
+  console_write_line(" The files of a run stopped while it put them in place cannot be put in place (" +
+                     c.failed + ": " + c.reason + "); " + kCommitJournal + " is kept; this run stops.");
+  std::fflush(nullptr);
+  stop_process(kExitError);
+}
+
 // Takes the run lock of the working folder; another run holding it stops
 // this one at once with a line naming the lock file (nothing else of the
 // folder is touched). A folder where the lock file cannot be made (a
@@ -102,7 +121,10 @@ void ta_mappelas() {
     std::fflush(nullptr);
     stop_process(kExitError);
   }
-  if (lock != FolderLockResult::Held) return;
+  if (lock != FolderLockResult::Held) {
+    fullfor_avbrutt_commit();
+    return;
+  }
   console_write_line(" Another run is using this folder (lock file " + std::string(kMappelas) +
                      (holder.empty() ? std::string() : " held by process " + holder) + "); this run stops.");
   std::fflush(nullptr);
@@ -145,6 +167,9 @@ void Hovedprogram(const Kjoredriver& driver) {
   // After the MPI start, so that the run's own handling of SIGTERM and
   // SIGINT is the one in force.
   install_stop_signal_handlers();
+  // The HDF5 library's error stacks stay off the console: a write the
+  // system refuses gives one line naming the file and the reason.
+  install_h5_error_report();
   kwo_mpi_run_mode(mpi_status, 0);
   // The MPI wall clock counts from its first reading: read it once now, so
   // that the driver's start time is above 0 and the elapsed time shows.

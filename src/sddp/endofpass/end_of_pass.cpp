@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "sddp/cutfile/cut_file.hpp"
@@ -217,9 +218,16 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
   if (plan.Magvolfil && perioder) write_magvol(t, plan);
   // The first pass of a head-correction pair: the rerun reads these two
   // files on every process, so they cannot wait for the run's end.
+  // They go in place as one set: a kill between the two renames must not
+  // leave this pass's head terms beside an earlier trajectory.
   if (t.Hogdeomkjoring && perioder && t.modell->Feilstatus && *t.modell->Feilstatus == 0) {
-    if (plan.Hkorrfil) note_failure(t, publish_held_file(ukefil_navn(plan.HkorrPrefiks, "HKORR")));
-    if (plan.Magvolfil) note_failure(t, publish_held_file(ukefil_navn(plan.MagvolPrefiks, "MAGVOL")));
+    std::vector<std::string> par;
+    if (plan.Hkorrfil) par.push_back(ukefil_navn(plan.HkorrPrefiks, "HKORR"));
+    if (plan.Magvolfil) par.push_back(ukefil_navn(plan.MagvolPrefiks, "MAGVOL"));
+    std::string feilet;
+    const int status = publish_held_files(par, feilet);
+    if (status != 0) console_write_line(" Error when putting " + feilet + " in place");
+    note_failure(t, status);
   }
   if (plan.Kuttfil && t.modell) write_cuts(t);
   if (plan.Indvan) call(r.Indvan, t);

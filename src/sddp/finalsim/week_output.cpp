@@ -1,10 +1,12 @@
 // The detailed week output of the final simulation (see week_output.hpp).
 #include "sddp/finalsim/week_output.hpp"
+
 #include "util/screen/console_sink.hpp"
 
 #include <cstdio>
 #include <string>
 
+#include "h5/write/h5_error_report.hpp"
 #include "results/enmres/enmres_state.hpp"
 #include "sddp/state/sddp_state.hpp"
 #include "util/trace/trace.hpp"
@@ -55,9 +57,13 @@ int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
   }
   if (ut.detaljert && ut.Detaljer) {
     if (ut.Detaljer(u, indeks, ukesteg) != 0) {
-      std::string fil = "Detaljerte resultat paa DETSIMRES.SIMT";
-      fil.resize(60, ' ');
-      console_write("\n Feil ved fors|k p} }pning av eller skriving til fil:\n " + fil + "\n\n");
+      // A write the system refused has had its line naming the file and
+      // the reason; any other failure is reported here.
+      if (h5_system_failures_reported() == 0) {
+        std::string fil = "Detaljerte resultat paa DETSIMRES.SIMT";
+        fil.resize(60, ' ');
+        console_write("\n Feil ved fors|k p} }pning av eller skriving til fil:\n " + fil + "\n\n");
+      }
       feil(1);
       trace_add_error(206, "detsimres-error");
     }

@@ -36,7 +36,7 @@ std::int32_t antall_prosesser() { return std::max<std::int32_t>(MPIProsess.AntPr
 bool parallell_lasesteg() { return antall_prosesser() > 1 && !SDDPSkjema.MasterArbeider && mpi_active(); }
 
 [[noreturn]] void stopp_prosess() {
-  trace_finish(true, 1, MPIProsess.ProsessNr, false, TraceStop::Fatal);
+  trace_finish(true, 1, MPIProsess.ProsessNr, false, TraceStop::RunError);
 }
 
 // The whole-week override of a forward build: the final simulation, and

@@ -62,7 +62,7 @@ void check_point(const SDDPLoopRutiner& r) {
     return;
   }
   mark_collective_stop();
-  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
+  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::RunError);
 }
 
 void call(const std::function<void(SDDPTilstand&)>& f, SDDPTilstand& t) {

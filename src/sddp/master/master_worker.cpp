@@ -81,7 +81,7 @@ void felles_slutt(MasterArbeiderdata& d, bool egen_feil) {
     return;
   }
   mark_collective_stop();
-  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
+  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::RunError);
 }
 
 // The layout of absolute week `uke` into the week buffer's work record

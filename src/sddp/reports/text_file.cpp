@@ -20,6 +20,8 @@ int SddpTextFileWriter::begin(std::string_view name) {
   const int unit = FREE_UNIT();
   const int st = opeseq(unit, temporary_, "REPLACE", "WRITE");
   if (st != 0) {
+    // A held file that cannot be begun is not written: the run's set is not whole.
+    spoil_held_file(name_);
     std::error_code ec;
     // A temporary file that exists as a plain file is stale; anything else
     // (a folder, say) is not ours to remove.
@@ -44,13 +46,16 @@ int SddpTextFileWriter::commit() {
   if (st == 0 && sync_unit(unit_) != 0) st = kIoErrWrite;
   if (CLOSE_UNIT(unit_) != 0 && st == 0) st = kIoErrWrite;
   unit_ = 0;
+  // A finished file of a held name stays a temporary file until the run's
+  // commit: place_finished_file keeps it on the list that a stop signal
+  // clears, so it is forgotten here only when it is gone.
   if (st == 0) st = place_finished_file(temporary_, name_);
   if (st != 0) {
     spoil_held_file(name_);
     std::error_code ec;
     std::filesystem::remove(os_path(temporary_), ec);
+    forget_temporary_file(os_path(temporary_));
   }
-  forget_temporary_file(os_path(temporary_));
   temporary_.clear();
   return st;
 }

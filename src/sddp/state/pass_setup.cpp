@@ -230,7 +230,7 @@ void InitSDDPPass(SDDPTilstand& t) {
   const KjormodusFiler files = m.Kjormodusfiler.les_kuttfil || m.Kjormodusfiler.les_ukefil
                                    ? m.Kjormodusfiler
                                    : kjormodus_filer(t.Lager, window_first, window_last, m.Modulnummer,
-                                                     m.Kuttmoduler, m.Modulnummer);
+                                                     m.Kuttmoduler, m.Modulnummer, m.Modulkapasitet);
   t.Modusstatus = VelgKjormodus(valg, files, t.Lager.AntKutt.span(), t.Plan);
   t.Hogdebryter = t.Plan.hogdekorreksjon;
   t.KuttInnlest = valg.les_kutt && t.Modusstatus != kPlanUmulig;

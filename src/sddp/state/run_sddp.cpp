@@ -35,7 +35,7 @@ std::int32_t largest_status(std::int32_t own) {
 // the run meets the same refusal, so each writes its own trace files.
 [[noreturn]] void end_process() {
   mark_collective_stop();
-  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::Fatal);
+  trace_finish(true, 1, MPIProsess.ProsessNr, is_parallel(), TraceStop::RunError);
 }
 
 // Releases every array of the record.

@@ -21,11 +21,15 @@ namespace vardolin {
 //     reservoir modules' numbers `magasinmoduler` (status 1 when `row` is
 //     not their count); the answer's data hold `row` values a week for weeks
 //     first..last (zero beyond the weeks read), its weeks those read;
+//     A reservoir trajectory ("MAGVOL") with a volume below 0 or above the
+//     module's maximum volume (`kapasitet`, by module number; no check when
+//     empty) by more than 1e-3 Mm3 is damaged: status 1, as a missing file,
+//     and a line names the file, the module and the week;
 //   skriv_ukefil(stem, data): SkrivSDDPUkefil under the plain stem for the
 //     weeks data.forste..data.siste with data's code.
 // The module lists are copied; `lager` must outlive the returned record.
 KjormodusFiler kjormodus_filer(KuttLager& lager, std::int32_t forste_uke, std::int32_t siste_uke,
                                std::span<const std::int32_t> modulnr, std::span<const std::int32_t> kuttmoduler,
-                               std::span<const std::int32_t> magasinmoduler);
+                               std::span<const std::int32_t> magasinmoduler, std::span<const float> kapasitet = {});
 
 }  // namespace vardolin

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "util/console/console_mode.hpp"
+#include "util/files/commit_journal.hpp"
 #include "util/files/staged_files.hpp"
 #include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
@@ -276,6 +277,7 @@ int commit_staged_file(std::string_view name) {
   forget_temporary_file(temporary);
   std::error_code ec;
   if (!std::filesystem::exists(temporary, ec)) return 0;
+  commit_step(p);
   std::filesystem::rename(temporary, p, ec);
   if (!ec) return 0;
   std::error_code ignored;
@@ -283,11 +285,87 @@ int commit_staged_file(std::string_view name) {
   return kIoErrWrite;
 }
 
-int publish_held_file(std::string_view name) {
-  const std::string p = plain_os_path(name);
-  const bool held = held_files().names.contains(p);
-  const int status = commit_staged_file(p);
-  if (held) held_files().names.insert(p);
+namespace {
+
+// Puts the staged files of `names` in place as one set, with SIGTERM and
+// SIGINT held back: the journal lists the set before the first rename, so
+// that a kill at any point of it is finished by the next run. A set of one
+// file is a single rename and needs no journal. 0, or 38 with `failed`
+// naming the journal that could not be made (nothing renamed, the
+// temporary files removed) or the first file whose rename failed (the
+// journal stays for the next run to try again).
+int commit_set(const std::vector<std::string>& names, std::string& failed) {
+  failed.clear();
+  sigset_t stops;
+  sigset_t before;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  const bool blocked = ::sigprocmask(SIG_BLOCK, &stops, &before) == 0;
+  auto& staged = staged_files();
+  std::vector<CommitMove> moves;
+  for (const std::string& p : names) {
+    const auto it = staged.find(p);
+    if (it == staged.end()) continue;
+    const std::string temporary = it->second;
+    staged.erase(it);
+    held_files().names.erase(p);
+    std::error_code ec;
+    if (std::filesystem::exists(temporary, ec)) {
+      moves.emplace_back(temporary, p);
+    } else {
+      forget_temporary_file(temporary);
+    }
+  }
+  int status = 0;
+  bool journal = moves.size() > 1;
+  if (journal && write_commit_journal(moves) != 0) {
+    failed = kCommitJournal;
+    for (const auto& [temporary, p] : moves) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      forget_temporary_file(temporary);
+    }
+    moves.clear();
+    journal = false;
+    status = kIoErrWrite;
+  }
+  // Listed in the journal, the temporary files are the next run's to put in
+  // place: no handler of a crash may remove them now.
+  for (const auto& [temporary, p] : moves) forget_temporary_file(temporary);
+  bool renamed = true;
+  for (const auto& [temporary, p] : moves) {
+    commit_step(p);
+    std::error_code ec;
+    std::filesystem::rename(temporary, p, ec);
+    if (!ec) continue;
+    renamed = false;
+    if (status == 0) {
+      status = kIoErrWrite;
+      failed = p;
+    }
+    // A single rename that failed leaves nothing for a journal to finish.
+    if (!journal) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+    }
+  }
+  if (journal && renamed) remove_commit_journal(moves);
+  if (blocked) (void)::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return status;
+}
+
+}  // namespace
+
+int publish_held_files(std::span<const std::string> names, std::string& failed) {
+  std::vector<std::string> plain;
+  std::vector<std::string> held;
+  for (const std::string& n : names) {
+    plain.push_back(plain_os_path(n));
+    if (held_files().names.contains(plain.back())) held.push_back(plain.back());
+  }
+  const int status = commit_set(plain, failed);
+  for (const std::string& p : held) held_files().names.insert(p);
   return status;
 }
 
@@ -338,25 +416,10 @@ int place_finished_file(std::string_view temporary, std::string_view name) {
 }
 
 int commit_staged_files(std::string& failed) {
-  failed.clear();
-  // A stop signal between two renames would leave files of two runs side by
-  // side: the renames are made with the stop signals held back.
-  sigset_t stops;
-  sigset_t before;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  const bool blocked = ::sigprocmask(SIG_BLOCK, &stops, &before) == 0;
-  int status = 0;
   std::vector<std::string> names;
   for (const auto& [p, temporary] : staged_files()) names.push_back(p);
-  for (const std::string& p : names) {
-    if (commit_staged_file(p) == 0 || status != 0) continue;
-    status = kIoErrWrite;
-    failed = p;
-  }
+  const int status = commit_set(names, failed);
   held_files() = HeldFiles{};
-  if (blocked) (void)::sigprocmask(SIG_SETMASK, &before, nullptr);
   return status;
 }
 

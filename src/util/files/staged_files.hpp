@@ -8,6 +8,7 @@
 // files on the way out. One table per process; reset_files() empties it.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,13 +53,15 @@ void hold_finished_file(std::string_view name);
 // rename fails (the temporary file is then removed).
 [[nodiscard]] int place_finished_file(std::string_view temporary, std::string_view name);
 
-// Puts the finished file of a held name in place at once and keeps the
-// hold, so that a later file of the name again waits for the run's commit.
-// For a file that other processes must read before the run ends (the first
-// pass's work files, which the head-correction rerun reads on every
-// process). 0, also when nothing is staged under the name; 38 when the
-// rename fails (the temporary file is then removed).
-[[nodiscard]] int publish_held_file(std::string_view name);
+// Puts the finished files of held names in place at once, as one set (a
+// kill at any point leaves the next run to finish it, see commit_staged_files),
+// and keeps the holds, so that later files of the names again wait for the
+// run's commit. For files that other processes must read before the run
+// ends (the first pass's work files, which the head-correction rerun reads
+// on every process). 0, also when nothing is staged under the names; 38
+// with `failed` naming the file whose rename failed (or the journal that
+// could not be made; nothing is renamed then).
+[[nodiscard]] int publish_held_files(std::span<const std::string> names, std::string& failed);
 
 // A writer of `name` failed. For a held name the run's staged files are
 // spoiled: the caller then removes them all rather than putting them in
@@ -68,9 +71,15 @@ void spoil_held_file(std::string_view name);
 // True when a held file failed since the holds began.
 [[nodiscard]] bool staged_files_spoiled();
 
-// Puts every staged file in place (commit_staged_file on each), with SIGTERM
-// and SIGINT held back until the last rename is made, and ends the holds.
-// 0, or 38 with `failed` naming the first file whose rename failed.
+// Puts every staged file in place as one set and ends the holds. SIGTERM
+// and SIGINT are held back until the last rename is made. The temporary
+// files are synced and listed in the folder's commit journal before the
+// first rename, and the journal is removed after the last: a process killed
+// in between leaves the journal, and the next run finishes the renames it
+// lists (finish_interrupted_commit) before it reads anything. 0, or 38 with
+// `failed` naming the journal that could not be made (nothing renamed, the
+// temporary files removed, the earlier files stay) or the first file whose
+// rename failed (the journal stays for the next run).
 [[nodiscard]] int commit_staged_files(std::string& failed);
 
 }  // namespace vardolin

@@ -173,20 +173,23 @@ void trace_announce(std::optional<int> process_number) {
   console_write_line("");
   console_write_line("");
   console_write_line(list_line("Warning(s) detected, please check for message(s) from proc ", number));
+  std::fflush(stdout);
 }
 
 void trace_finish(bool write_files, int mode, std::optional<int> process_number, bool finalise_mpi,
                   TraceStop stop) {
   TraceState& s = state();
-  const bool failed = stop == TraceStop::Fatal || s.errors.count() > 0 || s.last_error != 0;
-  // An error end whose entries go to the trace files says where to read them.
-  if (write_files && failed && mode == 1) trace_announce(process_number);
+  const bool failed = stop != TraceStop::ByLists || s.errors.count() > 0 || s.last_error != 0;
+  // An error end whose entries go to the trace files says where to read
+  // them, after the lists, as the run's last line.
+  const bool announce = (write_files && failed && mode == 1) || stop == TraceStop::RunError;
   if (write_files) {
     int warn_mode = mode;
     trace_write_list(s.warnings, ".warn", warn_mode, process_number);
     int err_mode = mode;
     trace_write_list(s.errors, ".err", err_mode, process_number);
   }
+  if (announce) trace_announce(process_number);
   trace_free();
   if (!failed) {
     // A normal end leaves MPI finalised so that mpirun sees a clean exit,

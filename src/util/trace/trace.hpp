@@ -122,6 +122,7 @@ void trace_announce(std::optional<int> process_number = std::nullopt);
 enum class TraceStop {
   ByLists,  // 1 when the error list holds an entry or an error code is set, else 0
   Fatal,    // always 1: the run ends on an error that is not in the lists
+  RunError, // as Fatal, and the run's closing notice after the lists when they hold anything
 };
 
 // Ends the process. When `write_files`, writes the warning list and then the

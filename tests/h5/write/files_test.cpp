@@ -6,8 +6,18 @@
 #include "h5/write/h5_write_file.hpp"
 #include "h5_write_test.hpp"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vardolin {
 namespace {
@@ -55,6 +65,43 @@ TEST_F(H5WriteFiles, OpenedFilesKeepContentsUnopenedOnesAreReplaced) {
     EXPECT_EQ(raw.exists("old"), c.old_dataset_kept) << name;
     EXPECT_TRUE(raw.exists("new")) << name;
   }
+}
+
+// A write the system refuses (here a file-size limit, which fails the
+// write with EFBIG as a full disk fails it with ENOSPC): one line names the
+// file and the reason, once however many calls fail after it, and none of
+// the library's error stack reaches the console. Run in a child process,
+// whose size limit ends with it.
+TEST_F(H5WriteFiles, ARefusedWriteGivesOneLineNamingTheFileAndTheReason) {
+  const std::string name = file("big.h5");
+  const std::string out_file = file("child.out");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(2);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    const std::vector<double> values(100000, 1.5);
+    int status = 0;
+    for (const char* d : {"first", "second"}) h5w_write_r8_1d(name, "", d, std::span<const double>(values), status);
+    h5w_close_all_files();
+    std::fflush(nullptr);
+    ::_exit(h5w_failed() || status != 0 ? 0 : 4);
+  }
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0) << "the writes did not fail";
+  const std::string out = test::read_file(out_file);
+  const std::string line = " Error when writing " + name + ": " + std::strerror(EFBIG) + "\n";
+  const std::size_t at = out.find(line);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+  EXPECT_EQ(out.find("HDF5-DIAG"), std::string::npos) << out;
+  EXPECT_EQ(out.find("#000:"), std::string::npos) << out;
 }
 
 TEST_F(H5WriteFiles, FailedOpenIsReportedNotRegisteredAndSticky) {

@@ -312,6 +312,46 @@ TEST_F(ClpLayerTest, DuplicateColumnsInARowAreMerged) {
   }
 }
 
+// A cost the library cannot take (not finite, or of 1e30 or more in
+// magnitude, where its simplex stops the process on an internal check) is
+// refused with a line naming the column, at a load and in an update, and
+// the process goes on: a later solve of sound costs succeeds.
+TEST_F(ClpLayerTest, CostBeyondTheLibraryIsRefusedWithAMessage) {
+  struct Case {
+    const char* name;
+    double cost;
+    bool at_load;
+  };
+  const Case cases[] = {
+      {"1e30 at a load", 1e30, true},
+      {"1e30 in an update", 1e30, false},
+      {"-1e31 in an update", -1e31, false},
+      {"NaN at a load", std::nan(""), true},
+      {"infinity in an update", HUGE_VAL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_clp_layer();
+    LPModell lp;
+    lc::load_record(lp, lc::base_problem(), 1);
+    if (!c.at_load) {
+      ASSERT_EQ(LOS_LP(lp), 0);
+      lp.obj_changed = true;
+    }
+    lp.obj(3) = c.cost;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LOS_LP(lp), kLpError);
+    (void)testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("LP layer: the cost of column 3 is "), std::string::npos);
+    lp.obj(3) = 3.0;
+    lp.obj_changed = true;
+    lp.rebuild = true;
+    EXPECT_EQ(LOS_LP(lp), 0);
+    EXPECT_NEAR(lp.obj_value, 23.0, 1e-9);
+  }
+}
+
 TEST_F(ClpLayerTest, ColumnOutsideTheProblemIsRefused) {
   LPModell lp;
   lc::Problem p = lc::base_problem();

@@ -119,6 +119,14 @@ const Skadetilfelle kSkader[] = {
     {"price_model_missing", "DEMO.PRISMOD", Skade::Mangler},
     {"price_model_text", "DEMO.PRISMOD", Skade::Tekst},
     {"penalty_file_non_numeric", "straff.CPAR", Skade::Bytt, 0, 0, "0.500000000", "abc"},
+    // Costs and penalties the stage LPs cannot take.
+    {"penalty_file_1e30", "straff.CPAR", Skade::Bytt, 0, 0, "'CFLOMBAK', 0.500000000", "'CFLOMBAK', 1.0E30", 3,
+     "CFLOMBAK"},
+    {"parameters_CTANK_1e30", "vardolin.CPAR", Skade::Bytt, 0, 0, "CTANK                100.0,",
+     "CTANK                1.0E30,", 3, "CTANK"},
+    {"parameters_CFORB_STYR_minus_1e20", "vardolin.CPAR", Skade::Bytt, 0, 0, "0.10E-02,", "-1.0E20,", 3,
+     "CFORB_STYR"},
+    {"parameters_CFLOM_STYR_1e25", "vardolin.CPAR", Skade::Bytt, 0, 0, "0.20E-02,", "1.0E25,", 3, "CFLOM_STYR"},
     // The area file and the load-period file it leads to: the dialog asks
     // again, every later answer is taken as another area file's name, and
     // the run ends when the answers run dry, naming the file that failed.

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,15 @@ std::map<std::string, std::string> kjoringsfiler(const std::filesystem::path& da
   return m;
 }
 
+// The names whose bytes differ between `a` and `b` (files of the same names).
+std::vector<std::string> ulike(const std::map<std::string, std::string>& a,
+                               const std::map<std::string, std::string>& b) {
+  std::vector<std::string> v;
+  for (const auto& [f, bytes] : a)
+    if (b.at(f) != bytes) v.push_back(f);
+  return v;
+}
+
 // The names in `data` that end in ".tmp".
 std::vector<std::string> midlertidige(const std::filesystem::path& data) {
   std::vector<std::string> v;
@@ -127,6 +137,24 @@ std::string siste_linje(const std::string& out) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) siste = line;
   return siste;
+}
+
+// The last line of `out` that the program wrote (before the leak
+// checker's summary of a sanitized build).
+std::string siste_programlinje(const std::string& out) {
+  const std::size_t slutt = out.find("\nSuppressions used:");
+  std::string del = out.substr(0, slutt);
+  while (!del.empty() && (del.back() == '\n' || del.back() == '-')) del.pop_back();
+  return siste_linje(del);
+}
+
+// A finished folder: the small demo data set made in `data` (below `dir`)
+// and run once; the bytes of its run's files in `filer`.
+void ferdig_mappe(const TempDir& dir, const std::filesystem::path& data, std::map<std::string, std::string>& filer) {
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  filer = kjoringsfiler(data);
 }
 
 // Where a run is killed: once its output holds this text.
@@ -193,6 +221,7 @@ struct Stoppunkt {
   const char* linje;
   int status;
   const char* program = VARDOLIN_TEST_PROGRAM;
+  bool hogde = false;  // a run with head correction
 };
 
 void PrintTo(const Stoppunkt& p, std::ostream* os) { *os << p.navn; }
@@ -209,6 +238,12 @@ const Stoppunkt kStoppunkter[] = {
      VARDOLIN_TEST_PROGRAM_CPLEX},
     {"second_layer_term_in_the_second_pass", SIGTERM, "Forlengs gjennoml|p nummer   2",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM_CPLEX},
+    // The first pass of a head-correction pair has finished its water-value
+    // table, which waits for the rerun's end under its temporary name.
+    {"term_in_the_head_correction_rerun", SIGTERM, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
+     " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM, true},
+    {"int_in_the_head_correction_rerun", SIGINT, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
+     " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM, true},
 };
 
 class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
@@ -217,11 +252,10 @@ TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   const Stoppunkt& p = GetParam();
-  StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program);
+  StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program, {}, p.hogde);
   ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(dir.path() / "stopped.out");
   const int wstatus = kjoring.stopp(p.signal);
   const std::string stoppet = read_file(dir.path() / "stopped.out");
@@ -242,9 +276,8 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   vardolin::test::set_mpirun_environment();
   const std::filesystem::path ut = dir.path() / "mpi.out";
   StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
@@ -273,7 +306,8 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
 struct Ledig {
   const char* navn;
   long kilobyte;
-  bool lykkes;  // the rerun has room for all its files
+  bool lykkes;             // the rerun has room for all its files
+  const char* linje = "";  // a line the rerun's output must hold once
 };
 
 void PrintTo(const Ledig& l, std::ostream* os) { *os << l.navn; }
@@ -282,6 +316,9 @@ const Ledig kLedig[] = {
     {"100_kB_free", 100, false},
     {"1_MB_free", 1000, false},
     {"1_5_MB_free", 1500, false},
+    // Room for the cut file, not for the HDF5 results.
+    {"2_2_MB_free", 2200, false, " Error when writing ENMRES.h5: No space left on device"},
+    {"2_4_MB_free", 2400, false, " Error when writing detsimres.h5: No space left on device"},
     {"8_MB_free", 8000, true},
 };
 
@@ -351,9 +388,8 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  const auto for_ = kjoringsfiler(data);
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   std::filesystem::create_directory(dir.path() / "mnt");
   const std::filesystem::path tilbake = dir.path() / "after";
   const int barn = kjor_pa_lite_filsystem(data, dir.path() / "mnt", GetParam().kilobyte, dir.path() / "rerun.out",
@@ -369,6 +405,15 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   if (!GetParam().lykkes) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 1) << rerun;
     EXPECT_NE(rerun.find("No space left on device"), std::string::npos) << rerun;
+    if (*GetParam().linje) {
+      EXPECT_EQ(vardolin::test::linjer_med(rerun, GetParam().linje), 1) << rerun;
+    }
+    // The HDF5 library's error stack stays off the console, and no file
+    // that the run does not write is named.
+    EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
+    EXPECT_EQ(rerun.find("#000:"), std::string::npos) << rerun;
+    EXPECT_EQ(rerun.find("DETSIMRES.SIMT"), std::string::npos) << rerun;
+    EXPECT_EQ(siste_programlinje(rerun).rfind("  Elapsed time =", 0), 0) << rerun;
     // Every earlier file is there as it was, and reads back whole.
     EXPECT_EQ(kjoringsfiler(tilbake), for_);
   } else {
@@ -383,6 +428,55 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Room, FullDisk, testing::ValuesIn(kLedig),
                          [](const testing::TestParamInfo<Ledig>& info) { return std::string(info.param.navn); });
+
+// A disk that fills while the final simulation writes its detailed
+// results week by week (the demo's twelve inflow years over one year, two
+// iterations: the detailed results outgrow what the library holds back):
+// one line names the file and the reason, no file the run does not write
+// is named, and the run takes the error ending with every earlier file as
+// it was.
+TEST(FullDiskInTheFinalSimulation, OneLineNamesTheFileAndTheRunTakesTheErrorEnding) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string spec = read_file(VARDOLIN_TEST_DEMO_SPEC);
+  for (const auto& [fra, til] : {std::pair<std::string, std::string>{"period=3", "period=1"},
+                                 {"start=1 end=156", "start=1 end=52"},
+                                 {"STAITER=8 MINITER=3", "STAITER=2 MINITER=1"}}) {
+    const std::size_t at = spec.find(fra);
+    ASSERT_NE(at, std::string::npos) << fra;
+    spec.replace(at, fra.size(), til);
+  }
+  vardolin::test::write_file(dir.path() / "twelve.spec", spec);
+  std::string out;
+  ASSERT_EQ(vardolin::test::kjor_i_mappe(dir.path(),
+                                         {VARDOLIN_TEST_MKDATA, (dir.path() / "twelve.spec").string(), data.string()},
+                                         "", out),
+            0)
+      << out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  const auto for_ = kjoringsfiler(data);
+  std::filesystem::create_directory(dir.path() / "mnt");
+  const std::filesystem::path tilbake = dir.path() / "after";
+  const int barn =
+      kjor_pa_lite_filsystem(data, dir.path() / "mnt", 400, dir.path() / "rerun.out", tilbake, dir.path() / "status");
+  if (barn == 77) GTEST_SKIP() << "mounting a small file system in a private mount namespace is not permitted here";
+  ASSERT_EQ(barn, 0);
+  const std::string rerun = read_file(dir.path() / "rerun.out");
+  int wstatus = 0;
+  std::istringstream(read_file(dir.path() / "status")) >> wstatus;
+  ASSERT_TRUE(WIFEXITED(wstatus)) << rerun;
+  EXPECT_EQ(WEXITSTATUS(wstatus), 1) << rerun;
+  const std::size_t sim = rerun.find("  Avsluttende simulering");
+  ASSERT_NE(sim, std::string::npos) << rerun;
+  EXPECT_NE(rerun.find(" Error when writing detsimres.h5: No space left on device\n", sim), std::string::npos) << rerun;
+  EXPECT_EQ(vardolin::test::linjer_med(rerun, "No space left on device"), 1) << rerun;
+  EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
+  EXPECT_EQ(rerun.find("#000:"), std::string::npos) << rerun;
+  EXPECT_EQ(rerun.find("DETSIMRES.SIMT"), std::string::npos) << rerun;
+  EXPECT_EQ(siste_programlinje(rerun), " Warning(s) detected, please check for message(s) from proc  0") << rerun;
+  EXPECT_EQ(ulike(kjoringsfiler(tilbake), for_), std::vector<std::string>{});
+  EXPECT_EQ(midlertidige(tilbake), std::vector<std::string>{});
+}
 
 // Runs the model program in `data` with no answers (a run that gets the
 // folder ends in the dialog, with status 1 and the line kUtenSvar); its
@@ -487,5 +581,229 @@ TEST(FolderLock, ReadOnlyFolderStopsTheRunAtOnceNamingTheFolderAndTheReason) {
   EXPECT_EQ(out.find("Fil med enmagasinmodelldata"), std::string::npos) << out;
   EXPECT_EQ(mappeinnhold(data), for_);
 }
+
+}  // namespace
+
+namespace {
+
+// The files one run with head correction puts in place: the first pass's
+// pair (before the rerun) and the set of the run's end.
+const char* const kForstePar[] = {"HKORR.SDDP", "MAGVOL.SDDP"};
+
+// The bytes of each file of `navn` in `data` ("" for a file that is not
+// there) and of its temporary file.
+std::map<std::string, std::string> filinnhold(const std::filesystem::path& data, std::span<const char* const> navn,
+                                              const char* hale = "") {
+  std::map<std::string, std::string> m;
+  for (const char* f : navn) {
+    const std::filesystem::path p = data / (std::string(f) + hale);
+    m[f] = std::filesystem::exists(p) ? read_file(p) : std::string();
+  }
+  return m;
+}
+
+// Runs the model program with head correction (no "-nohead") in `data`
+// with its answers; the environment variable `kill` set to `punkt` for the
+// run when not empty. The wait status; the output in `out`.
+int kjor_med_hogde(const std::filesystem::path& data, const std::string& punkt, std::string& out) {
+  if (!punkt.empty()) ::setenv("VARDOLIN_KILL_AT_COMMIT_STEP", punkt.c_str(), 1);
+  const int wstatus =
+      vardolin::test::kjor_i_mappe(data, {VARDOLIN_TEST_PROGRAM}, (data / "answers.txt").string(), out);
+  ::unsetenv("VARDOLIN_KILL_AT_COMMIT_STEP");
+  return wstatus;
+}
+
+// Where a run is killed while it puts a set of files in place: before the
+// rename to the named file (or the n-th removal of the commit's journal).
+struct Commitpunkt {
+  const char* navn;
+  const char* punkt;
+  bool slutt;  // in the commit of the run's end (else the first pass's)
+};
+
+void PrintTo(const Commitpunkt& p, std::ostream* os) { *os << p.navn; }
+
+const Commitpunkt kCommitpunkter[] = {
+    {"first_pass_between_HKORR_and_MAGVOL", "MAGVOL.SDDP", false},
+    {"first_pass_after_both_renames", "vardolin.commit", false},
+    {"end_before_the_first_rename", "ENMRES.h5", true},
+    {"end_between_ENMRES_and_detsimres", "detsimres.h5", true},
+    {"end_between_the_cuts_and_the_head_terms", "NY_HKORR.SDDP", true},
+    {"end_before_the_last_rename", "indvan.vln", true},
+    {"end_after_every_rename", "vardolin.commit 2", true},
+};
+
+class KilledInTheCommit : public testing::TestWithParam<Commitpunkt> {};
+
+// A kill at any point of putting a set in place: after the next run has
+// started, each set holds the files of one run only, every file of the
+// set the earlier one or the killed run's finished one.
+TEST_P(KilledInTheCommit, NextRunFindsEachSetFromOneRunOnly) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  const auto for_par = filinnhold(data, kForstePar);
+  const Commitpunkt& p = GetParam();
+  const int wstatus = kjor_med_hogde(data, p.punkt, out);
+  ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL) << "not killed at " << p.punkt << "\n" << out;
+  // What the killed run had finished: in place or still under the
+  // temporary name.
+  auto ny = filinnhold(data, kKjoringsfiler);
+  auto ny_par = filinnhold(data, kForstePar);
+  for (auto* m : {&ny, &ny_par}) {
+    const auto tmp = filinnhold(data, m == &ny ? std::span<const char* const>(kKjoringsfiler)
+                                               : std::span<const char* const>(kForstePar),
+                                ".tmp");
+    for (auto& [f, bytes] : *m)
+      if (!tmp.at(f).empty()) bytes = tmp.at(f);
+  }
+  // The next run gets the folder; with no answers it ends at once.
+  const int neste = kjor_uten_svar(data, dir.path() / "next.out", out);
+  EXPECT_EQ(neste, 0) << out;
+  const auto etter = filinnhold(data, kKjoringsfiler);
+  const auto etter_par = filinnhold(data, kForstePar);
+  // The first pass's pair: absent before, both the first pass's now.
+  EXPECT_EQ(ulike(etter_par, ny_par), std::vector<std::string>{}) << out;
+  for (const char* f : kForstePar) EXPECT_FALSE(etter_par.at(f).empty()) << f;
+  // The end's set: the earlier run's throughout, or the killed run's.
+  EXPECT_EQ(ulike(etter, p.slutt ? ny : for_), std::vector<std::string>{}) << out;
+  EXPECT_NE(ulike(ny, for_), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+  EXPECT_EQ(out.rfind(" The files of a run stopped while it put them in place are now all in place (", 0), 0)
+      << out;
+  // A full run in the folder then ends normally and leaves no temporary
+  // file of the killed run.
+  EXPECT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  EXPECT_NE(out.find("\n  Elapsed time ="), std::string::npos) << out;
+  EXPECT_EQ(out.find("stopped while it put them in place"), std::string::npos) << out;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledInTheCommit, testing::ValuesIn(kCommitpunkter),
+                         [](const testing::TestParamInfo<Commitpunkt>& info) { return std::string(info.param.navn); });
+
+}  // namespace
+
+namespace {
+
+// A held file of the run that cannot be written while every result file
+// is: the run's files go in place together or not at all, so none of them
+// replaces the earlier one (the head terms' file carries the time of the
+// run that wrote it, so a set put in place shows there).
+class SpoiledHeldFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SpoiledHeldFile, KeepsEveryEarlierFileAndEndsWithTheError) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  // A folder in the way of the file's temporary name.
+  const std::string tmp = std::string(GetParam()) + ".tmp";
+  std::filesystem::create_directories(data / tmp / "in_the_way");
+  EXPECT_EQ(kjor_modell(data, {}, out), 1) << out;
+  std::filesystem::remove_all(data / tmp);
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << out;
+  EXPECT_NE(out.find(GetParam()), std::string::npos) << out;
+  EXPECT_NE(out.find(" The files of this run could not all be written: none of them is put in place, the earlier "
+                     "result files are kept."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SpoiledHeldFile, testing::Values("NY_MAGVOL.SDDP", "NY_HKORR.SDDP", "indvan.vln"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string n = info.param;
+                           for (char& c : n)
+                             if (c == '.') c = '_';
+                           return n;
+                         });
+
+}  // namespace
+
+namespace {
+
+// MAGVOL.SDDP with one volume set to `volum`: module `modul` (its place
+// 0..3 in the file) in week `uke`.
+struct Magvolskade {
+  const char* navn;
+  int modul;
+  int uke;
+  double volum;
+  bool forkastet;  // the file is taken as missing
+};
+
+void PrintTo(const Magvolskade& m, std::ostream* os) { *os << m.navn; }
+
+const Magvolskade kMagvolskader[] = {
+    {"negative_volume", 0, 12, -1000.0, true},
+    {"above_the_reservoir", 1, 30, 110.01, true},
+    {"at_the_maximum_within_its_slack", 1, 30, 110.0005, false},
+    {"empty_reservoir", 2, 5, 0.0, false},
+};
+
+// The trajectory file with the one value changed (the file's week lines
+// come after its count line and one line per module, from week 0).
+void sett_volum(const std::filesystem::path& fil, const Magvolskade& m) {
+  std::istringstream in(read_file(fil));
+  std::vector<std::string> linjer;
+  for (std::string l; std::getline(in, l);) linjer.push_back(l);
+  const std::size_t at = 1 + 4 + static_cast<std::size_t>(m.uke);
+  ASSERT_LT(at, linjer.size());
+  std::istringstream rad(linjer[at]);
+  int uke = 0;
+  std::vector<double> v(4);
+  rad >> uke >> v[0] >> v[1] >> v[2] >> v[3];
+  ASSERT_EQ(uke, m.uke);
+  v[static_cast<std::size_t>(m.modul)] = m.volum;
+  char b[128];
+  std::snprintf(b, sizeof b, " %4d%12.5f%12.5f%12.5f%12.5f", uke, v[0], v[1], v[2], v[3]);
+  linjer[at] = b;
+  std::string ut;
+  for (const std::string& l : linjer) ut += l + "\n";
+  vardolin::test::write_file(fil, ut);
+}
+
+class DamagedTrajectory : public testing::TestWithParam<Magvolskade> {};
+
+// A trajectory with a volume outside its reservoir is damaged: the run
+// takes the heads from the control curve as without the file, with a line
+// naming the file, the module and the week; its results are those of a
+// run without the file.
+TEST_P(DamagedTrajectory, VolumeOutsideTheReservoirIsTakenAsAMissingFile) {
+  const Magvolskade& m = GetParam();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  ASSERT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  ASSERT_TRUE(std::filesystem::exists(data / "MAGVOL.SDDP"));
+  const std::filesystem::path kopi = dir.path() / "copy";
+  std::filesystem::copy(data, kopi, std::filesystem::copy_options::recursive);
+  sett_volum(data / "MAGVOL.SDDP", m);
+  ASSERT_EQ(kjor_med_hogde(data, "", out), 0) << out;
+  // The same run without the file, or with the file undamaged.
+  std::string sammen;
+  if (m.forkastet) std::filesystem::remove(kopi / "MAGVOL.SDDP");
+  ASSERT_EQ(kjor_med_hogde(kopi, "", sammen), 0) << sammen;
+  const int modulnr = 101 + m.modul;
+  const std::string linje = " MAGVOL.SDDP: the volume of module " + std::to_string(modulnr) + " in week " +
+                            std::to_string(m.uke) + " is ";
+  EXPECT_EQ(out.find(linje) != std::string::npos, m.forkastet) << out;
+  EXPECT_EQ(out.find("  Ingen tidligere magasinfylling tilgjengelig.\n") != std::string::npos, m.forkastet) << out;
+  EXPECT_EQ(out.find("  Magasinfylling innlest\n") != std::string::npos, !m.forkastet) << out;
+  const auto framkost = vardolin::test::kostnad(out, "Framkost");
+  ASSERT_TRUE(framkost.has_value()) << out;
+  if (m.forkastet) {
+    EXPECT_EQ(framkost, vardolin::test::kostnad(sammen, "Framkost"));
+    EXPECT_EQ(vardolin::test::kostnad(out, "Driftkost"), vardolin::test::kostnad(sammen, "Driftkost"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, DamagedTrajectory, testing::ValuesIn(kMagvolskader),
+                         [](const testing::TestParamInfo<Magvolskade>& info) { return std::string(info.param.navn); });
 
 }  // namespace

@@ -79,9 +79,11 @@ enum class Svar {
 // for it.
 class StartetKjoring {
  public:
-  // `foran`: a launcher and its arguments before the program (mpirun).
+  // `foran`: a launcher and its arguments before the program (mpirun);
+  // `hogde`: the run uses head correction (no "-nohead").
   StartetKjoring(const std::filesystem::path& data, const std::filesystem::path& output, Svar svar = Svar::Fil,
-                 const char* program = VARDOLIN_TEST_PROGRAM, std::vector<std::string> foran = {})
+                 const char* program = VARDOLIN_TEST_PROGRAM, std::vector<std::string> foran = {},
+                 bool hogde = false)
       : output_(output) {
     set_sanitizer_environment();
     ::setenv("KWO_TEST", "1", 1);
@@ -89,7 +91,8 @@ class StartetKjoring {
     ::unsetenv("TRAN");
     ::unsetenv("VARDOPTS");
     std::vector<std::string> args = std::move(foran);
-    args.insert(args.end(), {program, "-nohead"});
+    args.push_back(program);
+    if (!hogde) args.push_back("-nohead");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/temp_dir.hpp"
+#include "util/files/commit_journal.hpp"
 #include "util/files/files.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
@@ -142,20 +143,22 @@ TEST_F(StagedFiles, APublishedHeldFileIsInPlaceAndItsNameStaysHeld) {
     SCOPED_TRACE(rerun_finishes ? "the rerun finishes" : "the rerun stops");
     test::write_file("HKORR.SDDP", "earlier terms");
     hold_finished_file("HKORR.SDDP");
-    EXPECT_EQ(publish_held_file("HKORR.SDDP"), 0);  // nothing staged yet: nothing done
+    std::string failed;
+    const std::string par[] = {"HKORR.SDDP", "MAGVOL.SDDP"};
+    EXPECT_EQ(publish_held_files(par, failed), 0);  // nothing staged yet: nothing done
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
     test::write_file("HKORR.SDDP.tmp", "first pass");
     EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
-    EXPECT_EQ(publish_held_file("HKORR.SDDP"), 0);
+    EXPECT_EQ(publish_held_files(par, failed), 0);
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "first pass");
+    EXPECT_FALSE(std::filesystem::exists(kCommitJournal));
     EXPECT_FALSE(std::filesystem::exists("HKORR.SDDP.tmp"));
     EXPECT_EQ(os_path("HKORR.SDDP"), "HKORR.SDDP");
     test::write_file("HKORR.SDDP.tmp", "rerun");
     EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "first pass");  // held again
     if (rerun_finishes) {
-      std::string failed;
       EXPECT_EQ(commit_staged_files(failed), 0);
     } else {
       discard_staged_files();
@@ -179,6 +182,79 @@ TEST_F(StagedFiles, TheSignalSafeRemovalTakesEveryTemporaryFileInBeing) {
   EXPECT_FALSE(std::filesystem::exists("K.tmp"));
   EXPECT_TRUE(std::filesystem::exists("Done.tmp"));
   EXPECT_EQ(test::read_file("R.h5"), "earlier run");
+}
+
+// What a run killed inside a commit leaves, and how the next run finishes
+// it: the temporary files the journal lists take their names, the ones
+// renamed before the kill stay; a journal that is not whole is left with
+// every file as it is.
+TEST_F(StagedFiles, TheNextRunFinishesACommitThatAKillInterrupted) {
+  struct Case {
+    const char* what;
+    const char* journal;  // "" none
+    bool first_renamed;   // the kill came after the first rename
+    bool finished;        // the renames are made
+  };
+  const std::string whole = "vardolin commit journal 1\nR.h5.tmp\nR.h5\nsub/D.h5.tmp\nsub/D.h5\nend 2\n";
+  const Case cases[] = {
+      {"killed before the first rename", whole.c_str(), false, true},
+      {"killed between the renames", whole.c_str(), true, true},
+      {"a journal cut short", "vardolin commit journal 1\nR.h5.tmp\nR.h5\nsub/D.h5.tmp\n", false, false},
+      {"a journal whose count is wrong", "vardolin commit journal 1\nR.h5.tmp\nR.h5\nend 2\n", false, false},
+      {"no journal", "", false, false},
+  };
+  std::filesystem::create_directory("sub");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::write_file("R.h5", c.first_renamed ? "new R" : "earlier R");
+    test::write_file("sub/D.h5", "earlier D");
+    std::filesystem::remove("R.h5.tmp");
+    if (!c.first_renamed) test::write_file("R.h5.tmp", "new R");
+    test::write_file("sub/D.h5.tmp", "new D");
+    test::write_file(std::string(kCommitJournal) + ".tmp", "a journal being written");
+    std::filesystem::remove(kCommitJournal);
+    if (*c.journal) test::write_file(kCommitJournal, c.journal);
+    const InterruptedCommit r = finish_interrupted_commit();
+    EXPECT_EQ(r.found, *c.journal != '\0');
+    EXPECT_FALSE(std::filesystem::exists(std::string(kCommitJournal) + ".tmp"));
+    if (c.finished) {
+      EXPECT_EQ(r.failed, "");
+      EXPECT_EQ(r.placed.size(), c.first_renamed ? 1U : 2U);
+      EXPECT_EQ(test::read_file("R.h5"), "new R");
+      EXPECT_EQ(test::read_file("sub/D.h5"), "new D");
+      EXPECT_FALSE(std::filesystem::exists("sub/D.h5.tmp"));
+      EXPECT_FALSE(std::filesystem::exists(kCommitJournal));
+    } else {
+      EXPECT_EQ(r.failed, *c.journal ? kCommitJournal : "");
+      EXPECT_EQ(test::read_file("sub/D.h5"), "earlier D");
+      EXPECT_EQ(std::filesystem::exists(kCommitJournal), *c.journal != '\0');
+    }
+  }
+}
+
+// A set of several files is listed in the journal during its renames and
+// the journal is gone after them; a set of one file needs none.
+TEST_F(StagedFiles, ACommitLeavesNoJournalBehindAndAFailedJournalRenamesNothing) {
+  for (const bool journal_blocked : {false, true}) {
+    SCOPED_TRACE(journal_blocked ? "the journal cannot be made" : "the journal is made");
+    test::write_file("A.h5", "earlier A");
+    test::write_file("B.h5", "earlier B");
+    // A folder of the journal's temporary name keeps the journal from being written.
+    if (journal_blocked) std::filesystem::create_directories(std::string(kCommitJournal) + ".tmp/x");
+    (void)stage_file("A.h5");
+    (void)stage_file("B.h5");
+    skriv("A.h5", "new A");
+    skriv("B.h5", "new B");
+    std::string failed;
+    EXPECT_EQ(commit_staged_files(failed), journal_blocked ? 38 : 0);
+    EXPECT_EQ(failed, journal_blocked ? kCommitJournal : "");
+    EXPECT_EQ(test::read_file("A.h5"), journal_blocked ? "earlier A" : "new A");
+    EXPECT_EQ(test::read_file("B.h5"), journal_blocked ? "earlier B" : "new B");
+    EXPECT_FALSE(std::filesystem::exists("A.h5.tmp"));
+    EXPECT_FALSE(std::filesystem::exists("B.h5.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(kCommitJournal));
+    std::filesystem::remove_all(std::string(kCommitJournal) + ".tmp");
+  }
 }
 
 TEST(FolderLockFile, TakenOnceHeldElsewhereNamesItsHolder) {
