@@ -484,7 +484,7 @@ def add_cases(out):
         "startup_pump", modules=side(), periods=[P("DAG", "all:1-12", 1.5), P("NATT", "all:13-24", 0.5)],
         pumps=[R.Pump("PUMPE", station="OPP", to="OPP", frm="NED", cap=15.0, power=12.0)],
         gauges={"G1": [6.0, 4.0, 8.0, 5.0] + [5.0] * 48, "G2": [9.0, 10.0, 8.0, 9.0] + [9.0] * 48},
-        prices=prices, end=4, end_value=24.0, fill=50, sddp=few,
+        prices=prices, end=4, end_value=24.0, fill=50, sddp=dict(few, MINITER=8),
         units=[StartUnit("OPP", cost=6.0, qmin=30.0), StartUnit("OPP", cost=4.0, qmin=50.0, pump=True)],
         note="a pump's unit and its station's unit with start-up costs")
 

@@ -413,7 +413,10 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
     EXPECT_EQ(rerun.find("HDF5-DIAG"), std::string::npos) << rerun;
     EXPECT_EQ(rerun.find("#000:"), std::string::npos) << rerun;
     EXPECT_EQ(rerun.find("DETSIMRES.SIMT"), std::string::npos) << rerun;
-    EXPECT_EQ(siste_programlinje(rerun).rfind("  Elapsed time =", 0), 0) << rerun;
+    // The run's error ending: the elapsed time, then the line that points
+    // to the trace files.
+    EXPECT_NE(rerun.find("\n  Elapsed time ="), std::string::npos) << rerun;
+    EXPECT_EQ(siste_programlinje(rerun), " Warning(s) detected, please check for message(s) from proc  0") << rerun;
     // Every earlier file is there as it was, and reads back whole.
     EXPECT_EQ(kjoringsfiler(tilbake), for_);
   } else {
@@ -659,9 +662,11 @@ TEST_P(KilledInTheCommit, NextRunFindsEachSetFromOneRunOnly) {
     for (auto& [f, bytes] : *m)
       if (!tmp.at(f).empty()) bytes = tmp.at(f);
   }
-  // The next run gets the folder; with no answers it ends at once.
+  // The next run gets the folder, completes the set and, with no answers,
+  // ends at the dialog's first question on the error ending.
   const int neste = kjor_uten_svar(data, dir.path() / "next.out", out);
-  EXPECT_EQ(neste, 0) << out;
+  EXPECT_EQ(neste, 1) << out;
+  EXPECT_NE(out.find(" Answers ended after line 0 of standard input"), std::string::npos) << out;
   const auto etter = filinnhold(data, kKjoringsfiler);
   const auto etter_par = filinnhold(data, kForstePar);
   // The first pass's pair: absent before, both the first pass's now.
