@@ -667,6 +667,7 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   d.marked.pris = mpris_;
   d.marked.mengde = mmengde_;
   d.marked.maks_trinn = T;
+  d.marked.diskonto = in.diskonto;
 
   // The result lists and the record's views of them.
   const std::size_t NP = z(N) * z(P);

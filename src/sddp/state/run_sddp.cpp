@@ -113,6 +113,9 @@ void InitSDDPTilstand(SDDPModell& m, SDDPTilstand& t) {
   } else {
     SDDPPekere.LPPerSteg = !from_logical(SDDPParametre.FRAMSOMSLUTTSIM);
   }
+  // The final simulation solves mixed-integer weeks, and says so, exactly
+  // when the PQ choice reaches it.
+  Sluttsimdata.PQVALG2 = from_logical(SDDPParametre.PQVALG2);
 
   // 5. References and flags.
   if (m.Kjorekontroll) {

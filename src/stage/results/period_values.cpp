@@ -209,7 +209,9 @@ void marked(const Periodeinndata& inn, Periodearbeid& arbeid, Perioderesultat& u
       if (v > 0.0F) belop = (q * a >= 0.0F) ? v : -v;
       U += belop;
       arbeid.trinnmengde[at(i)] = belop;
-      if (std::fabs(mk.pris[base + at(i)] - inn.pris[at(k)]) <= 0.001) arbeid.marginale[static_cast<std::size_t>(nmarg++)] = i;
+      // Marginal: the step's discounted price is the period's price.
+      const real8 trinnpris = static_cast<real4>(mk.pris[base + at(i)]) * mk.diskonto;
+      if (std::fabs(trinnpris - inn.pris[at(k)]) <= 0.001) arbeid.marginale[static_cast<std::size_t>(nmarg++)] = i;
     }
     E += U;
     if (!inn.PQVALG || !(E < -0.0001F)) continue;

@@ -117,6 +117,10 @@ struct Resultatmarked {
   std::span<const real8> pris;
   std::span<const real4> mengde;
   std::int32_t maks_trinn = 0;
+  // The week's discount factor: a step's price times it is the step's
+  // coefficient in the stage objective, and so comparable with the
+  // period's price (the discounted dual of its load row).
+  real4 diskonto = 1.0F;
 };
 
 // The inputs of one call.

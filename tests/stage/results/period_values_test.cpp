@@ -78,6 +78,39 @@ INSTANTIATE_TEST_SUITE_P(
                                -585.0F}),
     [](const ::testing::TestParamInfo<HandCase>& i) { return std::string(i.param.name); });
 
+// The deficit cover of a later week: the period's price is the load row's
+// dual, discounted; a step is marginal when its price times the week's
+// discount factor meets it. Period 1 of the hand week (deficit -50, both
+// steps at 30) with the period price 30 x 0.9: covered when the factor is
+// given, left at -50 when the steps' undiscounted price is compared; a
+// factor that does not match the period price leaves it too.
+TEST(PeriodValues, DeficitCoverComparesTheDiscountedStepPrice) {
+  struct Row {
+    const char* what;
+    real4 diskonto;
+    real8 pris;
+    real4 U1, E1;
+  };
+  const Row rows[] = {
+      {"discounted week, its factor given", 0.9F, 30.0 * 0.9F, 45.0F, 0.0F},
+      {"discounted week, no factor", 1.0F, 30.0 * 0.9F, -5.0F, -50.0F},
+      {"undiscounted week", 1.0F, 30.0, 45.0F, 0.0F},
+      {"factor of another week", 0.8F, 30.0 * 0.9F, -5.0F, -50.0F},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ToModulUke w;
+    w.pris[0] = r.pris;
+    Periodeinndata inn = w.inn();
+    inn.marked.diskonto = r.diskonto;
+    Periodearbeid arbeid;
+    Perioderesultat ut = w.ut();
+    ASSERT_EQ(BeregnPeriodeverdier(inn, arbeid, ut), kPeriodeOk);
+    EXPECT_NEAR(w.U[0], r.U1, 1e-3);
+    EXPECT_NEAR(w.E[0], r.E1, 1e-2);
+  }
+}
+
 TEST(PeriodValues, NegativeDischargeAndMissingColumnsGiveNoProduction) {
   ToModulUke w;
   w.x[4] = -0.001;             // module 2, period 1: slightly below 0
