@@ -312,6 +312,16 @@ bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_
   for (std::int32_t k = 1; k <= P; ++k)
     if (u.dataperiode[z(k - 1)] < 1 || u.dataperiode[z(k - 1)] > K) return false;
   const auto nn = z(n);
+  // The periods' shares of the week's own hours: the week's spillage and
+  // inflow are those of its own hours already (a part week's too), so the
+  // shares that spread them must add up to 1.
+  double sum = 0.0;
+  for (std::int32_t k = 1; k <= P; ++k) sum += z(k) <= u.h.size() ? u.h[z(k - 1)] : 0.0f;
+  w.andeler.resize(z(P));
+  for (std::int32_t k = 1; k <= P; ++k)
+    w.andeler[z(k - 1)] = sum > 0.0 && z(k) <= u.h.size() ? static_cast<float>(u.h[z(k - 1)] / sum) : 0.0f;
+  Ukemengder egne = u;
+  egne.h = w.andeler;
   for (std::int32_t j = 1; j <= K; ++j) {
     for (std::vector<float>* a : {&w.produksjon, &w.tapping, &w.forbislipp, &w.sumflom, &w.sumtilsig})
       a->assign(nn, 0.0f);
@@ -321,8 +331,8 @@ bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_
     for (std::int32_t k = 1; k <= P; ++k) {
       if (u.dataperiode[z(k - 1)] != j) continue;
       DetsimresPeriodValues v;
-      if (!detaljperiode(d, u, k, w, v)) return false;
-      const float h = z(k) <= u.h.size() ? u.h[z(k - 1)] : 0.0f;
+      if (!detaljperiode(d, egne, k, w, v)) return false;
+      const float h = egne.h[z(k - 1)];
       andel += h;
       sum.area_pumped += v.area_pumped;
       sum.area_spillage += v.area_spillage;

@@ -87,7 +87,9 @@ bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, 
 // solve counter `teller` and the kind "SIMT"). The record holds the data
 // set's load periods: a week laid out in more periods (sequential
 // stretches, a part week) is gathered onto them by u.dataperiode, the
-// energies, spillages and inflows summed, the production, discharge and
+// energies, spillages and inflows summed (the week's spillage and inflow,
+// which are those of its own hours, spread by the periods' shares of those
+// hours), the production, discharge and
 // bypass rates weighted by the periods' shares of the week, the levels
 // (reservoirs, stored energy) the week's. Returns 0, or 1 when a period
 // does not fit (nothing more is stored) or the writer reports an error;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "results/enmres/enmres_state.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/workfiles/week_files.hpp"
@@ -106,6 +107,7 @@ TEST_F(Sluttsim, SequentialPeriodsAreGatheredOntoTheLoadPeriods) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     SetUp();
+    result_period_tables().definition.NPENM = 2;  // the data set's load periods
     std::vector<float> h{0.25f, 0.125f, 0.5f, 0.125f};
     for (float& x : h) x *= r.skala;
     const std::vector<float> pris{20.0f, 36.0f, 20.0f, 24.0f}, periodeflom{1.0f, 0.25f, 2.0f, 0.75f},
@@ -148,6 +150,7 @@ TEST_F(Sluttsim, SequentialPeriodsAreGatheredOntoTheLoadPeriods) {
             << "period " << k << " value " << id;
     EXPECT_EQ(feilstatus, 0);
   }
+  result_period_tables().definition.NPENM = 0;
 }
 
 TEST(Lagerindeks, PriceScenariosInnerWhenMoreThanOne) {
