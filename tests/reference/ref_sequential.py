@@ -23,6 +23,17 @@ the inflow and spill of every week (Mm3, the week's own hours) and per
 stretch the production (MW): a load period's mean power over the hours it
 has in the week; the area series the production energy spread like ENMRES's.
 
+A run with sequential load periods and detailed results also writes the
+sequential files DELVOL.SEKV (per week, scenario and boundary between the
+week's stretches, from the start of the week to its end, every module's
+volume, Mm3) and PIMAG.SEKV (per stretch every module's water value: the
+value of one more Mm3 in the stretch's balance, in the stage objective's
+units, ore/kWh x GWh per Mm3 discounted to the start of the run). Both are
+checked against the reference: a volume within the optimal face of that
+boundary's volume, a water value between the one-sided slopes of the
+optimum in the stretch's inflow with the week's start volumes held at
+those of the file (what the week's stage problem holds fixed).
+
 The functions take the reference module `R` (reference.py) for its helpers.
 """
 import os
@@ -147,6 +158,7 @@ def compare_series(R, case, folder, chk):
     if not bad:
         chk.lines.append("ENMRES: every series per week and load period as the reference's (%d stretches a week)" % S)
     compare_detailed(R, case, ref, ranges, folder, chk)
+    compare_sequential_files(R, case, ref, folder, chk)
 
 
 def compare_detailed(R, case, ref, ranges, folder, chk):
@@ -219,3 +231,136 @@ def compare_detailed(R, case, ref, ranges, folder, chk):
     chk.failures += bad
     if not bad:
         chk.lines.append("detsimres: weekly inflow and spill, production per load period as the reference's")
+
+
+def read_sekv(path):
+    """A sequential file: the header's module numbers and {(week, scenario,
+    index): (hours, [values])}."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    numbers = [int(x) for x in lines[0].split()]
+    out = {}
+    for line in lines[1:]:
+        if not line.strip():
+            continue
+        if line[:2] != "  " or len(line) < 22:
+            raise RuntimeError("%s: a record does not start with its 22-position key: %r" % (path, line))
+        w, s, i, h = (int(line[2 + 5 * k:6 + 5 * k]) for k in range(4))
+        out[w, s, i] = (h, [float(line[22 + 9 * j:31 + 9 * j]) for j in range((len(line) - 22) // 9)])
+    return numbers, out
+
+
+def compare_sequential_files(R, case, ref, folder, chk):
+    """DELVOL.SEKV and PIMAG.SEKV against the reference, for every
+    sequential week and simulated scenario."""
+    weeks = case.weeks()
+    sequential = [w for w in weeks if case.sequential(w)]
+    paths = [os.path.join(folder, n) for n in ("DELVOL.SEKV", "PIMAG.SEKV")]
+    if not sequential:
+        for p in paths:
+            if os.path.exists(p):
+                chk.failures.append("%s written by a run without sequential weeks" % os.path.basename(p))
+        return
+    for p in paths:
+        if not os.path.exists(p):
+            chk.failures.append("%s was not written" % os.path.basename(p))
+            return
+    (hd, delvol), (hp, pimag) = (read_sekv(p) for p in paths)
+    want = [m.nr for m in case.modules]
+    if hd != want or hp != want:
+        chk.failures.append("sequential files' headers %s and %s, want the modules %s" % (hd, hp, want))
+        return
+    years = case.years
+    keys_d = {(w, s, i) for w in sequential for s in range(1, years + 1)
+              for i in range(len(case.layout(w)[0]) + 1)}
+    keys_p = {(w, s, i) for (w, s, i) in keys_d if i >= 1}
+    if set(delvol) != keys_d or set(pimag) != keys_p:
+        chk.failures.append("sequential files: records %d and %d, want %d and %d (sequential weeks %s, %d scenarios)"
+                            % (len(delvol), len(pimag), len(keys_d), len(keys_p), sequential, years))
+        return
+    # The boundaries' volumes over the optimal face, and the one-sided slopes
+    # of the optimum in each stretch's inflow.
+    terms, rows = {}, {}
+    per_week = {}
+    for m, t, r, v in ref.balances:
+        per_week.setdefault((m.name, t), []).append((r, v))
+    for (name, t), lst in per_week.items():
+        for i, (r, v) in enumerate(lst, start=1):
+            terms[name, t, i] = {v: 1.0}
+            rows[name, t, i] = r
+    fixed = {(m.name, 1, 0): case.start_volume(m) for m in case.modules}
+    for m in case.modules:
+        for t in range(2, len(weeks) + 1):
+            terms[m.name, t, 0] = terms[m.name, t - 1, len(per_week[m.name, t - 1])]
+    volumes = R.FaceRanges(ref.lp, ref.x, terms, fixed)
+    delta = 1e-3
+    start_var = {}
+    for (name, t), lst in per_week.items():
+        if t + 1 <= len(weeks):
+            start_var[name, t + 1] = lst[-1][1]
+    slope_cache = {}
+
+    def stretch_slopes(t, i, starts):
+        """The one-sided slopes of the optimum in the inflow of stretch i of
+        week t, the week's start volumes fixed at `starts` (what the stage
+        problem of the week holds fixed)."""
+        key = (t, i, tuple(round(x, 6) for x in starts))
+        if key in slope_cache:
+            return slope_cache[key]
+        lp = ref.lp
+        saved = []
+        for m, v0 in zip(case.modules, starts):
+            j = start_var.get((m.name, t))
+            if j is not None:
+                saved.append((j, lp.lo[j], lp.hi[j]))
+                # The file holds two decimals: the reference's own start
+                # when the file's rounds to it.
+                if abs(v0 - ref.x[j]) <= 0.006:
+                    v0 = ref.x[j]
+                lp.lo[j] = lp.hi[j] = min(max(v0, 0.0), m.vmax)
+        try:
+            base = lp.solve().fun
+            out = []
+            for m in case.modules:
+                r = rows[m.name, t, i]
+                slopes = []
+                for sign in (-1.0, 1.0):
+                    lp.rhs[r] += sign * delta
+                    try:
+                        slopes.append(-(lp.solve().fun - base) / (sign * delta))
+                    finally:
+                        lp.rhs[r] -= sign * delta
+                out.append((min(slopes), max(slopes)))
+        finally:
+            for j, lo, hi in saved:
+                lp.lo[j], lp.hi[j] = lo, hi
+        slope_cache[key] = out
+        return out
+    bad = []
+    for t, week in enumerate(weeks, start=1):
+        if week not in sequential:
+            continue
+        layout, _ = case.layout(week)
+        hours = np.cumsum([0] + [h for h, _ in layout])
+        for s in range(1, years + 1):
+            for i in range(len(layout) + 1):
+                h, vals = delvol[week, s, i]
+                if h != hours[i] and len(bad) < 8:
+                    bad.append("DELVOL.SEKV week %d scenario %d boundary %d: %d hours, want %d" % (week, s, i, h, hours[i]))
+                for j, m in enumerate(case.modules):
+                    if not volumes.within(chk, "DELVOL.SEKV week %d scenario %d boundary %d module %d" % (week, s, i, m.nr),
+                                          vals[j], (m.name, t, i), 0.006 + 1e-6 * m.vmax):
+                        bad.append("(DELVOL.SEKV)")
+            starts = delvol[week, s, 0][1][:len(case.modules)]
+            for i in range(1, len(layout) + 1):
+                h, vals = pimag[week, s, i]
+                if h != hours[i] and len(bad) < 8:
+                    bad.append("PIMAG.SEKV week %d scenario %d stretch %d: %d hours, want %d" % (week, s, i, h, hours[i]))
+                for j, (m, (lo, hi)) in enumerate(zip(case.modules, stretch_slopes(t, i, starts))):
+                    got = vals[j]
+                    if not (lo - 0.006 - 1e-4 * abs(hi) <= got <= hi + 0.006 + 1e-4 * abs(hi)) and len(bad) < 8:
+                        bad.append("PIMAG.SEKV week %d scenario %d stretch %d module %d: got %.2f, the optimum's slopes "
+                                   "%.4f..%.4f" % (week, s, i, m.nr, got, lo, hi))
+    chk.failures += [b for b in bad if b != "(DELVOL.SEKV)"]
+    if not bad:
+        chk.lines.append("DELVOL.SEKV and PIMAG.SEKV: %d and %d records as the reference's" % (len(delvol), len(pimag)))

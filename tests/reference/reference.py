@@ -1390,7 +1390,9 @@ class SequentialReference(Reference):
         prev_var = {m.name: None for m in case.modules}
         if case.pumps or case.contracts:
             raise ValueError("sequential reference cases take no pumps and no contracts")
-        self.flows, self.spills = [], []      # (module, week index, load period, column), (module, week index, column)
+        # (module, week index, load period, column), (module, week index, column),
+        # (module, week index, balance row, end volume column) in time order
+        self.flows, self.spills, self.balances = [], [], []
         for t, week in enumerate(case.weeks(), start=1):
             dt = d ** t
             price = case.price(0, week)
@@ -1421,7 +1423,8 @@ class SequentialReference(Reference):
                     for up in case.modules:
                         if up.to == m.name:
                             terms += [(q[up.name, i], -1.0) for i in g] + [(spill[up.name], -1.0)]
-                    lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                    r = lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                    self.balances.append((m, t, r, v))
                 for m in case.modules:
                     prev_var[m.name] = step[m.name]
             for m in case.modules:

@@ -30,6 +30,7 @@ struct RealStageUkekobling {
   std::vector<std::int32_t> tapp_mottaker, forbi_mottaker, nodeliste;
   std::vector<float> referanse, tilsig;      // per module: the detailed week block's lists
   std::vector<double> tilstandsvolum, tilstandsverdi;  // per state row: the detailed week block's lists
+  std::vector<double> sekvvolum, sekvverdi;  // a sequential week's boundary volumes and stretch water values
 };
 
 // The week quantities of the final-simulation solve the stage just made,

@@ -11,6 +11,7 @@
 #include "sddp/reports/tavo_water_values.hpp"
 #include "sddp/reports/water_value_table.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
+#include "stage/results/sequential_files.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
 #include "util/trace/trace.hpp"
@@ -439,8 +440,29 @@ int LagreModuluke(Modulstruktur& r, const Detaljukedata& d, const Ukemengder& u,
   return detsimres_store_series_values(r, lag) != 0 ? 1 : 0;
 }
 
+namespace {
+
+// The sequential result files' records of the week (see SkrivDetaljuke).
+int skriv_sekvensfiler(const Detaljukedata& d, std::int32_t uke, std::int32_t teller, Detaljarbeid& w) {
+  if (d.sekvenhet1 == 0 || d.sekvenhet2 == 0 || d.sekv_timer.empty()) return 0;
+  const std::int32_t a = static_cast<std::int32_t>(d.sekv_timer.size()), r = d.sekv_rader;
+  if (r < d.n || d.sekv_volum.size() < z(a + 1) * z(r) || d.sekv_verdi.size() < z(a) * z(r)) return 1;
+  w.delvol.resize(z(a + 1) * z(r));
+  w.pimag.resize(z(a) * z(r));
+  for (std::size_t i = 0; i < w.delvol.size(); ++i) w.delvol[i] = static_cast<real4>(d.sekv_volum[i]);
+  for (std::size_t i = 0; i < w.pimag.size(); ++i) w.pimag[i] = static_cast<real4>(d.sekv_verdi[i]);
+  Sekvensiellvisning v;
+  v.sekvensiell = true;
+  v.antall = a;
+  v.timer = d.sekv_timer;
+  return SkrivDetsimTillegg(uke, teller, d.n, v, d.sekvenhet1, d.sekvenhet2, w.delvol, w.pimag, r) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w) {
+  if (skriv_sekvensfiler(d, uke, teller, w) != 0) return 1;
   if (Sluttsimdata.Modulserier != nullptr) return LagreModuluke(*Sluttsimdata.Modulserier, d, u, uke, teller, w);
   const std::int32_t K = detsimres_buffer().NPENM;
   if (u.nper != K && !u.dataperiode.empty()) {
