@@ -42,6 +42,7 @@ import numpy as np
 from scipy.optimize import linprog
 from scipy.sparse import coo_matrix
 
+import ref_pqchoice
 import ref_sequential
 
 HOURS_PER_WEEK = 168
@@ -2222,6 +2223,7 @@ def cases():
         closed_form=lambda c: InflowTreeReference(c, SampleFit(c).model(), SampleFit(c).start_state(c.start)).expected_value(),
         note="three stations on two gauges, a fitted inflow model with 4 noise alternatives")
     multi_year_cases(out)
+    out.update(ref_pqchoice.cases(sys.modules[__name__]))
     return out
 
 
@@ -2390,6 +2392,7 @@ def self_test():
     expect("sequential stretches of a week", len(sequential_periods(week)), 21)
     expect("hours of a part week from Wednesday", sum(h for h, _ in sequential_periods(week, 3)), 120)
     expect("part week from Wednesday, by hand", week.optimum(), -3.6)
+    failures += ref_pqchoice.self_test(sys.modules[__name__], expect)
     for name, case in cases().items():
         if case.closed_form is not None:
             expect(name + ": LP against the closed form", case_optimum(case), case.closed_form(case))

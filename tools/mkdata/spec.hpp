@@ -19,13 +19,15 @@
 //             is laid out so that the model's years of 52 weeks give back
 //             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
-//             conv=week:factor,...
+//             conv=week:factor,... pq=q:p,...
 //             (levels: the reservoir's level at empty, half and full as
 //             shares of hnom, default 0.95,1.00,1.05; 1,1,1 keeps the head
 //             at the nominal head whatever the filling; conv: the factor
 //             from volume to stored energy down to the sea (kWh/m3) in the
 //             week records of the listed weeks, the other weeks taking the
-//             energy equivalents down to the sea)
+//             energy equivalents down to the sea; pq: the station curve,
+//             points of discharge (m3/s, rising) and power (MW), the last
+//             one (qmax, pmax), in place of the straight line to that point)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
@@ -53,7 +55,9 @@
 //          and JSEKV_SLUTTUKE (the window of weeks a run with -sekv solves
 //          with sequential load periods, default 1 and 9999) and
 //          JUKE_AGGR_PRAVSN (the first week solved as one load period,
-//          default 9999)
+//          default 9999), and PQVALG (the PQ choice as the file's value:
+//          0 off, 1 on, 2 or more also mixed-integer weeks in the final
+//          simulation; default 1)
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
 //   [run] start end fill det options day
@@ -106,6 +110,9 @@ struct ModuleSpec {
   // Conversion factors of given weeks (week, kWh/m3) in place of the energy
   // equivalent down to the sea.
   std::vector<std::pair<std::int32_t, double>> conv;
+  // The station curve (discharge m3/s, power MW) in place of the one point
+  // (qmax, pmax); its last point is (qmax, pmax).
+  std::vector<std::pair<double, double>> pq;
 };
 
 struct PumpSpec {

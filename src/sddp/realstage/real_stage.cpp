@@ -688,6 +688,7 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   d.marked.mengde = mmengde_;
   d.marked.maks_trinn = T;
   d.marked.diskonto = in.diskonto;
+  if (r_.lp.obj.size() >= ncol) d.marked.kostnad = r_.lp.obj.span().first(z(ncol));
 
   // The result lists and the record's views of them.
   const std::size_t NP = z(N) * z(P);
