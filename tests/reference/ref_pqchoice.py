@@ -369,6 +369,16 @@ def cases(R):
             ("pq_simconvex", dict(pqvalg=2, simconvex=True))):
         args = dict(base, **kw)
         out[name] = Pqcase(name, modules=station(), note="PQ choice %s" % kw, **args)
+    # A tenth of the station on 1.2 Mm3 a week, full from the start, two
+    # balance steps a week whose prices differ by a thousandth: the
+    # mixed-integer weeks choose between runs whose values differ by less
+    # than 0.01 per Mm3, which the solver's tolerances must resolve.
+    near = [R.Period("DAG", "all:9-20", 1.0005), R.Period("NATT", "all:1-8,21-24", 0.9995)]
+    out["pq_mip_near"] = Pqcase(
+        "pq_mip_near", modules=[R.Module("R1", 101, vmax=2.0, qmax=5.0, pmax=5.0, gauge="G1")],
+        gauges={"G1": [1.2] * 52}, prices=[30.0] * 52, end=4, end_value=20.0, fill=100,
+        pq=[(q / 10.0, p / 10.0) for q, p in curve], periods=near, magbal=1, pqvalg=2,
+        sddp={"STAITER": 20, "MINITER": 2, "FKONV": 1e-10}, note="mixed-integer weeks of near prices")
     return out
 
 
