@@ -670,6 +670,33 @@ TEST_F(DetaljukeSkrevet, SequentialWeekGatheredOntoTheLoadPeriods) {
   skriv_og_les(u, w.d(1));
 }
 
+// The same stretches as a part week: their shares of the whole week add up
+// to 5/7, but the week's spillage and inflow are those of its own hours
+// already, so they are spread by the shares of those hours and the record
+// reads back the same.
+TEST_F(DetaljukeSkrevet, PartWeekSpreadsItsOwnSpillageAndInflowOnce) {
+  struct Delvis : Detaljuke {
+    std::vector<std::int32_t> dataperiode{1, 2, 1, 2};
+    Delvis() {
+      h = {0.125f * 5 / 7, 0.375f * 5 / 7, 0.125f * 5 / 7, 0.375f * 5 / 7};
+      pris = {30.0f, 20.0f, 30.0f, 20.0f};
+      periodeflom = {0.5f, 1.0f, 0.5f, 2.0f};
+      fast = {5.0f, 6.0f, 5.0f, 6.0f};
+      brutto = {20.0f, 30.0f, 30.0f, 40.0f};
+      pumpe = {1.0f, 2.0f, 1.0f, 2.0f};
+      pe = {7.0f, 9.0f, 7.0f, 9.0f};
+      pumpet = {0.5f, 1.5f, 1.0f, 2.0f};
+      prod = {10.0f, 11.0f, 20.0f, 21.0f, 12.0f, 13.0f, 22.0f, 23.0f};
+      tapp = {0.5f, 1.5f, 2.0f, 3.0f, 1.5f, 2.5f, 4.0f, 5.0f};
+      forbi = {4.0f, 5.0f, 7.0f, 8.0f, 6.0f, 7.0f, 7.0f, 8.0f};
+    }
+  } w;
+  Ukemengder u = w.u();
+  u.nper = 4;
+  u.dataperiode = w.dataperiode;
+  skriv_og_les(u, w.d(1));
+}
+
 // A stretch whose load period the record does not hold fails the week.
 TEST_F(DetaljukeSkrevet, StretchOutsideTheLoadPeriodsIsRefused) {
   test::AreaTables area(1, 2, 0, 2);

@@ -54,6 +54,20 @@ class Sluttsim : public testing::Test {
     reset_sddp_moduldata();
     trace_init();
   }
+  // Week 12 of scenario 2 of 3 (one price scenario), a simulation period of
+  // weeks 10-13, the week's discount factor 0.5.
+  Ukeutdata uke12() {
+    t.AntScenarier = 3;
+    t.PassPrisscenarier = 1;
+    t.Scenario = 2;
+    t.Prisscenario = 1;
+    t.Uke = 12;
+    Ukeutdata ut;
+    ut.fw = 0.5f;
+    ut.forste_uke = 10;
+    ut.siste_uke = 13;
+    return ut;
+  }
   SDDPModell modell;
   SDDPTilstand t;
   std::int32_t feilstatus = 0;
@@ -62,15 +76,7 @@ class Sluttsim : public testing::Test {
 
 TEST_F(Sluttsim, TwelveValuesOfTwoLoadPeriodsIntoTheStore) {
   const Uke2 d;
-  t.AntScenarier = 3;
-  t.PassPrisscenarier = 1;
-  t.Scenario = 2;
-  t.Prisscenario = 1;
-  t.Uke = 12;
-  Ukeutdata ut;
-  ut.fw = 0.5f;
-  ut.forste_uke = 10;
-  ut.siste_uke = 13;
+  const Ukeutdata ut = uke12();
   ASSERT_EQ(SkrivDetsimUke(t, d.u(), ut), 0);
   const PArray<float, 4>& store = enmres_state().enmres_period_values;
   ASSERT_EQ(store.extent(1), 2);
@@ -124,15 +130,7 @@ TEST_F(Sluttsim, SequentialPeriodsAreGatheredOntoTheLoadPeriods) {
     u.priselastisk = pe;
     u.pumpet = pumpet;
     u.dataperiode = r.dataperiode;
-    t.AntScenarier = 3;
-    t.PassPrisscenarier = 1;
-    t.Scenario = 2;
-    t.Prisscenario = 1;
-    t.Uke = 12;
-    Ukeutdata ut;
-    ut.fw = 0.5f;
-    ut.forste_uke = 10;
-    ut.siste_uke = 13;
+    const Ukeutdata ut = uke12();
     const int status = SkrivDetsimUke(t, u, ut);
     if (!r.ok) {
       EXPECT_NE(status, 0);
