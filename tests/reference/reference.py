@@ -42,6 +42,9 @@ import numpy as np
 from scipy.optimize import linprog
 from scipy.sparse import coo_matrix
 
+import ref_pqchoice
+import ref_sequential
+
 HOURS_PER_WEEK = 168
 MM3_PER_M3S_HOUR = 3600.0 / 1.0e6       # a flow of 1 m3/s for one hour, in Mm3
 GWH_PER_MWH = 1.0e-3
@@ -1387,6 +1390,7 @@ class SequentialCase(Case):
         reports: the weeks of the set-up line, cut to the run and ended
         before the first merged week."""
         chk, log, opt = compare_default(self, mode, folder, status)
+        ref_sequential.compare_series(sys.modules[__name__], self, folder, chk)
         lo, hi = max(self.window[0], self.start), min(self.window[1], self.end, self.aggr - 1)
         line = "  Sekvensielle prisavsnitt fra uke%4d til uke %4d" % (lo, hi)
         if hi > lo and line not in log["text"]:
@@ -1413,6 +1417,9 @@ class SequentialReference(Reference):
         prev_var = {m.name: None for m in case.modules}
         if case.pumps or case.contracts:
             raise ValueError("sequential reference cases take no pumps and no contracts")
+        # (module, week index, load period, column), (module, week index, column),
+        # (module, week index, balance row, end volume column) in time order
+        self.flows, self.spills, self.balances = [], [], []
         for t, week in enumerate(case.weeks(), start=1):
             dt = d ** t
             price = case.price(0, week)
@@ -1422,12 +1429,14 @@ class SequentialReference(Reference):
             for m in case.modules:
                 for i, (h, k) in enumerate(layout):
                     q[m.name, i] = lp.var(0.0, m.qmax * MM3_PER_M3S_HOUR * h)
+                    self.flows.append((m, t, k, q[m.name, i]))
             for i, (h, k) in enumerate(layout):
                 sale = lp.var(0.0, MARKET_CAP_MW * h * GWH_PER_MWH, -dt * price * case.periods[k].factor)
                 lp.row([(q[m.name, i], m.energy_equivalent()) for m in case.modules] + [(sale, -1.0)], 0.0)
             for g in groups:
                 share = sum(layout[i][0] for i in g) / HOURS_PER_WEEK
                 spill = {m.name: lp.var(0.0, None, dt * case.spill_penalty) for m in case.modules}
+                self.spills += [(m, t, spill[m.name]) for m in case.modules]
                 step = {}
                 for m in case.modules:
                     v = lp.var(0.0, m.vmax)
@@ -1441,7 +1450,8 @@ class SequentialReference(Reference):
                     for up in case.modules:
                         if up.to == m.name:
                             terms += [(q[up.name, i], -1.0) for i in g] + [(spill[up.name], -1.0)]
-                    lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                    r = lp.row(terms, rhs + share * case.module_inflow(m, 0, week))
+                    self.balances.append((m, t, r, v))
                 for m in case.modules:
                     prev_var[m.name] = step[m.name]
             for m in case.modules:
@@ -2251,6 +2261,7 @@ def cases():
     multi_year_cases(out)
     import ref_unitcommit
     ref_unitcommit.add_cases(out)
+    out.update(ref_pqchoice.cases(sys.modules[__name__]))
     return out
 
 
@@ -2419,6 +2430,7 @@ def self_test():
     expect("sequential stretches of a week", len(sequential_periods(week)), 21)
     expect("hours of a part week from Wednesday", sum(h for h, _ in sequential_periods(week, 3)), 120)
     expect("part week from Wednesday, by hand", week.optimum(), -3.6)
+    failures += ref_pqchoice.self_test(sys.modules[__name__], expect)
     for name, case in cases().items():
         if case.closed_form is not None:
             expect(name + ": LP against the closed form", case_optimum(case), case.closed_form(case))

@@ -323,10 +323,20 @@ void write_model(const Spec& spec) {
     }
     d.nMaPktSum += 3;
     d.Moduler.push_back(std::move(m));
-    // A linear station: the one point (Pmax, Qmax).
+    // The station curve: the given points, or a linear station of the one
+    // point (Pmax, Qmax); the best point is the one of the most power per
+    // discharge (the first of equals).
     PQKurve& c = d.Kurver[i + 1];
-    c.nPkt = 1;
+    const std::vector<std::pair<double, double>> punkter =
+        s.pq.empty() ? std::vector<std::pair<double, double>>{{s.qmax, s.pmax}} : s.pq;
+    const auto n_pkt = static_cast<std::int32_t>(punkter.size());
+    c.nPkt = n_pkt;
     c.iBest = 1;
+    for (std::int32_t k = 2; k <= n_pkt; ++k) {
+      const auto& [q, p] = punkter[static_cast<std::size_t>(k - 1)];
+      const auto& [qb, pb] = punkter[static_cast<std::size_t>(c.iBest - 1)];
+      if (p * qb > pb * q) c.iBest = k;
+    }
     c.number = row;
     c.first_week = 1;
     c.last_week = kUker;
@@ -334,10 +344,12 @@ void write_model(const Spec& spec) {
     c.PMax = static_cast<float>(s.pmax);
     c.QMax = static_cast<float>(s.qmax);
     c.local_conv_ = static_cast<float>(energy_equivalent(s));
-    c.MW.allocate_extents({1});
-    c.M3s.allocate_extents({1});
-    c.MW(1) = c.PMax;
-    c.M3s(1) = c.QMax;
+    c.MW.allocate_extents({n_pkt});
+    c.M3s.allocate_extents({n_pkt});
+    for (std::int32_t k = 1; k <= n_pkt; ++k) {
+      c.M3s(k) = static_cast<float>(punkter[static_cast<std::size_t>(k - 1)].first);
+      c.MW(k) = static_cast<float>(punkter[static_cast<std::size_t>(k - 1)].second);
+    }
   }
   for (std::size_t j = 0; j < spec.pumps.size(); ++j) {
     const PumpSpec& p = spec.pumps[j];
@@ -721,6 +733,7 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
     else if (key == "JSEKV_SLUTTUKE") end = static_cast<std::int32_t>(v);
     else if (std::int32_t* l = sddp_logical(key)) *l = v > 0.0 ? -1 : 0;
     else if (float* g = sddp_real(key)) *g = static_cast<float>(v);
+    else if (key == "PQVALG") SDDPParametre.PQVALG = v > 0.0 ? -1 : 0;
   }
   // The writer reports a failed line only on the console: the file is
   // taken only when it holds every line.
@@ -742,16 +755,28 @@ void write_sddp_parameters(const Spec& spec, const Content& c) {
   }
   // A convergence tolerance that the file's six decimals would turn into
   // another value (the reference runs' 1e-10) goes in as a list-directed
-  // real, which the reader takes as well.
+  // real, which the reader takes as well; a PQ choice of 2 or more (which
+  // the writer's on/off switch cannot hold) as its value.
+  std::vector<std::string> lines;
+  std::istringstream file(got.str());
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  bool edited = false;
   for (const auto& [key, text] : spec.sddp) {
     const double v = std::stod(text);
-    if (key != "FKONV" || v == std::stod(format_f(static_cast<float>(v), 9, 6))) continue;
-    std::vector<std::string> lines;
-    std::istringstream file(got.str());
-    for (std::string line; std::getline(file, line);)
-      lines.push_back(line.rfind("FKONV", 0) == 0 ? "FKONV" + std::string(11, ' ') + list_real(static_cast<float>(v)) +
-                                                        "," + std::string(6, ' ') + "< Konvergenskriterium "
-                                                  : line);
+    const bool fkonv = key == "FKONV" && v != std::stod(format_f(static_cast<float>(v), 9, 6));
+    const bool pqvalg = key == "PQVALG" && v >= 1.1;
+    if (!fkonv && !pqvalg) continue;
+    edited = true;
+    for (std::string& line : lines) {
+      if (fkonv && line.rfind("FKONV", 0) == 0)
+        line = "FKONV" + std::string(11, ' ') + list_real(static_cast<float>(v)) + "," + std::string(6, ' ') +
+               "< Konvergenskriterium ";
+      if (pqvalg && line.rfind("PQValg", 0) == 0)
+        line = "PQValg" + std::string(10, ' ') + list_real(static_cast<float>(v)) + "," + std::string(6, ' ') +
+               "< PQ-valg ";
+    }
+  }
+  if (edited) {
     std::filesystem::remove(tmp, ec);
     write_text("vardolin.CPAR", lines);
     return;

@@ -271,6 +271,14 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 if (c.size() != 3) throw Failure{"coupling takes three values: code, capacity and key"};
                 for (std::size_t j = 0; j < 3; ++j) m.coupling[j] = static_cast<std::int32_t>(c[j]);
               }
+              else if (k == "pq") {
+                m.pq.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 2) throw Failure{"a station curve point is discharge:power, not " + p};
+                  m.pq.emplace_back(number(k, f[0]), number(k, f[1]));
+                }
+              }
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
@@ -370,7 +378,9 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             saw_sddp = true;
             set = [&spec](const std::string& k, const std::string& v) {
               const double value = number(k, v);
-              if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr || sddp_window_key(k)) {
+              if (k == "PQVALG") {
+                if (value < 0.0) throw Failure{"the value of PQVALG is below 0: " + v};
+              } else if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr || sddp_window_key(k)) {
                 if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
               } else if (sddp_real(k) == nullptr) {
                 throw Failure{"unknown key " + k + " in [sddp]"};
@@ -606,6 +616,11 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       if (m.hnom <= 0.0) broken(13, "module " + m.name + " needs a nominal head above 0");
       if (!(m.levels[0] > 0.0) || m.levels[1] < m.levels[0] || m.levels[2] < m.levels[1])
         broken(13, "module " + m.name + " needs levels above 0 that do not fall with the filling");
+      for (std::size_t i = 0; i < m.pq.size(); ++i)
+        if (!(m.pq[i].first > (i == 0 ? 0.0 : m.pq[i - 1].first)) || m.pq[i].second < 0.0)
+          broken(13, "module " + m.name + " needs station curve points of rising discharge and a power of 0 or more");
+      if (!m.pq.empty() && (m.pq.back().first != m.qmax || m.pq.back().second != m.pmax))
+        broken(13, "module " + m.name + " needs its station curve's last point at its qmax and pmax");
       for (const auto& [week, factor] : m.conv)
         if (week < 1 || !(factor > 0.0))
           broken(13, "module " + m.name + " has a conversion factor of week " + std::to_string(week) +

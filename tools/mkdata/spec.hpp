@@ -22,7 +22,7 @@
 //             is laid out so that the model's years of 52 weeks give back
 //             every week with seven equal days)
 //   [module M] nr vmax qmax pmax to inflow=G:volume hnom reg levels=a,b,c
-//             conv=week:factor,... coupling=code,capacity,key
+//             conv=week:factor,... coupling=code,capacity,key pq=q:p,...
 //             (reg: 1 a regulated reservoir, a state of the SDDP whose
 //             volume the cuts carry, at least 2 Mm3; 0 run-of-river, no
 //             state; default 1 when vmax >= 2 Mm3, else 0. The energy
@@ -39,7 +39,10 @@
 //             energy equivalents down to the sea; coupling: the
 //             module's coupling code, transfer capacity in m3/s and group
 //             key in the restriction file, default 0,0,0: modules of one
-//             code above 100 and one positive key form a coupled group)
+//             code above 100 and one positive key form a coupled group);
+//             pq: the station curve, points of discharge (m3/s, rising) and
+//             power (MW), the last one (qmax, pmax), in place of the straight
+//             line to that point)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
@@ -83,7 +86,9 @@
 //          and JSEKV_SLUTTUKE (the window of weeks a run with -sekv solves
 //          with sequential load periods, default 1 and 9999) and
 //          JUKE_AGGR_PRAVSN (the first week solved as one load period,
-//          default 9999)
+//          default 9999), and PQVALG (the PQ choice as the file's value:
+//          0 off, 1 on, 2 or more also mixed-integer weeks in the final
+//          simulation; default 1)
 //   [penalties] KEY=value (volume penalties written to straff.CPAR)
 //   [inflowmodel] nprbruk nrstkom
 //             (the backward sweep's inflow noise: nprbruk principal
@@ -158,6 +163,9 @@ struct ModuleSpec {
   // The coupling code, transfer capacity (m3/s) and group key of the
   // restriction file (all 0: not coupled).
   std::array<std::int32_t, 3> coupling{0, 0, 0};
+  // The station curve (discharge m3/s, power MW) in place of the one point
+  // (qmax, pmax); its last point is (qmax, pmax).
+  std::vector<std::pair<double, double>> pq;
 };
 
 struct PumpSpec {

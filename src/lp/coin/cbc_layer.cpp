@@ -67,8 +67,9 @@ void first_load_setup(OsiClpSolverInterface& s) {
   s.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
   s.setHintParam(OsiDoDualInResolve, true, OsiHintDo);
   s.setHintParam(OsiDoCrash, true, OsiHintDo);
-  s.setDblParam(OsiPrimalTolerance, 0.01);
-  s.setDblParam(OsiDualTolerance, 0.01);
+  // The primal and dual tolerances stay at the library's defaults, those
+  // the LP layer solves with: looser ones let a week with several balance
+  // steps break its reservoir bounds by what they allow.
   L.infinity = s.getInfinity();
 }
 

@@ -433,6 +433,7 @@ int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& 
   m.IngenHogde = Programvalg.nohead != 0;
   m.NyHogde = Programvalg.newhead != 0;
   m.Nomaster = Programvalg.nomaster != 0;
+  m.Sekvensfiler = d.Kjorekontroll.Sekvensiell != 0 && d.Parametre.DetaljerteResultater;
   m.Hogdebryter = !m.IngenHogde;
   m.AntTavoUker = Programvalg.AntTavokuttUker;
   m.AntModuler = M;
@@ -687,8 +688,10 @@ int KjorSDDPSteg(Driverdata& d) {
                                                                    Ukeoppsett& o) -> bool {
     const Steginndata* in = nullptr;
     WeekStageData w;
+    bool sekvensiell = false;
     if (!is_master() && steg->steginndata().uke == uke) {
       in = &steg->steginndata();
+      sekvensiell = steg->sekvensiell_uke();
     } else {
       const std::vector<float> ref(z(M), 0.0F);
       const std::int32_t nr = total ? uke - total->forste + 1 : uke;
@@ -696,6 +699,7 @@ int KjorSDDPSteg(Driverdata& d) {
       s.Uke->hel_uke = true;
       if (s.Uke->prepare(nr, uke, ref, true, w) != 0) return false;
       in = &w.in;
+      sekvensiell = w.perioder != nullptr && w.perioder->uke_type >= 2 && in->S > 1 && in->S == in->P;
     }
     const std::int32_t P = in->P;
     if (P < 1 || in->andel.size() < z(P)) return false;
@@ -705,6 +709,11 @@ int KjorSDDPSteg(Driverdata& d) {
     if (in->trinnsett.size() >= z(P)) {
       s.Lastdataperioder.assign(in->trinnsett.begin(), in->trinnsett.begin() + P);
       o.dataperiode = s.Lastdataperioder;
+    }
+    o.sekvensiell = sekvensiell;
+    if (in->timer.size() >= z(P)) {
+      s.Lasttimer.assign(in->timer.begin(), in->timer.begin() + P);
+      o.timer = s.Lasttimer;
     }
     o.utdata.fw = in->diskonto;
     if (sim) {

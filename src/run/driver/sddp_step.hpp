@@ -300,6 +300,7 @@ struct SDDPStegdata {
   RealStageUkekobling Ukekobling;
   std::vector<float> Lastandeler;  // the master's week layout: the load periods' shares
   std::vector<std::int32_t> Lastdataperioder;  // ... and each period's load period of the data set
+  std::vector<std::int32_t> Lasttimer;         // ... and each period's hours
 };
 
 // Step 54: a barrier over all processes, the master sets Starttid, then the

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "sddp/forward/forward_pass.hpp"
+#include "stage/results/sequential_files.hpp"
 #include "util/format/format.hpp"
 #include "util/trace/trace.hpp"
 
@@ -89,6 +90,46 @@ std::vector<Restriksjonsgrupperesultat> bygg_restriksjonsgrupper(
   return ut;
 }
 
+bool AapneSluttsimSekvFiler(SDDPTilstand& t) {
+  LukkSluttsimSekvFiler(t);
+  if (!t.Sekvensfiler) return true;
+  const SDDPModell* m = t.modell;
+  const std::int32_t M = t.AntModuler;
+  // The header: the module number of every state row.
+  std::vector<std::int32_t> hode(z(std::max(M, 0)), 0);
+  if (m != nullptr)
+    for (std::int32_t i = 1; i <= M; ++i) {
+      const std::int32_t rad = z(i) <= m->Modulrad.size() ? m->Modulrad[z(i - 1)] : i;
+      if (rad >= 1 && rad <= M) hode[z(rad - 1)] = z(i) <= m->Modulnummer.size() ? m->Modulnummer[z(i - 1)] : i;
+    }
+  int u1 = 0, u2 = 0;
+  int status = AapneSekvFiler(u1, u2);
+  if (status == 0) status = SkrivSekvHode(u1, hode);
+  if (status == 0) status = SkrivSekvHode(u2, hode);
+  if (status != 0) {
+    if (u1 != 0) (void)LukkSekvFiler();
+    trace_add_error(206, std::string("The sequential result files ") + std::string(kDelvolFil) + " and " +
+                             std::string(kPimagFil) + " could not be opened or written (status " +
+                             std::to_string(status) + ")");
+    if (m != nullptr && m->Feilstatus != nullptr) *m->Feilstatus = 1;
+    return false;
+  }
+  t.Sekvenhet1 = u1;
+  t.Sekvenhet2 = u2;
+  return true;
+}
+
+bool LukkSluttsimSekvFiler(SDDPTilstand& t) {
+  if (t.Sekvenhet1 == 0) return true;
+  t.Sekvenhet1 = t.Sekvenhet2 = 0;
+  const int status = LukkSekvFiler();
+  if (status == 0) return true;
+  trace_add_error(206, std::string("The sequential result files ") + std::string(kDelvolFil) + " and " +
+                           std::string(kPimagFil) + " could not be closed (status " + std::to_string(status) + ")");
+  if (t.modell != nullptr && t.modell->Feilstatus != nullptr) *t.modell->Feilstatus = 1;
+  return false;
+}
+
 void InitSluttsimulering(SDDPTilstand& t) {
   SluttsimdataRecord& D = Sluttsimdata;
   ForlengsdataRecord& F = Forlengsdata;
@@ -113,6 +154,7 @@ void InitSluttsimulering(SDDPTilstand& t) {
     std::string tekst = "\n  Avsluttende simulering\n";
     if (D.PQVALG2) tekst += "\n  MIP solver Cbc+Clp\n";
     skriv(tekst);
+    AapneSluttsimSekvFiler(t);
   }
   // 6. Stage flags and the pass's price scenarios.
   D.VidereSteg = true;

@@ -125,6 +125,17 @@ struct SluttsimdataRecord {
 extern SluttsimdataRecord Sluttsimdata;
 void reset_sluttsimdata();
 
+// The sequential result files of the final simulation (DELVOL.SEKV and
+// PIMAG.SEKV): AapneSluttsimSekvFiler opens both, when t.Sekvensfiler
+// asks for them, and writes each one's header of the module number of every
+// state row (files open from before are closed first); the units go to
+// t.Sekvenhet1 and t.Sekvenhet2. InitSluttsimulering calls it on the master.
+// LukkSluttsimSekvFiler closes them and puts them in place (nothing when
+// none is open); the end of the SDDP calls it. Both return false after
+// recording error 206 and setting Feilstatus 1 when a file fails.
+bool AapneSluttsimSekvFiler(SDDPTilstand& t);
+bool LukkSluttsimSekvFiler(SDDPTilstand& t);
+
 // The final simulation's wall clock in seconds: the Klokke hook when set,
 // else MPI_Wtime (0 when MPI is not running). Never fails.
 double sluttsim_klokke();
@@ -139,12 +150,14 @@ void MerkSDDPStart();
 // forward end-value sums 0; with calibration and price levels the inflow
 // model is copied; a barrier in the lock-step scheme; the time to the final
 // simulation; the master prints " Avsluttende simulering" (and the MIP
-// line when PQVALG2); the further stage flag set, the missing-reference
+// line when PQVALG2) and opens the sequential result files when the run
+// asks for them (AapneSluttsimSekvFiler); the further stage flag set, the missing-reference
 // flag cleared, Segment = 1, the market value 0, PassPrisscenarier = S;
 // LPPerSteg := SimKonveks; the tables allocated when missing, the carry
 // table (S, T) zeroed and the start energies (T, S) set to the total start
 // energy on every call; the restriction-group records built; the end
-// stored energy and the breach sums zeroed. Never fails.
+// stored energy and the breach sums zeroed. Fails only in the sequential
+// files' open (recorded as AapneSluttsimSekvFiler says).
 void InitSluttsimulering(SDDPTilstand& t);
 
 // Builds the restriction-group results from the list and the text records:

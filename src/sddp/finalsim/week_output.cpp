@@ -3,11 +3,13 @@
 
 #include "util/screen/console_sink.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "h5/write/h5_error_report.hpp"
 #include "results/enmres/enmres_state.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "sddp/state/sddp_state.hpp"
 #include "util/trace/trace.hpp"
 
@@ -40,6 +42,51 @@ std::array<float, 12> tolv_verdier(const Ukemengder& u, std::int32_t k, float fw
 
 std::int32_t lagerindeks(std::int32_t s, std::int32_t p, std::int32_t S) { return S > 1 ? (s - 1) * S + p : s; }
 
+bool samle_lastperioder(const Ukemengder& u, std::int32_t K, Lastperiodemengder& w) {
+  const auto n = static_cast<std::size_t>(std::max(K, 0));
+  if (K < 1 || u.nper < 1 || u.dataperiode.size() < static_cast<std::size_t>(u.nper)) return false;
+  for (std::int32_t k = 1; k <= u.nper; ++k)
+    if (u.dataperiode[static_cast<std::size_t>(k - 1)] < 1 || u.dataperiode[static_cast<std::size_t>(k - 1)] > K)
+      return false;
+  for (std::vector<float>* a : {&w.h, &w.pris, &w.periodeflom, &w.fastkraft, &w.brutto, &w.pumpeforbruk,
+                                &w.priselastisk, &w.pumpet})
+    a->assign(n, 0.0f);
+  w.vekt.assign(n, 0.0);
+  w.prissum.assign(n, 0.0);
+  double sum = 0.0;
+  for (std::int32_t k = 1; k <= u.nper; ++k) {
+    const auto j = static_cast<std::size_t>(u.dataperiode[static_cast<std::size_t>(k - 1)] - 1);
+    const double h = at(u.h, k);
+    sum += h;
+    w.vekt[j] += h;
+    w.prissum[j] += h * static_cast<double>(at(u.pris, k));
+    w.periodeflom[j] += at(u.periodeflom, k);
+    w.fastkraft[j] += at(u.fastkraft, k);
+    w.brutto[j] += at(u.brutto, k);
+    w.pumpeforbruk[j] += at(u.pumpeforbruk, k);
+    w.priselastisk[j] += at(u.priselastisk, k);
+    w.pumpet[j] += at(u.pumpet, k);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    // The price of a load period is the hour-weighted mean of its periods'
+    // prices; its share the part of the week's own hours it holds.
+    w.pris[j] = w.vekt[j] > 0.0 ? static_cast<float>(w.prissum[j] / w.vekt[j]) : 0.0f;
+    w.h[j] = sum > 0.0 ? static_cast<float>(w.vekt[j] / sum) : 0.0f;
+  }
+  w.u = u;
+  w.u.nper = K;
+  w.u.h = w.h;
+  w.u.pris = w.pris;
+  w.u.periodeflom = w.periodeflom;
+  w.u.fastkraft = w.fastkraft;
+  w.u.brutto = w.brutto;
+  w.u.pumpeforbruk = w.pumpeforbruk;
+  w.u.priselastisk = w.priselastisk;
+  w.u.pumpet = w.pumpet;
+  w.u.dataperiode = {};
+  return true;
+}
+
 int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
   const std::int32_t S = t.PassPrisscenarier > 0 ? t.PassPrisscenarier : t.AntPrisscenarier;
   const std::int32_t indeks = lagerindeks(t.Scenario, t.Prisscenario, S);
@@ -50,9 +97,31 @@ int SkrivDetsimUke(SDDPTilstand& t, const Ukemengder& u, const Ukeutdata& ut) {
     if (status == 0) status = s;
     if (t.modell && t.modell->Feilstatus) *t.modell->Feilstatus = s;
   };
-  for (std::int32_t k = 1; k <= u.nper; ++k) {
-    const std::array<float, 12> v = tolv_verdier(u, k, ut.fw);
-    const int s = enmres_store_period(u.nper, ut.siste_uke, antall, k, t.Uke, indeks, v);
+  // The aggregate store holds the data set's load periods: a week laid out
+  // in more periods (sequential stretches, a part week) is gathered onto
+  // them first.
+  const Ukemengder* lager = &u;
+  if (!u.dataperiode.empty()) {
+    std::int32_t K = result_period_tables().definition.NPENM;
+    if (K < 1)
+      for (std::int32_t k = 1; k <= u.nper && static_cast<std::size_t>(k) <= u.dataperiode.size(); ++k)
+        K = std::max(K, u.dataperiode[static_cast<std::size_t>(k - 1)]);
+    bool egne = u.nper == K;
+    for (std::int32_t k = 1; egne && k <= u.nper; ++k) egne = u.dataperiode[static_cast<std::size_t>(k - 1)] == k;
+    if (!egne) {
+      static Lastperiodemengder samlet;
+      if (!samle_lastperioder(u, K, samlet)) {
+        trace_add_error(206, "week " + std::to_string(t.Uke) + ": a period of the layout lies outside the data set's " +
+                                 std::to_string(K) + " load periods");
+        feil(1);
+        return status;
+      }
+      lager = &samlet.u;
+    }
+  }
+  for (std::int32_t k = 1; k <= lager->nper; ++k) {
+    const std::array<float, 12> v = tolv_verdier(*lager, k, ut.fw);
+    const int s = enmres_store_period(lager->nper, ut.siste_uke, antall, k, t.Uke, indeks, v);
     if (s != 0) feil(s);
   }
   if (ut.detaljert && ut.Detaljer) {

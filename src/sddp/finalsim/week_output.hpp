@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace vardolin {
 
@@ -42,6 +43,25 @@ struct Ukemengder {
   std::span<const std::int32_t> dataperiode;
 };
 
+// The week quantities of a layout gathered onto the data set's K load
+// periods (samle_lastperioder): `u` is the gathered view into the lists
+// here (kept between weeks, so a warmed-up call allocates nothing).
+struct Lastperiodemengder {
+  Ukemengder u;
+  std::vector<float> h, pris, periodeflom, fastkraft, brutto, pumpeforbruk, priselastisk, pumpet;
+  std::vector<double> vekt, prissum;
+};
+
+// Gathers the periods of `u` onto the data set's load periods 1..K by
+// u.dataperiode: energies, firm power, market and pumping quantities and
+// the periods' spillage summed; the price the mean of the periods' prices
+// weighted by their factors h; the factor of a load period its periods'
+// factors over the sum of all factors of the week (so a part week spreads
+// its week totals over its own hours); the week scalars as they are. False,
+// `w` unusable, when K < 1, u has no periods or a period's load period
+// lies outside 1..K.
+bool samle_lastperioder(const Ukemengder& u, std::int32_t K, Lastperiodemengder& w);
+
 // The twelve values of load period k (1-based) of the week in the order of
 // the aggregate store (price, water value, stored energy, spillage,
 // draw-down, storable and non-storable inflow, firm power, hydro
@@ -70,6 +90,9 @@ struct Ukeutdata {
 
 // SkrivDetsimUke: stores week Uke of scenario Scenario, price scenario
 // Prisscenario: every load period's twelve values into the aggregate store
+// (a layout of other periods than the data set's gathered onto the data
+// set's load periods first, samle_lastperioder; a period outside them
+// fails the week with Feilstatus 1 and error 206)
 // (scenario extent AntScenarier * PassPrisscenarier, week extent the last
 // week of the simulation period, week index Uke: the result writer takes
 // the weeks first .. last of it), then, with the detailed switch, the

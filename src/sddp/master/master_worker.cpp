@@ -93,6 +93,8 @@ bool velg_oppsett(SDDPTilstand& t, MasterArbeiderdata& d, std::int32_t uke) {
   o.Lastperioder = 0;
   o.h = {};
   o.dataperiode = {};
+  o.sekvensiell = false;
+  o.timer = {};
   o.utdata.fw = 1.0f;
   o.utdata.detaljert = false;
   o.utdata.Detaljer = nullptr;
@@ -117,6 +119,33 @@ int skriv_detaljer(MasterArbeiderdata& d, const Ukemengder& u, std::int32_t inde
   v.forbislipp = b.modul[2].span();
   v.flom = b.flom;
   v.tilsig = b.tilsig.span();
+  // A sequential week's boundary volumes and stretch water values for the
+  // sequential result files: the chunk's state-row tables hold the volume
+  // at the start of each stretch and the stretch's water value; the end of
+  // the week is the modules' end volumes.
+  v.sekvenhet1 = t.Sekvenhet1;
+  v.sekvenhet2 = t.Sekvenhet2;
+  const Ukeoppsett& o = b.oppsett;
+  const std::int32_t P = o.Lastperioder, r = b.prisres_tilstand[0].has_storage() ? b.prisres_tilstand[0].extent(1) : 0;
+  const SDDPModell* m = t.modell;
+  if (v.sekvenhet1 != 0 && o.sekvensiell && o.timer.size() >= sz(P) && P >= 1 && r >= v.n && m != nullptr &&
+      m->Modulrad.size() >= sz(v.n) && b.prisres_tilstand[0].extent(2) >= P && b.prisres_tilstand[1].extent(2) >= P) {
+    b.sekvvolum.assign(sz(P + 1) * sz(r), 0.0);
+    b.sekvverdi.assign(sz(P) * sz(r), 0.0);
+    for (std::int32_t k = 1; k <= P; ++k)
+      for (std::int32_t j = 1; j <= r; ++j) {
+        b.sekvvolum[sz(k - 1) * sz(r) + sz(j - 1)] = b.prisres_tilstand[0](j, k);
+        b.sekvverdi[sz(k - 1) * sz(r) + sz(j - 1)] = b.prisres_tilstand[1](j, k);
+      }
+    for (std::int32_t i = 1; i <= v.n; ++i) {
+      const std::int32_t j = m->Modulrad[sz(i - 1)];
+      if (j >= 1 && j <= r) b.sekvvolum[sz(P) * sz(r) + sz(j - 1)] = b.referansevolum[sz(i - 1)];
+    }
+    v.sekv_rader = r;
+    v.sekv_volum = b.sekvvolum;
+    v.sekv_verdi = b.sekvverdi;
+    v.sekv_timer = o.timer.first(sz(P));
+  }
   return SkrivDetaljuke(v, u, t.Uke, indeks, b.detaljarbeid);
 }
 
@@ -191,7 +220,9 @@ bool behold_uke(const Ukemengder& u, Ukeresultatvisning& v) {
 // discharge, the 5th the bypass (the block's tables), the 6th the week's
 // flood x h_k and the 7th the week's inflow x h_k (as the detailed week
 // record spreads them); per state row j the 10th table the end volume and
-// the 11th the water value of its node (the same in every load period).
+// the 11th the water value of its node (the same in every load period), or
+// in a sequential week the node's volume at the start of the stretch and
+// its water value in the stretch.
 // The record's sizes are those the buffer was bound with. False, error
 // recorded, when the block or the week quantities do not cover them.
 bool behold_prisresultat(const SDDPTilstand& t, const Detaljukedata& x, const Ukemengder& u, MasterArbeiderdata& d) {
@@ -227,9 +258,16 @@ bool behold_prisresultat(const SDDPTilstand& t, const Detaljukedata& x, const Uk
       b.prisres_tabell[3](i, k) = x.flom[ii] * h;
       b.prisres_tabell[4](i, k) = x.tilsig[ii] * h;
     }
+    // A sequential week: the volume at the start of each stretch and the
+    // stretch's water value (what the master's sequential result files
+    // need); otherwise the week's end volume and water value.
+    const bool sekv = !x.sekv_timer.empty() && x.sekv_timer.size() >= pp && x.sekv_rader >= r &&
+                      x.sekv_volum.size() >= (pp + 1) * sz(x.sekv_rader) &&
+                      x.sekv_verdi.size() >= pp * sz(x.sekv_rader);
     for (std::int32_t j = 1; j <= r; ++j) {
-      b.prisres_tilstand[0](j, k) = x.tilstandsvolum[sz(j - 1)];
-      b.prisres_tilstand[1](j, k) = x.vannverdi[sz(j - 1)];
+      const std::size_t i = kk * sz(x.sekv_rader) + sz(j - 1);
+      b.prisres_tilstand[0](j, k) = sekv ? x.sekv_volum[i] : x.tilstandsvolum[sz(j - 1)];
+      b.prisres_tilstand[1](j, k) = sekv ? x.sekv_verdi[i] : x.vannverdi[sz(j - 1)];
     }
   }
   return true;

@@ -35,6 +35,8 @@ struct Ukeoppsett {
   std::int32_t Lastperioder = 0;  // load periods of the week (at most the chunks' P)
   std::span<const float> h;       // (Lastperioder) the load periods' factors
   std::span<const std::int32_t> dataperiode;  // (Lastperioder) each period's load period of the data set
+  bool sekvensiell = false;                   // the periods are sequential stretches with balances of their own
+  std::span<const std::int32_t> timer;        // (Lastperioder) the periods' hours
   Ukeutdata utdata;               // discount factor, simulation period, detailed switch and routine
   std::int32_t Omraade = 1;       // the area's number in the detailed writer (the run's detail hook's)
 };
@@ -65,6 +67,7 @@ struct Ukebuffer {
   PArray<float, 2> prisres_tabell[5];
   PArray<float, 1> prisres_liste[4];
   PArray<double, 2> prisres_tilstand[2];
+  std::vector<double> sekvvolum, sekvverdi;  // master: a sequential week's records for the sequential files
   float overforing = 0.0f, vannverdi = 0.0f, lagretenergi = 0.0f, spill = 0.0f;
   Bruddsummer brudd{};
   // The breach sums the chunks move; nullptr: `brudd` above. Point it at

@@ -475,6 +475,7 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   ut.volumgrad = volumgrad_;
   ut.tilsiggrad = tilsiggrad_;
   ut.enhetgrad = enhetgrad_;
+  ut.ukebuffer = &stegvolum_;
   const int st = LPSol(r_.ctx.lpsol, r_.lp, r_.radkart, inn_, flagg_, k_.par, start, ut);
   ++kall_;
   if (st != 0) {
@@ -506,6 +507,25 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     for (std::int32_t u = 0; u < k_.e; ++u) s.enhetsdual[z(u)] = u < inn_.U ? enhetgrad_[z(u)] : 0.0;
     s.enhetsledd = ut.enhetsum;
   }
+}
+
+bool RealStage::sekvensiell_uke() const {
+  const Lastperiodevisning& p = uke_.perioder != nullptr ? *uke_.perioder : k_.perioder;
+  return bygget_ && p.uke_type >= 2 && uke_.in.S > 1 && uke_.in.S == uke_.in.P;
+}
+
+bool RealStage::stegverdier(std::vector<double>& volum, std::vector<double>& verdi) const {
+  const std::int32_t M = inn_.M, S = uke_.in.S, P = uke_.in.P;
+  if (!lost_ || S < 2 || M < 1 || stegvolum_.size() < z(S) * z(M) || startvolum_.size() < z(M) ||
+      r_.lp.row_dual.size() < P + S * M)
+    return false;
+  volum.resize(z(S + 1) * z(M));
+  verdi.resize(z(S) * z(M));
+  std::copy_n(startvolum_.begin(), M, volum.begin());
+  std::copy_n(stegvolum_.begin(), z(S) * z(M), volum.begin() + M);
+  const double* dual = r_.lp.row_dual.data();
+  for (std::int32_t i = 0; i < S * M; ++i) verdi[z(i)] = dual[P + i];
+  return true;
 }
 
 std::span<const double> RealStage::kolonneverdier() const {
@@ -667,6 +687,8 @@ int RealStage::Ukeresultat(RealStageUkeresultat& r, real4& lagret, real4& ubalan
   d.marked.pris = mpris_;
   d.marked.mengde = mmengde_;
   d.marked.maks_trinn = T;
+  d.marked.diskonto = in.diskonto;
+  if (r_.lp.obj.size() >= ncol) d.marked.kostnad = r_.lp.obj.span().first(z(ncol));
 
   // The result lists and the record's views of them.
   const std::size_t NP = z(N) * z(P);

@@ -301,6 +301,15 @@ class RealStage final : public Stegmodell {
   // of its last balance step's row) as the last Ukeresultat call took it;
   // empty before the first.
   std::span<const double> nodevolum() const { return sluttvolum_; }
+  // Whether the built week is laid out in sequential stretches (a whole or
+  // a part week of the sequential window), each with its own balance step.
+  bool sekvensiell_uke() const;
+  // The last solve's volumes of the stage's nodes at the boundaries of a
+  // week of S > 1 balance steps: node k (1..M) at boundary i (0 the start
+  // of the week, s the end of step s) at i M + k - 1, and the water value
+  // of node k in step s (the dual of its balance row) at (s - 1) M + k - 1.
+  // False (lists untouched) when there is no solved stage of several steps.
+  bool stegverdier(std::vector<double>& volum, std::vector<double>& verdi) const;
   std::span<const double> vannverdier() const { return vannverdi_; }
   // The node inflows of the last Tilsig call as volumes of each balance
   // step, node k of step s at (s - 1) M + k - 1 (zeros before a call).
@@ -353,6 +362,7 @@ class RealStage final : public Stegmodell {
   std::vector<std::int32_t> enhetskol_;
   std::vector<double> tilsig_, startvolum_, stegfaktor_, tilsigsmatrise_;
   std::vector<double> sluttvolum_, lastdual_, volumgrad_, tilsiggrad_, enhetgrad_;
+  std::vector<double> stegvolum_;  // end-of-step volumes of the last solve (S x M, S > 1)
   std::vector<float> enhetsverdi_;
   std::vector<float> fastkoef_, fastlast_;  // firm-power coefficients and the load-period values of a forward solve
   std::vector<std::int32_t> aktivitet_;

@@ -190,6 +190,17 @@ bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Det
   d.tilsig = b.tilsig;
   d.tilstandsvolum = b.tilstandsvolum;
   d.vannverdi = b.tilstandsverdi;
+  // A sequential week's boundary volumes and stretch water values for the
+  // sequential result files.
+  d.sekvenhet1 = t.Sekvenhet1;
+  d.sekvenhet2 = t.Sekvenhet2;
+  if (t.Sekvensfiler && b.steg->sekvensiell_uke() && b.steg->stegverdier(b.sekvvolum, b.sekvverdi) &&
+      in.timer.size() >= z(in.S)) {
+    d.sekv_rader = M;
+    d.sekv_volum = b.sekvvolum;
+    d.sekv_verdi = b.sekvverdi;
+    d.sekv_timer = in.timer.first(z(in.S));
+  }
   return true;
 }
 

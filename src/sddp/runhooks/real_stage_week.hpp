@@ -30,6 +30,7 @@ struct RealStageUkekobling {
   std::vector<std::int32_t> tapp_mottaker, forbi_mottaker, nodeliste;
   std::vector<float> referanse, tilsig;      // per module: the detailed week block's lists
   std::vector<double> tilstandsvolum, tilstandsverdi;  // per state row: the detailed week block's lists
+  std::vector<double> sekvvolum, sekvverdi;  // a sequential week's boundary volumes and stretch water values
 };
 
 // The week quantities of the final-simulation solve the stage just made,
@@ -72,7 +73,11 @@ bool bruddgrunnlag_fra_realstage(RealStageUkekobling& b, Bruddgrunnlag& g);
 // load period), the week's spill and the week's inflow of each module (its
 // node's inflow volumes summed over the balance steps), and per state row
 // (max(t.AntTilstandsvar, the stage's nodes) rows) the end volume and the
-// water value of its node (0 for a row the week's stage has no node for).
+// water value of its node (0 for a row the week's stage has no node for);
+// the units of the sequential result files (t.Sekvenhet1, t.Sekvenhet2)
+// and, when the run asks for those files and the week is laid out in
+// sequential stretches, the stage's node volumes at the stretches'
+// boundaries, its water values in the stretches and their hours.
 // False without a stage or week results.
 bool detaljdata_fra_realstage(RealStageUkekobling& b, const SDDPTilstand& t, Detaljukedata& d);
 

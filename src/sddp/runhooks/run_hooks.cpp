@@ -13,6 +13,7 @@
 #include "sddp/reports/tavo_water_values.hpp"
 #include "sddp/reports/water_value_table.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
+#include "stage/results/sequential_files.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
 #include "util/trace/trace.hpp"
@@ -314,6 +315,16 @@ bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_
   for (std::int32_t k = 1; k <= P; ++k)
     if (u.dataperiode[z(k - 1)] < 1 || u.dataperiode[z(k - 1)] > K) return false;
   const auto nn = z(n);
+  // The periods' shares of the week's own hours: the week's spillage and
+  // inflow are those of its own hours already (a part week's too), so the
+  // shares that spread them must add up to 1.
+  double sum = 0.0;
+  for (std::int32_t k = 1; k <= P; ++k) sum += z(k) <= u.h.size() ? u.h[z(k - 1)] : 0.0f;
+  w.andeler.resize(z(P));
+  for (std::int32_t k = 1; k <= P; ++k)
+    w.andeler[z(k - 1)] = sum > 0.0 && z(k) <= u.h.size() ? static_cast<float>(u.h[z(k - 1)] / sum) : 0.0f;
+  Ukemengder egne = u;
+  egne.h = w.andeler;
   for (std::int32_t j = 1; j <= K; ++j) {
     for (std::vector<float>* a : {&w.produksjon, &w.tapping, &w.forbislipp, &w.sumflom, &w.sumtilsig})
       a->assign(nn, 0.0f);
@@ -323,8 +334,8 @@ bool samle_dataperioder(const Detaljukedata& d, const Ukemengder& u, std::int32_
     for (std::int32_t k = 1; k <= P; ++k) {
       if (u.dataperiode[z(k - 1)] != j) continue;
       DetsimresPeriodValues v;
-      if (!detaljperiode(d, u, k, w, v)) return false;
-      const float h = z(k) <= u.h.size() ? u.h[z(k - 1)] : 0.0f;
+      if (!detaljperiode(d, egne, k, w, v)) return false;
+      const float h = egne.h[z(k - 1)];
       andel += h;
       sum.area_pumped += v.area_pumped;
       sum.area_spillage += v.area_spillage;
@@ -431,8 +442,29 @@ int LagreModuluke(Modulstruktur& r, const Detaljukedata& d, const Ukemengder& u,
   return detsimres_store_series_values(r, lag) != 0 ? 1 : 0;
 }
 
+namespace {
+
+// The sequential result files' records of the week (see SkrivDetaljuke).
+int skriv_sekvensfiler(const Detaljukedata& d, std::int32_t uke, std::int32_t teller, Detaljarbeid& w) {
+  if (d.sekvenhet1 == 0 || d.sekvenhet2 == 0 || d.sekv_timer.empty()) return 0;
+  const std::int32_t a = static_cast<std::int32_t>(d.sekv_timer.size()), r = d.sekv_rader;
+  if (r < d.n || d.sekv_volum.size() < z(a + 1) * z(r) || d.sekv_verdi.size() < z(a) * z(r)) return 1;
+  w.delvol.resize(z(a + 1) * z(r));
+  w.pimag.resize(z(a) * z(r));
+  for (std::size_t i = 0; i < w.delvol.size(); ++i) w.delvol[i] = static_cast<real4>(d.sekv_volum[i]);
+  for (std::size_t i = 0; i < w.pimag.size(); ++i) w.pimag[i] = static_cast<real4>(d.sekv_verdi[i]);
+  Sekvensiellvisning v;
+  v.sekvensiell = true;
+  v.antall = a;
+  v.timer = d.sekv_timer;
+  return SkrivDetsimTillegg(uke, teller, d.n, v, d.sekvenhet1, d.sekvenhet2, w.delvol, w.pimag, r) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w) {
+  if (skriv_sekvensfiler(d, uke, teller, w) != 0) return 1;
   if (Sluttsimdata.Modulserier != nullptr) return LagreModuluke(*Sluttsimdata.Modulserier, d, u, uke, teller, w);
   const std::int32_t K = detsimres_buffer().NPENM;
   if (u.nper != K && !u.dataperiode.empty()) {

@@ -31,6 +31,7 @@
 #include "sddp/state/run_sddp.hpp"
 #include "stage/solve/breaches.hpp"
 #include "util/arrays/parray.hpp"
+#include "util/arrays/real_kinds.hpp"
 
 namespace vardolin {
 
@@ -60,6 +61,16 @@ struct Detaljukedata {
   std::span<const float> tilsig;            // (n) the inflow model's per-module week values
   std::span<const double> tilstandsvolum;   // (state rows) end volume of each state row
   std::span<const double> vannverdi;        // (state rows) water value of each state row
+  // A week laid out in sequential stretches, for the sequential result
+  // files: the stage's node volumes at the a + 1 boundaries (node j at
+  // boundary i at i sekv_rader + j - 1; boundary 0 the start of the week)
+  // and its water value in each stretch (at (s - 1) sekv_rader + j - 1),
+  // the stretches' hours (a). Empty: the week is not sequential.
+  std::int32_t sekv_rader = 0;
+  std::span<const double> sekv_volum, sekv_verdi;
+  std::span<const std::int32_t> sekv_timer;
+  // The units of the open sequential result files (0: none open).
+  int sekvenhet1 = 0, sekvenhet2 = 0;
 };
 
 // Work lists of the detailed week block (kept between weeks).
@@ -71,6 +82,7 @@ struct Detaljarbeid {
   // module series.
   std::vector<double> stegtilsig;
   std::vector<float> andeler;  // the periods' shares of the week's own hours
+  std::vector<real4> delvol, pimag;  // the sequential files' records of a week
 };
 
 // The values of load period k (1-based) for the detailed week record: the
@@ -88,14 +100,19 @@ bool detaljperiode(const Detaljukedata& d, const Ukemengder& u, std::int32_t k, 
 // solve counter `teller` and the kind "SIMT"). The record holds the data
 // set's load periods: a week laid out in more periods (sequential
 // stretches, a part week) is gathered onto them by u.dataperiode, the
-// energies, spillages and inflows summed, the production, discharge and
+// energies, spillages and inflows summed (the week's spillage and inflow,
+// which are those of its own hours, spread by the periods' shares of those
+// hours), the production, discharge and
 // bypass rates weighted by the periods' shares of the week, the levels
 // (reservoirs, stored energy) the week's. Returns 0, or 1 when a period
 // does not fit (nothing more is stored) or the writer reports an error;
 // the caller reports the failure (SkrivDetsimUke).
 //
 // With Sluttsimdata.Modulserier set the week goes to that record's module
-// series instead (LagreModuluke).
+// series instead (LagreModuluke). Either way a sequential week of a run
+// with the sequential result files open (d.sekvenhet1, d.sekvenhet2) adds
+// its records to them (SkrivDetsimTillegg, scenario = `teller`: the first
+// n of the stage's nodes, boundary volumes and stretch water values).
 int SkrivDetaljuke(const Detaljukedata& d, const Ukemengder& u, std::int32_t uke, std::int32_t teller,
                    Detaljarbeid& w);
 

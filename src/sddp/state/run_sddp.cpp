@@ -40,6 +40,7 @@ std::int32_t largest_status(std::int32_t own) {
 
 // Releases every array of the record.
 void release_all(SDDPTilstand& t) {
+  LukkSluttsimSekvFiler(t);
   SDDPTilstand empty;
   empty.modell = t.modell;
   // Copy back what the caller may still read: the counters and flags.
@@ -57,6 +58,7 @@ void release_all(SDDPTilstand& t) {
 void InitSDDPTilstand(SDDPModell& m, SDDPTilstand& t) {
   t = SDDPTilstand{};
   t.modell = &m;
+  t.Sekvensfiler = m.Sekvensfiler;
   const std::int32_t P = std::max(MPIProsess.AntProsesser, 1);
   const Ukeperiode total =
       m.Kjorekontroll && m.Kjorekontroll->Totalperiode ? *m.Kjorekontroll->Totalperiode : Ukeperiode{1, 0, 0};

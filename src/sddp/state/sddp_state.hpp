@@ -45,6 +45,9 @@ struct SDDPModell {
   bool IngenHogde = false;                       // "-nohead"
   bool Nomaster = false;                         // "-nomaster"
   bool TavoUttak = false;                        // the export to the short-term model is generated
+  // The run asks for the sequential result files DELVOL.SEKV and
+  // PIMAG.SEKV: sequential load periods (-sekv) with detailed results.
+  bool Sekvensfiler = false;
   std::int32_t AntTavoUker = 0;                  // weeks given with "-tavokutt"
 
   // Counts.
@@ -147,6 +150,10 @@ struct SDDPTilstand {
   // Pass control and run mode (group 2).
   std::int32_t Iter = 0;
   bool Sluttsimulering = false, Stoppet = false, Hogdeomkjoring = false, Omkjoring = false;
+  // The sequential result files: asked for (the model's Sekvensfiler) and,
+  // on the master while a final simulation writes them, their two units.
+  bool Sekvensfiler = false;
+  int Sekvenhet1 = 0, Sekvenhet2 = 0;
   bool KuttInnlest = false, BrukerHkorr = false, MagvolInnlest = false, Hogdebryter = true;
   std::int32_t HkorrFra = 0, HkorrTil = 0, MagvolFra = 0, MagvolTil = 0;
   std::int32_t Kuttkode = 0, Hogdekode = 0, Hkorrkode = 0, Modusstatus = 0, Kuttgrense = 0;

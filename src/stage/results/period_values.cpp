@@ -209,7 +209,13 @@ void marked(const Periodeinndata& inn, Periodearbeid& arbeid, Perioderesultat& u
       if (v > 0.0F) belop = (q * a >= 0.0F) ? v : -v;
       U += belop;
       arbeid.trinnmengde[at(i)] = belop;
-      if (std::fabs(mk.pris[base + at(i)] - inn.pris[at(k)]) <= 0.001) arbeid.marginale[static_cast<std::size_t>(nmarg++)] = i;
+      // Marginal: the step's coefficient in the stage objective (its price
+      // as the solve priced it, discounted) is the period's price.
+      const std::int32_t kol = forste >= 1 ? forste + i - 1 : 0;
+      const real8 trinnpris = kol >= 1 && static_cast<std::size_t>(kol) <= mk.kostnad.size()
+                                  ? std::fabs(mk.kostnad[at(kol)])
+                                  : static_cast<real8>(static_cast<real4>(mk.pris[base + at(i)]) * mk.diskonto);
+      if (std::fabs(trinnpris - inn.pris[at(k)]) <= 0.001) arbeid.marginale[static_cast<std::size_t>(nmarg++)] = i;
     }
     E += U;
     if (!inn.PQVALG || !(E < -0.0001F)) continue;

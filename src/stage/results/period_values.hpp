@@ -117,6 +117,14 @@ struct Resultatmarked {
   std::span<const real8> pris;
   std::span<const real4> mengde;
   std::int32_t maks_trinn = 0;
+  // A step is marginal when its coefficient in the stage objective equals
+  // the period's price (the discounted dual of its load row): the
+  // objective of each column of the solve (column c at c - 1), whose
+  // magnitude is the step's price as the solve priced it (a price-dependent
+  // step at the price level's price) times the week's discount factor;
+  // without it, the step's listed price times `diskonto`.
+  std::span<const real8> kostnad;
+  real4 diskonto = 1.0F;
 };
 
 // The inputs of one call.

@@ -18,7 +18,7 @@ namespace {
 
 namespace lc = test::lpcases;
 
-// The layer solves with tolerances of 0.01; the hand-solved vertices are
+// The layer solves with the library's tolerances; the hand-solved vertices are
 // met exactly, so a tight tolerance still holds.
 constexpr double kTol = 1e-7;
 

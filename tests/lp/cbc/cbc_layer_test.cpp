@@ -72,6 +72,43 @@ TEST_F(CbcLayerTest, SolvesToTheIntegerOptimum) {
   EXPECT_EQ(cbc_layer_counts().solved, 1);
 }
 
+// The layer's LP object solves with the library's tolerances, those of the
+// LP layer: two columns of one row whose values per unit of the row differ
+// by 0.007 (min -x1 - 1.008 x2, x1 + 1.001 x2 <= 1, beside an integer
+// column y of cost 0) take the better one, -1.008 / 1.001, in either order;
+// a dual tolerance of 0.01 would stop at the first one with -1.
+TEST_F(CbcLayerTest, SolvesWithTheLibraryTolerances) {
+  struct Row {
+    const char* what;
+    double c1, c2, a1, a2;
+    double x1, x2;
+  };
+  const Row rows[] = {
+      {"the better column second", -1.0, -1.008, 1.0, 1.001, 0.0, 1.0 / 1.001},
+      {"the better column first", -1.008, -1.0, 1.001, 1.0, 1.0 / 1.001, 0.0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    reset_cbc_layer();
+    LPModell lp;
+    INIT_LPMODELL(lp, 1, 3, 2, 0);
+    const double cost[] = {r.c1, r.c2, 0.0};
+    for (int j = 1; j <= 3; ++j) {
+      lp.col_lower(j) = 0.0;
+      lp.col_upper(j) = j == 3 ? 1.0 : 10.0;
+      lp.obj(j) = cost[j - 1];
+    }
+    lp.ncol = 3;
+    LEGG_TIL_RAD(lp, std::vector<int>{1, 2}, std::vector<double>{r.a1, r.a2}, 1.0, 0.0, kRowLess, 1);
+    lp.rebuild = true;
+    const std::vector<int> marks{0, 0, 1};
+    ASSERT_EQ(LOS_MIP(lp, marks), 0);
+    EXPECT_NEAR(lp.obj_value, -1.008 / 1.001, 1e-9);
+    EXPECT_NEAR(lp.x(1), r.x1, 1e-9);
+    EXPECT_NEAR(lp.x(2), r.x2, 1e-9);
+  }
+}
+
 // Only a mark of exactly 1 declares a column integer; -1 (a stored logical
 // true) leaves it continuous.
 TEST_F(CbcLayerTest, OnlyMarkOneDeclaresInteger) {

@@ -644,32 +644,49 @@ TEST_F(DetaljukeSkrevet, WeekThroughTheBoundHookReadBack) {
 }
 
 // A week laid out in four stretches, the first and third of load period 1
-// (21 hours each), the second and fourth of load period 2 (63 hours each),
-// is gathered onto the record's two load periods: energies, spillages and
-// inflows summed, the production, draw-down and bypass rates weighted by
-// the stretches' hours. The values are chosen so that the gathered week is
-// the two-period week above, read back the same way.
+// (21 hours each), the second and fourth of load period 2 (63 hours each);
+// `skala` scales their shares of the week (a part week's add up to less
+// than 1). The values are chosen so that the gathered week is the
+// two-period week above.
+struct Strekkuke : Detaljuke {
+  std::vector<std::int32_t> dataperiode{1, 2, 1, 2};
+  explicit Strekkuke(float skala) {
+    h = {0.125f * skala, 0.375f * skala, 0.125f * skala, 0.375f * skala};
+    pris = {30.0f, 20.0f, 30.0f, 20.0f};
+    periodeflom = {0.5f, 1.0f, 0.5f, 2.0f};
+    fast = {5.0f, 6.0f, 5.0f, 6.0f};
+    brutto = {20.0f, 30.0f, 30.0f, 40.0f};
+    pumpe = {1.0f, 2.0f, 1.0f, 2.0f};
+    pe = {7.0f, 9.0f, 7.0f, 9.0f};
+    pumpet = {0.5f, 1.5f, 1.0f, 2.0f};
+    prod = {10.0f, 11.0f, 20.0f, 21.0f, 12.0f, 13.0f, 22.0f, 23.0f};
+    tapp = {0.5f, 1.5f, 2.0f, 3.0f, 1.5f, 2.5f, 4.0f, 5.0f};
+    forbi = {4.0f, 5.0f, 7.0f, 8.0f, 6.0f, 7.0f, 7.0f, 8.0f};
+  }
+  Ukemengder uke() const {
+    Ukemengder u = this->u();
+    u.nper = 4;
+    u.dataperiode = dataperiode;
+    return u;
+  }
+};
+
+// The stretches are gathered onto the record's two load periods:
+// energies, spillages and inflows summed, the production, draw-down and
+// bypass rates weighted by the stretches' hours; read back as the
+// two-period week.
 TEST_F(DetaljukeSkrevet, SequentialWeekGatheredOntoTheLoadPeriods) {
-  struct Strekk : Detaljuke {
-    std::vector<std::int32_t> dataperiode{1, 2, 1, 2};
-    Strekk() {
-      h = {0.125f, 0.375f, 0.125f, 0.375f};
-      pris = {30.0f, 20.0f, 30.0f, 20.0f};
-      periodeflom = {0.5f, 1.0f, 0.5f, 2.0f};
-      fast = {5.0f, 6.0f, 5.0f, 6.0f};
-      brutto = {20.0f, 30.0f, 30.0f, 40.0f};
-      pumpe = {1.0f, 2.0f, 1.0f, 2.0f};
-      pe = {7.0f, 9.0f, 7.0f, 9.0f};
-      pumpet = {0.5f, 1.5f, 1.0f, 2.0f};
-      prod = {10.0f, 11.0f, 20.0f, 21.0f, 12.0f, 13.0f, 22.0f, 23.0f};
-      tapp = {0.5f, 1.5f, 2.0f, 3.0f, 1.5f, 2.5f, 4.0f, 5.0f};
-      forbi = {4.0f, 5.0f, 7.0f, 8.0f, 6.0f, 7.0f, 7.0f, 8.0f};
-    }
-  } w;
-  Ukemengder u = w.u();
-  u.nper = 4;
-  u.dataperiode = w.dataperiode;
-  skriv_og_les(u, w.d(1));
+  const Strekkuke w(1.0f);
+  skriv_og_les(w.uke(), w.d(1));
+}
+
+// The same stretches as a part week: their shares of the whole week add up
+// to 5/7, but the week's spillage and inflow are those of its own hours
+// already, so they are spread by the shares of those hours and the record
+// reads back the same.
+TEST_F(DetaljukeSkrevet, PartWeekSpreadsItsOwnSpillageAndInflowOnce) {
+  const Strekkuke w(5.0f / 7.0f);
+  skriv_og_les(w.uke(), w.d(1));
 }
 
 // A stretch whose load period the record does not hold fails the week.

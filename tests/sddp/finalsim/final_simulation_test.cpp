@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "results/enmres/enmres_state.hpp"
+#include "results/enmres/resseries_tables.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/workfiles/week_files.hpp"
@@ -53,6 +54,20 @@ class Sluttsim : public testing::Test {
     reset_sddp_moduldata();
     trace_init();
   }
+  // Week 12 of scenario 2 of 3 (one price scenario), a simulation period of
+  // weeks 10-13, the week's discount factor 0.5.
+  Ukeutdata uke12() {
+    t.AntScenarier = 3;
+    t.PassPrisscenarier = 1;
+    t.Scenario = 2;
+    t.Prisscenario = 1;
+    t.Uke = 12;
+    Ukeutdata ut;
+    ut.fw = 0.5f;
+    ut.forste_uke = 10;
+    ut.siste_uke = 13;
+    return ut;
+  }
   SDDPModell modell;
   SDDPTilstand t;
   std::int32_t feilstatus = 0;
@@ -61,15 +76,7 @@ class Sluttsim : public testing::Test {
 
 TEST_F(Sluttsim, TwelveValuesOfTwoLoadPeriodsIntoTheStore) {
   const Uke2 d;
-  t.AntScenarier = 3;
-  t.PassPrisscenarier = 1;
-  t.Scenario = 2;
-  t.Prisscenario = 1;
-  t.Uke = 12;
-  Ukeutdata ut;
-  ut.fw = 0.5f;
-  ut.forste_uke = 10;
-  ut.siste_uke = 13;
+  const Ukeutdata ut = uke12();
   ASSERT_EQ(SkrivDetsimUke(t, d.u(), ut), 0);
   const PArray<float, 4>& store = enmres_state().enmres_period_values;
   ASSERT_EQ(store.extent(1), 2);
@@ -81,6 +88,67 @@ TEST_F(Sluttsim, TwelveValuesOfTwoLoadPeriodsIntoTheStore) {
       EXPECT_EQ(store(k, 12, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)])
           << "period " << k << " value " << id;
   EXPECT_EQ(feilstatus, 0);
+}
+
+// A week laid out in four sequential periods, each belonging to one of the
+// data set's two load periods (2, 1, 2, 1): the store holds the load
+// periods, so the periods are gathered onto them first: sums of the
+// energies, the hour-weighted price (36 and 24 over equal hours give 30),
+// the load periods' shares of the week's own hours. The same week as a
+// part week (every share 5/7 of the whole week's) spreads its week totals
+// over its own hours and stores the same; a period outside the data set's
+// load periods fails the week.
+TEST_F(Sluttsim, SequentialPeriodsAreGatheredOntoTheLoadPeriods) {
+  struct Row {
+    const char* what;
+    float skala;
+    std::vector<std::int32_t> dataperiode;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"whole sequential week", 1.0f, {2, 1, 2, 1}, true},
+      {"part week", 5.0f / 7.0f, {2, 1, 2, 1}, true},
+      {"period outside the load periods", 1.0f, {2, 1, 3, 1}, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    result_period_tables().definition.NPENM = 2;  // the data set's load periods
+    std::vector<float> h{0.25f, 0.125f, 0.5f, 0.125f};
+    for (float& x : h) x *= r.skala;
+    const std::vector<float> pris{20.0f, 36.0f, 20.0f, 24.0f}, periodeflom{1.0f, 0.25f, 2.0f, 0.75f},
+        fast{2.0f, 1.0f, 4.0f, 4.0f}, brutto{30.0f, 20.0f, 40.0f, 30.0f}, pumpe{1.0f, 1.5f, 3.0f, 0.5f},
+        pe{4.0f, 3.0f, 5.0f, 4.0f}, pumpet{1.0f, 0.5f, 2.5f, 1.0f};
+    Ukemengder u = test::Uke2{}.u();
+    u.nper = 4;
+    u.h = h;
+    u.pris = pris;
+    u.periodeflom = periodeflom;
+    u.fastkraft = fast;
+    u.brutto = brutto;
+    u.pumpeforbruk = pumpe;
+    u.priselastisk = pe;
+    u.pumpet = pumpet;
+    u.dataperiode = r.dataperiode;
+    const Ukeutdata ut = uke12();
+    const int status = SkrivDetsimUke(t, u, ut);
+    if (!r.ok) {
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(feilstatus, 1);
+      EXPECT_TRUE(trace_has_error());
+      continue;
+    }
+    ASSERT_EQ(status, 0);
+    const PArray<float, 4>& store = enmres_state().enmres_period_values;
+    ASSERT_EQ(store.extent(1), 2);
+    for (int k = 1; k <= 2; ++k)
+      for (int id = 1; id <= 12; ++id)
+        EXPECT_NEAR(store(k, 12, 2, id), kForventet[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(id - 1)],
+                    1e-4f)
+            << "period " << k << " value " << id;
+    EXPECT_EQ(feilstatus, 0);
+  }
+  result_period_tables().definition.NPENM = 0;
 }
 
 TEST(Lagerindeks, PriceScenariosInnerWhenMoreThanOne) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fixture.hpp"
+#include "sddp/finalsim/final_simulation.hpp"
 #include "sddp/state/run_sddp.hpp"
 #include "support/temp_dir.hpp"
 
@@ -234,6 +235,26 @@ TEST(PassSetup, SimKonveksClearsThreeSwitchesForTheRun) {
   SDDPParametre.FRAMSOMSLUTTSIM = 0;
   InitSDDPTilstand(g.m, t);
   EXPECT_TRUE(SDDPPekere.LPPerSteg);
+}
+
+// The final simulation announces its mixed-integer solver when the PQ
+// choice reaches it: PQVALG2 as the run leaves it after -simconvex.
+TEST(PassSetup, FinalSimulationTakesThePqChoiceOfTheRun) {
+  struct Row {
+    std::int32_t pqvalg2, simkonveks;
+    bool want;
+  };
+  for (const Row& r : {Row{-1, 0, true}, Row{0, 0, false}, Row{-1, -1, false}}) {
+    SddpFixture f;
+    SDDPParametre.PQVALG = -1;
+    SDDPParametre.PQVALG2 = r.pqvalg2;
+    f.kk.SimKonveks = r.simkonveks;
+    Sluttsimdata.PQVALG2 = !r.want;
+    SDDPTilstand t;
+    InitSDDPTilstand(f.m, t);
+    EXPECT_EQ(Sluttsimdata.PQVALG2, r.want) << r.pqvalg2 << " " << r.simkonveks;
+  }
+  Sluttsimdata.PQVALG2 = false;
 }
 
 // StmagSerie.SDDP by hand: V, T, S, then the doubles from byte 12, and the

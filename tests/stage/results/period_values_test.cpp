@@ -78,6 +78,50 @@ INSTANTIATE_TEST_SUITE_P(
                                -585.0F}),
     [](const ::testing::TestParamInfo<HandCase>& i) { return std::string(i.param.name); });
 
+// The deficit cover of a later week: the period's price is the load row's
+// dual, discounted; a step is marginal when its coefficient in the stage
+// objective meets it. Period 1 of the hand week (deficit -50, both steps
+// listed at 30, columns 14 and 15) with the period price 30 x 0.9: covered
+// when the solve's objective gives the steps 27 (also for a price-dependent
+// step whose listed price is only a marker), or, without the objective,
+// when the week's discount factor is given; left at -50 when the steps'
+// undiscounted price is compared or the factor is another week's.
+TEST(PeriodValues, DeficitCoverComparesTheStepsDiscountedPrice) {
+  struct Row {
+    const char* what;
+    real4 diskonto;
+    std::vector<real8> kostnad;  // objective of columns 1..16, empty: none
+    real8 liste;                 // the steps' listed price
+    real8 pris;
+    real4 U1, E1;
+  };
+  std::vector<real8> objektiv(16, 0.0);
+  objektiv[13] = 27.0;   // column 14: the buying step
+  objektiv[14] = -27.0;  // column 15: the selling step
+  const Row rows[] = {
+      {"objective of the solve", 1.0F, objektiv, 30.0, 30.0 * 0.9F, 45.0F, 0.0F},
+      {"objective of a price-dependent step", 1.0F, objektiv, 11.3, 30.0 * 0.9F, 45.0F, 0.0F},
+      {"listed price, the week's factor", 0.9F, {}, 30.0, 30.0 * 0.9F, 45.0F, 0.0F},
+      {"listed price undiscounted", 1.0F, {}, 30.0, 30.0 * 0.9F, -5.0F, -50.0F},
+      {"undiscounted week", 1.0F, {}, 30.0, 30.0, 45.0F, 0.0F},
+      {"factor of another week", 0.8F, {}, 30.0, 30.0 * 0.9F, -5.0F, -50.0F},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ToModulUke w;
+    w.pris[0] = r.pris;
+    w.trinnpris[0] = w.trinnpris[1] = r.liste;
+    Periodeinndata inn = w.inn();
+    inn.marked.diskonto = r.diskonto;
+    inn.marked.kostnad = r.kostnad;
+    Periodearbeid arbeid;
+    Perioderesultat ut = w.ut();
+    ASSERT_EQ(BeregnPeriodeverdier(inn, arbeid, ut), kPeriodeOk);
+    EXPECT_NEAR(w.U[0], r.U1, 1e-3);
+    EXPECT_NEAR(w.E[0], r.E1, 1e-2);
+  }
+}
+
 TEST(PeriodValues, NegativeDischargeAndMissingColumnsGiveNoProduction) {
   ToModulUke w;
   w.x[4] = -0.001;             // module 2, period 1: slightly below 0
