@@ -6,6 +6,7 @@
 // hand-over file whose forecast flag switches the forecast on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -161,6 +162,41 @@ TEST(DialogServicesRun, ExecutionCodesReachTheRun) {
     EXPECT_EQ(out.find("Cannot read input file: ForecastData.h5") != std::string::npos, c.prognose)
         << c.what << "\n" << out;
   }
+}
+
+// The numbers of a water-value file, in order.
+std::vector<double> tall(const std::string& tekst) {
+  std::istringstream in(tekst);
+  std::string hode;
+  in >> hode;
+  std::vector<double> v;
+  double x = 0.0;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
+TEST(DialogServicesRun, TavoSelectionReachesEveryProcess) {
+  // The master asks; the workers, which solve the backward stages whose
+  // cuts the export keeps, get the selection with the dialog's answers.
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::string out;
+  ASSERT_TRUE(lag_liten_demo(dir.path(), data, out)) << out;
+  const std::string svar = svarfil(data, dir.path(), "answers_tavo.txt", "DET\nJA\n", "DET\nJA\nTAVO\nJ\n1\n\n");
+  ASSERT_FALSE(svar.empty());
+  ASSERT_EQ(kjor_modell(data, {}, out, svar), 0) << out;
+  const std::vector<double> en = tall(read_file(data / "tavo-DEMO.dat"));
+  std::filesystem::remove(data / "tavo-DEMO.dat");
+  vardolin::test::set_mpirun_environment();
+  const int wstatus = vardolin::test::kjor_i_mappe(
+      data, {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3", VARDOLIN_TEST_PROGRAM, "-nohead"},
+      svar, out);
+  ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
+  ASSERT_TRUE(std::filesystem::exists(data / "tavo-DEMO.dat")) << out;
+  const std::vector<double> tre = tall(read_file(data / "tavo-DEMO.dat"));
+  ASSERT_EQ(tre.size(), en.size());
+  ASSERT_GE(en.size(), 2U);
+  for (std::size_t i = 0; i < en.size(); ++i) EXPECT_NEAR(tre[i], en[i], 1e-6 * (1.0 + std::abs(en[i]))) << i;
 }
 
 struct OverleveringCase {
