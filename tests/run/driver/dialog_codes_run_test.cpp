@@ -5,10 +5,12 @@
 // water-value file) and PRO (the inflow forecast), and a run started from a
 // hand-over file whose forecast flag switches the forecast on.
 #include <gtest/gtest.h>
+#include <hdf5.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -136,6 +138,7 @@ struct KodeCase {
   const char* koder;  // typed after DET JA at the code menu
   int status;
   bool tavofil, prognose;
+  bool prognosefil = false;  // an HDF5 file ForecastData.h5 with no forecast in it
 };
 
 TEST(DialogServicesRun, ExecutionCodesReachTheRun) {
@@ -146,21 +149,40 @@ TEST(DialogServicesRun, ExecutionCodesReachTheRun) {
       // The module series are fetched with the inflow forecast, which the
       // data set does not hold: the run ends naming the forecast file.
       {"PRO", "PRO\n", 1, false, true},
+      // A forecast file without a forecast for the data set's series: the
+      // fetch lists the series and keeps their recorded inflow, so the run
+      // ends as the run without the code does.
+      {"PRO with an empty forecast file", "PRO\n", 0, false, true, true},
   };
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
   ASSERT_TRUE(lag_liten_demo(dir.path(), data, out)) << out;
+  std::optional<double> framkost;  // the run without a further code
   for (const KodeCase& c : cases) {
     std::filesystem::remove(data / "tavo-DEMO.dat");
+    std::filesystem::remove(data / "ForecastData.h5");
+    if (c.prognosefil) {
+      const hid_t f = H5Fcreate((data / "ForecastData.h5").c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+      ASSERT_GE(f, 0);
+      H5Fclose(f);
+    }
     const std::string svar = svarfil(data, dir.path(), "answers_codes.txt", "DET\nJA\n", std::string("DET\nJA\n") + c.koder);
     ASSERT_FALSE(svar.empty()) << read_file(data / "answers.txt");
     EXPECT_EQ(kjor_modell(data, {}, out, svar), c.status) << c.what << "\n" << out;
     ASSERT_EQ(std::filesystem::exists(data / "tavo-DEMO.dat"), c.tavofil) << c.what << "\n" << out;
     if (c.tavofil) sjekk_tavofil(read_file(data / "tavo-DEMO.dat"));
     EXPECT_EQ(out.find(kPrognosemerke) != std::string::npos, c.prognose) << c.what << "\n" << out;
-    EXPECT_EQ(out.find("Cannot read input file: ForecastData.h5") != std::string::npos, c.prognose)
+    EXPECT_EQ(out.find("Cannot read input file: ForecastData.h5") != std::string::npos, c.prognose && !c.prognosefil)
         << c.what << "\n" << out;
+    EXPECT_EQ(out.find("Inflow prognoses information") != std::string::npos, c.prognosefil) << c.what << "\n" << out;
+    if (c.status != 0) continue;
+    const std::optional<double> f = vardolin::test::kostnad(out, "Framkost");
+    ASSERT_TRUE(f.has_value()) << c.what << "\n" << out;
+    if (!framkost) framkost = f;
+    if (c.prognosefil) {
+      EXPECT_DOUBLE_EQ(*f, *framkost) << c.what;
+    }
   }
 }
 
