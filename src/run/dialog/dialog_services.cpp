@@ -68,4 +68,26 @@ std::function<void(bool)> omraadeindeks_tjeneste(Hydroinndata& sett, const std::
   return [&sett, &navn, antall](bool skriv) { SettOmraadeIndekser(sett, 1, antall, navn, skriv); };
 }
 
+std::vector<std::string> ubundne_dialogtjenester(const Dialogtjenester& t) {
+  std::vector<std::string> ut;
+  const auto krev = [&ut](bool bundet, const char* navn) {
+    if (!bundet) ut.emplace_back(navn);
+  };
+  krev(static_cast<bool>(t.nullstill_detd), "nullstill_detd");
+  krev(static_cast<bool>(t.les_enmd), "les_enmd");
+  krev(static_cast<bool>(t.les_prisdata), "les_prisdata");
+  krev(static_cast<bool>(t.kontroller_prismodell), "kontroller_prismodell");
+  krev(static_cast<bool>(t.skriv_prisprofil_sammenlikning), "skriv_prisprofil_sammenlikning");
+  krev(static_cast<bool>(t.les_prismodell), "les_prismodell");
+  krev(static_cast<bool>(t.kopier_dialogtabeller), "kopier_dialogtabeller");
+  krev(static_cast<bool>(t.sjekk_avtalenummer), "sjekk_avtalenummer");
+  krev(static_cast<bool>(t.sorter_modulnummer), "sorter_modulnummer");
+  krev(static_cast<bool>(t.startmagasin), "startmagasin");
+  krev(static_cast<bool>(t.skriv_magasinfylling), "skriv_magasinfylling");
+  krev(static_cast<bool>(t.sett_omraade_indekser), "sett_omraade_indekser");
+  krev(static_cast<bool>(t.tavo_valg), "tavo_valg");
+  krev(static_cast<bool>(t.hydrauliske_grupper), "hydrauliske_grupper");
+  return ut;
+}
+
 }  // namespace vardolin

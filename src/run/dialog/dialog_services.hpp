@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/dialog/run_dialog.hpp"
 
@@ -54,5 +55,12 @@ std::function<int(std::span<const float>)> skriv_magasinfylling_tjeneste(const S
 // inflow forecast in the hydro input set, with the notice naming the area
 // `navn` (read when the hook runs) when asked to print.
 std::function<void(bool)> omraadeindeks_tjeneste(Hydroinndata& sett, const std::string& navn, std::int32_t antall);
+
+// The services of `tjenester` that the dialog calls in a run and finds
+// empty, by hook name ("sjekk_avtalenummer", ...): every hook but
+// dialog_moduldata, which a caller whose model reads the dialog's start
+// reservoirs (Kjoreparametre::Startfylling) itself may leave empty. Empty
+// when all are bound.
+std::vector<std::string> ubundne_dialogtjenester(const Dialogtjenester& tjenester);
 
 }  // namespace vardolin

@@ -37,6 +37,7 @@
 #include "config/penalty/penalty_file.hpp"
 #include "inflow/sddp/sddp_setup.hpp"
 #include "assembly/startres/start_dialog.hpp"
+#include "assembly/tavo/tavo_selection.hpp"
 #include "config/control/control_record.hpp"
 #include "config/environment/environment.hpp"
 #include "h5/read/h5_read_layer.hpp"
@@ -338,7 +339,130 @@ Gruppetabell gruppemedlemmer(const HydrauliskKobling& k) {
   return g;
 }
 
+// The contract check over a contiguous copy of the area's contracts, with
+// `forste` as the run's first week; `hvor` names the caller in the lines
+// of a record that cannot hold the area's contracts.
+int sjekk_kontrakter(Driverdata& d, std::int32_t forste, const std::string& hvor) {
+  Omraade* a = gjeldende_omraade(d, hvor);
+  if (a == nullptr) return 1;
+  if (!d.Kontrakttabell) d.Kontrakttabell = std::make_unique<Detaljkontrakter>();
+  Omraade& omr = *a;
+  const auto n = static_cast<std::size_t>(std::max(omr.AntallDellaster, 0));
+  if (n > omr.Dellaster.size()) {
+    const std::string tekst = hvor + ": the area holds " + std::to_string(omr.Dellaster.size()) + " of its " +
+                              std::to_string(n) + " partial loads";
+    console_write_line(" " + tekst);
+    trace_add_error(kDriverTrinnFeilkode, tekst);
+    return 1;
+  }
+  return SjekkOmraadeavtaler(std::span<Avtale>(omr.Dellaster.data(), n), *d.Kontrakttabell, d.KontrakterUtenfor,
+                             forste, d.Kontraktrestvolum);
+}
+
 }  // namespace
+
+Dialogtjenester dialogtjenester(Driverdata& d) {
+  Dialogtjenester tj;
+  // The watercourse work record of the dialog: the coupled-reservoir
+  // tables, empty until the dialog builds the groups.
+  tj.nullstill_detd = [&d]() {
+    *d.Kobling = HydrauliskKobling{};
+    d.GrupperBygget = false;
+  };
+  tj.les_enmd = enmd_tjeneste(*d.Omraade);
+  // The area's price series and price model (asked for by the dialog only
+  // when the area has a price model).
+  const auto serienavn = [&d]() -> std::string {
+    const std::int32_t a = d.Omraade->GjeldendeOmraade;
+    if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return {};
+    return d.Omraade->omraade(a).Prisserienavn;
+  };
+  tj.les_prisdata = [&d, serienavn](const Kjoreparametre& p) {
+    return LesPrisdata(p.jslSim, p.NSim, serienavn(), *d.Prisrekke);
+  };
+  tj.kontroller_prismodell = [&d, serienavn](const Kjoreparametre& p) {
+    return KontrollerPrismodell(p.jstart, p.jslSim, d.Omraade->AntallLastperioder, serienavn(), *d.Prismodell,
+                                *d.Prisrekke);
+  };
+  // The price profiles of the price points (PunktPrisprofil, which the
+  // backward stages read with NODEPRISPROFIL) and their two reports.
+  tj.skriv_prisprofil_sammenlikning = [&d]() { SkrivPrisprofilSammenlikning(*d.Prisrekke, *d.Prismodell); };
+  tj.les_prismodell = [&d]() { return LesPrismodell(*d.Prismodell, false); };
+  // The start-reservoir entry over the module lists of DYNMODELL, on work
+  // copies of the capacities and energy equivalents.
+  const auto n = d.Modulnummer.size();
+  d.Arbeid.assign(5 * n, 0.0F);
+  const std::span<float> arbeid(d.Arbeid);
+  Startmagasinargumenter& sm = *d.Startmagasin;
+  sm.N = static_cast<std::int32_t>(n);
+  const std::span<float> kapasitet = arbeid.subspan(4 * n, n);
+  sm.kapasitet = kapasitet;
+  sm.ovre = arbeid.subspan(0, n);
+  sm.nedre = arbeid.subspan(n, n);
+  sm.styrekurve = arbeid.subspan(2 * n, n);
+  sm.ekv = arbeid.subspan(3 * n, n);
+  const Gruppetabell ingen_grupper;
+  KopierDialogtabeller(ingen_grupper, sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
+  // The coupled groups are built once, when the dialog first copies the
+  // tables for the start-reservoir entry (their inputs are the restriction
+  // file's, not the answers'): the members of every group are left out of
+  // the entry.
+  tj.kopier_dialogtabeller = [&d, &sm, kapasitet]() {
+    if (!d.GrupperBygget) {
+      bygg_hydrauliske_grupper(d);
+      d.GrupperBygget = true;
+    }
+    KopierDialogtabeller(gruppemedlemmer(*d.Kobling), sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
+  };
+  // The contract numbers against the detailed model's table, at the
+  // dialog's start week.
+  tj.sjekk_avtalenummer = [&d]() { return sjekk_kontrakter(d, d.Parametre.jstart, "The dialog's contract check"); };
+  sm.modulnummer = d.Modulnummer;
+  sm.modulnavn = d.Modulnavn;
+  sm.Reguleringsgrad = d.Modell->Reguleringsgrad.span();
+  sm.Reguleringsflagg = d.Modell->Reguleringsflagg.span();
+  // The regulated modules by ascending regulation degree, which the
+  // damping distribution (code D) shares the total over.
+  tj.sorter_modulnummer = [&d, &sm]() {
+    const auto m = std::min({static_cast<std::size_t>(std::max(sm.N, 0)), sm.Reguleringsflagg.size(),
+                             sm.Reguleringsgrad.size()});
+    d.Regulerte.assign(m, 0);
+    std::int32_t K = 0;
+    SorterReguleringsgrad(static_cast<std::int32_t>(m), sm.Reguleringsflagg, sm.Reguleringsgrad, d.Regulerte, K);
+    sm.K = K;
+    sm.sortert = std::span<const std::int32_t>(d.Regulerte.data(), static_cast<std::size_t>(std::max(K, 0)));
+  };
+  sm.dyn_enhet = d.DynEnhet;
+  sm.NPUMP = d.arg.Styrefil.NPUMP;
+  sm.NUKER = d.DynUker;
+  sm.sl_utfort = &d.SLUtfort;
+  sm.endret = &d.StartmagasinEndret;
+  sm.tabell = &d.Modell->DynRestriksjon;
+  tj.startmagasin = startmagasin_tjeneste(sm, *d.StartmagasinKont);
+  tj.skriv_magasinfylling = skriv_magasinfylling_tjeneste(sm, *d.StartmagasinKont);
+  // Code PRO and the hand-over file's forecast flag: the area's module
+  // series are fetched with the inflow forecast.
+  tj.sett_omraade_indekser = omraadeindeks_tjeneste(*d.Hydro, d.Dialog.Omraadenavn, std::max(d.Dialog.AntallOmraader, 1));
+  // Code TAVO: the selection for the short-term model, offered by the
+  // dialog only when the area has market objects of the price-series keys.
+  tj.tavo_valg = [&d](TavoUttak& uttak, std::int32_t jstart) {
+    const std::int32_t a = d.Omraade->GjeldendeOmraade;
+    const std::int32_t antall = a >= 1 && static_cast<std::size_t>(a) <= d.Omraade->Omraader.size()
+                                    ? d.Omraade->omraade(a).AntallPrisserieObjekter
+                                    : 0;
+    return tavo_tjeneste(*d.Prisrekke, *d.Prismodell, antall, *d.TavoKont)(uttak, jstart);
+  };
+  // After the last question: the groups of hydraulically coupled
+  // reservoirs on every process, from the same module tables.
+  tj.hydrauliske_grupper = [&d]() {
+    bygg_hydrauliske_grupper(d);
+    d.GrupperBygget = true;
+  };
+  // The dialog's start reservoirs are the model's own list
+  // (Kjoreparametre::Startfylling, read by every later step): there is
+  // nothing to copy after the entry, and dialog_moduldata stays empty.
+  return tj;
+}
 
 std::function<int(const MagasinRestriksjonsdata&)> gjenoppbyggbar_trajektorie(
     DynRestriksjon& tabell, std::function<int(const MagasinRestriksjonsdata&)> bygg) {
@@ -381,6 +505,7 @@ Driverdata::Driverdata(KjorModellArgumenter& a)
       Startmagasin(std::make_unique<Startmagasinargumenter>()),
       StartmagasinKont(std::make_unique<StartmagasinKontekst>()),
       Kobling(std::make_unique<HydrauliskKobling>()),
+      TavoKont(std::make_unique<TavoKontekst>()),
       Pumpetabeller(std::make_unique<::vardolin::Pumpetabeller>()) {}
 
 Driverdata::~Driverdata() {
@@ -733,65 +858,18 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     inn.Modulnavn = d.Modulnavn;
     inn.Kapasitet = d.MaksVolum;
     inn.Pumpenavn = d.Pumpenavn;
-    Dialogtjenester tj;
-    tj.les_enmd = enmd_tjeneste(*d.Omraade);
-    // The area's price series and price model (asked for by the dialog only
-    // when the area has a price model).
-    const auto serienavn = [&d]() -> std::string {
-      const std::int32_t a = d.Omraade->GjeldendeOmraade;
-      if (a < 1 || static_cast<std::size_t>(a) > d.Omraade->Omraader.size()) return {};
-      return d.Omraade->omraade(a).Prisserienavn;
-    };
-    tj.les_prisdata = [&d, serienavn](const Kjoreparametre& p) {
-      return LesPrisdata(p.jslSim, p.NSim, serienavn(), *d.Prisrekke);
-    };
-    tj.kontroller_prismodell = [&d, serienavn](const Kjoreparametre& p) {
-      return KontrollerPrismodell(p.jstart, p.jslSim, d.Omraade->AntallLastperioder, serienavn(), *d.Prismodell,
-                                  *d.Prisrekke);
-    };
-    // The price profiles of the price points (PunktPrisprofil, which the
-    // backward stages read with NODEPRISPROFIL) and their two reports.
-    tj.skriv_prisprofil_sammenlikning = [&d]() { SkrivPrisprofilSammenlikning(*d.Prisrekke, *d.Prismodell); };
-    tj.les_prismodell = [&d]() { return LesPrismodell(*d.Prismodell, false); };
-    // The start-reservoir entry over the module lists of DYNMODELL, on work
-    // copies of the capacities and energy equivalents.
-    const auto n = d.Modulnummer.size();
-    d.Arbeid.assign(5 * n, 0.0F);
-    const std::span<float> arbeid(d.Arbeid);
-    Startmagasinargumenter& sm = *d.Startmagasin;
-    sm.N = static_cast<std::int32_t>(n);
-    const std::span<float> kapasitet = arbeid.subspan(4 * n, n);
-    sm.kapasitet = kapasitet;
-    sm.ovre = arbeid.subspan(0, n);
-    sm.nedre = arbeid.subspan(n, n);
-    sm.styrekurve = arbeid.subspan(2 * n, n);
-    sm.ekv = arbeid.subspan(3 * n, n);
-    const Gruppetabell ingen_grupper;
-    KopierDialogtabeller(ingen_grupper, sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
-    // The coupled groups are built once, when the dialog first copies the
-    // tables for the start-reservoir entry (their inputs are the restriction
-    // file's, not the answers'): the members of every group are left out of
-    // the entry.
-    bool grupper_bygget = false;
-    tj.kopier_dialogtabeller = [&d, &sm, kapasitet, &grupper_bygget]() {
-      if (!grupper_bygget) {
-        bygg_hydrauliske_grupper(d);
-        grupper_bygget = true;
+    inn.OverleveringTilsigsprognose = d.arg.Overlevering.tilsigsprognose == 1;
+    const Dialogtjenester tj = dialogtjenester(d);
+    // Every service the dialog calls must be bound before it starts.
+    const std::vector<std::string> ubundne = ubundne_dialogtjenester(tj);
+    if (!ubundne.empty()) {
+      for (const std::string& navn : ubundne) {
+        const std::string linje = "Dialog service not bound: " + navn;
+        trace_add_error(kDriverTrinnFeilkode, linje);
+        if (d.Master) console_write_line(" " + linje);
       }
-      KopierDialogtabeller(gruppemedlemmer(*d.Kobling), sm.N, d.MaksVolum, kapasitet, d.Energiekvivalent, sm.ekv);
-    };
-    sm.modulnummer = d.Modulnummer;
-    sm.modulnavn = d.Modulnavn;
-    sm.Reguleringsgrad = d.Modell->Reguleringsgrad.span();
-    sm.Reguleringsflagg = d.Modell->Reguleringsflagg.span();
-    sm.dyn_enhet = d.DynEnhet;
-    sm.NPUMP = d.arg.Styrefil.NPUMP;
-    sm.NUKER = d.DynUker;
-    sm.sl_utfort = &d.SLUtfort;
-    sm.endret = &d.StartmagasinEndret;
-    sm.tabell = &d.Modell->DynRestriksjon;
-    tj.startmagasin = startmagasin_tjeneste(sm, *d.StartmagasinKont);
-    tj.skriv_magasinfylling = skriv_magasinfylling_tjeneste(sm, *d.StartmagasinKont);
+      return 1;
+    }
     const int st = KjoreDialog(inn, d.Parametre, d.Kjorekontroll, MPIProsess, tj);
     // Answers that ran dry while a file the dialog asked for was still in
     // error: the run ends without results, and says so by its status.
@@ -818,9 +896,8 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       d.arg.Styrefil.EnmagFil = inn.Omraadefil;
       d.arg.Rente = d.Parametre.RENTE;
       // The groups of hydraulically coupled reservoirs, on every process
-      // from the same module tables (unless the start-reservoir step built
-      // them already).
-      if (!grupper_bygget) bygg_hydrauliske_grupper(d);
+      // from the same module tables (unless the dialog built them already).
+      if (!d.GrupperBygget) bygg_hydrauliske_grupper(d);
     }
     return st;
   });
@@ -875,20 +952,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
   });
   add(23, "SjekkAvtalenummer", S::Stopp, false, [](Driverdata& d) {
     if (d.arg.Overleveringsflagg <= 0) return 0;
-    Omraade* a = gjeldende_omraade(d, "Step 23 (SjekkAvtalenummer)");
-    if (a == nullptr) return 1;
-    if (!d.Kontrakttabell) d.Kontrakttabell = std::make_unique<Detaljkontrakter>();
-    Omraade& omr = *a;
-    const auto n = static_cast<std::size_t>(std::max(omr.AntallDellaster, 0));
-    if (n > omr.Dellaster.size()) {
-      const std::string tekst = "Step 23 (SjekkAvtalenummer): the area holds " + std::to_string(omr.Dellaster.size()) +
-                                " of its " + std::to_string(n) + " partial loads";
-      console_write_line(" " + tekst);
-      trace_add_error(kDriverTrinnFeilkode, tekst);
-      return 1;
-    }
-    return SjekkOmraadeavtaler(std::span<Avtale>(omr.Dellaster.data(), n), *d.Kontrakttabell,
-                               d.KontrakterUtenfor, forste_uke(d), d.Kontraktrestvolum);
+    return sjekk_kontrakter(d, forste_uke(d), "Step 23 (SjekkAvtalenummer)");
   });
   add(24, "Load-period and price-series counts", S::Ingen, false, [](Driverdata& d) {
     d.Lastperioder = lastperioder(d);

@@ -57,6 +57,7 @@ struct StegPrisavsnitt;
 struct Prismodell;
 struct StartmagasinKontekst;
 struct HydrauliskKobling;
+struct TavoKontekst;
 struct Pumpetabeller;
 struct SDDPStegdata;
 struct Modulstruktur;
@@ -196,6 +197,12 @@ struct Driverdata {
   // The groups of hydraulically coupled reservoirs, built after the dialog
   // (step 16) and read by the pump tables (step 31).
   std::unique_ptr<HydrauliskKobling> Kobling;
+  // The short-term-model selection's kept answers (code TAVO of the dialog).
+  std::unique_ptr<TavoKontekst> TavoKont;
+  // Whether the dialog has built the groups; the regulated modules by
+  // ascending regulation degree for the start-reservoir entry's damping.
+  bool GrupperBygget = false;
+  std::vector<std::int32_t> Regulerte;
   // Step 31: the pump tables of the model.
   std::unique_ptr<::vardolin::Pumpetabeller> Pumpetabeller;
   // Step 35: the end values of the run's last week from the water values
@@ -254,6 +261,17 @@ struct Driverdata {
 
 // The aggregate result file of a run.
 inline constexpr std::string_view kResultatfil = "ENMRES.h5";
+
+// The run dialog's services bound to the driver's records (step 16): the
+// area file, the price series and model with the price-profile comparison,
+// the start-reservoir tables, the contract check at the dialog's start
+// week, the regulated modules sorted for the damping distribution, the
+// start-reservoir entry and its listing, the inflow-forecast mark (code PRO
+// and the hand-over file), the short-term-model selection (code TAVO), the
+// reset of the coupled-reservoir tables and the hydraulic groups. The hooks
+// refer to `d`, which must outlive them. Every service that
+// ubundne_dialogtjenester asks for is bound.
+[[nodiscard]] Dialogtjenester dialogtjenester(Driverdata& d);
 
 // Puts the run's files built under temporary names (the aggregate result
 // file, the detailed one, and the cut file, work files and water values the

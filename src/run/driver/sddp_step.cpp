@@ -25,6 +25,7 @@
 #include "sddp/forward/extra_states.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "results/detsim/detsim_road2.hpp"
+#include "assembly/tavo/tavo_selection.hpp"
 #include "run/driver/run_driver.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -436,6 +437,8 @@ int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& 
   m.Sekvensfiler = d.Kjorekontroll.Sekvensiell != 0 && d.Parametre.DetaljerteResultater;
   m.Hogdebryter = !m.IngenHogde;
   m.AntTavoUker = Programvalg.AntTavokuttUker;
+  // The dialog's selection for the short-term model (code TAVO).
+  m.TavoUttak = d.Parametre.Tavo.Generer;
   m.AntModuler = M;
   m.AntTilstandsvar = V;
   m.AntScenarier = T;
@@ -670,6 +673,12 @@ int KjorSDDPSteg(Driverdata& d) {
   kb.Nedstrom = &d.Modell->Avlopsmodul;
   kb.Omraadefil = d.arg.Styrefil.EnmagFil;
   if (TavokuttUker) kb.TavokuttUker = *TavokuttUker;
+  // The short-term model's week, price levels and reference price as the
+  // dialog chose them; the export runs when it is generated.
+  const TavoUttak& tavo = d.Parametre.Tavo;
+  kb.Tavovalg = TavoValgpost{tavo.Generer ? -1 : 0, tavo.Uke, tavo.PrisnivaaLav, tavo.PrisnivaaHoy, tavo.Pris};
+  kb.RegulertSerie = d.Regulert;
+  kb.UregulertSerie = d.Uregulert;
   s.Ukekobling.steg = steg;
   s.Ukekobling.detaljert = d.Parametre.DetaljerteResultater;
   // Sequential results not suppressed: the detailed weeks go to the run

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "area/records/area_dataset.hpp"
+#include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/startres/dialog_tables.hpp"
 #include "market/pricedep/trinndata.hpp"
 #include "results/detsim/detsim_road2.hpp"
 #include "restrictions/model/dyn_model.hpp"
+#include "run/dialog/dialog_services.hpp"
 #include "run/driver/run_driver.hpp"
 #include "sddp_step_fixture.hpp"
 #include "series/area/area_series.hpp"
@@ -222,6 +224,81 @@ TEST(DriverDataSteps, ContractResidualIsVolumeLessAccumulatedOfTheCurrentPeriod)
   p.d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 20, 20});
   ASSERT_EQ(standard_trinn(23).kjor(p.d), 0);
   EXPECT_FLOAT_EQ(p.d.Kontraktrestvolum[0], 0.0F);
+}
+
+// --------------------------------------------- step 16: the dialog's services
+
+TEST(DriverDialogServices, TheRealBindingLeavesNoServiceTheDialogCallsEmpty) {
+  test::Driverpost p;
+  EXPECT_EQ(ubundne_dialogtjenester(dialogtjenester(p.d)), std::vector<std::string>{});
+  // The check names a service the binding leaves empty.
+  struct Rad {
+    void (*tom)(Dialogtjenester&);
+    const char* navn;
+  };
+  const Rad rader[] = {
+      {[](Dialogtjenester& t) { t.sjekk_avtalenummer = nullptr; }, "sjekk_avtalenummer"},
+      {[](Dialogtjenester& t) { t.tavo_valg = nullptr; }, "tavo_valg"},
+      {[](Dialogtjenester& t) { t.sorter_modulnummer = nullptr; }, "sorter_modulnummer"},
+      {[](Dialogtjenester& t) { t.nullstill_detd = nullptr; }, "nullstill_detd"},
+  };
+  for (const Rad& r : rader) {
+    Dialogtjenester tj = dialogtjenester(p.d);
+    r.tom(tj);
+    EXPECT_EQ(ubundne_dialogtjenester(tj), std::vector<std::string>{r.navn});
+  }
+  // The start reservoirs need no copy after the entry: the one service a
+  // run may leave empty.
+  Dialogtjenester tj = dialogtjenester(p.d);
+  tj.dialog_moduldata = nullptr;
+  EXPECT_TRUE(ubundne_dialogtjenester(tj).empty());
+}
+
+TEST(DriverDialogServices, TheDialogChecksTheContractsAtItsOwnStartWeek) {
+  // Period 1 current (week 1): the residual is 80 - 30 = 50 unless the
+  // start week is the period's first week. The run's period (weeks 1-20)
+  // is not the dialog's start week.
+  struct Rad {
+    const char* navn;
+    std::int32_t detaljnummer, jstart, status;
+    float restvolum;
+  };
+  const Rad rader[] = {
+      {"start week 5", 7, 5, 0, 50.0F},
+      {"start week 1", 7, 1, 0, 0.0F},
+      {"unknown number", 8, 5, 1, -1.0F},
+  };
+  for (const Rad& r : rader) {
+    EttOmraade p;
+    Avtale a = fleksibel(7);
+    a.GjeldendePeriode = 1;
+    p.omr().AntallDellaster = 1;
+    p.omr().Dellaster.push_back(std::move(a));
+    p.d.Kontrakttabell = detaljtabell(r.detaljnummer);
+    p.d.Kontrakttabell->P(1, 1) = 1;
+    p.d.Kontraktrestvolum = {-1.0F};
+    p.d.Kjorekontroll.Totalperiode = std::make_shared<Ukeperiode>(Ukeperiode{1, 20, 20});
+    p.d.Parametre.jstart = r.jstart;
+    const Dialogtjenester tj = dialogtjenester(p.d);
+    int st = -1;
+    const std::string out = test::stdout_of([&] { st = tj.sjekk_avtalenummer(); });
+    EXPECT_EQ(st, r.status) << r.navn;
+    EXPECT_FLOAT_EQ(p.d.Kontraktrestvolum[0], r.restvolum) << r.navn;
+    EXPECT_EQ(out.find("Det er ikke overenstemmelse mellom kontraktnummer lest") != std::string::npos, r.status != 0)
+        << r.navn << "\n" << out;
+  }
+}
+
+TEST(DriverDialogServices, TheResetLeavesNoGroupsOfAnEarlierDialog) {
+  test::Driverpost p;
+  p.d.Kobling->AntGrupper = 2;
+  p.d.Kobling->AntKoblMag = 3;
+  p.d.GrupperBygget = true;
+  dialogtjenester(p.d).nullstill_detd();
+  EXPECT_EQ(p.d.Kobling->AntGrupper, 0);
+  EXPECT_EQ(p.d.Kobling->AntKoblMag, 0);
+  // The next copy of the tables builds the groups again.
+  EXPECT_FALSE(p.d.GrupperBygget);
 }
 
 // ------------------------------------------------------------ steps 26, 41
