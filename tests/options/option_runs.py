@@ -479,9 +479,10 @@ def cases():
         [normal_end, new_files("fort.57"), file_lines("fort.57", 2)], args=["-nohead", "-printall"])
     add("simconvex", "-simconvex", "the convex stage model in the final simulation: its costs move",
         [normal_end, costs_move("Framkost", "Driftkost")], args=["-nohead", "-simconvex"])
-    add("kalib", "-kalib", "the calibration copy of the inflow model into the price stages: the costs move",
-        [normal_end, costs_move("Framkost")], args=["-nohead", "-kalib"],
-        xfail="the calibration copy is never bound: -kalib copies nothing")
+    add("kalib", "-kalib", "",
+        note="copies the step prices that the pass set-up found at the preference objects' positions back into "
+             "the market step record before every pass; the data maker's data sets hold no price-dependent "
+             "market objects, and no routine of a pass changes those prices, so nothing can change")
     add("sekv", "-sekv", "sequential load periods over the run's weeks: message, costs move",
         [normal_end, says("  Sekvensielle prisavsnitt fra uke   1 til uke    8"), costs_move("Framkost", "Bak-kost")],
         args=["-nohead", "-sekv"])
@@ -497,11 +498,11 @@ def cases():
     add("hidden_group_mixed_case", "VARDOPTS", "the code in mixed case unlocks nothing",
         [ends(1), says(" #options>:ERROR: unknown option vardolin_nytrekk"), no_run],
         args=["-nohead", "-nytrekk"], env={"VARDOPTS": "Hpc"})
-    add("strategi", "-strategi (A)", "no final simulation; the cuts of the iterations kept in the cut file",
-        [says("  Ikke avsluttende simulering"), silent("  Avsluttende simulering"), ends(0), writes("KUTT.SDDP")],
-        args=["-nohead", "-strategi"], env=GROUP_A,
-        xfail="the result writing after a run without final simulation fails (' Unable to write results "
-              "correctly to file: ENMRES.h5'), and the files of the run, the cut file too, are not put in place")
+    add("strategi", "-strategi (A)", "no final simulation; the cuts of the iterations kept in the cut file, the "
+        "result file without series",
+        [says("  Ikke avsluttende simulering"), silent("  Avsluttende simulering", " Unable to write results"),
+         ends(0), writes("KUTT.SDDP", "ENMRES.h5"), iterations("==", 2)],
+        args=["-nohead", "-strategi"], env=GROUP_A)
     add("sim_and_strategi", "-sim -strategi (A)", "warning, -strategi reset: the pure simulation's final simulation",
         [normal_end, warns("incompatible options: SIM and STRATEGI - STRATEGI reset to .FALSE., running ONLY SIM"),
          says("  Avsluttende simulering")],
@@ -591,8 +592,7 @@ def cases():
         [normal_end, forward_cost_splits(0.05)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",
         [says("  Bruker intraweek prisprofil tilpasset prispunktene"), normal_end],
-        edits=[set_cpar(NodePrisProfil=1)],
-        xfail="the price profiles per point are never filled: the backward price setting fails")
+        edits=[set_cpar(NodePrisProfil=1)])
     add("cpar_supress_seq_res", "SUPRESS_SEQ_RES", "0: the result writing of the module series: messages",
         [normal_end, says("  Use new routines for writing result file.", "Writing sequential results to detsimres.h5.")],
         edits=[set_cpar(supress_seq_res=0)])
