@@ -641,8 +641,7 @@ def cases():
     add("straff_cflomfram", "CFLOMFRAM", "a negative flood-spill penalty pays for spilling: the costs move",
         [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-5.0", "'V'")])
     add("straff_cflombak", "CFLOMBAK", "the backward sweep's flood-spill penalty: negative, the backward costs move",
-        [normal_end, first_k_moves], edits=[penalty("CFLOMBAK", "-5.0", "'V'")],
-        xfail="the stage problems take CFLOMFRAM and CFORBFRAM in every pass; CFLOMBAK and CFORBBAK are never read")
+        [normal_end, first_k_moves], edits=[penalty("CFLOMBAK", "-5.0", "'V'")])
     add("straff_other_kinds", "CFORBFRAM CFORBBAK CMAMAX CMAMIN CSTYRBUF CQMIN CQFOMIN", "",
         note="the small case's stage problems hold no bypass, reservoir-limit, control-buffer or minimum-flow "
              "breach for these penalties to price: each at -5 'V' leaves every cost at the baseline's")
