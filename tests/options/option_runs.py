@@ -513,11 +513,14 @@ def cases():
         edits=[set_cpar(TOMMAX=2)])
     add("printitera_printlp", "-printitera -printlp (A)", "accepted under group A; the baseline's results",
         [normal_end, costs_hold()], args=["-nohead", "-printitera", "1,2", "-printlp"], env=GROUP_A)
-    add("nytrekk", "-nytrekk (B)", "forward scenarios drawn anew from the fitted inflow model: the costs move",
-        [normal_end, silent(" Nytt trekk ikke utfort "), first_k_moves, costs_move("Framkost")],
-        args=["-nohead", "-nytrekk"], env=GROUP_B,
-        xfail="the forward pass's draw is given no weeks per year and no years: ' Nytt trekk ikke utfort ' "
-              "every pass, the historical states stay")
+    # The draw is seeded from the clock, so only what every draw changes is
+    # checked: the final simulation's inflows are drawn, never the history
+    # (the first backward cost, at two decimals, may come out as the
+    # baseline's).
+    add("nytrekk", "-nytrekk (B)", "forward scenarios and the final simulation drawn anew from the fitted inflow "
+        "model: no failed-draw line, the final simulation's costs move",
+        [normal_end, silent(" Nytt trekk ikke utfort "), costs_move("Framkost", "Driftkost")],
+        args=["-nohead", "-nytrekk"], env=GROUP_B)
     add("job", "-job (B)", "accepted under group B; no scheduler command in this build: the baseline's results",
         [normal_end, costs_hold()], args=["-nohead", "-job"], env=dict(GROUP_B, CCP_JOBID="17"))
     add("nomaster", "-nomaster (A, B)", "",
