@@ -170,6 +170,29 @@ TEST_F(StageInflowTest, SplitOverLoadPeriods) {
   EXPECT_NEAR(d.Modultilsig(1), raw(0, 2, 12), 1e-3);
 }
 
+// The run's weeks on the one-year state table of the draw.
+TEST(DrawWeeks, RunWeeksMapOntoTheInflowYear) {
+  struct Tilfelle {
+    const char* hva;
+    std::int32_t NINTV, forste, siste;
+    Trekkuker ventet;
+  };
+  for (const Tilfelle& t : {Tilfelle{"weeks 1-8", 52, 1, 8, {1, 8}},
+                            Tilfelle{"a whole year", 52, 1, 52, {1, 52}},
+                            Tilfelle{"weeks of the second year", 52, 53, 60, {1, 8}},
+                            Tilfelle{"from mid-year to the year's end", 52, 27, 52, {27, 52}},
+                            Tilfelle{"across the end of the year", 52, 40, 60, {1, 52}},
+                            Tilfelle{"three years", 52, 1, 156, {1, 52}},
+                            Tilfelle{"one week", 52, 105, 105, {1, 1}},
+                            Tilfelle{"no inflow model", 0, 1, 8, {1, 0}},
+                            Tilfelle{"no weeks", 52, 9, 8, {1, 0}}}) {
+    SCOPED_TRACE(t.hva);
+    const Trekkuker u = trekkuker(t.NINTV, t.forste, t.siste);
+    EXPECT_EQ(u.forste, t.ventet.forste);
+    EXPECT_EQ(u.siste, t.ventet.siste);
+  }
+}
+
 TEST_F(StageInflowTest, ForwardDrawnStateAndTheNewDraw) {
   prepare();
   Tilsigsmodelldata& d = Tilsigsmodell();

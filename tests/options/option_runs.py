@@ -479,9 +479,10 @@ def cases():
         [normal_end, new_files("fort.57"), file_lines("fort.57", 2)], args=["-nohead", "-printall"])
     add("simconvex", "-simconvex", "the convex stage model in the final simulation: its costs move",
         [normal_end, costs_move("Framkost", "Driftkost")], args=["-nohead", "-simconvex"])
-    add("kalib", "-kalib", "the calibration copy of the inflow model into the price stages: the costs move",
-        [normal_end, costs_move("Framkost")], args=["-nohead", "-kalib"],
-        xfail="the calibration copy is never bound: -kalib copies nothing")
+    add("kalib", "-kalib", "",
+        note="copies the step prices that the pass set-up found at the preference objects' positions back into "
+             "the market step record before every pass; the data maker's data sets hold no price-dependent "
+             "market objects, and no routine of a pass changes those prices, so nothing can change")
     add("sekv", "-sekv", "sequential load periods over the run's weeks: message, costs move",
         [normal_end, says("  Sekvensielle prisavsnitt fra uke   1 til uke    8"), costs_move("Framkost", "Bak-kost")],
         args=["-nohead", "-sekv"])
@@ -498,11 +499,11 @@ def cases():
     add("hidden_group_mixed_case", "VARDOPTS", "the code in mixed case unlocks nothing",
         [ends(1), says(" #options>:ERROR: unknown option vardolin_nytrekk"), no_run],
         args=["-nohead", "-nytrekk"], env={"VARDOPTS": "Hpc"})
-    add("strategi", "-strategi (A)", "no final simulation; the cuts of the iterations kept in the cut file",
-        [says("  Ikke avsluttende simulering"), silent("  Avsluttende simulering"), ends(0), writes("KUTT.SDDP")],
-        args=["-nohead", "-strategi"], env=GROUP_A,
-        xfail="the result writing after a run without final simulation fails (' Unable to write results "
-              "correctly to file: ENMRES.h5'), and the files of the run, the cut file too, are not put in place")
+    add("strategi", "-strategi (A)", "no final simulation; the cuts of the iterations kept in the cut file, the "
+        "result file without series",
+        [says("  Ikke avsluttende simulering"), silent("  Avsluttende simulering", " Unable to write results"),
+         ends(0), writes("KUTT.SDDP", "ENMRES.h5"), iterations("==", 2)],
+        args=["-nohead", "-strategi"], env=GROUP_A)
     add("sim_and_strategi", "-sim -strategi (A)", "warning, -strategi reset: the pure simulation's final simulation",
         [normal_end, warns("incompatible options: SIM and STRATEGI - STRATEGI reset to .FALSE., running ONLY SIM"),
          says("  Avsluttende simulering")],
@@ -513,11 +514,14 @@ def cases():
         edits=[set_cpar(TOMMAX=2)])
     add("printitera_printlp", "-printitera -printlp (A)", "accepted under group A; the baseline's results",
         [normal_end, costs_hold()], args=["-nohead", "-printitera", "1,2", "-printlp"], env=GROUP_A)
-    add("nytrekk", "-nytrekk (B)", "forward scenarios drawn anew from the fitted inflow model: the costs move",
-        [normal_end, silent(" Nytt trekk ikke utfort "), first_k_moves, costs_move("Framkost")],
-        args=["-nohead", "-nytrekk"], env=GROUP_B,
-        xfail="the forward pass's draw is given no weeks per year and no years: ' Nytt trekk ikke utfort ' "
-              "every pass, the historical states stay")
+    # The draw is seeded from the clock, so only what every draw changes is
+    # checked: the final simulation's inflows are drawn, never the history
+    # (the first backward cost, at two decimals, may come out as the
+    # baseline's).
+    add("nytrekk", "-nytrekk (B)", "forward scenarios and the final simulation drawn anew from the fitted inflow "
+        "model: no failed-draw line, the final simulation's costs move",
+        [normal_end, silent(" Nytt trekk ikke utfort "), costs_move("Framkost", "Driftkost")],
+        args=["-nohead", "-nytrekk"], env=GROUP_B)
     add("job", "-job (B)", "accepted under group B; no scheduler command in this build: the baseline's results",
         [normal_end, costs_hold()], args=["-nohead", "-job"], env=dict(GROUP_B, CCP_JOBID="17"))
     add("nomaster", "-nomaster (A, B)", "",
@@ -641,8 +645,7 @@ def cases():
     add("straff_cflomfram", "CFLOMFRAM", "a negative flood-spill penalty pays for spilling: the costs move",
         [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-5.0", "'V'")])
     add("straff_cflombak", "CFLOMBAK", "the backward sweep's flood-spill penalty: negative, the backward costs move",
-        [normal_end, first_k_moves], edits=[penalty("CFLOMBAK", "-5.0", "'V'")],
-        xfail="the stage problems take CFLOMFRAM and CFORBFRAM in every pass; CFLOMBAK and CFORBBAK are never read")
+        [normal_end, first_k_moves], edits=[penalty("CFLOMBAK", "-5.0", "'V'")])
     add("straff_other_kinds", "CFORBFRAM CFORBBAK CMAMAX CMAMIN CSTYRBUF CQMIN CQFOMIN", "",
         note="the small case's stage problems hold no bypass, reservoir-limit, control-buffer or minimum-flow "
              "breach for these penalties to price: each at -5 'V' leaves every cost at the baseline's")

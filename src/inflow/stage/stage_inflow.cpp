@@ -169,6 +169,14 @@ int StegTilsig(std::int32_t t, std::int32_t s, std::int32_t NW, std::int32_t i, 
   return 0;
 }
 
+Trekkuker trekkuker(std::int32_t NINTV, std::int32_t forste_uke, std::int32_t siste_uke) {
+  if (NINTV < 1 || siste_uke < forste_uke || forste_uke < 1) return {};
+  const std::int32_t forste = (forste_uke - 1) % NINTV + 1;
+  const std::int64_t uker = static_cast<std::int64_t>(siste_uke) - forste_uke + 1;
+  if (forste - 1 + uker <= NINTV) return {forste, static_cast<std::int32_t>(forste - 1 + uker)};
+  return {1, NINTV};
+}
+
 int TrekkNyStoy(std::int32_t uker, std::int32_t forste_uke, std::int32_t siste_uke, std::int32_t scenarier,
                 std::int32_t aar, std::uint64_t seed) {
   if (!from_logical(Programvalg.nytrekk)) return 0;

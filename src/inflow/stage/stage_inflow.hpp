@@ -72,4 +72,15 @@ struct Lastperiodevisning {
 [[nodiscard]] int TrekkNyStoy(std::int32_t uker, std::int32_t forste_uke, std::int32_t siste_uke,
                               std::int32_t scenarier, std::int32_t aar, std::uint64_t seed);
 
+// The weeks of the inflow year (1..NINTV) that a pass over the run's weeks
+// forste..siste draws. The stage of run week w reads the state of week
+// (w - 1) % NINTV + 1 of the one-year state table, so a pass within one
+// inflow year draws the stretch its weeks map onto; a pass that crosses the
+// end of the inflow year or lasts a year or more reads every week of it and
+// draws the whole year. {1, 0} (nothing) when NINTV < 1 or siste < forste.
+struct Trekkuker {
+  std::int32_t forste = 1, siste = 0;
+};
+[[nodiscard]] Trekkuker trekkuker(std::int32_t NINTV, std::int32_t forste_uke, std::int32_t siste_uke);
+
 }  // namespace vardolin

@@ -637,12 +637,12 @@ int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
 }
 
 int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster, std::int32_t perioder_per_uke,
-                     std::int32_t JSTART, std::int32_t JSLUTT, std::int32_t scenarier, bool sddp_feilet) {
+                     std::int32_t JSTART, std::int32_t JSLUTT, std::int32_t scenarier, bool uten_sluttsimulering) {
   int status = 0;
   // A residual-volume file that was not written is a failed result file too.
   if (SkrivRestvolum(fil, dellaster) != 0) status = 1;
   const bool tomt_lager = !enmres_state().enmres_period_values.has_storage();
-  if (!(tomt_lager && sddp_feilet)) {
+  if (!(tomt_lager && uten_sluttsimulering)) {
     int feil = 0;
     const int s = enmres_write_results(fil, perioder_per_uke, JSTART, JSLUTT, scenarier, 1, feil);
     if (s != 0) status = s;
@@ -1500,8 +1500,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     }
     const std::int32_t perioder = d.Resultatprisavsnitt ? std::max(d.Resultatprisavsnitt->NPENM, 1) : 1;
     const std::int32_t scenarier = d.Resultatoppsett ? d.Resultatoppsett->NSIMSCEN : 0;
+    // No final simulation ran when the SDDP failed or the run was made for
+    // the cuts alone ("-strategi"): the file then holds no series.
+    const bool uten_sluttsimulering = d.SDDPStatus != 0 || (Programvalg.strategi & 1) != 0;
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
-                                        d.SDDPStatus != 0);
+                                        uten_sluttsimulering);
     int detaljstatus = 0;
     if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
       console_write_line("Writing sequential results to detsimres.h5.");

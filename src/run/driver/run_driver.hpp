@@ -292,14 +292,15 @@ inline constexpr std::string_view kResultatfil = "ENMRES.h5";
 // scenarios 1..`scenarier` over weeks JSTART..JSLUTT with
 // `perioder_per_uke` load periods (enmres_write_results), then the file is
 // closed in any case. When the final simulation stored nothing and
-// `sddp_feilet` is set (the SDDP's own failure ends the run), the series
-// are not written. Returns 0, the series writing's status (300), or 1
+// `uten_sluttsimulering` is set (the SDDP's own failure ends the run, or
+// the run was made without a final simulation), the series are not
+// written. Returns 0, the series writing's status (300), or 1
 // when only the residual volumes could not be written; a failure prints
 // " Unable to write results correctly to file: " with the file and
 // " Error code: " with the status.
 [[nodiscard]] int SkrivResultatfil(std::string_view fil, std::span<const Avtale> dellaster,
                                    std::int32_t perioder_per_uke, std::int32_t JSTART, std::int32_t JSLUTT,
-                                   std::int32_t scenarier, bool sddp_feilet);
+                                   std::int32_t scenarier, bool uten_sluttsimulering);
 
 // A minimum-reservoir trajectory that can be built again: the returned
 // routine keeps a copy of `tabell` at its first call and restores it before

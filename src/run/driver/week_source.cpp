@@ -198,7 +198,8 @@ Driveruke::Driveruke(Driverdata& d) : d_(d) {
   trinnsett_.assign(z(flest), 0);
   tilsigsandel_.assign(z(flest), 0.0);
   last_.assign(z(P), 0.0F);
-  for (auto* l : {&cqmin_, &cqfomin_, &cmamax_, &cmamin_, &cstyrbuf_, &cflom_, &cforbi_}) l->assign(z(N), Straffpost{});
+  for (auto* l : {&cqmin_, &cqfomin_, &cmamax_, &cmamin_, &cstyrbuf_, &cflom_, &cforbi_, &cflom_bak_, &cforbi_bak_})
+    l->assign(z(N), Straffpost{});
 
   // Coupled groups: a pair shares a channel, a larger group a balance node
   // above the modules' nodes, with no storage of its own (its volume is
@@ -304,6 +305,11 @@ int Driveruke::uke_del(std::int32_t uke, WeekStageData& out) {
     kopier_straff(u[Straffart::CSTYRBUF], cstyrbuf_);
     kopier_straff(u[Straffart::CFLOMFRAM], cflom_);
     kopier_straff(u[Straffart::CFORBFRAM], cforbi_);
+    kopier_straff(u[Straffart::CFLOMBAK], cflom_bak_);
+    kopier_straff(u[Straffart::CFORBBAK], cforbi_bak_);
+    out.bakstraff = true;
+    out.flom_bak = cflom_bak_;
+    out.forbi_bak = cforbi_bak_;
   }
   if (const int s = UkeFastkraft(d_, uke, last_); s != 0) return s;
   mip_kurver(in);

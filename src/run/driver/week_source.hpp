@@ -141,7 +141,8 @@ class Driveruke final : public WeekSource {
   PArray<std::int32_t, 1> innbruk_, utbruk_;
   PArray<float, 2> ingen_faktorer_;
   Stegmarkedstrinn ukemarked_;
-  std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_;
+  std::vector<Straffpost> cqmin_, cqfomin_, cmamax_, cmamin_, cstyrbuf_, cflom_, cforbi_, cflom_bak_,
+      cforbi_bak_;
   // The node limits of a week with group nodes (all M nodes; empty without).
   std::vector<double> volminslutt_, volmaksslutt_, volminstart_, volmaksstart_, referanse_;
   std::vector<PQKurve> mipkurver_;  // the curves of a mixed-integer build (PQVALG2)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/parameters/sddp_parameters.hpp"
+#include "inflow/model/inflow_model.hpp"
 #include "inflow/stage/stage_inflow.hpp"
 #include "stage/lpbuild/stage_lp.hpp"
 #include "stage/pass/pass_data.hpp"
@@ -257,8 +258,11 @@ void ForlengsGjennomlop(SDDPTilstand& t) {
   if (F.TrekkStoy) {
     (void)F.TrekkStoy(F.Fro);
   } else {
-    // A failed draw prints its own message; the pass keeps the last states.
-    (void)TrekkNyStoy(F.StoyUker, total.forste, total.siste, t.AntScenarier, F.StoyAar, F.Fro);
+    // The run's weeks drawn on the inflow model's one-year state table. A
+    // failed draw prints its own message; the pass keeps the last states.
+    const std::int32_t NINTV = Tilsigsmodell().NINTV;
+    const Trekkuker uker = trekkuker(NINTV, total.forste, total.siste);
+    (void)TrekkNyStoy(NINTV, uker.forste, uker.siste, t.AntScenarier, 1, F.Fro);
   }
   // 2.
   F.Sluttverdi1 = 0.0;

@@ -56,10 +56,10 @@ struct ForlengsdataRecord {
   // segment. Prisdata_endret is raised when a stage moves to a new segment.
   std::span<const std::int32_t> Segmentslutt;
   bool Prisdata_endret = false;
-  // The inflow noise of a pass: the draw (empty: TrekkNyStoy with StoyUker
-  // and StoyAar) from a seed; the clock seed (empty: the system clock);
-  // a seed the caller already shares (master/worker) instead of the clock.
-  std::int32_t StoyUker = 0, StoyAar = 0;
+  // The inflow noise of a pass: the draw (empty: TrekkNyStoy over the
+  // weeks of the inflow year the pass maps onto) from a seed; the clock
+  // seed (empty: the system clock); a seed the caller already shares
+  // (master/worker) instead of the clock.
   std::function<int(std::uint64_t fro)> TrekkStoy;
   std::function<std::uint64_t()> Klokkefro;
   std::optional<std::uint64_t> GittFro;

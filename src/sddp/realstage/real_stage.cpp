@@ -55,6 +55,9 @@ int UkedataKilde::prepare(std::int32_t steg, std::int32_t uke, std::span<const f
   out.dataperiode = {};
   out.prisfaktor = {};
   out.samlet = false;
+  out.bakstraff = false;
+  out.flom_bak = {};
+  out.forbi_bak = {};
   // The week results' head terms: the model's reservoir curves, the
   // modules' coupling codes (the first column of the code table) and the
   // pumps' head coefficients of the week.
@@ -87,6 +90,8 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
   if (k_.uke == nullptr || k_.hydro == nullptr) return kRealStageNotBuilt;
   k_.uke->hel_uke = heluke_;
   if (const int st = k_.uke->prepare(steg, uke, referansevolum, ingen_referanse, uke_); st != 0) return st;
+  flom_fram_ = uke_.in.straff.flom;
+  forbi_fram_ = uke_.in.straff.forbi;
   // The future-cost columns and the PQ-choice flag of the task that solved
   // last, so that a forward or final-simulation stage is built once with its
   // own shape.
@@ -167,6 +172,14 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
 }
 
 int RealStage::bygg_lp() {
+  // A backward task (one future-cost column) prices flood spill and bypass
+  // with the backward sweep's penalties, a forward or final-simulation
+  // task with the forward ones.
+  if (uke_.bakstraff) {
+    const bool baklengs = uke_.in.A == 1;
+    uke_.in.straff.flom = baklengs ? uke_.flom_bak : flom_fram_;
+    uke_.in.straff.forbi = baklengs ? uke_.forbi_bak : forbi_fram_;
+  }
   const Steginndata& in = uke_.in;
   if (const int st = ByggStegLP(r_.ctx, r_.info, in, r_.bygg); st != kStegOk) return st;
   if (fyll_lpsol_inn(r_.ctx, r_.info, in, r_.bygg, rader_, enhetskol_, inn_) != 0) return kRealStageSizes;

@@ -61,6 +61,13 @@ struct WeekStageData {
   const Magasinkurvesett* magasin = nullptr;
   std::span<const std::int32_t> koblingskode;
   std::span<const float> pumpe_hodekoeff;
+  // The backward sweep's flood-spill and bypass penalties (module m at
+  // m - 1; an empty list prices at 0). With `bakstraff` the stage builds its
+  // backward tasks with these and its forward and final-simulation tasks
+  // with in.straff's flood and bypass lists; without, every task with
+  // in.straff's.
+  bool bakstraff = false;
+  std::span<const Straffpost> flom_bak, forbi_bak;
 };
 
 // The week preparation behind ByggSteg: the load-period layout of the week
@@ -346,6 +353,9 @@ class RealStage final : public Stegmodell {
   std::int32_t modelluke_ = 0;   // week of the inflow year
   std::int32_t sesong_ = 1;      // its season
   std::int32_t radkapasitet_ = 0;
+  // The week's forward flood-spill and bypass penalties, as the week source
+  // gave them (in.straff holds the pair of the last build's pass).
+  std::span<const Straffpost> flom_fram_, forbi_fram_;
   std::int32_t fremtidskolonner_ = 0;  // future-cost columns of the last task's kind (0: the week source's)
   bool pq_valg_ = false;  // the last task's PQ-choice flag (mixed-integer final simulation)
   // The price last written into the built objective (0: none, 1: a price

@@ -12,7 +12,8 @@
 // results of a stage with a pump, the year-dependent firm power of a
 // forward solve, the mixed-integer final simulation with PQ choice on (a
 // non-convex curve whose segments must fill in order) against the LP of
-// every other task, and the start-up costs a final simulation adds up.
+// every other task, the start-up costs a final simulation adds up, and the
+// flood-spill penalty of each pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,10 @@ struct Week : test::TomodulSteg, WeekSource {
   std::vector<PQKurve> mip;  // the curves of a mixed-integer build (empty: the week's)
   std::vector<PQKurve> sett;  // the curve set's curves of the week (empty: none handed over)
   int prepared = 0;
+  // With `passtraff` the week hands out its own flood-spill penalties: the
+  // forward passes' in the stage input, the backward sweep's beside it.
+  bool passtraff = false;
+  std::vector<Straffpost> flom_fram, flom_bak;
   // The reservoir curves of the head terms, handed out when `med_magasin`:
   // module 1 (0 Mm3, 100 m), (50, 105), (100, 106), nominal head 50 m,
   // outlet 60 m; module 2 without a curve.
@@ -77,6 +82,11 @@ struct Week : test::TomodulSteg, WeekSource {
     out.lastperiode = last;
     out.magasin = med_magasin ? &magasin : nullptr;
     out.koblingskode = med_magasin ? std::span<const std::int32_t>(koder) : std::span<const std::int32_t>{};
+    out.bakstraff = passtraff;
+    if (passtraff) {
+      out.in.straff.flom = flom_fram;
+      out.flom_bak = flom_bak;
+    }
     return 0;
   }
 };
@@ -177,6 +187,64 @@ TEST_F(RealStageTest, HandSolvedStageThroughTheSeam) {
   double w = 0.0;
   std::vector<double> z(1);
   EXPECT_EQ(ubygd.Tilsig(true, 1, 1, w, z), kRealStageNotBuilt);
+}
+
+// The flood-spill penalties of the passes on the hand-solved stage: a
+// reward for spilling (a negative volume penalty) far above the water's
+// value of 3750 per Mm3 makes the task that carries it spill, and lowers
+// its cost; the other task keeps the cost it has without penalties. Each
+// stage solves a backward, a forward and again a backward task, so the
+// stage is rebuilt from one kind to the other and back.
+TEST_F(RealStageTest, EachPassBuildsWithItsOwnFloodPenalty) {
+  struct Kostnad {
+    double bak = 0.0, fram = 0.0;
+  };
+  const auto los = [&](float fram, float bak) {
+    week.passtraff = true;
+    week.flom = {10.0F, 10.0F};  // room to spill from both modules
+    week.flom_fram.assign(2, Straffpost{fram, 0});
+    week.flom_bak.assign(2, Straffpost{bak, 0});
+    RealStage steg(records(), sources(0));
+    const std::vector<float> ref{5.0F, 2.0F};
+    EXPECT_EQ(steg.ByggSteg(1, 5, ref, true), 0);
+    Kostnad k;
+    std::vector<double> bakover;
+    for (const bool framover : {false, true, false}) {
+      test::Oppgave oppg = test::haandloest_oppgave();
+      if (framover) oppg.framover();
+      const Stegsvar& s = oppg.los(steg);
+      EXPECT_EQ(s.status, 0);
+      EXPECT_EQ(steg.steginndata().A, framover ? 2 : 1);
+      (framover ? k.fram : k.bak) = s.umiddelbar;
+      if (!framover) bakover.push_back(s.umiddelbar);
+    }
+    EXPECT_NEAR(bakover[0], bakover[1], 1e-6 * std::fabs(bakover[0])) << "the backward task after a forward one";
+    return k;
+  };
+  const Kostnad uten = los(0.0F, 0.0F);
+  EXPECT_NEAR(uten.bak, -22490.0, 1e-3);
+  constexpr float kBelonning = -1.0e5F;
+  struct Tilfelle {
+    const char* hva;
+    float fram, bak;
+    bool bak_flytter, fram_flytter;
+  };
+  for (const Tilfelle& t : {Tilfelle{"forward penalty alone", kBelonning, 0.0F, false, true},
+                            Tilfelle{"backward penalty alone", 0.0F, kBelonning, true, false},
+                            Tilfelle{"both", kBelonning, kBelonning, true, true}}) {
+    SCOPED_TRACE(t.hva);
+    const Kostnad k = los(t.fram, t.bak);
+    if (t.bak_flytter) {
+      EXPECT_LT(k.bak, uten.bak - 1.0e4);
+    } else {
+      EXPECT_NEAR(k.bak, uten.bak, 1e-6 * std::fabs(uten.bak));
+    }
+    if (t.fram_flytter) {
+      EXPECT_LT(k.fram, uten.fram - 1.0e4);
+    } else {
+      EXPECT_NEAR(k.fram, uten.fram, 1e-6 * std::fabs(uten.fram));
+    }
+  }
 }
 
 // What a backward stage gets from the seam at state (v1, v2, history):
