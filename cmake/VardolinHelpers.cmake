@@ -304,19 +304,22 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
-# In a sanitizer build every program of the build gets the object of
-# cmake/sanitizer/keep_libraries_loaded.c: the libraries it loads at run time
-# (Open MPI's plug-ins) stay mapped until exit, so that the leak check at
+# In a sanitizer build every program of the build gets the objects of
+# cmake/sanitizer: with keep_libraries_loaded.c the libraries it loads at run
+# time (Open MPI's plug-ins) stay mapped until exit, so that the leak check at
 # exit can name them and the suppressions of tests/lsan.supp match their
 # start-up memory with the fast frame-pointer unwinder (full unwinding at
-# every allocation would double the run time of every sanitized program).
-# Called once at the end of the top-level CMakeLists.txt; it walks every
-# folder of the build, so programs added later are covered too.
+# every allocation would double the run time of every sanitized program);
+# default_options.c holds the sanitizer settings of the program itself (the
+# leak check at exit of a process with Open MPI's plug-ins loaded ends
+# cleanly). Called once at the end of the top-level CMakeLists.txt; it walks
+# every folder of the build, so programs added later are covered too.
 function(vardolin_sanitizer_support_all)
   if(NOT VARDOLIN_SANITIZE)
     return()
   endif()
-  add_library(vardolin_keep_libraries_loaded OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer/keep_libraries_loaded.c)
+  add_library(vardolin_sanitizer_support OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer/keep_libraries_loaded.c
+    ${PROJECT_SOURCE_DIR}/cmake/sanitizer/default_options.c)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)
@@ -326,7 +329,7 @@ function(vardolin_sanitizer_support_all)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
       if(type STREQUAL "EXECUTABLE")
-        target_sources(${target} PRIVATE $<TARGET_OBJECTS:vardolin_keep_libraries_loaded>)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:vardolin_sanitizer_support>)
       endif()
     endforeach()
   endwhile()

@@ -8,9 +8,9 @@
 // every single-process test program links.
 #pragma once
 
-// The address sanitizer's settings as a literal, for the sanitizer's
-// default-options hooks (they run before the sanitizer is ready and must not
-// read instrumented globals).
+// The address sanitizer's settings of the programs a test starts, as a
+// literal. Every program of the sanitizer build also carries defaults of its
+// own (cmake/sanitizer/default_options.c), which these leave in place.
 #define VARDOLIN_TEST_ASAN_OPTIONS "detect_leaks=1"
 
 namespace vardolin::test {

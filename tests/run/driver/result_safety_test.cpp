@@ -283,6 +283,10 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
                          {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3"});
   ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
+  // The run's processes are held still before the launcher gets the signal
+  // (it wakes them before it passes the signal on): a fast build on a busy
+  // machine would otherwise end its run before the signal reached it.
+  ASSERT_EQ(kjoring.hold_children(), 3) << read_file(ut);
   const int wstatus = kjoring.stopp(SIGTERM);
   const std::string stoppet = read_file(ut);
   // The launcher has ended, so have its processes; each wrote the line.

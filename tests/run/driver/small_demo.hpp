@@ -147,6 +147,33 @@ class StartetKjoring {
     return wstatus;
   }
 
+  // Holds every process the run started itself (the processes of an
+  // mpirun) still with SIGSTOP and waits until each is stopped; returns how
+  // many, or -1 when one ended first or cannot be read.
+  int hold_children() {
+    if (pid_ <= 0) return -1;
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      char state = 0;
+      pid_t parent = 0;
+      if (process_state(name, state, parent) && parent == pid_) children.push_back(std::stoi(name));
+    }
+    for (const pid_t child : children)
+      if (::kill(child, SIGSTOP) != 0) return -1;
+    for (const pid_t child : children) {
+      for (;;) {
+        char state = 0;
+        pid_t parent = 0;
+        if (!process_state(std::to_string(child), state, parent)) return -1;
+        if (state == 'T') break;
+        ::usleep(1000);
+      }
+    }
+    return static_cast<int>(children.size());
+  }
+
   // Kills the run (SIGKILL) and waits for it; nothing when it has ended.
   void drep() {
     if (skriveende_ >= 0) ::close(skriveende_);
@@ -159,6 +186,17 @@ class StartetKjoring {
   }
 
  private:
+  // The state letter and the parent of process `pid` from /proc/<pid>/stat
+  // ("pid (name) state parent ..."; the name may hold spaces and
+  // parentheses); false when the process is gone.
+  static bool process_state(const std::string& pid, char& state, pid_t& parent) {
+    const std::string stat = read_file("/proc/" + pid + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream in(stat.substr(close + 1));
+    return static_cast<bool>(in >> state >> parent);
+  }
+
   std::filesystem::path output_;
   pid_t pid_ = 0;
   int skriveende_ = -1;  // the write end of the answer pipe the run waits on

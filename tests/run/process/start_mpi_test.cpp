@@ -4,16 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sanitizer_env.hpp"
-
 #include "util/mpi/run_mode.hpp"
 #include "util/process/stop.hpp"
 #include "util/trace/trace.hpp"
-
-// This process starts MPI itself: the MPI library keeps some start-up
-// allocations until the process ends, which the leak suppressions name by
-// its libraries; full unwinding lets a leak's stack reach their frames.
-extern "C" const char* __asan_default_options() { return VARDOLIN_TEST_ASAN_OPTIONS; }
 
 namespace vardolin {
 namespace {
