@@ -588,8 +588,12 @@ def cases():
     add("cpar_pqvalg2", "PQVALG", "2 (PQVALG2): the final simulation solves with the curves as read, a "
         "mixed-integer solve: message",
         [normal_end, says("  MIP solver Cbc+Clp")], edits=[set_cpar(PQValg=2)])
-    add("cpar_pqvalg2_costs", "PQVALG", "2: the mixed-integer final simulation keeps its costs consistent",
-        [normal_end, forward_cost_splits(0.05)], edits=[set_cpar(PQValg=2)])
+    # The data maker's curves are convex, so the mixed-integer final
+    # simulation has the LP's optimum.
+    add("cpar_pqvalg2_costs", "PQVALG", "2: the mixed-integer final simulation keeps its costs consistent and "
+        "equal to the LP's (convex curves)",
+        [normal_end, forward_cost_splits(0.05), costs_hold("Framkost", "Driftkost", rel=1e-4)],
+        edits=[set_cpar(PQValg=2)])
     add("baseline_costs", "(baseline)", "the baseline's forward cost is its operating cost less its end value",
         [normal_end, forward_cost_splits(0.05)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",

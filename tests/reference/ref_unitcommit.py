@@ -72,6 +72,14 @@ class Ramp:
             ",".join("%d:%s:%s" % (w, num(u), num(d)) for w, u, d in self.limits))
 
 
+def producing_module(case, pump):
+    """The module whose production a pump's power is taken from: the lower
+    module when its station discharges into the upper one, else the pump's
+    own station."""
+    low = case.module(pump.frm)
+    return low.name if low.to == pump.to else pump.station
+
+
 def num(x):
     x = float(x)
     return str(int(x)) if x.is_integer() else repr(x)
@@ -220,7 +228,8 @@ class ConstraintsReference(R.Reference):
         prev_var = {m.name: None for m in case.modules}
         ramps = [(r, ramp_limits(case, r)) for r in case.ramps]
         state = {i: None for i in range(len(case.units))}      # y column of the last period
-        self.vols, self.starts, self.states, self.prod = {}, {}, {}, {}
+        self.vols, self.starts, self.states, self.prod, self.pumping = {}, {}, {}, {}, {}
+        self.module_prod = {}
         self.step_vols = {}
         for t, week in enumerate(case.weeks(), start=1):
             dt = dsc ** t
@@ -242,6 +251,11 @@ class ConstraintsReference(R.Reference):
                 lp.row(row + [(sale, -1.0)], 0.0)
                 for m in case.modules:
                     self.prod.setdefault((t, k), {})[q[m.name, i]] = m.energy_equivalent()
+                    self.module_prod.setdefault((m.name, t, k), {})[q[m.name, i]] = m.energy_equivalent()
+                for pu in case.pumps:
+                    self.pumping.setdefault((t, k), {})[u[pu.name, i]] = pu.energy_per_mm3()
+                    self.module_prod.setdefault((producing_module(case, pu), t, k), {})[u[pu.name, i]] = \
+                        -pu.energy_per_mm3()
             # Units: only where every period has its own balance.
             if case.units and not (own and len(steps) == n):
                 raise ValueError("start-up costs need a balance per period in week %d" % week)
@@ -405,37 +419,109 @@ def compare_start_costs(case, ref, folder, log, chk):
     chk.lines.append("UC_verdi.dat: %d units, every period of every week on the optimal face" % len(case.units))
 
 
+def production_faces(ref):
+    """The optimal face of the energies per week and load period: the
+    stations' production ("gross"), the pumps' use ("pumping"), the two
+    together ("net"), and per module its station's production less the
+    power of the pumps that take it from that module ("module")."""
+    terms = {}
+    for key, t in ref.prod.items():
+        terms["gross", key] = t
+        net = dict(t)
+        for j, a in ref.pumping.get(key, {}).items():
+            net[j] = net.get(j, 0.0) - a
+        terms["net", key] = net
+        terms["pumping", key] = ref.pumping.get(key, {})
+    for key, t in ref.module_prod.items():
+        terms[("module",) + key] = t
+    return R.FaceRanges(ref.lp, ref.x, terms)
+
+
 def compare_enmres_production(case, ref, folder, chk):
-    """ENMRES.h5: the area's hydro production of every week and load period
-    of the data set (GWh, the sum of the file's steps that belong to the
-    load period) lies on the optimal face of the week's production in that
-    load period (summed over its sequential periods in a sequential week)."""
+    """ENMRES.h5 and detsimres.h5 per week and load period of the data set
+    (a sequential week's periods summed onto their load period) against the
+    optimal face: ENMRES's hydro production is the area's production less
+    the energy its pumps use, which is a series of its own; detsimres keeps
+    the production and the pumping energy apart for the area, while a
+    module's production (mean MW over the load period's hours) is its
+    station's less the power of the pumps that draw on it."""
     import h5py
+    faces = production_faces(ref)
+    T, P = len(case.weeks()), len(case.periods)
+    owner = [k for _, k in R.sequential_periods(case)]
+    hours = [h for h, _ in R.sequential_periods(case)]
+    S = len(owner)
+    tol = lambda key: 2e-4 * max(1.0, abs(faces.point(key)))
+
+    def per_period(val, what, key):
+        """val (series, scenario, step); False after the first failure."""
+        if val.shape[-1] != T * S:
+            chk.failures.append("%s: %d steps, want %d weeks x %d steps" % (what, val.shape[-1], T, S))
+            return False
+        for s_i in range(val.shape[1]):
+            for t in range(1, T + 1):
+                for k in range(P):
+                    steps = [(t - 1) * S + u for u in range(S) if owner[u] == k]
+                    got, k_key = key(val[:, s_i], steps, t, k)
+                    if not faces.within(chk, "%s scenario %d week %d load period %d" % (
+                            what, s_i + 1, case.weeks()[t - 1], k + 1), got, k_key, tol(k_key)):
+                        return False
+        return True
+
+    def energy(kind):
+        return lambda v, steps, t, k: (float(np.sum(v[0, steps], dtype=np.float64)), (kind, (t, k)))
+
     path = os.path.join(folder, "ENMRES.h5")
     if not os.path.exists(path):
         chk.failures.append("ENMRES.h5 was not written")
         return
     with h5py.File(path, "r") as f:
-        if "hydro_results/hydro_prod/val" not in f:
-            chk.failures.append("ENMRES.h5 holds no hydro production series")
+        got = [int(k) - 1 for k in f["result_description/PRISAVSNITT.DATA/KryssTilLAkkAvsn"][()]]
+        if got != owner:
+            chk.failures.append("ENMRES.h5 load period of every step: %s, want %s" % (got, owner))
             return
-        val = f["hydro_results/hydro_prod/val"][()]      # (series, scenario, step)
-        owner = [int(k) for k in f["result_description/PRISAVSNITT.DATA/KryssTilLAkkAvsn"][()]]
-    T, P = len(case.weeks()), len(case.periods)
-    S = len(owner)
-    if val.shape[2] != T * S:
-        chk.failures.append("ENMRES.h5 hydro production: %d steps, want %d weeks x %d steps" % (val.shape[2], T, S))
+        for name, kind in (("hydro_prod", "net"), ("energy_used_for_pumping", "pumping")):
+            where = "hydro_results/%s/val" % name
+            if where not in f:
+                chk.failures.append("ENMRES.h5 holds no series %s" % where)
+                return
+            if not per_period(f[where][()], "ENMRES %s (GWh)" % name, energy(kind)):
+                return
+    chk.lines.append("ENMRES production and pumping: every week and load period on the optimal face")
+    if case.sddp.get("SUPRESS_SEQ_RES", 1) <= 0:
+        return      # the module series road: its own checks
+    path = os.path.join(folder, "detsimres.h5")
+    if not os.path.exists(path):
+        chk.failures.append("detsimres.h5 was not written")
         return
-    faces = R.FaceRanges(ref.lp, ref.x, dict(ref.prod))
-    for s_i in range(val.shape[1]):
-        for t in range(1, T + 1):
-            for k in range(P):
-                got = float(sum(val[0, s_i, (t - 1) * S + u] for u in range(S) if owner[u] == k + 1))
-                if not faces.within(chk, "ENMRES production scenario %d week %d load period %d (GWh)"
-                                    % (s_i + 1, case.weeks()[t - 1], k + 1), got, (t, k),
-                                    2e-4 * max(1.0, abs(faces.point((t, k))))):
-                    return
-    chk.lines.append("ENMRES production: every week and load period on the optimal face")
+    with h5py.File(path, "r") as f:
+        numbers = [int(n) for n in f["result_description/ModulData"]["ModulNr"]]
+        for name, kind in (("hydro_prod", "gross"), ("energy_used_for_pumping", "pumping")):
+            where = "area_results/%s/val" % name
+            if where not in f:
+                chk.failures.append("detsimres.h5 holds no series %s" % where)
+                return
+            # (year, area, step): the years as the scenarios
+            if not per_period(np.swapaxes(f[where][()], 0, 1), "detsimres area %s (GWh)" % name, energy(kind)):
+                return
+        where = "hydro_module_results/hydro_prod/val"
+        if where not in f:
+            chk.failures.append("detsimres.h5 holds no series %s" % where)
+            return
+        prod = f[where][()]                                  # (year, module, step)
+    for m in case.modules:
+        if m.nr not in numbers:
+            chk.failures.append("detsimres.h5: module %d is missing" % m.nr)
+            return
+
+        def mean_power(v, steps, t, k, m=m):
+            # MW over each step's hours, as the load period's GWh
+            h = np.array([hours[s % S] for s in steps], dtype=np.float64)
+            return float(np.dot(h, v[0, steps])) / 1000.0, ("module", m.name, t, k)
+        if not per_period(np.swapaxes(prod[:, numbers.index(m.nr):numbers.index(m.nr) + 1], 0, 1),
+                          "detsimres hydro_prod module %d (mean MW over the period, as GWh)" % m.nr, mean_power):
+            return
+    chk.lines.append("detsimres: area production and pumping, every module's production on the optimal face")
 
 
 # ------------------------------------------------------------- the cases
@@ -526,13 +612,14 @@ def add_cases(out):
         "ramp_week_all_sekv", Ramp("R1", unit="Mm3/week", only_end=False, limits=[(1, 20.0, 15.0)]),
         options=["-sekv"], note="Mm3 per week in every period of a sequential week: its 168th part per hour")
 
-    # The sequential weeks' production per load period on ENMRES.h5 (the
-    # sequential weeks' results gathered onto the data set's load periods):
-    # the cascade's units, and the pump that lifts into a station running
-    # by night.
+    # The sequential weeks' production and pumping per load period on
+    # ENMRES.h5 and detsimres.h5 (the sequential weeks' results gathered
+    # onto the data set's load periods): the cascade's units, and the pump
+    # that lifts into a station running by night, whose module production
+    # is the station's less the pump's power.
     for base, name in (("startup_two", "startup_production"), ("startup_pump", "startup_pump_production")):
         c = copy.deepcopy(out[base])
         c.name, c.enmres, c.modes = name, True, ["serial"]
-        c.note += "; ENMRES production per load period"
+        c.note += "; production and pumping per load period"
         out[c.name] = c
     return out
