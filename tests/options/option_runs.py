@@ -175,12 +175,58 @@ def new_files(*names):
     return check
 
 
-def writes_like(*patterns):
-    """For each shell pattern some file of the run's folder matches it."""
+def tavo_module_file(name):
+    """The module-coupling file of the short-term export against model.h5
+    (read with h5py): one line per module with its module number, and two
+    modules share an inflow-series index exactly when their inflow links
+    name the same series."""
     def check(r, b):
-        for p in patterns:
-            if not glob.glob(os.path.join(r.folder, p)):
-                return "no file like %s" % p
+        import h5py
+        path = os.path.join(r.folder, name)
+        if not os.path.exists(path):
+            return "no file %s" % name
+        with h5py.File(os.path.join(r.folder, "model.h5"), "r") as f:
+            rows = f["hydro_data/DEMO/Module_data"][()]
+            number = [int(x["res_id"]) for x in rows]
+            links = [(x["r_infl_name"].decode().strip(), x["u_infl_name"].decode().strip()) for x in rows]
+        with open(path, encoding="latin-1") as f:
+            lines = f.read().splitlines()
+        if len(lines) != 3 + len(rows) or lines[2] != "CUTORDER":
+            return "%s holds %d lines for %d modules" % (name, len(lines), len(rows))
+        got = [tuple(int(v) for v in l.split()) for l in lines[3:]]
+        if [g[1] for g in got] != number:
+            return "%s: module numbers %r, model.h5 %r" % (name, [g[1] for g in got], number)
+        index = {}
+        for g, (reg, ureg) in zip(got, links):
+            for series, i in ((reg, g[2]), (ureg, g[3])):
+                if series and index.setdefault(series, i) != i:
+                    return "%s: series %s under two indices" % (name, series)
+        if len(set(index.values())) != len(index) or 0 in index.values():
+            return "%s: series indices %r do not tell the series apart" % (name, index)
+    return check
+
+
+def tavo_cut_file(name, week):
+    """A cut file of the short-term export: its first line names the week,
+    its third is the table key, and every cut line holds the price, the cut
+    value, the module count c, c pairs of coefficient and volume (the volume
+    in per cent of the module's maximum, 0..100), the series count d and d
+    inflow coefficients."""
+    def check(r, b):
+        path = os.path.join(r.folder, name)
+        if not os.path.exists(path):
+            return "no file %s" % name
+        with open(path, encoding="latin-1") as f:
+            lines = f.read().splitlines()
+        if len(lines) < 4 or "week%3d:" % week not in lines[0] or lines[2] != "TAVO_EXT_WATER_VALUES":
+            return "%s does not begin as the cut file of week %d" % (name, week)
+        for line in lines[3:]:
+            f = line.split()
+            c = int(f[2])
+            if len(f) < 4 + 2 * c or len(f) != 4 + 2 * c + int(f[3 + 2 * c]):
+                return "%s: a cut line of the wrong length: %r" % (name, line)
+            if any(not -1e-6 <= float(v) <= 100.0 + 1e-6 for v in f[4:3 + 2 * c:2]):
+                return "%s: a volume outside 0..100 %%: %r" % (name, line)
     return check
 
 
@@ -472,9 +518,11 @@ def cases():
          says("  Fortsetter fra innleste kutt uten hogdekorreksjon"), silent("  Hogdekorreksjon innlest")],
         args=["-forts", "-newhead"], edits=[from_baseline("KUTT.SDDP")])
     add("tavokutt", "-tavokutt", "with code TAVO chosen, the cut files of the given weeks for the short-term model",
-        [normal_end, writes_like("tavo-*-kuttuke3.dat", "tavo-*-kuttuke5.dat")],
-        args=["-nohead", "-tavokutt", "3,5"], edits=[TAVO_ANSWERS],
-        xfail="the dialog's TAVO code is not bound to its selection in the run (nothing is asked or exported)")
+        [normal_end, new_files("tavo-DEMO-kuttuke3.dat", "tavo-DEMO-kuttuke5.dat", "tavo-DEMO-modulserie.dat"),
+         tavo_cut_file("tavo-DEMO-kuttuke3.dat", 4), tavo_cut_file("tavo-DEMO-kuttuke5.dat", 6),
+         tavo_module_file("tavo-DEMO-modulserie.dat"),
+         silent("-tavokutt: no cuts written")],
+        args=["-nohead", "-tavokutt", "3,5"], edits=[TAVO_ANSWERS])
     add("printall", "-printall", "the iteration statistics file fort.57, one line per iteration",
         [normal_end, new_files("fort.57"), file_lines("fort.57", 2)], args=["-nohead", "-printall"])
     add("simconvex", "-simconvex", "the convex stage model in the final simulation: its costs move",

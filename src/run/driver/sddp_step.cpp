@@ -14,6 +14,8 @@
 #include "market/contracts/price_series_list.hpp"
 #include "market/pricedep/trinndata.hpp"
 #include "config/options/model_options.hpp"
+#include "hydro/input/hydro_input.hpp"
+#include "inflow/model/inflow_model.hpp"
 #include "inflow/sddp/sddp_setup.hpp"
 #include "sddp/finalsim/final_simulation.hpp"
 #include "util/files/files.hpp"
@@ -413,6 +415,32 @@ Sluttverdivisning sluttverdi_fra_enheter(const Sluttverdidata& data) {
   return v;
 }
 
+void tavo_modulkoblinger(const Hydroinndata* hydro, const Tilsigsmodelldata& tm, std::int32_t M,
+                         std::vector<std::int32_t>& regulert, std::vector<std::int32_t>& uregulert,
+                         std::vector<float>& verdi) {
+  regulert.assign(z(std::max(M, 0)), 0);
+  uregulert.assign(z(std::max(M, 0)), 0);
+  verdi.assign(z(std::max(M, 0)), 0.0F);
+  if (hydro == nullptr) return;
+  auto posisjon = [&tm](const SerieRef& link) -> std::int32_t {
+    const std::int32_t rad = link.Rad;
+    if (rad < 1 || !tm.Serieposisjon.has_storage() || rad > tm.Serieposisjon.upper(1)) return 0;
+    return std::max(tm.Serieposisjon(rad), 0);
+  };
+  const std::int32_t n = std::min<std::int32_t>(M, hydro->AntModulerTotalt);
+  for (std::int32_t j = 1; j <= n && z(j) <= hydro->ModulTilsigskobling.size(); ++j) {
+    const ModulSerieKobling& k = hydro->kobling(j);
+    const SerieRef& r = k.slot(kSlotRegulert);
+    const SerieRef& u = k.slot(kSlotUregulert);
+    regulert[z(j - 1)] = posisjon(r);
+    uregulert[z(j - 1)] = posisjon(u);
+    double sum = 0.0;
+    if (regulert[z(j - 1)] > 0) sum += r.Referanse;
+    if (uregulert[z(j - 1)] > 0) sum += u.Referanse;
+    verdi[z(j - 1)] = static_cast<float>(sum);
+  }
+}
+
 int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& k, SDDPModellister& s) {
   const std::int32_t M = d.arg.Styrefil.NMOD;
   const auto T = static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size());
@@ -677,8 +705,17 @@ int KjorSDDPSteg(Driverdata& d) {
   // dialog chose them; the export runs when it is generated.
   const TavoUttak& tavo = d.Parametre.Tavo;
   kb.Tavovalg = TavoValgpost{tavo.Generer ? -1 : 0, tavo.Uke, tavo.PrisnivaaLav, tavo.PrisnivaaHoy, tavo.Pris};
-  kb.RegulertSerie = d.Regulert;
-  kb.UregulertSerie = d.Uregulert;
+  // The cut files' inflow coefficients are converted with the inflow
+  // model's weekly means (summed over the year) and standard deviations
+  // (at the export week) of each series and the mean inflows of the
+  // modules the series feeds.
+  const Tilsigsmodelldata& tm = Tilsigsmodell();
+  kb.Tilsigstabell1 = &tm.UkeMiddel;
+  kb.Tilsigstabell2 = &tm.UkeStavv;
+  tavo_modulkoblinger(d.Hydro.get(), tm, M, s.Tavoregulert, s.Tavouregulert, s.Tavomodulverdi);
+  kb.RegulertSerie = s.Tavoregulert;
+  kb.UregulertSerie = s.Tavouregulert;
+  kb.Modulverdi = s.Tavomodulverdi;
   s.Ukekobling.steg = steg;
   s.Ukekobling.detaljert = d.Parametre.DetaljerteResultater;
   // Sequential results not suppressed: the detailed weeks go to the run

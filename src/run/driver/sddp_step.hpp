@@ -31,6 +31,8 @@ struct Driverdata;
 struct PrisRekke;
 struct Prisrekkeliste;
 struct Trinndata;
+struct Hydroinndata;
+struct Tilsigsmodelldata;
 
 // Statuses of the price source.
 inline constexpr int kPrisdataMangler = 41;   // no price model or series, or no built stage
@@ -270,6 +272,18 @@ struct SDDPModellister {
 [[nodiscard]] int fyll_sddpmodell(Driverdata& d, std::int32_t V, std::int32_t c, SDDPKjoring& k,
                                   SDDPModellister& s);
 
+// The module links of the short-term export's cut files, M modules in
+// model order (module j is module j of the hydro input set): the model
+// position (Serieposisjon of the link's catalogue row) of the series of
+// the module's regulated and of its unregulated inflow, 0 for a link
+// without a catalogued series or a position; and the module's mean
+// inflow, the sum of the reference values of those of the two links that
+// have a position. Modules beyond the hydro set, or no set, get 0 in all
+// three. Never fails.
+void tavo_modulkoblinger(const Hydroinndata* hydro, const Tilsigsmodelldata& tm, std::int32_t M,
+                         std::vector<std::int32_t>& regulert, std::vector<std::int32_t>& uregulert,
+                         std::vector<float>& verdi);
+
 // The records the SDDP step owns for the whole SDDP (the driver keeps them
 // in Driverdata::SDDPSteg until its common exit). The model assembly hands
 // over the stage input through `Stegmontering`; until it has done so the
@@ -301,6 +315,11 @@ struct SDDPStegdata {
   std::vector<float> Lastandeler;  // the master's week layout: the load periods' shares
   std::vector<std::int32_t> Lastdataperioder;  // ... and each period's load period of the data set
   std::vector<std::int32_t> Lasttimer;         // ... and each period's hours
+  // The short-term export's module links: per module (model order) the
+  // inflow-model series of its regulated and of its unregulated inflow (0:
+  // none) and its mean inflow, the reference values of those two links.
+  std::vector<std::int32_t> Tavoregulert, Tavouregulert;
+  std::vector<float> Tavomodulverdi;
 };
 
 // Step 54: a barrier over all processes, the master sets Starttid, then the

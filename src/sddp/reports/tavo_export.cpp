@@ -148,9 +148,19 @@ std::string tavo_modulfilnavn(std::string_view omraadefil) {
 }
 
 int SkrivTavoKuttfiler(const TavoKuttfilInndata& inn) {
+  // Missing inputs write nothing, and the run is told so.
+  auto mangler = [](const std::string& hva) {
+    (void)write_line(6, " Short-term export: no cut files and no module-coupling file written: " + hva);
+    return 1;
+  };
   if (inn.Lager == nullptr || inn.TavoKuttdata == nullptr || inn.Priser == nullptr ||
       inn.Tilsigstabell1 == nullptr || inn.Tilsigstabell2 == nullptr) {
-    return 1;
+    std::string hva;
+    if (inn.Lager == nullptr) hva += " the cut store";
+    if (inn.TavoKuttdata == nullptr) hva += " the kept trial volumes";
+    if (inn.Priser == nullptr) hva += " the price model";
+    if (inn.Tilsigstabell1 == nullptr || inn.Tilsigstabell2 == nullptr) hva += " the inflow model's weekly tables";
+    return mangler("missing" + hva);
   }
   const KuttLager& L = *inn.Lager;
   const PArray<double, 4>& TD = *inn.TavoKuttdata;
@@ -161,7 +171,7 @@ int SkrivTavoKuttfiler(const TavoKuttfilInndata& inn) {
   if (!dekker(inn.Kuttmoduler.size(), c) || !dekker(inn.Maksvolum.size(), M) ||
       !dekker(inn.RegulertSerie.size(), M) || !dekker(inn.UregulertSerie.size(), M) ||
       !dekker(inn.Modulverdi.size(), M)) {
-    return 1;
+    return mangler("the module lists are shorter than the module counts");
   }
   const bool har_kutt = L.Kuttkoeff.has_storage() && L.Kuttkonst.has_storage() && L.AntKutt.has_storage();
   const auto antall_uker = static_cast<std::int32_t>(inn.TavokuttUker.size());
@@ -171,7 +181,8 @@ int SkrivTavoKuttfiler(const TavoKuttfilInndata& inn) {
                           L.Kuttkonst.extent(2) < u ||
                           (d > 0 && (inn.Tilsigstabell1->extent(1) < 52 || inn.Tilsigstabell1->extent(2) < d ||
                                      inn.Tilsigstabell2->extent(1) < 52 || inn.Tilsigstabell2->extent(2) < d)))) {
-    return 1;
+    return mangler("the cut store, the kept trial volumes or the inflow model's weekly tables are smaller than "
+                   "the counts need");
   }
 
   // Price factor: currency per MWh -> sub-units per kWh.

@@ -91,7 +91,8 @@ std::string tavo_modulfilnavn(std::string_view omraadefil);
 // file that could not be written: a cut file ends the export (no later cut
 // file, no module file), the module file gets its report and ERMSG; the
 // run goes on. Missing inputs (store, trial volumes, price model, tables,
-// spans shorter than their counts) write nothing and return 1.
+// spans shorter than their counts) write nothing and return 1 after one
+// console line naming what is missing.
 [[nodiscard]] int SkrivTavoKuttfiler(const TavoKuttfilInndata& inn);
 
 }  // namespace vardolin

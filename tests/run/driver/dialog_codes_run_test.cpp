@@ -8,6 +8,7 @@
 #include <hdf5.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -186,14 +187,17 @@ TEST(DialogServicesRun, ExecutionCodesReachTheRun) {
   }
 }
 
-// The numbers of a water-value file, in order.
-std::vector<double> tall(const std::string& tekst) {
+// Every whitespace-separated token of a file that is a number as a whole,
+// in order (the words of comment and key lines left out).
+std::vector<double> alle_tall(const std::string& tekst) {
   std::istringstream in(tekst);
-  std::string hode;
-  in >> hode;
   std::vector<double> v;
-  double x = 0.0;
-  while (in >> x) v.push_back(x);
+  std::string ord;
+  while (in >> ord) {
+    char* slutt = nullptr;
+    const double x = std::strtod(ord.c_str(), &slutt);
+    if (slutt != ord.c_str() && *slutt == '\0') v.push_back(x);
+  }
   return v;
 }
 
@@ -206,19 +210,33 @@ TEST(DialogServicesRun, TavoSelectionReachesEveryProcess) {
   ASSERT_TRUE(lag_liten_demo(dir.path(), data, out)) << out;
   const std::string svar = svarfil(data, dir.path(), "answers_tavo.txt", "DET\nJA\n", "DET\nJA\nTAVO\nJ\n1\n\n");
   ASSERT_FALSE(svar.empty());
-  ASSERT_EQ(kjor_modell(data, {}, out, svar), 0) << out;
-  const std::vector<double> en = tall(read_file(data / "tavo-DEMO.dat"));
-  std::filesystem::remove(data / "tavo-DEMO.dat");
+  // The water-value file and, with "-tavokutt", the cut file of store
+  // week 2 (its trial volumes kept by the process that forms the cuts) and
+  // the module-coupling file.
+  const char* filer[] = {"tavo-DEMO.dat", "tavo-DEMO-kuttuke2.dat", "tavo-DEMO-modulserie.dat"};
+  ASSERT_EQ(kjor_modell(data, {"-tavokutt", "2"}, out, svar), 0) << out;
+  std::vector<std::vector<double>> en;
+  for (const char* f : filer) {
+    ASSERT_TRUE(std::filesystem::exists(data / f)) << f << "\n" << out;
+    en.push_back(alle_tall(read_file(data / f)));
+    std::filesystem::remove(data / f);
+  }
   vardolin::test::set_mpirun_environment();
   const int wstatus = vardolin::test::kjor_i_mappe(
-      data, {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3", VARDOLIN_TEST_PROGRAM, "-nohead"},
+      data,
+      {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3", VARDOLIN_TEST_PROGRAM, "-nohead",
+       "-tavokutt", "2"},
       svar, out);
   ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
-  ASSERT_TRUE(std::filesystem::exists(data / "tavo-DEMO.dat")) << out;
-  const std::vector<double> tre = tall(read_file(data / "tavo-DEMO.dat"));
-  ASSERT_EQ(tre.size(), en.size());
-  ASSERT_GE(en.size(), 2U);
-  for (std::size_t i = 0; i < en.size(); ++i) EXPECT_NEAR(tre[i], en[i], 1e-6 * (1.0 + std::abs(en[i]))) << i;
+  for (std::size_t k = 0; k < std::size(filer); ++k) {
+    SCOPED_TRACE(filer[k]);
+    ASSERT_TRUE(std::filesystem::exists(data / filer[k])) << out;
+    const std::vector<double> tre = alle_tall(read_file(data / filer[k]));
+    ASSERT_EQ(tre.size(), en[k].size());
+    ASSERT_GE(en[k].size(), 2U);
+    for (std::size_t i = 0; i < en[k].size(); ++i)
+      EXPECT_NEAR(tre[i], en[k][i], 1e-6 * (1.0 + std::abs(en[k][i]))) << i;
+  }
 }
 
 struct OverleveringCase {

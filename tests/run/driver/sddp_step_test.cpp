@@ -810,3 +810,55 @@ TEST(KjorSDDPSteg, ParallelRunStartsEveryTrajectoryWithTheRunsStartEnergy) {
 
 }  // namespace
 }  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// The short-term export's module links: the series of each module's two
+// inflow links as model positions, and its mean inflow from the links
+// that have one.
+TEST(TavoModulkoblinger, SeriesPositionsAndMeanInflow) {
+  Hydroinndata h;
+  h.AntModulerTotalt = 3;
+  h.ModulTilsigskobling.resize(3);
+  auto link = [&h](int m, int slot, std::int32_t rad, double ref) {
+    h.kobling(m).slot(slot).Rad = rad;
+    h.kobling(m).slot(slot).Referanse = ref;
+  };
+  link(1, kSlotRegulert, 2, 100.0);  // catalogue row 2: position 1
+  link(1, kSlotUregulert, 4, 7.5);   // row 4: position 2
+  link(2, kSlotRegulert, 3, 40.0);   // row 3 has no position: left out
+  link(2, kSlotUregulert, 2, 5.0);
+  // module 3: no links
+  Tilsigsmodelldata tm;
+  tm.Serieposisjon.allocate_extents({4});
+  tm.Serieposisjon(1) = 0;
+  tm.Serieposisjon(2) = 1;
+  tm.Serieposisjon(3) = 0;
+  tm.Serieposisjon(4) = 2;
+
+  struct Case {
+    const char* what;
+    const Hydroinndata* hydro;
+    std::int32_t M;
+    std::vector<std::int32_t> regulert, uregulert;
+    std::vector<float> verdi;
+  };
+  const Case cases[] = {
+      {"every module of the set", &h, 3, {1, 0, 0}, {2, 1, 0}, {107.5F, 5.0F, 0.0F}},
+      {"more modules than the set", &h, 4, {1, 0, 0, 0}, {2, 1, 0, 0}, {107.5F, 5.0F, 0.0F, 0.0F}},
+      {"no hydro set", nullptr, 2, {0, 0}, {0, 0}, {0.0F, 0.0F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> r{9}, u{9};
+    std::vector<float> v{9.0F};
+    tavo_modulkoblinger(c.hydro, tm, c.M, r, u, v);
+    EXPECT_EQ(r, c.regulert);
+    EXPECT_EQ(u, c.uregulert);
+    EXPECT_EQ(v, c.verdi);
+  }
+}
+
+}  // namespace
+}  // namespace vardolin

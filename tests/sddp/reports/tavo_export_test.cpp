@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,6 +352,37 @@ TEST_F(TavoFilTest, ModuleFileThatCannotBeWrittenIsReported) {
   EXPECT_NE(st, 0);
   EXPECT_EQ(out.rfind("\n Error when opening: tavo-Omr1-modulserie.dat\n\n ERROR fra ERMSG", 0), 0u) << out;
   EXPECT_TRUE(fs::exists(dir.file("tavo-Omr1-kuttuke1.dat")));
+}
+
+TEST_F(TavoFilTest, MissingInputsWriteNothingAndSaySo) {
+  struct Case {
+    const char* what;
+    std::function<void(Kuttfiler&)> fjern;
+    const char* melding;
+  };
+  const Case cases[] = {
+      {"no inflow-model tables", [](Kuttfiler& k) { k.inn.Tilsigstabell2 = nullptr; },
+       "missing the inflow model's weekly tables"},
+      {"no price model", [](Kuttfiler& k) { k.inn.Priser = nullptr; }, "missing the price model"},
+      {"no module values", [](Kuttfiler& k) { k.inn.Modulverdi = {}; }, "module lists are shorter"},
+      {"tables shorter than the year", [](Kuttfiler& k) { k.tab1.allocate_extents({51, 1}); },
+       "weekly tables are smaller than the counts need"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir(true);
+    Kuttfiler k;
+    c.fjern(k);
+    ::testing::internal::CaptureStdout();
+    const int st = SkrivTavoKuttfiler(k.inn);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(out.find(" Short-term export: no cut files and no module-coupling file written: "), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(c.melding), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.file("tavo-Omr1-kuttuke1.dat")));
+    EXPECT_FALSE(fs::exists(dir.file("tavo-Omr1-modulserie.dat")));
+  }
 }
 
 // ------------------------------------------------------ tavo-<area>.dat
