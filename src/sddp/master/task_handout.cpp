@@ -269,8 +269,12 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
   // any left; a worker idle since the phase's start learns of the new
   // iteration (and of a rerun) with its first task. Returns the
   // transport's status (> 0), -1 for a pack that could not be filled, or 0.
+  // A further task in flight only while the stage has more tasks left to
+  // hand out than there are workers: the last ones go to whoever is free
+  // first, so that no worker still holds two when the others are done.
   auto fyll = [&](std::int32_t k, std::int32_t grense) -> int {
     while (!n.feilet && n.ute[sz(k - 1)] < grense && n.delt_ut < B && n.gjenstaar > n.utestaende) {
+      if (n.ute[sz(k - 1)] >= 1 && n.gjenstaar - n.utestaende <= P) return 0;
       const std::int32_t jk = kandidat(sett, n, k);
       if (jk == 0) return 0;
       const std::int32_t status = Fordeling.Arbeiderstatus[sz(k - 1)];

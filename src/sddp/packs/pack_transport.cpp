@@ -70,15 +70,25 @@ int feilet(std::string_view tekst) {
   return kFeilPakketransport;
 }
 
-// The scheme's waits give the processor away from the first test on, with
-// no spinning phase: a master that shares a core with a solving worker (as
-// one of five processes on four cores must) took the core for the whole
-// spin each time it was scheduled, so every answer waited for it; without
-// the spin it costs the worker a few microseconds per turn, while an
-// exchange between processes on cores of their own is a few microseconds
-// slower (bench/pack_transport_bench.cpp measures both).
+// How long a wait of the scheme tests its message before it starts giving
+// the processor away, when every process of the run has a core of its own:
+// a waiting process that yields wakes late when another process was given
+// the core meanwhile, and the next answer or task usually comes within a
+// task's solve.
+constexpr std::chrono::microseconds kSpinEgenKjerne{200};
+
+// The scheme's waits: with a core per process they spin first (the
+// partner's message usually comes within a solve); with more processes
+// than cores they give the processor away from the first test on: a
+// master that shares a core with a solving worker (as one of five
+// processes on four cores must) took the core for the whole spin each time
+// it was scheduled, so every answer waited for it; without the spin it
+// costs the worker a few microseconds per turn (bench/pack_transport_bench.cpp
+// measures both).
 int vent(MPI_Request& req, MPI_Status& status) {
-  return mpi_wait_yielding(req, status, std::chrono::microseconds{0});
+  static const std::chrono::microseconds spin =
+      mpi_core_per_process() ? kSpinEgenKjerne : std::chrono::microseconds{0};
+  return mpi_wait_yielding(req, status, spin);
 }
 
 }  // namespace

@@ -25,6 +25,27 @@ double& stop_wait() {
   return seconds;
 }
 
+bool& core_per_process() {
+  static bool own = false;
+  return own;
+}
+
+// Every process starts MPI at the same point, so the machine's processes
+// are counted there together (a split of the world by shared memory).
+void count_machine_processes() {
+  MPI_Comm node = MPI_COMM_NULL;
+  if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node) != MPI_SUCCESS ||
+      node == MPI_COMM_NULL)
+    return;
+  int processes = 0;
+  const bool counted = MPI_Comm_size(node, &processes) == MPI_SUCCESS;
+  MPI_Comm_free(&node);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (!counted || sched_getaffinity(0, sizeof(set), &set) != 0) return;
+  core_per_process() = processes >= 1 && processes <= CPU_COUNT(&set);
+}
+
 }  // namespace
 
 int mpi_start() {
@@ -40,13 +61,22 @@ int mpi_start() {
   // free cores a polling process holds a core that the process with work
   // needs, and every collective then waits for a time slice.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
+  // Messages between processes of one machine up to 32 KB (a backward task
+  // pack of a few hundred cuts) go in one copy through shared memory, so
+  // the sender is done at once and the receiver finds the whole message
+  // there, instead of a hand-shake per message; also only unless the
+  // environment sets it.
+  setenv("OMPI_MCA_btl_vader_eager_limit", "32768", 0);
   const int status = MPI_Init(nullptr, nullptr);
   // Every process starts here, so the duplicate is made by all together.
   if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
     stop_comm() = MPI_COMM_NULL;
   }
+  if (status == MPI_SUCCESS) count_machine_processes();
   return status;
 }
+
+bool mpi_core_per_process() { return mpi_active() && core_per_process(); }
 
 bool mpi_active() {
   int initialized = 0;
