@@ -61,12 +61,6 @@ int mpi_start() {
   // free cores a polling process holds a core that the process with work
   // needs, and every collective then waits for a time slice.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
-  // Messages between processes of one machine up to 32 KB (a backward task
-  // pack of a few hundred cuts) go in one copy through shared memory, so
-  // the sender is done at once and the receiver finds the whole message
-  // there, instead of a hand-shake per message; also only unless the
-  // environment sets it.
-  setenv("OMPI_MCA_btl_vader_eager_limit", "32768", 0);
   const int status = MPI_Init(nullptr, nullptr);
   // Every process starts here, so the duplicate is made by all together.
   if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
