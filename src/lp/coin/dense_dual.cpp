@@ -93,11 +93,12 @@ void DenseDual::drop() {
   n_ = 0;
   fresh_ = false;
   boxed_.clear();
-  for (const int j : touched_) {
+  for (int t = 0; t < ntouched_; ++t) {
+    const int j = touched_[z(t)];
     alpha_row_[z(j)] = 0.0;
     listed_[z(j)] = 0;
   }
-  touched_.clear();
+  ntouched_ = 0;
   flips_.clear();
 }
 
@@ -630,79 +631,104 @@ int DenseDual::choose_row(double tol, double& delta) {
 // problem has no feasible point, which the caller's simplex reports).
 int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips) {
   const int n = n_;
-  const int nv = n + m_;
+  const int m = m_;
+  const int nv = n + m;
   const double* rho = row(r);
   // rho^T A through the rows that rho touches; touched_ lists the
-  // variables whose entry became nonzero (only those need clearing).
-  for (const int j : touched_) {
-    alpha_row_[z(j)] = 0.0;
-    listed_[z(j)] = 0;
-  }
-  touched_.clear();
+  // variables whose entry became nonzero (only those need clearing). The
+  // arrays are read through local pointers and filled by count: a store to
+  // the byte flags could otherwise alias every member, which the loops
+  // would reload at each entry.
   alpha_row_.resize(z(nv), 0.0);
+  listed_.resize(z(nv), 0);
+  if (touched_.size() <= z(nv)) touched_.resize(z(nv) + 1);
+  if (cand_.size() < z(nv)) cand_.resize(z(nv));
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
-  // Through the rows costs the entries of the rows rho touches; through
-  // the columns, every nonbasic column's entries: the cheaper way is taken
-  // (the products are the same).
-  std::size_t by_rows = 0;
-  for (int i = 0; i < m_; ++i)
-    if (rho[i] != 0.0) by_rows += z(row_start_[z(i) + 1] - row_start_[z(i)]) + 2;
-  if (2 * by_rows <= z(row_start_[z(m_)])) {
-    for (int i = 0; i < m_; ++i) {
-      const double ri = rho[i];
-      if (ri == 0.0) continue;
-      for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
-        const int j = row_col_[z(e)];
-        if (listed[j] == 0) {
-          listed[j] = 1;
-          touched_.push_back(j);
-        }
-        ar[j] += ri * row_value_[z(e)];
-      }
-      ar[n + i] = -ri;
-      listed[n + i] = 1;
-      touched_.push_back(n + i);
-    }
-  } else {
-    for (int j = 0; j < n; ++j) {
-      if (state_[z(j)] == DualState::kBasic) continue;
-      double t = 0.0;
-      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) t += rho[p.index[e]] * p.value[e];
-      if (t == 0.0) continue;
-      ar[j] = t;
-      listed[j] = 1;
-      touched_.push_back(j);
-    }
-    for (int i = 0; i < m_; ++i) {
-      if (rho[i] == 0.0 || state_[z(n + i)] == DualState::kBasic) continue;
-      ar[n + i] = -rho[i];
-      listed[n + i] = 1;
-      touched_.push_back(n + i);
-    }
+  int* touched = touched_.data();
+  for (int t = 0; t < ntouched_; ++t) {
+    ar[touched[t]] = 0.0;
+    listed[touched[t]] = 0;
   }
+  int nt = 0;
+  const DualState* state = state_.data();
+  const double* dj = d_.data();
+  const double sign = delta < 0.0 ? -1.0 : 1.0;
+  std::pair<double, int>* cand = cand_.data();
+  int nc = 0;
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
   // bound flips).
-  const double sign = delta < 0.0 ? -1.0 : 1.0;
-  cand_.clear();
-  for (const int j : touched_) {
-    const DualState st = state_[z(j)];
-    if (st == DualState::kBasic || st == DualState::kFixed) continue;
-    const double t = sign * ar[j];
+  auto consider = [&](int j, double a) {
+    const DualState st = state[j];
+    if (st == DualState::kFixed) return;
+    const double t = sign * a;
     const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
     const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
-    if (lower_side || upper_side) cand_.push_back({d_[z(j)] / t, j});
+    if (lower_side || upper_side) cand[nc++] = {dj[j] / t, j};
+  };
+  // Through the rows costs the entries of the rows rho touches; through
+  // the columns, every nonbasic column's entries: the cheaper way is taken
+  // (the products are the same).
+  const int* rs = row_start_.data();
+  std::size_t by_rows = 0;
+  for (int i = 0; i < m; ++i)
+    if (rho[i] != 0.0) by_rows += z(rs[i + 1] - rs[i]) + 2;
+  if (2 * by_rows <= z(rs[m])) {
+    const int* rc = row_col_.data();
+    const double* rv = row_value_.data();
+    for (int i = 0; i < m; ++i) {
+      const double ri = rho[i];
+      if (ri == 0.0) continue;
+      for (int e = rs[i]; e < rs[i + 1]; ++e) {
+        const int j = rc[e];
+        touched[nt] = j;
+        nt += listed[j] == 0;
+        listed[j] = 1;
+        ar[j] += ri * rv[e];
+      }
+      ar[n + i] = -ri;
+      listed[n + i] = 1;
+      touched[nt++] = n + i;
+    }
+    for (int t = 0; t < nt; ++t) {
+      const int j = touched[t];
+      if (state[j] != DualState::kBasic) consider(j, ar[j]);
+    }
+  } else {
+    const int* cs = p.start;
+    const int* cl = p.length;
+    const int* ci = p.index;
+    const double* cv = p.value;
+    for (int j = 0; j < n; ++j) {
+      if (state[j] == DualState::kBasic) continue;
+      double t = 0.0;
+      for (int e = cs[j]; e < cs[j] + cl[j]; ++e) t += rho[ci[e]] * cv[e];
+      if (t == 0.0) continue;
+      ar[j] = t;
+      listed[j] = 1;
+      touched[nt++] = j;
+      consider(j, t);
+    }
+    for (int i = 0; i < m; ++i) {
+      if (rho[i] == 0.0 || state[n + i] == DualState::kBasic) continue;
+      const double t = -rho[i];
+      ar[n + i] = t;
+      listed[n + i] = 1;
+      touched[nt++] = n + i;
+      consider(n + i, t);
+    }
   }
-  if (flips) std::sort(cand_.begin(), cand_.end());
+  ntouched_ = nt;
+  if (flips) std::sort(cand, cand + nc);
   // Bound flips: a boxed candidate may be passed by moving it to its other
   // bound, as long as the leaving variable stays infeasible (the slope of
   // the dual objective along the step stays positive).
   flips_.clear();
   double slope = std::fabs(delta);
   std::size_t k = 0;
-  for (; flips && k < cand_.size(); ++k) {
-    const int j = cand_[k].second;
+  for (; flips && k < z(nc); ++k) {
+    const int j = cand[k].second;
     const double range = up_[z(j)] - lo_[z(j)];
     if (state_[z(j)] == DualState::kFree || !(range < kInfinite)) break;
     const double fall = std::fabs(ar[j]) * range;
@@ -715,7 +741,7 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   }
   // Every candidate flipped and the row still infeasible: no dual step
   // ends, the problem has no feasible point.
-  if (k == cand_.size()) {
+  if (k == z(nc)) {
     flips_.clear();
     return -1;
   }
@@ -723,19 +749,19 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   // pivot among those within the tolerance-relaxed smallest ratio. Ties go
   // to the lowest variable number.
   double bound = std::numeric_limits<double>::infinity();
-  for (std::size_t i = k; i < cand_.size(); ++i) {
-    const int j = cand_[i].second;
+  for (std::size_t i = k; i < z(nc); ++i) {
+    const int j = cand[i].second;
     const double t = sign * ar[j];
     bound = std::min(bound, (d_[z(j)] + (t > 0.0 ? tol : -tol)) / t);
   }
   int best = -1;
   double size = 0.0;
-  for (std::size_t i = k; i < cand_.size(); ++i) {
-    if (cand_[i].first > bound) {
+  for (std::size_t i = k; i < z(nc); ++i) {
+    if (cand[i].first > bound) {
       if (flips) break;  // sorted: the rest lie beyond too
       continue;
     }
-    const int j = cand_[i].second;
+    const int j = cand[i].second;
     const double a = std::fabs(ar[j]);
     if (a > size || (a == size && j < best)) {
       size = a;
@@ -808,8 +834,14 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   x_[z(q)] += theta_p;
   x_[z(leaving)] = to_lower ? lo_[z(leaving)] : up_[z(leaving)];
   if (theta_d != 0.0) {
-    for (const int j : touched_)
-      if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+    const int* touched = touched_.data();
+    const double* ar = alpha_row_.data();
+    const DualState* state = state_.data();
+    double* dj = d_.data();
+    for (int t = 0; t < ntouched_; ++t) {
+      const int j = touched[t];
+      if (state[j] != DualState::kBasic) dj[j] -= theta_d * ar[j];
+    }
     // The row duals move along the leaving position's inverse row:
     // d_j = c_j - a_j^T y falls by theta_d rho^T a_j.
     const double* rho = row(r);
