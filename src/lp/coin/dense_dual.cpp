@@ -570,12 +570,27 @@ bool DenseDual::take_moved_bounds(const DenseDualProblem& p, double tol) {
     }
     return true;
   };
-  for (int j = 0; j < n; ++j)
-    if (p.col_lower[j] != lo_[z(j)] || p.col_upper[j] != up_[z(j)])
-      if (!take(j, p.col_lower[j], p.col_upper[j])) return false;
-  for (int i = 0; i < m; ++i)
-    if (p.row_lower[i] != lo_[z(n + i)] || p.row_upper[i] != up_[z(n + i)])
-      if (!take(n + i, p.row_lower[i], p.row_upper[i])) return false;
+  // Most bounds stay: they are compared four at a time without a branch,
+  // and only a group with a change is taken apart.
+  auto scan = [&](int first, int count, const double* plo, const double* pup) {
+    const double* hlo = lo_.data() + first;
+    const double* hup = up_.data() + first;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      const bool same = (plo[k] == hlo[k]) & (plo[k + 1] == hlo[k + 1]) & (plo[k + 2] == hlo[k + 2]) &
+                        (plo[k + 3] == hlo[k + 3]) & (pup[k] == hup[k]) & (pup[k + 1] == hup[k + 1]) &
+                        (pup[k + 2] == hup[k + 2]) & (pup[k + 3] == hup[k + 3]);
+      if (same) continue;
+      for (int t = k; t < k + 4; ++t)
+        if (plo[t] != hlo[t] || pup[t] != hup[t])
+          if (!take(first + t, plo[t], pup[t])) return false;
+    }
+    for (; k < count; ++k)
+      if (plo[k] != hlo[k] || pup[k] != hup[k])
+        if (!take(first + k, plo[k], pup[k])) return false;
+    return true;
+  };
+  if (!scan(0, n, p.col_lower, p.col_upper) || !scan(n, m, p.row_lower, p.row_upper)) return false;
   if (!shifted) return true;
   exact_ = false;
   nonzero_.clear();
@@ -897,60 +912,69 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
 bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits) {
   const int m = m_;
   const int n = n_;
-  const int nv = n + m;
   const double tol = limits.primal_tolerance;
   const double dtol = limits.dual_tolerance;
-  for (int j = 0; j < nv; ++j) {
-    const double v = x_[z(j)];
-    switch (state_[z(j)]) {
+  const double* x = x_.data();
+  const double* lo = lo_.data();
+  const double* up = up_.data();
+  const DualState* state = state_.data();
+  double* d = d_.data();
+  // Each variable's value against its status and bounds, in the same pass
+  // as its column (or row) below.
+  auto placed = [&](int j) {
+    const double v = x[j];
+    switch (state[j]) {
       case DualState::kBasic:
-        if (!(v >= lo_[z(j)] - tol && v <= up_[z(j)] + tol)) return false;
-        break;
+        return v >= lo[j] - tol && v <= up[j] + tol;
       case DualState::kLower:
       case DualState::kFixed:
-        if (!(v == lo_[z(j)])) return false;
-        break;
+        return v == lo[j];
       case DualState::kUpper:
-        if (!(v == up_[z(j)])) return false;
-        break;
+        return v == up[j];
       case DualState::kFree:
-        if (!(v == 0.0)) return false;
-        break;
+        return v == 0.0;
     }
-  }
+    return false;
+  };
   work_.resize(std::max(work_.size(), z(m)));
   double* act = work_.data();
   std::fill_n(act, m, 0.0);
   const double* y = y_.data();
+  const int* start = p.start;
+  const int* length = p.length;
+  const int* index = p.index;
+  const double* value = p.value;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
-    const double v = x_[z(j)];
+    if (!placed(j)) return false;
+    const double v = x[j];
     const double c = p.cost[j];
     double s = c;
-    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
-      const int i = p.index[e];
-      act[i] += p.value[e] * v;
-      s -= p.value[e] * y[i];
+    for (int e = start[j]; e < start[j] + length[j]; ++e) {
+      const int i = index[e];
+      act[i] += value[e] * v;
+      s -= value[e] * y[i];
     }
     obj += c * v;
-    if (state_[z(j)] == DualState::kBasic) {
+    if (state[j] == DualState::kBasic) {
       if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) return false;
-      d_[z(j)] = 0.0;
+      d[j] = 0.0;
     } else {
-      d_[z(j)] = s;
+      d[j] = s;
       if (!dual_feasible(j, dtol)) return false;
     }
   }
   for (int i = 0; i < m; ++i) {
-    if (!(std::fabs(act[i] - x_[z(n + i)]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
-    const double lo = p.row_lower[i];
-    const double up = p.row_upper[i];
-    if ((lo > -kInfinite && !(act[i] >= lo - tol)) || (up < kInfinite && !(act[i] <= up + tol))) return false;
-    if (state_[z(n + i)] == DualState::kBasic) {
+    if (!placed(n + i)) return false;
+    if (!(std::fabs(act[i] - x[n + i]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
+    const double rlo = p.row_lower[i];
+    const double rup = p.row_upper[i];
+    if ((rlo > -kInfinite && !(act[i] >= rlo - tol)) || (rup < kInfinite && !(act[i] <= rup + tol))) return false;
+    if (state[n + i] == DualState::kBasic) {
       if (!(std::fabs(y[i]) <= dtol)) return false;
-      d_[z(n + i)] = 0.0;
+      d[n + i] = 0.0;
     } else {
-      d_[z(n + i)] = y[i];
+      d[n + i] = y[i];
       if (!dual_feasible(n + i, dtol)) return false;
     }
   }
