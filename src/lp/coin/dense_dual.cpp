@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace vardolin::coin {
@@ -29,42 +30,63 @@ constexpr double kArtificialBound = 1e9;
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
-// a . b over n entries in four partial sums (the compiler may then use
-// vector registers; the order of the additions is fixed, so a result
-// repeats exactly).
+// Two doubles side by side: partial sums s0, s1 in one and s2, s3 in the
+// other. Each lane multiplies and adds as the scalar code would (no fused
+// multiply-add on the base instruction set), so the lanes give the same
+// numbers to the bit as four scalar partial sums. Loads and stores go
+// through memcpy (no alignment asked).
+using Pair = double __attribute__((vector_size(16)));
+
+Pair load_pair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store_pair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// a . b over n entries in four partial sums, s_k over the entries i with
+// i mod 4 = k, then (s0 + s1) + (s2 + s3): the order of the additions is
+// fixed, so a result repeats exactly.
 double dot(const double* a, const double* b, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  Pair s01 = {0.0, 0.0};
+  Pair s23 = {0.0, 0.0};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    s0 += a[i] * b[i];
-    s1 += a[i + 1] * b[i + 1];
-    s2 += a[i + 2] * b[i + 2];
-    s3 += a[i + 3] * b[i + 3];
+    s01 += load_pair(a + i) * load_pair(b + i);
+    s23 += load_pair(a + i + 2) * load_pair(b + i + 2);
   }
+  double s0 = s01[0];
   for (; i < n; ++i) s0 += a[i] * b[i];
-  return (s0 + s1) + (s2 + s3);
+  return (s0 + s01[1]) + (s23[0] + s23[1]);
 }
 
 // rk . rr before rk -= g rr, over all n places or the listed ones (in
-// partial sums, as dot()). A zero of rr leaves rk's entry as it was.
+// partial sums, as dot()). A zero of rr leaves rk's entry as it was. rk
+// and rr are different rows.
 double dot_then_axpy(double* rk, const double* rr, double g, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  Pair s01 = {0.0, 0.0};
+  Pair s23 = {0.0, 0.0};
+  const Pair gg = {g, g};
   int c = 0;
   for (; c + 4 <= n; c += 4) {
-    s0 += rk[c] * rr[c];
-    s1 += rk[c + 1] * rr[c + 1];
-    s2 += rk[c + 2] * rr[c + 2];
-    s3 += rk[c + 3] * rr[c + 3];
-    rk[c] -= g * rr[c];
-    rk[c + 1] -= g * rr[c + 1];
-    rk[c + 2] -= g * rr[c + 2];
-    rk[c + 3] -= g * rr[c + 3];
+    Pair k01 = load_pair(rk + c);
+    Pair k23 = load_pair(rk + c + 2);
+    const Pair r01 = load_pair(rr + c);
+    const Pair r23 = load_pair(rr + c + 2);
+    s01 += k01 * r01;
+    s23 += k23 * r23;
+    k01 -= gg * r01;
+    k23 -= gg * r23;
+    store_pair(rk + c, k01);
+    store_pair(rk + c + 2, k23);
   }
+  double s0 = s01[0];
   for (; c < n; ++c) {
     s0 += rk[c] * rr[c];
     rk[c] -= g * rr[c];
   }
-  return (s0 + s1) + (s2 + s3);
+  return (s0 + s01[1]) + (s23[0] + s23[1]);
 }
 
 double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std::size_t count) {
@@ -919,22 +941,24 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const double* up = up_.data();
   const DualState* state = state_.data();
   double* d = d_.data();
-  // Each variable's value against its status and bounds, in the same pass
-  // as its column (or row) below.
+  // Every test is made and the status picks its own, without a branch on
+  // the status (which follows no pattern from one variable to the next);
+  // the verdicts are those of one test per status. placed: the value
+  // against the status and the bounds; priced: a nonbasic reduced cost
+  // against the sign its status asks for (as dual_feasible(j, tol)).
   auto placed = [&](int j) {
     const double v = x[j];
-    switch (state[j]) {
-      case DualState::kBasic:
-        return v >= lo[j] - tol && v <= up[j] + tol;
-      case DualState::kLower:
-      case DualState::kFixed:
-        return v == lo[j];
-      case DualState::kUpper:
-        return v == up[j];
-      case DualState::kFree:
-        return v == 0.0;
-    }
-    return false;
+    const DualState st = state[j];
+    const bool at_lower = (st == DualState::kLower) | (st == DualState::kFixed);
+    return ((st == DualState::kBasic) & (v >= lo[j] - tol) & (v <= up[j] + tol)) | (at_lower & (v == lo[j])) |
+           ((st == DualState::kUpper) & (v == up[j])) | ((st == DualState::kFree) & (v == 0.0));
+  };
+  auto priced = [&](DualState st, double dv) {
+    const bool ge = dv >= -dtol;
+    const bool le = dv <= dtol;
+    return ((st == DualState::kLower) & ge) | ((st == DualState::kUpper) & le) |
+           ((st == DualState::kFree) & ge & le) |
+           ((st == DualState::kFixed) & (dv < kInfiniteDualSize) & (dv > -kInfiniteDualSize));
   };
   work_.resize(std::max(work_.size(), z(m)));
   double* act = work_.data();
@@ -946,7 +970,6 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const double* value = p.value;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
-    if (!placed(j)) return false;
     const double v = x[j];
     const double c = p.cost[j];
     double s = c;
@@ -956,27 +979,22 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       s -= value[e] * y[i];
     }
     obj += c * v;
-    if (state[j] == DualState::kBasic) {
-      if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) return false;
-      d[j] = 0.0;
-    } else {
-      d[j] = s;
-      if (!dual_feasible(j, dtol)) return false;
-    }
+    // A basic column is priced at its cost, a nonbasic one keeps the sign.
+    const DualState st = state[j];
+    const bool basic = st == DualState::kBasic;
+    d[j] = basic ? 0.0 : s;
+    if (!(placed(j) & ((basic & (std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) | priced(st, s)))) return false;
   }
   for (int i = 0; i < m; ++i) {
-    if (!placed(n + i)) return false;
-    if (!(std::fabs(act[i] - x[n + i]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
     const double rlo = p.row_lower[i];
     const double rup = p.row_upper[i];
-    if ((rlo > -kInfinite && !(act[i] >= rlo - tol)) || (rup < kInfinite && !(act[i] <= rup + tol))) return false;
-    if (state[n + i] == DualState::kBasic) {
-      if (!(std::fabs(y[i]) <= dtol)) return false;
-      d[n + i] = 0.0;
-    } else {
-      d[n + i] = y[i];
-      if (!dual_feasible(n + i, dtol)) return false;
-    }
+    const double a = act[i];
+    const bool solved = std::fabs(a - x[n + i]) <= kRowResidual * (1.0 + std::fabs(a));
+    const bool within = !(rlo > -kInfinite && !(a >= rlo - tol)) & !(rup < kInfinite && !(a <= rup + tol));
+    const DualState st = state[n + i];
+    const bool basic = st == DualState::kBasic;
+    d[n + i] = basic ? 0.0 : y[i];
+    if (!(solved & within & placed(n + i) & ((basic & (std::fabs(y[i]) <= dtol)) | priced(st, y[i])))) return false;
   }
   objective_ = obj;
   return true;
