@@ -679,7 +679,7 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   alpha_row_.resize(z(nv), 0.0);
   listed_.resize(z(nv), 0);
   if (touched_.size() <= z(nv)) touched_.resize(z(nv) + 1);
-  if (cand_.size() < z(nv)) cand_.resize(z(nv));
+  if (cand_.size() <= z(nv)) cand_.resize(z(nv) + 1);
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
   int* touched = touched_.data();
@@ -695,22 +695,23 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   int nc = 0;
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
-  // bound flips).
+  // bound flips). Each variable is written at the end of the list and
+  // kept when it qualifies (no branch that follows no pattern); a basic
+  // or fixed variable never does.
   auto consider = [&](int j, double a) {
     const DualState st = state[j];
-    if (st == DualState::kFixed) return;
     const double t = sign * a;
-    const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
-    const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
-    if (lower_side || upper_side) cand[nc++] = {dj[j] / t, j};
+    const bool lower_side = ((st == DualState::kLower) | (st == DualState::kFree)) & (t > kPivotTolerance);
+    const bool upper_side = ((st == DualState::kUpper) | (st == DualState::kFree)) & (t < -kPivotTolerance);
+    cand[nc] = {dj[j] / t, j};
+    nc += lower_side | upper_side;
   };
   // Through the rows costs the entries of the rows rho touches; through
   // the columns, every nonbasic column's entries: the cheaper way is taken
   // (the products are the same).
   const int* rs = row_start_.data();
   std::size_t by_rows = 0;
-  for (int i = 0; i < m; ++i)
-    if (rho[i] != 0.0) by_rows += z(rs[i + 1] - rs[i]) + 2;
+  for (int i = 0; i < m; ++i) by_rows += (rho[i] != 0.0) ? z(rs[i + 1] - rs[i]) + 2 : 0;
   if (2 * by_rows <= z(rs[m])) {
     const int* rc = row_col_.data();
     const double* rv = row_value_.data();
@@ -728,10 +729,7 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
       listed[n + i] = 1;
       touched[nt++] = n + i;
     }
-    for (int t = 0; t < nt; ++t) {
-      const int j = touched[t];
-      if (state[j] != DualState::kBasic) consider(j, ar[j]);
-    }
+    for (int t = 0; t < nt; ++t) consider(touched[t], ar[touched[t]]);
   } else {
     const int* cs = p.start;
     const int* cl = p.length;
@@ -741,18 +739,21 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
       if (state[j] == DualState::kBasic) continue;
       double t = 0.0;
       for (int e = cs[j]; e < cs[j] + cl[j]; ++e) t += rho[ci[e]] * cv[e];
-      if (t == 0.0) continue;
-      ar[j] = t;
-      listed[j] = 1;
-      touched[nt++] = j;
+      // A zero entry is written as the zero it was, and not listed.
+      const bool nonzero = t != 0.0;
+      ar[j] = nonzero ? t : 0.0;
+      listed[j] = nonzero;
+      touched[nt] = j;
+      nt += nonzero;
       consider(j, t);
     }
     for (int i = 0; i < m; ++i) {
-      if (rho[i] == 0.0 || state[n + i] == DualState::kBasic) continue;
-      const double t = -rho[i];
+      const bool entry = (rho[i] != 0.0) & (state[n + i] != DualState::kBasic);
+      const double t = entry ? -rho[i] : 0.0;
       ar[n + i] = t;
-      listed[n + i] = 1;
-      touched[nt++] = n + i;
+      listed[n + i] = entry;
+      touched[nt] = n + i;
+      nt += entry;
       consider(n + i, t);
     }
   }
