@@ -679,7 +679,7 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   alpha_row_.resize(z(nv), 0.0);
   listed_.resize(z(nv), 0);
   if (touched_.size() <= z(nv)) touched_.resize(z(nv) + 1);
-  if (cand_.size() <= z(nv)) cand_.resize(z(nv) + 1);
+  if (cand_.size() < z(nv)) cand_.resize(z(nv));
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
   int* touched = touched_.data();
@@ -695,23 +695,22 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   int nc = 0;
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
-  // bound flips). Each variable is written at the end of the list and
-  // kept when it qualifies (no branch that follows no pattern); a basic
-  // or fixed variable never does.
+  // bound flips).
   auto consider = [&](int j, double a) {
     const DualState st = state[j];
+    if (st == DualState::kFixed) return;
     const double t = sign * a;
-    const bool lower_side = ((st == DualState::kLower) | (st == DualState::kFree)) & (t > kPivotTolerance);
-    const bool upper_side = ((st == DualState::kUpper) | (st == DualState::kFree)) & (t < -kPivotTolerance);
-    cand[nc] = {dj[j] / t, j};
-    nc += lower_side | upper_side;
+    const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
+    const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
+    if (lower_side || upper_side) cand[nc++] = {dj[j] / t, j};
   };
   // Through the rows costs the entries of the rows rho touches; through
   // the columns, every nonbasic column's entries: the cheaper way is taken
   // (the products are the same).
   const int* rs = row_start_.data();
   std::size_t by_rows = 0;
-  for (int i = 0; i < m; ++i) by_rows += (rho[i] != 0.0) ? z(rs[i + 1] - rs[i]) + 2 : 0;
+  for (int i = 0; i < m; ++i)
+    if (rho[i] != 0.0) by_rows += z(rs[i + 1] - rs[i]) + 2;
   if (2 * by_rows <= z(rs[m])) {
     const int* rc = row_col_.data();
     const double* rv = row_value_.data();
@@ -729,7 +728,10 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
       listed[n + i] = 1;
       touched[nt++] = n + i;
     }
-    for (int t = 0; t < nt; ++t) consider(touched[t], ar[touched[t]]);
+    for (int t = 0; t < nt; ++t) {
+      const int j = touched[t];
+      if (state[j] != DualState::kBasic) consider(j, ar[j]);
+    }
   } else {
     const int* cs = p.start;
     const int* cl = p.length;
@@ -739,21 +741,18 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
       if (state[j] == DualState::kBasic) continue;
       double t = 0.0;
       for (int e = cs[j]; e < cs[j] + cl[j]; ++e) t += rho[ci[e]] * cv[e];
-      // A zero entry is written as the zero it was, and not listed.
-      const bool nonzero = t != 0.0;
-      ar[j] = nonzero ? t : 0.0;
-      listed[j] = nonzero;
-      touched[nt] = j;
-      nt += nonzero;
+      if (t == 0.0) continue;
+      ar[j] = t;
+      listed[j] = 1;
+      touched[nt++] = j;
       consider(j, t);
     }
     for (int i = 0; i < m; ++i) {
-      const bool entry = (rho[i] != 0.0) & (state[n + i] != DualState::kBasic);
-      const double t = entry ? -rho[i] : 0.0;
+      if (rho[i] == 0.0 || state[n + i] == DualState::kBasic) continue;
+      const double t = -rho[i];
       ar[n + i] = t;
-      listed[n + i] = entry;
-      touched[nt] = n + i;
-      nt += entry;
+      listed[n + i] = 1;
+      touched[nt++] = n + i;
       consider(n + i, t);
     }
   }
@@ -942,24 +941,22 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const double* up = up_.data();
   const DualState* state = state_.data();
   double* d = d_.data();
-  // Every test is made and the status picks its own, without a branch on
-  // the status (which follows no pattern from one variable to the next);
-  // the verdicts are those of one test per status. placed: the value
-  // against the status and the bounds; priced: a nonbasic reduced cost
-  // against the sign its status asks for (as dual_feasible(j, tol)).
+  // Each variable's value against its status and bounds, in the same pass
+  // as its column (or row) below.
   auto placed = [&](int j) {
     const double v = x[j];
-    const DualState st = state[j];
-    const bool at_lower = (st == DualState::kLower) | (st == DualState::kFixed);
-    return ((st == DualState::kBasic) & (v >= lo[j] - tol) & (v <= up[j] + tol)) | (at_lower & (v == lo[j])) |
-           ((st == DualState::kUpper) & (v == up[j])) | ((st == DualState::kFree) & (v == 0.0));
-  };
-  auto priced = [&](DualState st, double dv) {
-    const bool ge = dv >= -dtol;
-    const bool le = dv <= dtol;
-    return ((st == DualState::kLower) & ge) | ((st == DualState::kUpper) & le) |
-           ((st == DualState::kFree) & ge & le) |
-           ((st == DualState::kFixed) & (dv < kInfiniteDualSize) & (dv > -kInfiniteDualSize));
+    switch (state[j]) {
+      case DualState::kBasic:
+        return v >= lo[j] - tol && v <= up[j] + tol;
+      case DualState::kLower:
+      case DualState::kFixed:
+        return v == lo[j];
+      case DualState::kUpper:
+        return v == up[j];
+      case DualState::kFree:
+        return v == 0.0;
+    }
+    return false;
   };
   work_.resize(std::max(work_.size(), z(m)));
   double* act = work_.data();
@@ -971,6 +968,7 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const double* value = p.value;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
+    if (!placed(j)) return false;
     const double v = x[j];
     const double c = p.cost[j];
     double s = c;
@@ -980,22 +978,27 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       s -= value[e] * y[i];
     }
     obj += c * v;
-    // A basic column is priced at its cost, a nonbasic one keeps the sign.
-    const DualState st = state[j];
-    const bool basic = st == DualState::kBasic;
-    d[j] = basic ? 0.0 : s;
-    if (!(placed(j) & ((basic & (std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) | priced(st, s)))) return false;
+    if (state[j] == DualState::kBasic) {
+      if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) return false;
+      d[j] = 0.0;
+    } else {
+      d[j] = s;
+      if (!dual_feasible(j, dtol)) return false;
+    }
   }
   for (int i = 0; i < m; ++i) {
+    if (!placed(n + i)) return false;
+    if (!(std::fabs(act[i] - x[n + i]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
     const double rlo = p.row_lower[i];
     const double rup = p.row_upper[i];
-    const double a = act[i];
-    const bool solved = std::fabs(a - x[n + i]) <= kRowResidual * (1.0 + std::fabs(a));
-    const bool within = !(rlo > -kInfinite && !(a >= rlo - tol)) & !(rup < kInfinite && !(a <= rup + tol));
-    const DualState st = state[n + i];
-    const bool basic = st == DualState::kBasic;
-    d[n + i] = basic ? 0.0 : y[i];
-    if (!(solved & within & placed(n + i) & ((basic & (std::fabs(y[i]) <= dtol)) | priced(st, y[i])))) return false;
+    if ((rlo > -kInfinite && !(act[i] >= rlo - tol)) || (rup < kInfinite && !(act[i] <= rup + tol))) return false;
+    if (state[n + i] == DualState::kBasic) {
+      if (!(std::fabs(y[i]) <= dtol)) return false;
+      d[n + i] = 0.0;
+    } else {
+      d[n + i] = y[i];
+      if (!dual_feasible(n + i, dtol)) return false;
+    }
   }
   objective_ = obj;
   return true;
