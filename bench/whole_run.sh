@@ -90,8 +90,9 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
     printf "whole run: inside the LP solver %.3f s (all processes), %.4f s per iteration, %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
            lp, lp / iters, 100 * lp / (total * np), stage
   }' probe.txt || exit 1
-# With more than one process: where the backward sweep's time goes on the
-# master (process 0) and, as a mean, on the workers.
+# With more than one process in the master/worker scheme: where the
+# backward sweep's time goes on the master (process 0) and, as a mean, on
+# the workers.
 if [ "$np" -gt 1 ]; then
   awk -v np="$np" '
     /^whole-run probe:/ { for (i = 3; i < NF; i += 2) if ($i == "backward_sweeps" && $4 == 0) sweeps = $(i + 1)
@@ -102,6 +103,8 @@ if [ "$np" -gt 1 ]; then
     }
     END {
       if (sweeps < 1 || bw <= 0) exit 0
+      # The lock-step scheme hands nothing out: no master/worker parts.
+      if (m["bw_recv"] + m["bw_send"] + m["bw_pack"] + m["bw_unpack"] + m["bw_stagework"] <= 0) exit 0
       n = np - 1
       split("recv send pack unpack stagework", mk, " ")
       split("waiting for answers|sending tasks|packing tasks|unpacking answers|stage work (cuts)", mn, "|")
