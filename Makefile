@@ -37,10 +37,22 @@ bench: release
 	  esac; done
 	bash bench/whole_run.sh build/release build/bench-run 1
 
-# The whole run alone; BENCH_NP processes (under mpirun when above 1).
+# The whole run alone with one process; with BENCH_NP above 1 then under
+# mpirun with BENCH_NP processes in the master/worker scheme and in the
+# lock-step scheme (-nomaster, group A's access code of the build), each
+# with its speed-up against the one-process run.
 BENCH_NP ?= 1
 bench-run: release
-	bash bench/whole_run.sh build/release build/bench-run $(BENCH_NP)
+	bash bench/whole_run.sh build/release build/bench-run 1
+	@set -e; if [ "$(BENCH_NP)" -gt 1 ]; then \
+	  code=$$(sed -n 's/^VARDOLIN_ACCESS_CODE_A:[A-Z]*=//p' build/release/CMakeCache.txt); \
+	  echo "whole run: master/worker, $(BENCH_NP) processes"; \
+	  WHOLE_RUN_BASELINE=$(CURDIR)/build/bench-run/figures.txt \
+	    bash bench/whole_run.sh build/release build/bench-run-np$(BENCH_NP) $(BENCH_NP); \
+	  echo "whole run: lock-step, $(BENCH_NP) processes"; \
+	  VARDOPTS=$${code:-DEV} WHOLE_RUN_BASELINE=$(CURDIR)/build/bench-run/figures.txt \
+	    bash bench/whole_run.sh build/release build/bench-run-lockstep$(BENCH_NP) $(BENCH_NP) -nomaster; \
+	fi
 
 # The demo data set made with the generator into a fresh folder and run in
 # batch, with one process and under mpirun with three.

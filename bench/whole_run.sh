@@ -13,8 +13,11 @@
 #
 # The extra options go to the model program after -nohead (e.g. -nomaster,
 # -fixedorder, with VARDOPTS set by the caller); WHOLE_RUN_SPEC names another
-# data-set description than bench/large_demo.spec. Fails unless the run ended
-# normally with a cost summary. A benchmark: it is never part of the tests.
+# data-set description than bench/large_demo.spec. The run's per-iteration
+# figures go to figures.txt in the run folder; WHOLE_RUN_BASELINE names the
+# figures.txt of another run (one process, say), and the speed-up against
+# it is printed. Fails unless the run ended normally with a cost summary.
+# A benchmark: it is never part of the tests.
 set -u
 build=${1:?build folder}
 run=${2:?run folder}
@@ -24,6 +27,9 @@ gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/whole_run_model"
 # WHOLE_RUN_SPEC: another data-set description (e.g. fewer iterations for a profile).
 spec=${WHOLE_RUN_SPEC:-$(cd "$(dirname "$0")" && pwd)/large_demo.spec}
+# The baseline's figures, named before the script moves into the run folder.
+base=${WHOLE_RUN_BASELINE:-}
+case "$base" in ""|/*) ;; *) base=$PWD/$base ;; esac
 [ -x "$gen" ] && [ -x "$prog" ] || { echo "whole run: build $gen and $prog first (make bench)"; exit 1; }
 
 rm -rf "$run"
@@ -73,6 +79,7 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
       exit 1
     }
     sddp = bw + fw
+    printf "np %d iteration %.6f backward %.6f forward %.6f\n", np, sddp / iters, bw / sweeps, fw / passes > "figures.txt"
     printf "whole run: %d process(es), %d iterations (%d backward sweeps, %d forward passes)\n", np, iters, sweeps, passes
     printf "whole run: wall %.3f s (CPU %.3f s, all processes); SDDP iterations %.3f s, %.4f s per iteration\n",
            total, cpu, sddp, sddp / iters
@@ -83,8 +90,9 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
     printf "whole run: inside the LP solver %.3f s (all processes), %.4f s per iteration, %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
            lp, lp / iters, 100 * lp / (total * np), stage
   }' probe.txt || exit 1
-# With more than one process: where the backward sweep's time goes on the
-# master (process 0) and, as a mean, on the workers.
+# With more than one process in the master/worker scheme: where the
+# backward sweep's time goes on the master (process 0) and, as a mean, on
+# the workers.
 if [ "$np" -gt 1 ]; then
   awk -v np="$np" '
     /^whole-run probe:/ { for (i = 3; i < NF; i += 2) if ($i == "backward_sweeps" && $4 == 0) sweeps = $(i + 1)
@@ -95,6 +103,8 @@ if [ "$np" -gt 1 ]; then
     }
     END {
       if (sweeps < 1 || bw <= 0) exit 0
+      # The lock-step scheme hands nothing out: no master/worker parts.
+      if (m["bw_recv"] + m["bw_send"] + m["bw_pack"] + m["bw_unpack"] + m["bw_stagework"] <= 0) exit 0
       n = np - 1
       split("recv send pack unpack stagework", mk, " ")
       split("waiting for answers|sending tasks|packing tasks|unpacking answers|stage work (cuts)", mn, "|")
@@ -127,3 +137,15 @@ awk -v iters="$iterations" '
     if (line != "") printf "whole run: simplex pivots %.1f per iteration (all kinds, all processes)\n", pivots / iters
   }' probe.txt
 grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'
+# The speed-up against the baseline run's figures.
+if [ -n "$base" ]; then
+  [ -f "$base" ] || { echo "whole run: FAILED: no baseline figures $base"; exit 1; }
+  awk 'NR == FNR { for (i = 1; i < NF; i += 2) b[$i] = $(i + 1); next }
+       { for (i = 1; i < NF; i += 2) r[$i] = $(i + 1) }
+       END {
+         if (!(b["iteration"] > 0) || !(r["iteration"] > 0) || !(r["backward"] > 0) || !(r["forward"] > 0)) {
+           print "whole run: FAILED: the baseline or this run has no figures"; exit 1 }
+         printf "whole run: speed-up against %d process(es): SDDP iteration %.2fx, backward sweep %.2fx, forward pass %.2fx\n",
+                b["np"], b["iteration"] / r["iteration"], b["backward"] / r["backward"], b["forward"] / r["forward"]
+       }' "$base" figures.txt || exit 1
+fi

@@ -258,6 +258,21 @@ int __wrap__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615
                                                                                                         pakke, n);
   });
 }
+int __real__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615EElRi(int, int, std::span<const double>,
+                                                                                    std::int64_t, int&);
+int __wrap__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615EElRi(int til, int merke,
+                                                                                    std::span<const double> pakke,
+                                                                                    std::int64_t n, int& id) {
+  probe().sent_doubles[probe().phase] += std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(pakke.size()));
+  return timed(kSend, [&] {
+    return __real__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615EElRi(til, merke, pakke, n, id);
+  });
+}
+// The test of a pack's send for its reuse counts as sending.
+int __real__ZN8vardolin14FerdigMPIPakkeEiRb(int, bool&);
+int __wrap__ZN8vardolin14FerdigMPIPakkeEiRb(int id, bool& ferdig) {
+  return timed(kSend, [&] { return __real__ZN8vardolin14FerdigMPIPakkeEiRb(id, ferdig); });
+}
 int __real__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(
     int, int&, int&, std::span<double>, std::optional<std::int64_t>);
 int __wrap__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(

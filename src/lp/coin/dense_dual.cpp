@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace vardolin::coin {
@@ -29,42 +30,63 @@ constexpr double kArtificialBound = 1e9;
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
-// a . b over n entries in four partial sums (the compiler may then use
-// vector registers; the order of the additions is fixed, so a result
-// repeats exactly).
+// Two doubles side by side: partial sums s0, s1 in one and s2, s3 in the
+// other. Each lane multiplies and adds as the scalar code would (no fused
+// multiply-add on the base instruction set), so the lanes give the same
+// numbers to the bit as four scalar partial sums. Loads and stores go
+// through memcpy (no alignment asked).
+using Pair = double __attribute__((vector_size(16)));
+
+Pair load_pair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store_pair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// a . b over n entries in four partial sums, s_k over the entries i with
+// i mod 4 = k, then (s0 + s1) + (s2 + s3): the order of the additions is
+// fixed, so a result repeats exactly.
 double dot(const double* a, const double* b, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  Pair s01 = {0.0, 0.0};
+  Pair s23 = {0.0, 0.0};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    s0 += a[i] * b[i];
-    s1 += a[i + 1] * b[i + 1];
-    s2 += a[i + 2] * b[i + 2];
-    s3 += a[i + 3] * b[i + 3];
+    s01 += load_pair(a + i) * load_pair(b + i);
+    s23 += load_pair(a + i + 2) * load_pair(b + i + 2);
   }
+  double s0 = s01[0];
   for (; i < n; ++i) s0 += a[i] * b[i];
-  return (s0 + s1) + (s2 + s3);
+  return (s0 + s01[1]) + (s23[0] + s23[1]);
 }
 
 // rk . rr before rk -= g rr, over all n places or the listed ones (in
-// partial sums, as dot()). A zero of rr leaves rk's entry as it was.
+// partial sums, as dot()). A zero of rr leaves rk's entry as it was. rk
+// and rr are different rows.
 double dot_then_axpy(double* rk, const double* rr, double g, int n) {
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  Pair s01 = {0.0, 0.0};
+  Pair s23 = {0.0, 0.0};
+  const Pair gg = {g, g};
   int c = 0;
   for (; c + 4 <= n; c += 4) {
-    s0 += rk[c] * rr[c];
-    s1 += rk[c + 1] * rr[c + 1];
-    s2 += rk[c + 2] * rr[c + 2];
-    s3 += rk[c + 3] * rr[c + 3];
-    rk[c] -= g * rr[c];
-    rk[c + 1] -= g * rr[c + 1];
-    rk[c + 2] -= g * rr[c + 2];
-    rk[c + 3] -= g * rr[c + 3];
+    Pair k01 = load_pair(rk + c);
+    Pair k23 = load_pair(rk + c + 2);
+    const Pair r01 = load_pair(rr + c);
+    const Pair r23 = load_pair(rr + c + 2);
+    s01 += k01 * r01;
+    s23 += k23 * r23;
+    k01 -= gg * r01;
+    k23 -= gg * r23;
+    store_pair(rk + c, k01);
+    store_pair(rk + c + 2, k23);
   }
+  double s0 = s01[0];
   for (; c < n; ++c) {
     s0 += rk[c] * rr[c];
     rk[c] -= g * rr[c];
   }
-  return (s0 + s1) + (s2 + s3);
+  return (s0 + s01[1]) + (s23[0] + s23[1]);
 }
 
 double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std::size_t count) {
@@ -93,11 +115,12 @@ void DenseDual::drop() {
   n_ = 0;
   fresh_ = false;
   boxed_.clear();
-  for (const int j : touched_) {
+  for (int t = 0; t < ntouched_; ++t) {
+    const int j = touched_[z(t)];
     alpha_row_[z(j)] = 0.0;
     listed_[z(j)] = 0;
   }
-  touched_.clear();
+  ntouched_ = 0;
   flips_.clear();
 }
 
@@ -569,12 +592,27 @@ bool DenseDual::take_moved_bounds(const DenseDualProblem& p, double tol) {
     }
     return true;
   };
-  for (int j = 0; j < n; ++j)
-    if (p.col_lower[j] != lo_[z(j)] || p.col_upper[j] != up_[z(j)])
-      if (!take(j, p.col_lower[j], p.col_upper[j])) return false;
-  for (int i = 0; i < m; ++i)
-    if (p.row_lower[i] != lo_[z(n + i)] || p.row_upper[i] != up_[z(n + i)])
-      if (!take(n + i, p.row_lower[i], p.row_upper[i])) return false;
+  // Most bounds stay: they are compared four at a time without a branch,
+  // and only a group with a change is taken apart.
+  auto scan = [&](int first, int count, const double* plo, const double* pup) {
+    const double* hlo = lo_.data() + first;
+    const double* hup = up_.data() + first;
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+      const bool same = (plo[k] == hlo[k]) & (plo[k + 1] == hlo[k + 1]) & (plo[k + 2] == hlo[k + 2]) &
+                        (plo[k + 3] == hlo[k + 3]) & (pup[k] == hup[k]) & (pup[k + 1] == hup[k + 1]) &
+                        (pup[k + 2] == hup[k + 2]) & (pup[k + 3] == hup[k + 3]);
+      if (same) continue;
+      for (int t = k; t < k + 4; ++t)
+        if (plo[t] != hlo[t] || pup[t] != hup[t])
+          if (!take(first + t, plo[t], pup[t])) return false;
+    }
+    for (; k < count; ++k)
+      if (plo[k] != hlo[k] || pup[k] != hup[k])
+        if (!take(first + k, plo[k], pup[k])) return false;
+    return true;
+  };
+  if (!scan(0, n, p.col_lower, p.col_upper) || !scan(n, m, p.row_lower, p.row_upper)) return false;
   if (!shifted) return true;
   exact_ = false;
   nonzero_.clear();
@@ -630,79 +668,104 @@ int DenseDual::choose_row(double tol, double& delta) {
 // problem has no feasible point, which the caller's simplex reports).
 int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, double tol, double ptol, bool flips) {
   const int n = n_;
-  const int nv = n + m_;
+  const int m = m_;
+  const int nv = n + m;
   const double* rho = row(r);
   // rho^T A through the rows that rho touches; touched_ lists the
-  // variables whose entry became nonzero (only those need clearing).
-  for (const int j : touched_) {
-    alpha_row_[z(j)] = 0.0;
-    listed_[z(j)] = 0;
-  }
-  touched_.clear();
+  // variables whose entry became nonzero (only those need clearing). The
+  // arrays are read through local pointers and filled by count: a store to
+  // the byte flags could otherwise alias every member, which the loops
+  // would reload at each entry.
   alpha_row_.resize(z(nv), 0.0);
+  listed_.resize(z(nv), 0);
+  if (touched_.size() <= z(nv)) touched_.resize(z(nv) + 1);
+  if (cand_.size() < z(nv)) cand_.resize(z(nv));
   double* ar = alpha_row_.data();
   char* listed = listed_.data();
-  // Through the rows costs the entries of the rows rho touches; through
-  // the columns, every nonbasic column's entries: the cheaper way is taken
-  // (the products are the same).
-  std::size_t by_rows = 0;
-  for (int i = 0; i < m_; ++i)
-    if (rho[i] != 0.0) by_rows += z(row_start_[z(i) + 1] - row_start_[z(i)]) + 2;
-  if (2 * by_rows <= z(row_start_[z(m_)])) {
-    for (int i = 0; i < m_; ++i) {
-      const double ri = rho[i];
-      if (ri == 0.0) continue;
-      for (int e = row_start_[z(i)]; e < row_start_[z(i) + 1]; ++e) {
-        const int j = row_col_[z(e)];
-        if (listed[j] == 0) {
-          listed[j] = 1;
-          touched_.push_back(j);
-        }
-        ar[j] += ri * row_value_[z(e)];
-      }
-      ar[n + i] = -ri;
-      listed[n + i] = 1;
-      touched_.push_back(n + i);
-    }
-  } else {
-    for (int j = 0; j < n; ++j) {
-      if (state_[z(j)] == DualState::kBasic) continue;
-      double t = 0.0;
-      for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) t += rho[p.index[e]] * p.value[e];
-      if (t == 0.0) continue;
-      ar[j] = t;
-      listed[j] = 1;
-      touched_.push_back(j);
-    }
-    for (int i = 0; i < m_; ++i) {
-      if (rho[i] == 0.0 || state_[z(n + i)] == DualState::kBasic) continue;
-      ar[n + i] = -rho[i];
-      listed[n + i] = 1;
-      touched_.push_back(n + i);
-    }
+  int* touched = touched_.data();
+  for (int t = 0; t < ntouched_; ++t) {
+    ar[touched[t]] = 0.0;
+    listed[touched[t]] = 0;
   }
+  int nt = 0;
+  const DualState* state = state_.data();
+  const double* dj = d_.data();
+  const double sign = delta < 0.0 ? -1.0 : 1.0;
+  std::pair<double, int>* cand = cand_.data();
+  int nc = 0;
   // The candidates: nonbasic variables whose reduced cost the step moves
   // towards zero, with their ratios d_j / t_j (sorted, rising, for the
   // bound flips).
-  const double sign = delta < 0.0 ? -1.0 : 1.0;
-  cand_.clear();
-  for (const int j : touched_) {
-    const DualState st = state_[z(j)];
-    if (st == DualState::kBasic || st == DualState::kFixed) continue;
-    const double t = sign * ar[j];
+  auto consider = [&](int j, double a) {
+    const DualState st = state[j];
+    if (st == DualState::kFixed) return;
+    const double t = sign * a;
     const bool lower_side = (st == DualState::kLower || st == DualState::kFree) && t > kPivotTolerance;
     const bool upper_side = (st == DualState::kUpper || st == DualState::kFree) && t < -kPivotTolerance;
-    if (lower_side || upper_side) cand_.push_back({d_[z(j)] / t, j});
+    if (lower_side || upper_side) cand[nc++] = {dj[j] / t, j};
+  };
+  // Through the rows costs the entries of the rows rho touches; through
+  // the columns, every nonbasic column's entries: the cheaper way is taken
+  // (the products are the same).
+  const int* rs = row_start_.data();
+  std::size_t by_rows = 0;
+  for (int i = 0; i < m; ++i)
+    if (rho[i] != 0.0) by_rows += z(rs[i + 1] - rs[i]) + 2;
+  if (2 * by_rows <= z(rs[m])) {
+    const int* rc = row_col_.data();
+    const double* rv = row_value_.data();
+    for (int i = 0; i < m; ++i) {
+      const double ri = rho[i];
+      if (ri == 0.0) continue;
+      for (int e = rs[i]; e < rs[i + 1]; ++e) {
+        const int j = rc[e];
+        touched[nt] = j;
+        nt += listed[j] == 0;
+        listed[j] = 1;
+        ar[j] += ri * rv[e];
+      }
+      ar[n + i] = -ri;
+      listed[n + i] = 1;
+      touched[nt++] = n + i;
+    }
+    for (int t = 0; t < nt; ++t) {
+      const int j = touched[t];
+      if (state[j] != DualState::kBasic) consider(j, ar[j]);
+    }
+  } else {
+    const int* cs = p.start;
+    const int* cl = p.length;
+    const int* ci = p.index;
+    const double* cv = p.value;
+    for (int j = 0; j < n; ++j) {
+      if (state[j] == DualState::kBasic) continue;
+      double t = 0.0;
+      for (int e = cs[j]; e < cs[j] + cl[j]; ++e) t += rho[ci[e]] * cv[e];
+      if (t == 0.0) continue;
+      ar[j] = t;
+      listed[j] = 1;
+      touched[nt++] = j;
+      consider(j, t);
+    }
+    for (int i = 0; i < m; ++i) {
+      if (rho[i] == 0.0 || state[n + i] == DualState::kBasic) continue;
+      const double t = -rho[i];
+      ar[n + i] = t;
+      listed[n + i] = 1;
+      touched[nt++] = n + i;
+      consider(n + i, t);
+    }
   }
-  if (flips) std::sort(cand_.begin(), cand_.end());
+  ntouched_ = nt;
+  if (flips) std::sort(cand, cand + nc);
   // Bound flips: a boxed candidate may be passed by moving it to its other
   // bound, as long as the leaving variable stays infeasible (the slope of
   // the dual objective along the step stays positive).
   flips_.clear();
   double slope = std::fabs(delta);
   std::size_t k = 0;
-  for (; flips && k < cand_.size(); ++k) {
-    const int j = cand_[k].second;
+  for (; flips && k < z(nc); ++k) {
+    const int j = cand[k].second;
     const double range = up_[z(j)] - lo_[z(j)];
     if (state_[z(j)] == DualState::kFree || !(range < kInfinite)) break;
     const double fall = std::fabs(ar[j]) * range;
@@ -715,7 +778,7 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   }
   // Every candidate flipped and the row still infeasible: no dual step
   // ends, the problem has no feasible point.
-  if (k == cand_.size()) {
+  if (k == z(nc)) {
     flips_.clear();
     return -1;
   }
@@ -723,19 +786,19 @@ int DenseDual::choose_column(const DenseDualProblem& p, int r, double delta, dou
   // pivot among those within the tolerance-relaxed smallest ratio. Ties go
   // to the lowest variable number.
   double bound = std::numeric_limits<double>::infinity();
-  for (std::size_t i = k; i < cand_.size(); ++i) {
-    const int j = cand_[i].second;
+  for (std::size_t i = k; i < z(nc); ++i) {
+    const int j = cand[i].second;
     const double t = sign * ar[j];
     bound = std::min(bound, (d_[z(j)] + (t > 0.0 ? tol : -tol)) / t);
   }
   int best = -1;
   double size = 0.0;
-  for (std::size_t i = k; i < cand_.size(); ++i) {
-    if (cand_[i].first > bound) {
+  for (std::size_t i = k; i < z(nc); ++i) {
+    if (cand[i].first > bound) {
       if (flips) break;  // sorted: the rest lie beyond too
       continue;
     }
-    const int j = cand_[i].second;
+    const int j = cand[i].second;
     const double a = std::fabs(ar[j]);
     if (a > size || (a == size && j < best)) {
       size = a;
@@ -808,8 +871,14 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
   x_[z(q)] += theta_p;
   x_[z(leaving)] = to_lower ? lo_[z(leaving)] : up_[z(leaving)];
   if (theta_d != 0.0) {
-    for (const int j : touched_)
-      if (state_[z(j)] != DualState::kBasic) d_[z(j)] -= theta_d * alpha_row_[z(j)];
+    const int* touched = touched_.data();
+    const double* ar = alpha_row_.data();
+    const DualState* state = state_.data();
+    double* dj = d_.data();
+    for (int t = 0; t < ntouched_; ++t) {
+      const int j = touched[t];
+      if (state[j] != DualState::kBasic) dj[j] -= theta_d * ar[j];
+    }
     // The row duals move along the leaving position's inverse row:
     // d_j = c_j - a_j^T y falls by theta_d rho^T a_j.
     const double* rho = row(r);
@@ -865,60 +934,69 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
 bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits) {
   const int m = m_;
   const int n = n_;
-  const int nv = n + m;
   const double tol = limits.primal_tolerance;
   const double dtol = limits.dual_tolerance;
-  for (int j = 0; j < nv; ++j) {
-    const double v = x_[z(j)];
-    switch (state_[z(j)]) {
+  const double* x = x_.data();
+  const double* lo = lo_.data();
+  const double* up = up_.data();
+  const DualState* state = state_.data();
+  double* d = d_.data();
+  // Each variable's value against its status and bounds, in the same pass
+  // as its column (or row) below.
+  auto placed = [&](int j) {
+    const double v = x[j];
+    switch (state[j]) {
       case DualState::kBasic:
-        if (!(v >= lo_[z(j)] - tol && v <= up_[z(j)] + tol)) return false;
-        break;
+        return v >= lo[j] - tol && v <= up[j] + tol;
       case DualState::kLower:
       case DualState::kFixed:
-        if (!(v == lo_[z(j)])) return false;
-        break;
+        return v == lo[j];
       case DualState::kUpper:
-        if (!(v == up_[z(j)])) return false;
-        break;
+        return v == up[j];
       case DualState::kFree:
-        if (!(v == 0.0)) return false;
-        break;
+        return v == 0.0;
     }
-  }
+    return false;
+  };
   work_.resize(std::max(work_.size(), z(m)));
   double* act = work_.data();
   std::fill_n(act, m, 0.0);
   const double* y = y_.data();
+  const int* start = p.start;
+  const int* length = p.length;
+  const int* index = p.index;
+  const double* value = p.value;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
-    const double v = x_[z(j)];
+    if (!placed(j)) return false;
+    const double v = x[j];
     const double c = p.cost[j];
     double s = c;
-    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) {
-      const int i = p.index[e];
-      act[i] += p.value[e] * v;
-      s -= p.value[e] * y[i];
+    for (int e = start[j]; e < start[j] + length[j]; ++e) {
+      const int i = index[e];
+      act[i] += value[e] * v;
+      s -= value[e] * y[i];
     }
     obj += c * v;
-    if (state_[z(j)] == DualState::kBasic) {
+    if (state[j] == DualState::kBasic) {
       if (!(std::fabs(s) <= dtol * (1.0 + std::fabs(c)))) return false;
-      d_[z(j)] = 0.0;
+      d[j] = 0.0;
     } else {
-      d_[z(j)] = s;
+      d[j] = s;
       if (!dual_feasible(j, dtol)) return false;
     }
   }
   for (int i = 0; i < m; ++i) {
-    if (!(std::fabs(act[i] - x_[z(n + i)]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
-    const double lo = p.row_lower[i];
-    const double up = p.row_upper[i];
-    if ((lo > -kInfinite && !(act[i] >= lo - tol)) || (up < kInfinite && !(act[i] <= up + tol))) return false;
-    if (state_[z(n + i)] == DualState::kBasic) {
+    if (!placed(n + i)) return false;
+    if (!(std::fabs(act[i] - x[n + i]) <= kRowResidual * (1.0 + std::fabs(act[i])))) return false;
+    const double rlo = p.row_lower[i];
+    const double rup = p.row_upper[i];
+    if ((rlo > -kInfinite && !(act[i] >= rlo - tol)) || (rup < kInfinite && !(act[i] <= rup + tol))) return false;
+    if (state[n + i] == DualState::kBasic) {
       if (!(std::fabs(y[i]) <= dtol)) return false;
-      d_[z(n + i)] = 0.0;
+      d[n + i] = 0.0;
     } else {
-      d_[z(n + i)] = y[i];
+      d[n + i] = y[i];
       if (!dual_feasible(n + i, dtol)) return false;
     }
   }

@@ -174,6 +174,7 @@ class DenseDual {
   std::vector<int> nonzero_;
   std::vector<int> boxed_;    // columns on a far-out bound of a slack start
   std::vector<int> touched_;  // variables with an entry in alpha_row_, each once
+  int ntouched_ = 0;          // entries of touched_ in use
   std::vector<char> listed_;  // per variable: in touched_
   std::vector<std::pair<double, int>> cand_;  // ratio test candidates (ratio, variable)
   std::vector<int> flips_;                    // candidates the step moves to their other bound

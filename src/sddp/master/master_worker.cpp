@@ -790,7 +790,10 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
         bak_steg = steg;
         bak_nivaa = 0;
       }
-      if (bak_nivaa < nivaa) {
+      // Tasks of a stage may come at any of its price levels in any order
+      // (a worker that has used up its own run of the stage takes tasks of
+      // another run).
+      if (bak_nivaa != nivaa) {
         SettPrisnivaa(t, *b);
         bak_nivaa = nivaa;
       }

@@ -32,11 +32,54 @@ struct Teller {
   std::int32_t forskyvning = 0, antall = 0;  // o and B
   std::int32_t delt_ut = 0, utestaende = 0, mottatt = 0, gjenstaar = 0;
   bool feilet = false;  // a failed task or pack: nothing more goes out
+  // The default order's share of the current stage per worker (index
+  // w - 1): the next task of its run and the run's last task.
+  std::vector<std::int32_t> neste, slutt;
+  std::vector<std::int32_t> ute;  // tasks out per worker
 };
 
-// The task worker w gets next, or 0 when none.
-std::int32_t kandidat(const MPIOppgavesett& sett, const Teller& n, std::int32_t w) {
-  if (!Fordeling.FastRekkefolge) return n.forskyvning + n.delt_ut + 1;
+// Tasks a worker may hold at once: in the default order it takes in its
+// next task while it solves one (its answer and the next task cross on
+// the way); the fixed order hands out one at a time.
+std::int32_t i_flukt() { return Fordeling.FastRekkefolge ? 1 : std::max<std::int32_t>(Fordeling.IFlukt, 1); }
+
+// Shares the tasks ForsteOppgave..SisteOppgave of the stage being handed
+// out into P runs that follow one another in table order, the first
+// workers' runs one task longer when the count does not divide. A worker
+// that works down its own run keeps its stage LP at one price level for
+// as long as the level's tasks last.
+void del_steg(Teller& n, std::int32_t P) {
+  const std::int32_t F = Fordeling.ForsteOppgave, c = std::max(Fordeling.SisteOppgave - F + 1, 0);
+  const std::int32_t hver = c / P, rest = c % P;
+  std::int32_t j = F;
+  for (std::int32_t w = 0; w < P; ++w) {
+    const std::int32_t lengde = hver + (w < rest ? 1 : 0);
+    n.neste[sz(w)] = j;
+    n.slutt[sz(w)] = j + lengde - 1;
+    j += lengde;
+  }
+}
+
+// The task worker w gets next, or 0 when none. Default order: the next
+// task of its own run; when that is used up, the last task of the run with
+// the most left (so both runs stay unbroken). Fixed order: the first
+// unanswered task of the stage that w owns.
+std::int32_t kandidat(const MPIOppgavesett& sett, Teller& n, std::int32_t w) {
+  if (!Fordeling.FastRekkefolge) {
+    const std::size_t i = sz(w - 1);
+    if (i >= n.neste.size()) return 0;
+    if (n.neste[i] <= n.slutt[i]) return n.neste[i]++;
+    std::size_t best = n.neste.size();
+    std::int32_t mest = 0;
+    for (std::size_t v = 0; v < n.neste.size(); ++v) {
+      const std::int32_t igjen = n.slutt[v] - n.neste[v] + 1;
+      if (igjen > mest) {
+        mest = igjen;
+        best = v;
+      }
+    }
+    return best < n.neste.size() ? n.slutt[best]-- : 0;
+  }
   for (std::int32_t j = std::max(Fordeling.ForsteOppgave, 1); j <= Fordeling.SisteOppgave; ++j) {
     if (j > sett.Oppgavefordeling.extent(1)) break;
     if (sett.Oppgavefordeling(j, 2) == w && sett.Oppgavefordeling(j, 1) == 0) return j;
@@ -49,11 +92,44 @@ void feil_pakke(const std::string& hva, std::int32_t w, std::int32_t j) {
                                      std::to_string(w) + " failed");
 }
 
-// Sends task j to worker w. Returns 0, the transport's status, or -1 when
-// the pack could not be filled (recorded; nothing sent).
+// A pack of worker w's whose last send is complete (a new one when none
+// is), sized as the task set's pack; nullptr after a transport failure.
+Fordelingstilstand::Sendepakke* ledig_sendepakke(const MPIOppgavesett& sett, std::int32_t w) {
+  if (Fordeling.Sendepakker.size() < sz(w)) Fordeling.Sendepakker.resize(sz(w));
+  std::vector<Fordelingstilstand::Sendepakke>& liste = Fordeling.Sendepakker[sz(w - 1)];
+  Fordelingstilstand::Sendepakke* ledig = nullptr;
+  for (Fordelingstilstand::Sendepakke& p : liste) {
+    if (p.id >= 0) {
+      bool ferdig = false;
+      if (FerdigMPIPakke(p.id, ferdig) != 0) return nullptr;
+      if (!ferdig) continue;
+      p.id = -1;
+    }
+    ledig = &p;
+    break;
+  }
+  if (ledig == nullptr) ledig = &liste.emplace_back();
+  if (ledig->pakke.size() != sett.OppgavePakke.size()) {
+    ledig->pakke.allocate_extents({static_cast<std::int32_t>(sett.OppgavePakke.size())});
+    std::copy(sett.OppgavePakke.begin(), sett.OppgavePakke.end(), ledig->pakke.begin());
+  }
+  return ledig;
+}
+
+// Sends task j to worker w from one of w's packs (the task set's pack in
+// its place while it is filled). Returns 0, the transport's status, or -1
+// when the pack could not be filled (recorded; nothing sent).
 int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner& r, Teller& n, std::int32_t fase,
                  std::int32_t w, std::int32_t j) {
   n.delt_ut += 1;
+  Fordelingstilstand::Sendepakke* p = ledig_sendepakke(sett, w);
+  if (p == nullptr) return kFeilPakketransport;
+  struct Bytt {  // the task set's own pack back in place on every way out
+    PArray<double, 1>& a;
+    PArray<double, 1>& b;
+    Bytt(PArray<double, 1>& x, PArray<double, 1>& y) : a(x), b(y) { std::swap(a, b); }
+    ~Bytt() { std::swap(a, b); }
+  } bytt(sett.OppgavePakke, p->pakke);
   const int pk = r.Pakk ? r.Pakk(t, w, j, fase) : 0;
   if (pk != 0) {
     feil_pakke("packing", w, j);
@@ -62,10 +138,17 @@ int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner&
   if (fase == kFaseForlengs || fase == kFaseSluttsim) oppgavefro_pakk(sett, Fordeling.Passfro);
   const std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
   // The master goes back to the answers while the worker takes the pack in.
-  const int rc = SendMPIPakkeUtenVent(w, j, sett.OppgavePakke.span(), lengde);
+  const int rc = SendMPIPakkeFraEgen(w, j, sett.OppgavePakke.span(), lengde, p->id);
   if (rc != 0) return rc;
   n.utestaende += 1;
+  if (w >= 1 && sz(w) <= n.ute.size()) n.ute[sz(w - 1)] += 1;
   return 0;
+}
+
+// After FullforMPIPakker: no pack's send is under way.
+void sendepakker_ferdige() {
+  for (auto& liste : Fordeling.Sendepakker)
+    for (Fordelingstilstand::Sendepakke& p : liste) p.id = -1;
 }
 
 }  // namespace
@@ -137,9 +220,14 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
   if (r.Fasestart) r.Fasestart(t, fase);
   // 2.
   Fordeling.Arbeiderstatus.assign(sz(P), kArbeiderOpptatt);
+  n.neste.assign(sz(P), 0);
+  n.slutt.assign(sz(P), -1);
+  n.ute.assign(sz(P), 0);
+  const std::int32_t dybde = i_flukt();
   n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);
   Fordeling.ForsteOppgave = n.forskyvning + 1;
   Fordeling.SisteOppgave = n.forskyvning + n.gjenstaar;
+  del_steg(n, P);
   for (std::int32_t j = 1; j <= sett.Oppgavefordeling.extent(1); ++j) sett.Oppgavefordeling(j, 1) = 0;
   if (t.Omkjoringsvarsel.size() < P) {
     // The notice table follows the workers of the task set.
@@ -150,7 +238,7 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
     t.Omkjoringsvarsel = std::move(ny);
   }
 
-  // 3. One task per worker.
+  // 3. One task per worker, each carrying the phase's notices.
   std::vector<bool> fikk(sz(P), false);
   for (std::int32_t w = 1; w <= P && n.delt_ut < B && n.delt_ut < n.gjenstaar; ++w) {
     const std::int32_t j = kandidat(sett, n, w);
@@ -177,6 +265,37 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
   SDDPSkjema.OmkjoringHkorr = false;
   SDDPSkjema.NyIterasjon = false;
 
+  // Tops worker k up to `grense` tasks of the current stage while it has
+  // any left; a worker idle since the phase's start learns of the new
+  // iteration (and of a rerun) with its first task. Returns the
+  // transport's status (> 0), -1 for a pack that could not be filled, or 0.
+  // A further task in flight only while the stage has more tasks left to
+  // hand out than there are workers: the last ones go to whoever is free
+  // first, so that no worker still holds two when the others are done.
+  auto fyll = [&](std::int32_t k, std::int32_t grense) -> int {
+    while (!n.feilet && n.ute[sz(k - 1)] < grense && n.delt_ut < B && n.gjenstaar > n.utestaende) {
+      if (n.ute[sz(k - 1)] >= 1 && n.gjenstaar - n.utestaende <= P) return 0;
+      const std::int32_t jk = kandidat(sett, n, k);
+      if (jk == 0) return 0;
+      const std::int32_t status = Fordeling.Arbeiderstatus[sz(k - 1)];
+      SDDPSkjema.NyIterasjon = status == kArbeiderNy || status == kArbeiderNyOmkjoring;
+      SDDPSkjema.OmkjoringHkorr = status == kArbeiderNyOmkjoring;
+      const int rc = send_oppgave(t, sett, r, n, fase, k, jk);
+      SDDPSkjema.NyIterasjon = false;
+      SDDPSkjema.OmkjoringHkorr = false;
+      if (rc != 0) return rc;
+      Fordeling.Arbeiderstatus[sz(k - 1)] = kArbeiderOpptatt;
+    }
+    return 0;
+  };
+  // The further tasks each worker holds beside the first.
+  for (std::int32_t w = 1; w <= P && !n.feilet && dybde > 1; ++w) {
+    if (!fikk[sz(w - 1)]) continue;
+    const int rc = fyll(w, dybde);
+    if (rc > 0) return kFeilPakketransport;
+    if (rc < 0) n.feilet = true;
+  }
+
   // 5.
   while (n.utestaende > 0) {
     int kilde = -1, merke = 0;
@@ -185,6 +304,7 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
     n.utestaende -= 1;
     n.mottatt += 1;
     n.gjenstaar -= 1;
+    if (w >= 1 && w <= P && n.ute[sz(w - 1)] > 0) n.ute[sz(w - 1)] -= 1;
     if (merke < 1 && !n.feilet) {
       trace_add_error(kFeilArbeider, "Worker " + std::to_string(w) +
                                          " failed a task: the hand-out stops and the SDDP ends with an error");
@@ -205,47 +325,31 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
       n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);
       Fordeling.ForsteOppgave = Fordeling.SisteOppgave + 1;
       Fordeling.SisteOppgave = Fordeling.SisteOppgave + n.gjenstaar;
+      del_steg(n, P);
     }
     if (n.mottatt >= B) break;
-    // f. The worker that answered.
-    std::int32_t j = 0;
-    if (n.delt_ut < B && n.gjenstaar > n.utestaende) j = kandidat(sett, n, w);
-    if (w >= 1 && w <= P) {
-      if (j != 0) {
-        const int rc = send_oppgave(t, sett, r, n, fase, w, j);
+    // f. The worker that answered, then g. every other one: first each to
+    // one task (at a stage's start every worker has one soon), then each
+    // to its share in flight.
+    for (const std::int32_t grense : {std::int32_t{1}, dybde}) {
+      for (std::int32_t i = 0; i <= P && !n.feilet; ++i) {
+        const std::int32_t k = i == 0 ? w : i;  // w first, then the others in order
+        if (k < 1 || k > P || (i > 0 && k == w) || n.ute[sz(k - 1)] >= grense) continue;
+        const int rc = fyll(k, grense);
         if (rc > 0) return kFeilPakketransport;
-        if (rc < 0) {
-          n.feilet = true;
-          continue;
-        }
-      } else {
-        Fordeling.Arbeiderstatus[sz(w - 1)] = kArbeiderLedig;
+        if (rc < 0) n.feilet = true;
       }
+      if (dybde == 1) break;
     }
-    // g. Idle workers.
-    for (std::int32_t k = 1; k <= P; ++k) {
-      const std::int32_t status = Fordeling.Arbeiderstatus[sz(k - 1)];
-      if (status == kArbeiderOpptatt || n.delt_ut >= B || n.gjenstaar <= n.utestaende) continue;
-      const std::int32_t jk = kandidat(sett, n, k);
-      if (jk == 0) continue;
-      SDDPSkjema.NyIterasjon = status == kArbeiderNy || status == kArbeiderNyOmkjoring;
-      SDDPSkjema.OmkjoringHkorr = status == kArbeiderNyOmkjoring;
-      const int rc = send_oppgave(t, sett, r, n, fase, k, jk);
-      SDDPSkjema.NyIterasjon = false;
-      SDDPSkjema.OmkjoringHkorr = false;
-      if (rc > 0) return kFeilPakketransport;
-      if (rc < 0) {
-        n.feilet = true;
-        break;
-      }
-      Fordeling.Arbeiderstatus[sz(k - 1)] = kArbeiderOpptatt;
-    }
+    if (w >= 1 && w <= P && n.ute[sz(w - 1)] == 0) Fordeling.Arbeiderstatus[sz(w - 1)] = kArbeiderLedig;
   }
   // 6. A worker that got nothing in this phase still owes the rerun notice.
   for (std::int32_t w = 1; w <= P; ++w)
     if (Fordeling.Arbeiderstatus[sz(w - 1)] == kArbeiderNyOmkjoring) t.Omkjoringsvarsel(w) = 1;
   // Every task was answered, so each send has arrived; this only closes them.
-  if (FullforMPIPakker() != 0) return kFeilPakketransport;
+  const int slutt = FullforMPIPakker();
+  sendepakker_ferdige();
+  if (slutt != 0) return kFeilPakketransport;
   return n.feilet ? kFeilArbeider : 0;
 }
 

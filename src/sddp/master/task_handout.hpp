@@ -2,8 +2,13 @@
 // (FordelOppgaver): a backward sweep, a forward pass or the final
 // simulation, walked stage by stage over the phase's block of the task
 // table. All tasks of one stage are answered before any task of the next
-// stage leaves; every worker first gets one task, then one after each of
-// its answers, and idle workers are restarted after every answer. When a
+// stage leaves. In the default order each worker works down its own run of
+// the stage's tasks (a run that keeps its stage LP at one price level) and
+// takes from the longest run left when its own is used up; it holds up to
+// Fordeling.IFlukt tasks at once, so that its next task is already there
+// when it answers one. In the fixed order a worker holds one task at a
+// time, each task only its owner's. Workers are topped up after every
+// answer, the one that answered first. When a
 // stage is complete the master does the stage's own work: the cuts of the
 // week before (backward) or the week's mean end volumes (final simulation).
 //
@@ -47,7 +52,19 @@ struct Fordelingstilstand {
   std::int32_t ForsteOppgave = 0;  // first task index of the stage being handed out
   std::int32_t SisteOppgave = 0;   // last task index of that stage
   bool FastRekkefolge = false;     // "-fixedorder": each task only to its owner
+  // Tasks a worker may hold at once in the default order (at least 1; the
+  // fixed order hands out one at a time).
+  std::int32_t IFlukt = 2;
   std::vector<std::int32_t> Arbeiderstatus;  // (P) per worker, index w - 1
+  // The master's task packs per worker (index w - 1), each sent straight
+  // from its own memory and packed again once its send is complete; a
+  // worker's next pack mostly finds the cut block of its last task still
+  // in place. Every send is complete when a hand-out returns.
+  struct Sendepakke {
+    PArray<double, 1> pakke;
+    int id = -1;  // the transport's handle of the send under way, -1 when none
+  };
+  std::vector<std::vector<Sendepakke>> Sendepakker;
   // The seed of the pass's inflow noise that the forward and
   // final-simulation task packs carry (see oppgavefro_*).
   std::uint64_t Passfro = 0;

@@ -70,15 +70,25 @@ int feilet(std::string_view tekst) {
   return kFeilPakketransport;
 }
 
-// The scheme's waits give the processor away from the first test on, with
-// no spinning phase: a master that shares a core with a solving worker (as
-// one of five processes on four cores must) took the core for the whole
-// spin each time it was scheduled, so every answer waited for it; without
-// the spin it costs the worker a few microseconds per turn, while an
-// exchange between processes on cores of their own is a few microseconds
-// slower (bench/pack_transport_bench.cpp measures both).
+// How long a wait of the scheme tests its message before it starts giving
+// the processor away, when every process of the run has a core of its own:
+// a waiting process that yields wakes late when another process was given
+// the core meanwhile, and the next answer or task usually comes within a
+// task's solve.
+constexpr std::chrono::microseconds kSpinEgenKjerne{200};
+
+// The scheme's waits: with a core per process they spin first (the
+// partner's message usually comes within a solve); with more processes
+// than cores they give the processor away from the first test on: a
+// master that shares a core with a solving worker (as one of five
+// processes on four cores must) took the core for the whole spin each time
+// it was scheduled, so every answer waited for it; without the spin it
+// costs the worker a few microseconds per turn (bench/pack_transport_bench.cpp
+// measures both).
 int vent(MPI_Request& req, MPI_Status& status) {
-  return mpi_wait_yielding(req, status, std::chrono::microseconds{0});
+  static const std::chrono::microseconds spin =
+      mpi_core_per_process() ? kSpinEgenKjerne : std::chrono::microseconds{0};
+  return mpi_wait_yielding(req, status, spin);
 }
 
 }  // namespace
@@ -136,10 +146,44 @@ int MPIPakketransport::send_uten_vent(int mottaker, int merke, std::span<const d
   return MPI_Isend(ledig->buffer.data(), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &ledig->req);
 }
 
+int MPIPakketransport::send_fra_egen(int mottaker, int merke, std::span<const double> pakke, int& id) {
+  id = -1;
+  int bytes = 0;
+  if (!mpi_active() || !byteantall(pakke.size(), bytes) || mottaker < 0) return kIkkeSendbar;
+  std::size_t i = 0;
+  while (i < egne_.size() && egne_[i] != MPI_REQUEST_NULL) ++i;
+  if (i == egne_.size()) egne_.push_back(MPI_REQUEST_NULL);
+  FeilSomKoder koder;
+  const int rc =
+      MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &egne_[i]);
+  if (rc == MPI_SUCCESS) id = static_cast<int>(i);
+  return rc;
+}
+
+int MPIPakketransport::ferdig(int id, bool& er_ferdig) {
+  er_ferdig = true;
+  if (id < 0 || static_cast<std::size_t>(id) >= egne_.size() || egne_[static_cast<std::size_t>(id)] == MPI_REQUEST_NULL)
+    return 0;
+  if (!mpi_active()) return kIkkeSendbar;
+  FeilSomKoder koder;
+  int flagg = 0;
+  MPI_Status status{};
+  const int rc = MPI_Test(&egne_[static_cast<std::size_t>(id)], &flagg, &status);
+  er_ferdig = rc == MPI_SUCCESS && flagg != 0;
+  return rc;
+}
+
 int MPIPakketransport::fullfor() {
-  if (!utgaaende_ || !mpi_active()) return 0;
+  if ((!utgaaende_ && egne_.empty()) || !mpi_active()) return 0;
   FeilSomKoder koder;
   int forste = MPI_SUCCESS;
+  for (MPI_Request& req : egne_) {
+    if (req == MPI_REQUEST_NULL) continue;
+    MPI_Status status{};
+    const int rc = vent(req, status);
+    if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
+  }
+  if (!utgaaende_) return forste;
   for (Utgaaende& u : *utgaaende_) {
     for (Utgaaende::Send& x : u.sendinger) {
       if (x.req == MPI_REQUEST_NULL) continue;
@@ -212,6 +256,20 @@ int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke, std::op
 
 int SendMPIPakkeUtenVent(int mottaker, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
   const int rc = pakketransport().send_uten_vent(mottaker, merke, pakke.first(antall(n, pakke.size())));
+  MPIStatus.Feilkode = rc;
+  if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
+  return 0;
+}
+
+int SendMPIPakkeFraEgen(int mottaker, int merke, std::span<const double> pakke, std::int64_t n, int& id) {
+  const int rc = pakketransport().send_fra_egen(mottaker, merke, pakke.first(antall(n, pakke.size())), id);
+  MPIStatus.Feilkode = rc;
+  if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
+  return 0;
+}
+
+int FerdigMPIPakke(int id, bool& ferdig) {
+  const int rc = pakketransport().ferdig(id, ferdig);
   MPIStatus.Feilkode = rc;
   if (rc != 0) return feilet("Error sending MPI-pack in parallel scheme");
   return 0;

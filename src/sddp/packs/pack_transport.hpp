@@ -11,6 +11,8 @@
 // waits for a message that cannot come.
 #pragma once
 
+#include <mpi.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,8 +63,25 @@ class Pakketransport {
   virtual int send_uten_vent(int mottaker, int merke, std::span<const double> pakke) {
     return send(mottaker, merke, pakke);
   }
-  // Completes every send that send_uten_vent started. Returns 0 or the
-  // first failure's code.
+  // Starts sending `pakke` to `mottaker` under `merke` straight from the
+  // caller's memory, which the caller leaves unchanged until ferdig(id)
+  // reports the send complete; `id` gets the send's handle (-1: complete
+  // at return). Messages to one process keep their order, also among
+  // those of send_uten_vent. By default the same as send.
+  virtual int send_fra_egen(int mottaker, int merke, std::span<const double> pakke, int& id) {
+    id = -1;
+    return send(mottaker, merke, pakke);
+  }
+  // Sets `er_ferdig` when send `id` of send_fra_egen is complete (always
+  // for a negative id); the handle is then free. Returns 0 or the
+  // transport's error code.
+  virtual int ferdig(int id, bool& er_ferdig) {
+    (void)id;
+    er_ferdig = true;
+    return 0;
+  }
+  // Completes every send that send_uten_vent or send_fra_egen started.
+  // Returns 0 or the first failure's code.
   virtual int fullfor() { return 0; }
 };
 
@@ -84,9 +103,14 @@ class MPIPakketransport final : public Pakketransport {
   int send(int mottaker, int merke, std::span<const double> pakke) override;
   int receive(int fra, std::span<double> pakke, Mottak& mottak) override;
   int send_uten_vent(int mottaker, int merke, std::span<const double> pakke) override;
+  int send_fra_egen(int mottaker, int merke, std::span<const double> pakke, int& id) override;
+  int ferdig(int id, bool& er_ferdig) override;
   int fullfor() override;
 
  private:
+  // The open sends of send_fra_egen, indexed by handle (MPI_REQUEST_NULL:
+  // a free handle).
+  std::vector<MPI_Request> egne_;
   struct Utgaaende;  // the buffers and open sends of one receiving process
   struct UtgaaendeSletter {
     void operator()(std::vector<Utgaaende>* u) const;
@@ -139,6 +163,16 @@ void set_pakkefeil_avslutning(std::function<void()> avslutning);
 // set_pakkefeil_avslutning).
 [[nodiscard]] int SendMPIPakke(int mottaker, int merke, std::span<const double> pakke,
                                std::optional<std::int64_t> n = std::nullopt);
+
+// As SendMPIPakke, but straight from the caller's memory, which stays
+// unchanged until FerdigMPIPakke reports send `id` complete (or
+// FullforMPIPakker has run): the transport's send_fra_egen.
+[[nodiscard]] int SendMPIPakkeFraEgen(int mottaker, int merke, std::span<const double> pakke, std::int64_t n,
+                                      int& id);
+
+// Sets `ferdig` when send `id` of SendMPIPakkeFraEgen is complete. Returns
+// 0; a failure is handled as in SendMPIPakke.
+[[nodiscard]] int FerdigMPIPakke(int id, bool& ferdig);
 
 // As SendMPIPakke, but the routine may return before the message has left
 // (the pack may be reused at once): the transport's send_uten_vent. Every

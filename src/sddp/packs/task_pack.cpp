@@ -94,33 +94,45 @@ void velg_problem(SDDPTilstand& t) {
   t.Prisscenario = (t.Problem - 1) % q + 1;
 }
 
-// True when the pack already holds the cut block a task of `type` in
-// week `steg` (backward: at level `nivaa`) carries, from the packing
-// before; the memory is cleared here, and set again by husk_kutt once the
-// block is written.
+// True when the pack being written already holds the cut block a task of
+// `type` in week `steg` (backward: at level `nivaa`) carries, from its
+// packing before; otherwise the pack's entry is taken (or a free one) and
+// set again by husk_kutt once the block is written.
 bool kutt_i_pakken(const PackCursor& c, Oppgavetillegg& v, std::int32_t type, std::int32_t steg, std::int32_t nivaa,
                    std::int64_t m, std::int64_t f, std::int64_t u) {
-  Oppgavetillegg::Kuttblokk& k = v.Kuttminne;
-  if (!k.bruk || !c.packing()) return false;
+  Oppgavetillegg::Kuttblokker& km = v.Kuttminne;
+  km.venter = -1;
+  if (!km.bruk || !c.packing()) return false;
+  const double* pakke = c.pack().data();
   const std::int32_t slag = type == kOppgaveBaklengs ? 1 : 2;  // forward and final-simulation blocks are alike
-  const bool samme = k.pakke == c.pack().data() && k.type == slag && k.steg == steg &&
-                     k.nivaa == (slag == 1 ? nivaa : 0) && k.m == m && k.f == f && k.u == u;
-  k.pakke = nullptr;
-  if (samme) {
-    k.pakke = c.pack().data();
-    return true;
+  const Oppgavetillegg::Kuttblokk ny{nullptr, slag, steg, slag == 1 ? nivaa : 0, m, f, u};
+  std::int64_t ledig = -1;
+  for (std::size_t i = 0; i < km.pakker.size(); ++i) {
+    Oppgavetillegg::Kuttblokk& k = km.pakker[i];
+    if (k.pakke == nullptr) {
+      if (ledig < 0) ledig = static_cast<std::int64_t>(i);
+      continue;
+    }
+    if (k.pakke != pakke) continue;
+    if (k.type == ny.type && k.steg == ny.steg && k.nivaa == ny.nivaa && k.m == m && k.f == f && k.u == u) return true;
+    k = ny;
+    km.venter = static_cast<std::int64_t>(i);
+    return false;
   }
-  k.type = slag;
-  k.steg = steg;
-  k.nivaa = slag == 1 ? nivaa : 0;
-  k.m = m;
-  k.f = f;
-  k.u = u;
+  if (ledig < 0) {
+    ledig = static_cast<std::int64_t>(km.pakker.size());
+    km.pakker.push_back(ny);
+  }
+  km.pakker[static_cast<std::size_t>(ledig)] = ny;
+  km.venter = ledig;
   return false;
 }
 
 void husk_kutt(const PackCursor& c, Oppgavetillegg& v) {
-  if (v.Kuttminne.bruk && c.packing() && c.ok()) v.Kuttminne.pakke = c.pack().data();
+  Oppgavetillegg::Kuttblokker& km = v.Kuttminne;
+  if (km.bruk && c.packing() && c.ok() && km.venter >= 0 && static_cast<std::size_t>(km.venter) < km.pakker.size())
+    km.pakker[static_cast<std::size_t>(km.venter)].pakke = c.pack().data();
+  km.venter = -1;
 }
 
 int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type, std::int32_t arbeider) {

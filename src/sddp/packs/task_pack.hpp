@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sddp/packs/task_table.hpp"
 #include "util/arrays/parray.hpp"
@@ -37,24 +38,33 @@ struct Oppgavetillegg {
   PArray<float, 2>* Startenergi = nullptr;  // (scenario, price scenario): stored energy at the start of the week
   PArray<float, 2>* Overforing = nullptr;   // (price scenario, scenario): the final simulation's carry value
   StartkostData* Startkost = nullptr;       // unit start-up states (none when absent or not in use)
-  // Master: the cut block the task pack already holds from the last
-  // packing (Norwegian: cut-block memory). While `bruk` is set and the
-  // next task takes the same block (the same week, and for a backward task
-  // the same price level, in the same pack), PakkOppgave passes over the
-  // block's positions instead of writing the same values again: the pack
-  // is the same, value for value. The owner calls glem_kuttblokk whenever
-  // the cut store may have changed (at the start of a hand-out and after
-  // each stage's cut work); the stage's tasks in between only read it.
+  // Master: the cut blocks the task packs already hold from their last
+  // packing (Norwegian: cut-block memory), one entry per pack memory (the
+  // master packs into a few packs in turn). While `bruk` is set and the
+  // next task packed into a pack takes the block that pack holds (the same
+  // week, and for a backward task the same price level), PakkOppgave
+  // passes over the block's positions instead of writing the same values
+  // again: the pack is the same, value for value. The owner calls
+  // glem_kuttblokk whenever the cut store may have changed (at the start
+  // of a hand-out and after each stage's cut work); the stage's tasks in
+  // between only read it.
   struct Kuttblokk {
-    bool bruk = false;
-    const double* pakke = nullptr;  // nullptr: the pack holds no known block
+    const double* pakke = nullptr;  // the pack memory; nullptr: a free entry
     std::int32_t type = 0, steg = 0, nivaa = 0;
     std::int64_t m = 0, f = 0, u = 0;
+  };
+  struct Kuttblokker {
+    bool bruk = false;
+    std::vector<Kuttblokk> pakker;
+    std::int64_t venter = -1;  // the entry the packing under way fills
   } Kuttminne;
 };
 
-// Forgets the cut block the task pack holds (see Oppgavetillegg::Kuttminne).
-inline void glem_kuttblokk(Oppgavetillegg& v) { v.Kuttminne.pakke = nullptr; }
+// Forgets the cut blocks the task packs hold (see Oppgavetillegg::Kuttminne).
+inline void glem_kuttblokk(Oppgavetillegg& v) {
+  v.Kuttminne.pakker.clear();
+  v.Kuttminne.venter = -1;
+}
 
 // The current task of `t` from task `indeks` of the table: an index of 0
 // or below, or an entry of another type, gives kOppgaveSlutt and changes

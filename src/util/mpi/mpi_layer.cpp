@@ -25,6 +25,27 @@ double& stop_wait() {
   return seconds;
 }
 
+bool& core_per_process() {
+  static bool own = false;
+  return own;
+}
+
+// Every process starts MPI at the same point, so the machine's processes
+// are counted there together (a split of the world by shared memory).
+void count_machine_processes() {
+  MPI_Comm node = MPI_COMM_NULL;
+  if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node) != MPI_SUCCESS ||
+      node == MPI_COMM_NULL)
+    return;
+  int processes = 0;
+  const bool counted = MPI_Comm_size(node, &processes) == MPI_SUCCESS;
+  MPI_Comm_free(&node);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (!counted || sched_getaffinity(0, sizeof(set), &set) != 0) return;
+  core_per_process() = processes >= 1 && processes <= CPU_COUNT(&set);
+}
+
 }  // namespace
 
 int mpi_start() {
@@ -45,8 +66,11 @@ int mpi_start() {
   if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
     stop_comm() = MPI_COMM_NULL;
   }
+  if (status == MPI_SUCCESS) count_machine_processes();
   return status;
 }
+
+bool mpi_core_per_process() { return mpi_active() && core_per_process(); }
 
 bool mpi_active() {
   int initialized = 0;

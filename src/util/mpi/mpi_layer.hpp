@@ -28,6 +28,12 @@ bool mpi_active();
 // the MPI error code (0 on success); without active MPI it returns 0 at once.
 [[nodiscard]] int mpi_barrier();
 
+// True when every process of the run on this machine has a core of its
+// own: the machine's processes of the world communicator (counted when MPI
+// started) are no more than the cores this process may run on. False
+// without MPI or when the processes outnumber the cores.
+bool mpi_core_per_process();
+
 // Largest message tag the MPI library accepts (32767 without MPI).
 long mpi_tag_upper_bound();
 

@@ -1,6 +1,8 @@
 // The master's hand-out over the scripted transport in one process: stages
-// never overlap and each stage's work follows its last answer; the default
-// order is table order; workers without a task at the start of a phase are
+// never overlap and each stage's work follows its last answer; every task
+// goes out once; in the default order a worker works down its own run of a
+// stage's tasks and holds up to its share in flight, in the fixed order one
+// task at a time; workers without a task at the start of a phase are
 // left waiting and learn of a new iteration and of a rerun with their first
 // task; a rerun notice reaches each worker once across phases; the fixed
 // order hands a task only to its owner; one worker solves the block in
@@ -127,17 +129,25 @@ struct Tilfelle {
 
 class Stagesync : public testing::TestWithParam<Tilfelle> {};
 
-// Every phase: each task of the block goes out once, in table order; no
-// task of a stage leaves before every task of the stage before is
-// answered, and the stage work of that stage ran in between.
+// Every phase: each task of the block goes out once, a stage's tasks
+// before the next stage's; no task of a stage leaves before every task of
+// the stage before is answered, and the stage work of that stage ran in
+// between.
 TEST_P(Stagesync, StagesNeverOverlapAndFollowTableOrder) {
   const Tilfelle c = GetParam();
   Skript s(dimensjoner(c.P, c.N));
   s.lifo = c.lifo;
   for (const std::int32_t f : {kFaseBaklengs, kFaseForlengs, kFaseBaklengs, kFaseSluttsim}) {
     ASSERT_EQ(s.fase(f), 0);
-    std::vector<int> ut;
-    for (const Sendt& x : s.sendt) ut.push_back(x.oppgave);
+    std::vector<int> ut, ut_steg;
+    for (const Sendt& x : s.sendt) {
+      ut.push_back(x.oppgave);
+      ut_steg.push_back(x.steg);
+    }
+    EXPECT_TRUE(std::is_sorted(ut_steg.begin(), ut_steg.end(), [f](int a, int b) {
+      return f == kFaseBaklengs ? a > b : a < b;
+    })) << "phase " << f;
+    std::sort(ut.begin(), ut.end());
     EXPECT_EQ(ut, blokk_oppgaver(s, f)) << "phase " << f;
     std::vector<int> svar = s.besvart;
     std::sort(svar.begin(), svar.end());
@@ -308,6 +318,89 @@ TEST(Handout, FailedSendReturnsAtOnce) {
   EXPECT_EQ(s.fase(kFaseForlengs), kFeilPakketransport);
   EXPECT_EQ(s.endings, 1);
   EXPECT_TRUE(s.tr.innboks.empty());
+}
+
+// Tasks in flight per worker, followed live (answers come in the order the
+// tasks went out, or the last one first): never more than the share, and
+// the share reached while a stage has tasks enough; the fixed order holds
+// one at a time whatever the share.
+TEST(Handout, TasksInFlightPerWorker) {
+  struct Fall {
+    const char* navn;
+    bool fast;
+    std::int32_t dybde, P;
+    bool lifo;
+    int forventet;  // most tasks a worker held at once
+  };
+  const Fall fall[] = {
+      {"two in flight", false, 2, 3, false, 2},  {"two in flight, last answer first", false, 2, 3, true, 2},
+      {"three in flight", false, 3, 2, false, 3}, {"one in flight", false, 1, 3, false, 1},
+      {"fixed order", true, 2, 3, false, 1},     {"fixed order, last answer first", true, 3, 3, true, 1},
+  };
+  for (const Fall& c : fall) {
+    SCOPED_TRACE(c.navn);
+    // Four price levels over two trial states: 8 tasks a backward stage.
+    Skript s(dimensjoner(c.P, 8, 3, 2, 4));
+    s.lifo = c.lifo;
+    Fordeling.FastRekkefolge = c.fast;
+    Fordeling.IFlukt = c.dybde;
+    std::map<int, int> ute;
+    int mest = 0;
+    auto pakk = s.r.Pakk;
+    s.r.Pakk = [&](SDDPTilstand& ts, std::int32_t w, std::int32_t j, std::int32_t f) {
+      mest = std::max(mest, ++ute[w]);
+      return pakk(ts, w, j, f);
+    };
+    auto pakkut = s.r.PakkUt;
+    s.r.PakkUt = [&](SDDPTilstand& ts, std::int32_t merke, std::int32_t w) {
+      --ute[w];
+      return pakkut(ts, merke, w);
+    };
+    for (const std::int32_t f : {kFaseBaklengs, kFaseForlengs, kFaseBaklengs}) {
+      ASSERT_EQ(s.fase(f), 0);
+      std::vector<int> svar = s.besvart;
+      std::sort(svar.begin(), svar.end());
+      EXPECT_EQ(svar, blokk_oppgaver(s, f));
+      s.t.Iter = 1;
+    }
+    EXPECT_EQ(mest, c.forventet);
+    for (const auto& [w, n] : ute) EXPECT_EQ(n, 0) << "worker " << w;
+    Fordeling.FastRekkefolge = false;
+  }
+}
+
+// The default order keeps a worker on its own run of a stage's tasks, so
+// it sets few price levels: with two workers and four levels of equal
+// task counts, worker 1 starts each stage at level 1 and worker 2 at level 3,
+// and the workers together change level at most once per level more than
+// one worker alone (table order: levels 1, 1, 2, 2, ...). Handing out in
+// table order, as before, made each worker visit every level.
+TEST(Handout, DefaultOrderKeepsAWorkerOnItsOwnRun) {
+  for (const bool lifo : {false, true}) {
+    SCOPED_TRACE(lifo ? "last answer first" : "answers in order");
+    Skript s(dimensjoner(2, 8, 3, 2, 4));
+    s.lifo = lifo;
+    s.t.Iter = 1;
+    ASSERT_EQ(s.fase(kFaseBaklengs), 0);
+    std::map<std::pair<int, int>, std::vector<int>> nivaaer;  // (stage, worker): levels in the order sent
+    for (const Sendt& x : s.sendt) nivaaer[{x.steg, x.arbeider}].push_back(oppgave(s.sett, x.oppgave).Prisnivaa);
+    std::set<int> stadier;
+    for (const auto& [nokkel, liste] : nivaaer) stadier.insert(nokkel.first);
+    ASSERT_EQ(stadier.size(), 3u);
+    for (const int steg : stadier) {
+      SCOPED_TRACE("stage " + std::to_string(steg));
+      const std::vector<int>& en = nivaaer[{steg, 1}];
+      const std::vector<int>& to = nivaaer[{steg, 2}];
+      ASSERT_FALSE(en.empty());
+      ASSERT_FALSE(to.empty());
+      EXPECT_EQ(en.front(), 1);
+      EXPECT_EQ(to.front(), 3);
+      int skift = 0;
+      for (const std::vector<int>* v : {&en, &to})
+        for (std::size_t i = 0; i < v->size(); ++i) skift += i == 0 || (*v)[i] != (*v)[i - 1] ? 1 : 0;
+      EXPECT_LE(skift, 4 + 2) << "level changes of the stage";
+    }
+  }
 }
 
 // The pass seed travels in the two doubles beyond the task layout, exactly.

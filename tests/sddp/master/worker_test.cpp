@@ -162,18 +162,21 @@ class Worker : public testing::Test {
   }
 };
 
-TEST_F(Worker, BuildsAStageOnceAndSetsAPriceLevelOnlyUpwards) {
+// A stage is built once; the price level is set whenever a task comes at
+// another level than the last one, lower ones included (a worker that has
+// used up its own run of a stage takes tasks from another run).
+TEST_F(Worker, BuildsAStageOnceAndSetsThePriceLevelOnEachChange) {
   skript({{1, 4, 1, 1, true},
           {1, 4, 2, 1},
           {1, 4, 1, 2},
-          {1, 4, 3, 1},  // a lower level: the price state stays
+          {1, 4, 3, 1},  // a lower level: set again
           {1, 3, 1, 1}});
   SDDPTilstand w;
   const std::vector<int> tags = kjor(w);
   ASSERT_EQ(tags.size(), 5u);
   for (int t : tags) EXPECT_GT(t, 0);
   EXPECT_EQ(stage.bygg, 2);
-  EXPECT_EQ(stage.prisnivaa, 3);
+  EXPECT_EQ(stage.prisnivaa, 4);
   EXPECT_EQ(stage.antkut.size(), 10u);  // two noise levels per problem
   EXPECT_FALSE(trace_has_error());
   EXPECT_EQ(felles_feil, 0);

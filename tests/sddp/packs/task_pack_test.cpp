@@ -303,6 +303,63 @@ TEST(TaskPack, CutBlockMemoryGivesTheSamePackAsAFreshPacking) {
   EXPECT_EQ(annen.OppgavePakke(5 + 6), master.t.Lager.Kuttkonst(1, 2, 2));
 }
 
+// The master packs into a few pack memories in turn (one per task in
+// flight): each memory keeps its own block, so a memory is never taken
+// for holding the block another one holds, and every pack equals one
+// written afresh.
+TEST(TaskPack, CutBlockMemoryFollowsEachPackMemory) {
+  reset_sddp_moduldata();
+  MPIOppgavesett med = test::liten_tabell(0, 2), uten = test::liten_tabell(0, 2);
+  Side master(true);
+  Oppgavetillegg fersk = master.v;
+  master.v.Kuttminne.bruk = true;
+  std::vector<PArray<double, 1>> minner(3);
+  for (PArray<double, 1>& m : minner) {
+    m.allocate_extents({med.OppgavePakke.size()});
+    std::fill(m.begin(), m.end(), 0.0);  // as a new pack
+  }
+  struct Steg {
+    const char* navn;
+    int minne;
+    std::int32_t type, uke, indeks, nivaa;
+    bool endre_kutt;
+  };
+  const Steg steg[] = {
+      {"memory 0 at level 1", 0, 1, 3, 1, 1, false},
+      {"memory 1 at level 2", 1, 1, 3, 1, 2, false},
+      {"memory 0 again at level 1", 0, 1, 3, 2, 1, false},
+      {"memory 1 at level 1 (memory 0 holds it)", 1, 1, 3, 3, 1, false},
+      {"memory 2, new, at level 1", 2, 1, 3, 2, 1, false},
+      {"memory 0 after the cuts change", 0, 1, 3, 1, 1, true},
+      {"memory 1 after the cuts change", 1, 1, 3, 2, 1, false},
+      {"memory 2, forward", 2, 2, 3, 1, 0, false},
+      {"memory 2, backward again", 2, 1, 3, 1, 1, false},
+  };
+  double x = 500.5;
+  for (const Steg& g : steg) {
+    SCOPED_TRACE(g.navn);
+    if (g.endre_kutt) {
+      for (std::int32_t l = 1; l <= 2; ++l)
+        for (std::int32_t n = 1; n <= 2; ++n) {
+          master.t.Lager.Kuttkonst(n, l, g.uke) = (x += 1.0);
+          master.t.Lager.Kuttkoeff(1, n, l, g.uke) = (x += 1.0);
+        }
+      glem_kuttblokk(master.v);
+    }
+    const std::int32_t i = finn(med, g.type, g.uke, g.indeks, g.nivaa);
+    ASSERT_GT(i, 0);
+    std::swap(med.OppgavePakke, minner[static_cast<std::size_t>(g.minne)]);
+    std::int64_t a = 0, b = 0;
+    const int rc = PakkOppgave(master.t, master.v, med, 1, i, g.type, &a);
+    std::swap(med.OppgavePakke, minner[static_cast<std::size_t>(g.minne)]);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(PakkOppgave(master.t, fersk, uten, 1, i, g.type, &b), 0);
+    EXPECT_EQ(a, b);
+    const PArray<double, 1>& pakke = minner[static_cast<std::size_t>(g.minne)];
+    for (std::int32_t p = 1; p <= a; ++p) EXPECT_EQ(pakke(p), uten.OppgavePakke(p)) << "position " << p;
+  }
+}
+
 TEST(TaskPack, RefusedTypesAndMissingArrays) {
   reset_sddp_moduldata();
   MPIOppgavesett s = test::liten_tabell(1, 1);
