@@ -246,6 +246,18 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
   }
 }
 
+// Changes the cut store of week `uke` behind the memory's back (the
+// constants and coefficient `koeff` of both cuts of both levels, new
+// values from `x` on), then forgets the memory as the owner does.
+void endre_kutt(Side& master, std::int32_t uke, std::int32_t koeff, double& x) {
+  for (std::int32_t l = 1; l <= 2; ++l)
+    for (std::int32_t n = 1; n <= 2; ++n) {
+      master.t.Lager.Kuttkonst(n, l, uke) = (x += 1.0);
+      master.t.Lager.Kuttkoeff(koeff, n, l, uke) = (x += 1.0);
+    }
+  glem_kuttblokk(master.v);
+}
+
 // With the cut-block memory the master's pack equals, value for value, a
 // pack written afresh for every task, over a run of tasks that keep or
 // change the week, the level or the type; a cut store changed behind the
@@ -277,14 +289,7 @@ TEST(TaskPack, CutBlockMemoryGivesTheSamePackAsAFreshPacking) {
   double x = 1000.25;
   for (const Steg& g : steg) {
     SCOPED_TRACE(g.navn);
-    if (g.endre_kutt) {
-      for (std::int32_t l = 1; l <= 2; ++l)
-        for (std::int32_t n = 1; n <= 2; ++n) {
-          master.t.Lager.Kuttkonst(n, l, g.uke) = (x += 1.0);
-          master.t.Lager.Kuttkoeff(2, n, l, g.uke) = (x += 1.0);
-        }
-      glem_kuttblokk(master.v);
-    }
+    if (g.endre_kutt) endre_kutt(master, g.uke, 2, x);
     const std::int32_t i = finn(med, g.type, g.uke, g.indeks, g.nivaa);
     ASSERT_GT(i, 0);
     std::int64_t a = 0, b = 0;
@@ -338,14 +343,7 @@ TEST(TaskPack, CutBlockMemoryFollowsEachPackMemory) {
   double x = 500.5;
   for (const Steg& g : steg) {
     SCOPED_TRACE(g.navn);
-    if (g.endre_kutt) {
-      for (std::int32_t l = 1; l <= 2; ++l)
-        for (std::int32_t n = 1; n <= 2; ++n) {
-          master.t.Lager.Kuttkonst(n, l, g.uke) = (x += 1.0);
-          master.t.Lager.Kuttkoeff(1, n, l, g.uke) = (x += 1.0);
-        }
-      glem_kuttblokk(master.v);
-    }
+    if (g.endre_kutt) endre_kutt(master, g.uke, 1, x);
     const std::int32_t i = finn(med, g.type, g.uke, g.indeks, g.nivaa);
     ASSERT_GT(i, 0);
     std::swap(med.OppgavePakke, minner[static_cast<std::size_t>(g.minne)]);
