@@ -86,19 +86,31 @@ void remove_commit_journal(const std::vector<CommitMove>& moves) {
 void commit_step(const std::string& name) {
   static const char* const kill_at = std::getenv("VARDOLIN_KILL_AT_COMMIT_STEP");
   if (kill_at == nullptr || *kill_at == '\0') return;
-  // "<name>" or "<name> <n>": before the n-th step on that name (the first).
+  // "<name> [<n>] [stop]": before the n-th step on that name (the first),
+  // the process is killed, or with "stop" held still (SIGSTOP) so that a
+  // test can signal it there and let it go on with SIGCONT.
   static std::string target;
   static long wanted = 1;
   static long seen = 0;
+  static bool hold = false;
   static const bool parsed = [] {
     std::istringstream in(kill_at);
     in >> target;
-    if (!(in >> wanted)) wanted = 1;
+    std::string word;
+    while (in >> word) {
+      if (word == "stop") {
+        hold = true;
+      } else {
+        char* end = nullptr;
+        const long n = std::strtol(word.c_str(), &end, 10);
+        if (end != word.c_str() && *end == '\0' && n > 0) wanted = n;
+      }
+    }
     return true;
   }();
   (void)parsed;
   const std::string plain = std::filesystem::path(name).filename().string();
-  if (plain == target && ++seen == wanted) (void)::raise(SIGKILL);
+  if (plain == target && ++seen == wanted) (void)::raise(hold ? SIGSTOP : SIGKILL);
 }
 
 InterruptedCommit finish_interrupted_commit() {

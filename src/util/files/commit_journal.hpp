@@ -34,7 +34,10 @@ void remove_commit_journal(const std::vector<CommitMove>& moves);
 // removal of the journal (kCommitJournal). For tests of a kill at every
 // point of a commit: with VARDOLIN_KILL_AT_COMMIT_STEP="<file name>" (or
 // "<file name> <n>") in the environment the process kills itself with
-// SIGKILL before its first (n-th) step on a name of that file name.
+// SIGKILL before its first (n-th) step on a name of that file name; with
+// the word "stop" after the name (and count) it stops itself with SIGSTOP
+// there instead, so that a test can send it a signal at that very point
+// and let it go on with SIGCONT.
 void commit_step(const std::string& name);
 
 // What the next run found of an interrupted commit.
