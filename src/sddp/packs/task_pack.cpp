@@ -54,7 +54,8 @@ float* element(PArray<float, 2>* a, std::int32_t i, std::int32_t j) {
   return a != nullptr && pack_inside(*a, {i, j}) ? &(*a)(i, j) : nullptr;
 }
 
-// The unit start-up states at the end of the week before the task's week.
+// The unit start-up states at the end of the week before the task's week
+// of scenario (backward: trial state) t.Scenario, every price scenario.
 // The unit-state table's year (its third index) is the inflow year's
 // position among the scenarios, which is the scenario number itself.
 void io_startup(PackCursor& c, const SDDPTilstand& t, Oppgavetillegg& v, std::int32_t s) {
@@ -155,6 +156,10 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
       husk_kutt(c, v);
     }
     io_volumes(c, magvol, t.Scenario, t.Steg);
+    // The backward problem starts its units from the trial state's running
+    // states of the week before; a worker that did not solve that forward
+    // week holds another task's states there.
+    io_startup(c, t, v, s);
     c.io(t.Stoppet);
     if (t.Stoppet) {
       c.io(t.AntProvetilstander);

@@ -4,8 +4,9 @@
 // worker's start-cut count), then per task type:
 //   backward: the cuts of the task's week and price level, the volumes of
 //     the trial state at the end and start of the week for every price
-//     scenario, the extra-state flag and, when set, the trial-state count
-//     and the extra state's scenario;
+//     scenario, the trial state's unit start-up states of the week before,
+//     the extra-state flag and, when set, the trial-state count and the
+//     extra state's scenario;
 //   forward: the cuts of every price level of the week, the scenario's
 //     volumes at the end and start of the week, the unit start-up states;
 //   final simulation: as forward, then the week's column of the weekly

@@ -212,6 +212,70 @@ TEST(TaskPack, ForwardTaskWithStartUpCostsCarriesTheStatesOfTheWeekBefore) {
   EXPECT_EQ(w(2, 1, 2, 1), 0.0f);
 }
 
+// A backward task with start-up costs carries its trial state's unit
+// states of the week before (every price scenario), after the volumes and
+// before the extra-state tail; week 1 without a series run only passes
+// over one position per unit. The worker's own states of that trial state
+// (another task's) are overwritten; other trial states and weeks stay.
+TEST(TaskPack, BackwardTaskWithStartUpCostsCarriesTheTrialStatesUnitStates) {
+  struct Row {
+    const char* what;
+    std::int32_t steg, problem, nivaa;
+    bool stoppet;
+    std::int64_t slutt;
+    bool tilstander;  // the states of week steg - 1 arrive
+  };
+  const Row rows[] = {
+      {"stage 2, trial state 2", 2, 3, 2, false, 26 + 6, true},
+      {"stage 3, trial state 1", 3, 2, 1, false, 26 + 6, true},
+      {"stage 2 with the extra-state tail", 2, 3, 2, true, 28 + 6, true},
+      {"stage 1: no week before", 1, 1, 1, false, 26 + 1, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    reset_sddp_moduldata();
+    MPIOppgavesett s = test::liten_tabell(1, 1);
+    Side master(true), worker(false);
+    for (Side* side : {&master, &worker}) {
+      side->startkost.AntEnheter = 1;
+      AllokerStartkostenheter(side->startkost, 3, 2, 2, 3, true);
+      side->startkost.BrukStartkost = true;
+    }
+    master.t.Stoppet = r.stoppet;
+    master.t.AntProvetilstander = 2;
+    auto& d = master.startkost.enhet(1).Driftstilstand;  // (week, period, year, price scenario)
+    auto& w = worker.startkost.enhet(1).Driftstilstand;
+    for (std::int32_t uke = 0; uke <= 3; ++uke)
+      for (std::int32_t j = 1; j <= 2; ++j)
+        for (std::int32_t p = 1; p <= 3; ++p)
+          for (std::int32_t k = 1; k <= 2; ++k) {
+            d(uke, p, j, k) = 0.5f + static_cast<float>(100 * uke + 10 * j + 3 * k + p);
+            w(uke, p, j, k) = 77.0f;  // left by other tasks
+          }
+    const std::int32_t i = finn(s, 1, r.steg, r.problem, r.nivaa);
+    ASSERT_GT(i, 0);
+    const auto [a, b] = round_trip(master, worker, s, i);
+    EXPECT_EQ(a, r.slutt);
+    EXPECT_EQ(b, r.slutt);
+    const std::int32_t j = worker.t.Scenario;
+    EXPECT_EQ(j, (r.problem - 1) / 2 + 1);
+    for (std::int32_t uke = 0; uke <= 3; ++uke)
+      for (std::int32_t jj = 1; jj <= 2; ++jj)
+        for (std::int32_t p = 1; p <= 3; ++p)
+          for (std::int32_t k = 1; k <= 2; ++k) {
+            const bool carried = r.tilstander && uke == r.steg - 1 && jj == j;
+            EXPECT_EQ(w(uke, p, jj, k), carried ? d(uke, p, jj, k) : 77.0f) << uke << jj << p << k;
+          }
+    EXPECT_EQ(worker.t.Stoppet, r.stoppet);
+    if (r.stoppet) {
+      EXPECT_EQ(worker.t.AntProvetilstander, 2);
+      ASSERT_TRUE(worker.tillegg.has_storage());
+      EXPECT_EQ(worker.tillegg(2, 2), 9);
+    }
+  }
+  reset_sddp_moduldata();
+}
+
 TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
   reset_sddp_moduldata();
   {
