@@ -200,7 +200,8 @@ void KontrollerStartkost(StartkostData& data, std::int32_t NMOD, std::span<const
 }
 
 int SkrivDriftstilstandFil(const StartkostData& data, std::int32_t scenarier, std::int32_t uker,
-                           std::int32_t prisnivaaer, std::int32_t forste_uke, std::int32_t siste_uke) {
+                           std::int32_t prisnivaaer, std::int32_t forste_uke, std::int32_t siste_uke,
+                           std::int32_t kjoreuke1) {
   const std::string target = os_path(kListeFil);
   if (const int held = unit_of_file(target); held != 0) (void)close_unit(held);
   const std::string temp_name = std::string(kListeFil) + ".tmp";
@@ -214,10 +215,15 @@ int SkrivDriftstilstandFil(const StartkostData& data, std::int32_t scenarier, st
     if (!d.has_storage()) continue;
     for (std::int32_t l = 1; l <= std::min(prisnivaaer, d.upper(4)) && status == 0; ++l) {
       for (std::int32_t s = 1; s <= std::min(scenarier, d.upper(3)) && status == 0; ++s) {
-        std::int32_t uke_nr = forste_uke;
-        for (std::int32_t k = 1; k <= std::min(uker, d.upper(1)) && status == 0; ++k, ++uke_nr) {
-          if (uke_nr > siste_uke) break;
-          status = write_states(unit, i, l, s, uke_nr, d, k, line);
+        // The line labelled w holds run week w, the week index w less the
+        // run's first week plus 1; weeks of the window outside the run or
+        // the table have no line.
+        const std::int32_t siste_indeks = std::min(uker, d.upper(1));
+        for (std::int32_t uke_nr = forste_uke; uke_nr <= siste_uke && status == 0; ++uke_nr) {
+          const std::int64_t k = static_cast<std::int64_t>(uke_nr) - kjoreuke1 + 1;
+          if (k < 1) continue;
+          if (k > siste_indeks) break;
+          status = write_states(unit, i, l, s, uke_nr, d, static_cast<std::int32_t>(k), line);
         }
       }
     }
@@ -234,11 +240,11 @@ int SkrivDriftstilstandFil(const StartkostData& data, std::int32_t scenarier, st
 
 void SkrivStartkostnader(StartkostData& data, bool master, std::int32_t forste_uke, std::int32_t siste_uke,
                          std::int32_t scenarier, std::int32_t uker, std::int32_t prisnivaaer, std::int32_t prisskala,
-                         std::string_view valuta) {
+                         std::string_view valuta, std::int32_t kjoreuke1) {
   if (!data.BrukStartkost) return;
   if (master) {
     // A listing that cannot be written is skipped; the summary still follows.
-    (void)SkrivDriftstilstandFil(data, scenarier, uker, prisnivaaer, forste_uke, siste_uke);
+    (void)SkrivDriftstilstandFil(data, scenarier, uker, prisnivaaer, forste_uke, siste_uke, kjoreuke1);
     const float sum = static_cast<float>(data.SumStartkost * 0.01);
     // A zero divisor cannot come from a run (at least one scenario and
     // price level, scale 1 or 10); it is taken as 1 rather than printing

@@ -95,23 +95,28 @@ void KontrollerStartkost(StartkostData& data, std::int32_t NMOD, std::span<const
                          std::span<const std::int32_t> Modulposisjon, bool sekvensiell, bool master, int& status);
 
 // Writes UC_verdi.dat in the current directory: per unit in table order,
-// price level, scenario and week 1..uker one line (4I4, then the running
-// state of every load period of that week as F6.3, at most 168 to a line)
-// while the week label (first_week + week - 1) does not pass last_week.
-// The file is written under a temporary name and renamed; a file unit
-// holding UC_verdi.dat is closed first. Returns 0, or the status of the
-// failed open, write or rename (no file is then left behind).
+// price level, scenario and week label w from forste_uke to siste_uke (the
+// sequential window) one line (4I4, then the running state of every load
+// period of run week w as F6.3, at most 168 to a line). Run week w is week
+// index w - kjoreuke1 + 1 of the run that starts in week kjoreuke1; a label
+// before the run or past its uker weeks gets no line. The file is written
+// under a temporary name and renamed; a file unit holding UC_verdi.dat is
+// closed first. Returns 0, or the status of the failed open, write or
+// rename (no file is then left behind).
 [[nodiscard]] int SkrivDriftstilstandFil(const StartkostData& data, std::int32_t scenarier, std::int32_t uker,
-                                         std::int32_t prisnivaaer, std::int32_t forste_uke, std::int32_t siste_uke);
+                                         std::int32_t prisnivaaer, std::int32_t forste_uke, std::int32_t siste_uke,
+                                         std::int32_t kjoreuke1);
 
 // End of the run, only when BrukStartkost is true: the master writes
-// UC_verdi.dat (skipped when it cannot be written) and prints
+// UC_verdi.dat of the window forste_uke..siste_uke of the run that starts
+// in week kjoreuke1 (SkrivDriftstilstandFil; skipped when it cannot be
+// written) and prints
 // "  Average start-up costs: " with SumStartkost x 0.01 / (scenarios x
 // price levels x price scale) (F18.2), " M" and the currency code; every
 // process then releases the units' tables.
 void SkrivStartkostnader(StartkostData& data, bool master, std::int32_t forste_uke, std::int32_t siste_uke,
                          std::int32_t scenarier, std::int32_t uker, std::int32_t prisnivaaer, std::int32_t prisskala,
-                         std::string_view valuta);
+                         std::string_view valuta, std::int32_t kjoreuke1);
 
 // Writes the start-up cost section of the control copy: when the switch is
 // on and units exist (or `eksempel` is set), a StartCostHPP element with

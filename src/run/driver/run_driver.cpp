@@ -1532,11 +1532,13 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     return std::max(status, plassert);
   });
   add(56, "SkrivStartkostnader", S::Ingen, false, [](Driverdata& d) {
+    // The listing covers the sequential window (cut to the run); each line
+    // holds the states of the run week it is labelled with.
     const std::int32_t f = forste_uke(d);
-    SkrivStartkostnader(*d.Startkost, MPIProsess.ProsessNr == 0, f, siste_uke(d),
+    SkrivStartkostnader(*d.Startkost, MPIProsess.ProsessNr == 0, d.Sekvensvindu[0], d.Sekvensvindu[1],
                         static_cast<std::int32_t>(d.Parametre.Simuleringsaar.size()),
                         std::max(siste_uke(d) - f + 1, 0), prisnivaaer(d), Valutaenhet.price_scale,
-                        Valutaenhet.currency);
+                        Valutaenhet.currency, f);
     return 0;
   });
   add(57, "FrigiUkeposter/FrigiModulstruktur", S::Ingen, false, [](Driverdata& d) {

@@ -227,7 +227,7 @@ TEST(RestrictionsStartCost, ListingAndAverage) {
   d.SumStartkost = 3000.0;
   testing::internal::CaptureStdout();
   // Window weeks 40..41, two weeks of the run: both weeks listed.
-  SkrivStartkostnader(d, true, 40, 41, 2, 2, 1, 10, "NOK");
+  SkrivStartkostnader(d, true, 40, 41, 2, 2, 1, 10, "NOK", 40);
   const std::string out = testing::internal::GetCapturedStdout();
   // 3000 x 0.01 / (2 x 1 x 10) = 1.5
   EXPECT_EQ(out, "  Average start-up costs:               1.50 MNOK\n");
@@ -249,10 +249,53 @@ TEST(RestrictionsStartCost, ListingStopsAtTheWindowEnd) {
   (void)check(d, status);
   d.enhet(2).Driftstilstand(1, 2, 1, 1) = 1.0F;
   // Two weeks in the run but the window ends at its first week.
-  ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 2, 1, 7, 7), 0);
+  ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 2, 1, 7, 7, 7), 0);
   EXPECT_EQ(test::read_file(dir.file("UC_verdi.dat")),
             "   1   1   1   7 0.000 0.000\n"
             "   2   1   1   7 0.000 1.000\n");
+}
+
+// The listing covers the sequential window: the line labelled w holds the
+// states of run week w, for a window inside, before and past the run.
+TEST(RestrictionsStartCost, ListingLinesAreTheWindowsWeeks) {
+  struct Row {
+    const char* what;
+    std::int32_t forste, siste, kjoreuke1;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"window from the run's third week", 12, 13, 10,
+       "   1   1   1  12 0.000 0.750\n"
+       "   1   1   1  13 0.500 0.000\n"},
+      {"window that starts before the run", 8, 11, 10,
+       "   1   1   1  10 1.000 0.000\n"
+       "   1   1   1  11 0.000 0.250\n"},
+      {"window past the run's last week", 13, 20, 10,
+       "   1   1   1  13 0.500 0.000\n"
+       "   1   1   1  14 0.000 1.000\n"},
+      {"empty window", 0, 0, 10, ""},
+  };
+  for (const Row& r : rows) {
+    test::TempDir dir(true);
+    StartkostData d;
+    d.AntEnheter = 1;
+    AllokerStartkostenheter(d, 5, 1, 1, 2, true);
+    d.BrukStartkost = true;
+    d.enhet(1).ModulNr = 10;
+    d.enhet(1).StartCost = 5.0F;
+    d.enhet(1).QMinProd = 40.0F;
+    int status = 0;
+    (void)check(d, status);
+    // Five run weeks, 10..14, each with its own states.
+    PArray<float, 4>& s = d.enhet(1).Driftstilstand;
+    s(1, 1, 1, 1) = 1.0F;
+    s(2, 2, 1, 1) = 0.25F;
+    s(3, 2, 1, 1) = 0.75F;
+    s(4, 1, 1, 1) = 0.5F;
+    s(5, 2, 1, 1) = 1.0F;
+    ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 5, 1, r.forste, r.siste, r.kjoreuke1), 0) << r.what;
+    EXPECT_EQ(test::read_file(dir.file("UC_verdi.dat")), r.want) << r.what;
+  }
 }
 
 TEST(RestrictionsStartCost, ListingLineHoldsAtMost168States) {
@@ -267,7 +310,7 @@ TEST(RestrictionsStartCost, ListingLineHoldsAtMost168States) {
   int status = 0;
   (void)check(d, status);
   d.enhet(1).Driftstilstand(1, 169, 1, 1) = 1.0F;
-  ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 1, 1, 3, 3), 0);
+  ASSERT_EQ(SkrivDriftstilstandFil(d, 1, 1, 1, 3, 3, 3), 0);
   std::string first = "   1   1   1   3";
   for (int p = 1; p <= 168; ++p) first += " 0.000";
   EXPECT_EQ(test::read_file(dir.file("UC_verdi.dat")), first + "\n 1.000 0.000\n");
@@ -279,7 +322,7 @@ TEST(RestrictionsStartCost, AverageOfTheSpecifiedCaseAndNothingWhenOff) {
   d.BrukStartkost = true;
   d.SumStartkost = 6000.0;
   testing::internal::CaptureStdout();
-  SkrivStartkostnader(d, true, 1, 1, 2, 1, 3, 10, "EUR");
+  SkrivStartkostnader(d, true, 1, 1, 2, 1, 3, 10, "EUR", 1);
   // 6000 x 0.01 / (2 x 3 x 10) = 1.00
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Average start-up costs:               1.00 MEUR\n");
   // On without units: an empty listing.
@@ -288,7 +331,7 @@ TEST(RestrictionsStartCost, AverageOfTheSpecifiedCaseAndNothingWhenOff) {
   StartkostData off;
   off.SumStartkost = 6000.0;
   testing::internal::CaptureStdout();
-  SkrivStartkostnader(off, true, 1, 1, 2, 1, 3, 10, "EUR");
+  SkrivStartkostnader(off, true, 1, 1, 2, 1, 3, 10, "EUR", 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("UC_verdi.dat")));
 }
@@ -300,9 +343,9 @@ TEST(RestrictionsStartCost, ListingThatCannotBeWrittenIsSkipped) {
   StartkostData d = units({{10, false, 5, 40, 0, 0}});
   int status = 0;
   (void)check(d, status);
-  EXPECT_NE(SkrivDriftstilstandFil(d, 1, 1, 1, 1, 1), 0);
+  EXPECT_NE(SkrivDriftstilstandFil(d, 1, 1, 1, 1, 1, 1), 0);
   testing::internal::CaptureStdout();
-  SkrivStartkostnader(d, true, 1, 1, 1, 1, 1, 1, "NOK");
+  SkrivStartkostnader(d, true, 1, 1, 1, 1, 1, 1, "NOK", 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "  Average start-up costs:               0.00 MNOK\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("UC_verdi.dat")));
 }

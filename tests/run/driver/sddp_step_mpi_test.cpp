@@ -176,7 +176,7 @@ TEST_P(SDDPStegMpi, StartUpCostsOfTheFinalSimulationReachTheMaster) {
   double igjen = 0.0;
   const test::Stegkjoring k = r.kjor([&] {
     igjen = sd.SumStartkost;
-    SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK");
+    SkrivStartkostnader(sd, test::mpi_rank() == 0, 5, 7, 1, 3, 1, 1, "NOK", 5);
   });
   if (test::mpi_rank() != 0) {
     EXPECT_EQ(igjen, 0.0) << "process " << test::mpi_rank();

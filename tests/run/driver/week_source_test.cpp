@@ -939,7 +939,7 @@ TEST(UkekildeSDDP, SluttsimuleringenSummererOppstartskostnader) {
   test::EnProsessSteg r(8, reset_clp_layer);
   StartkostData& sd = test::med_oppstartenhet(r.t.d);
   const test::Stegkjoring k =
-      r.kjor(test::kOppstartOptimum, [&sd] { SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK"); });
+      r.kjor(test::kOppstartOptimum, [&sd] { SkrivStartkostnader(sd, true, 5, 7, 1, 3, 1, 1, "NOK", 5); });
   EXPECT_NEAR(test::tall_etter(k.ut, "  Average start-up costs: "), test::kOppstartSnitt, 1e-9) << k.ut;
 }
 
