@@ -1191,7 +1191,8 @@ TEST(MkdataGiven, ConstraintsFileReadsBackThroughTheModelsReader) {
                            "[startcost R1] cost=12.5 qmin=40 initial=1\n"
                            "[startcost R2] pump=yes cost=3 pmin=2\n"
                            "[ramping R1] unit=Mm3/week onlyend=no piecewise=yes limits=1:4:2,3:8:-1\n"
-                           "[ramping R2] limits=2:0.5:0.25\n",
+                           "[ramping R2] limits=2:0.5:0.25\n"
+                           "[minres R2] start=3.5\n",
                        spec, error),
             0)
       << error;
@@ -1251,6 +1252,12 @@ TEST(MkdataGiven, ConstraintsFileReadsBackThroughTheModelsReader) {
   EXPECT_LT(r2.MaxResRamp(1, 1), 0.0F);
   EXPECT_FLOAT_EQ(r2.MaxResRamp(4, 1), 0.5F);
   EXPECT_FLOAT_EQ(r2.MaxResRamp(4, 2), 0.25F);
+  // The reservoir minimum's start value of R2.
+  ASSERT_TRUE(mr.BrukMagasinMin);
+  ASSERT_EQ(mr.AntMagasinMin, 1);
+  EXPECT_EQ(mr.minimum(1).ModulNr, 102);
+  EXPECT_EQ(mr.minimum(1).Modulindeks, 2);
+  EXPECT_FLOAT_EQ(mr.minimum(1).StartRes_Min, 3.5F);
 }
 
 TEST(MkdataGiven, FaultyGivenDataAreRefused) {
@@ -1289,6 +1296,14 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[ramping R9] limits=1:1:1", "rule 15 (constraints): ramping limits of R9, which is no module"},
       {"[ramping R1] unit=MM3/H", "rule 15 (constraints): the ramping unit MM3/H of R1 is unknown"},
       {"[ramping R1] limits=53:1:1", "rule 15 (constraints): a ramping limit of R1 names week 53, outside 1-52"},
+      {"[minres R9] start=1", "rule 15 (constraints): a reservoir-minimum start of R9, which is no module"},
+      {"[minres R1] start=-1", "rule 15 (constraints): the reservoir-minimum start of R1 is below 0"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 mincode=3",
+       "rule 15 (constraints): module R3 has a minimum code other than 0, 1 or 2"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 vmin=5:1,3:2",
+       "rule 15 (constraints): module R3 needs reservoir minimums of rising weeks 1-52 within 0 and vmax"},
+      {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 vmin=1:6",
+       "rule 15 (constraints): module R3 needs reservoir minimums of rising weeks 1-52 within 0 and vmax"},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

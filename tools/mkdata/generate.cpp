@@ -458,7 +458,11 @@ void write_dynmodell(const Spec& spec) {
       double conv = energy_to_sea(spec, m);
       for (const auto& [week, factor] : s.conv)
         if (week == w) conv = factor;
-      for (double v : {s.vmax, 0.0, 40.0, conv, s.qmax, 0.0, 0.0, 0.0}) r4(v);
+      // The reservoir minimum of the week's week of the year.
+      double vmin = 0.0;
+      for (const auto& [week, v] : s.vmin)
+        if (week <= (w - 1) % 52 + 1) vmin = v;
+      for (double v : {s.vmax, vmin, 40.0, conv, s.qmax, 0.0, 0.0, 0.0}) r4(v);
     }
     for (std::int32_t p = 0; p < np; ++p) {
       r4(1.0e6);
@@ -487,7 +491,9 @@ void write_dynmodell(const Spec& spec) {
   flush(base + 4);
   for (std::size_t m = 0; m < un; ++m) i4(0);
   for (const ModuleSpec& s : spec.modules) r4(energy_equivalent(s));
-  for (std::size_t m = 0; m < 2 * un; ++m) i4(0);
+  // The reservoir-minimum codes, then the second code list.
+  for (const ModuleSpec& s : spec.modules) i4(s.mincode);
+  for (std::size_t m = 0; m < un; ++m) i4(0);
   for (std::size_t m = 0; m < un; ++m) r4(0.0);
   flush(base + 5);
   // Receivers column after column: discharge, bypass (none), spill.
@@ -818,6 +824,11 @@ std::vector<std::string> constraints_lines(const Spec& spec) {
     if (c.pmin > 0.0) out.push_back(xml_variable("PMinProd", xml_number(c.pmin), "MW"));
     out.push_back(std::string("  </") + tag + ">");
   }
+  for (const MinimumSpec& n : spec.minimums) {
+    open("ReservoirMin", n.module);
+    out.push_back(xml_variable("StartRes_Min", xml_number(n.start), "start of the minimum trajectory, Mm3"));
+    out.push_back("  </ReservoirMin>");
+  }
   for (const RampingSpec& r : spec.ramping) {
     open("ReservoirRamping", r.module);
     out.push_back(xml_variable("UnitResRamp", r.unit, "unit of the limits"));
@@ -882,7 +893,7 @@ int generate_from(const Spec& spec, const std::string& out_dir, std::string& err
     written.push_back("straff.CPAR");
     write_text("answers.txt", answer_lines(spec));
     written.push_back("answers.txt");
-    if (!spec.startcosts.empty() || !spec.ramping.empty()) {
+    if (!spec.startcosts.empty() || !spec.ramping.empty() || !spec.minimums.empty()) {
       write_text("constraints.xml", constraints_lines(spec));
       written.push_back("constraints.xml");
     }

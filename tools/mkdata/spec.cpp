@@ -197,7 +197,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
           head >> kind >> name >> extra;
           if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
           const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract" ||
-                             kind == "startcost" || kind == "ramping";
+                             kind == "startcost" || kind == "ramping" || kind == "minres";
           if (named != !name.empty()) throw Failure{"section [" + kind + "] " + (named ? "needs" : "takes no") + " name"};
           section = kind;
           if (kind == "system") {
@@ -279,6 +279,15 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   m.pq.emplace_back(number(k, f[0]), number(k, f[1]));
                 }
               }
+              else if (k == "vmin") {
+                m.vmin.clear();
+                for (const std::string& p : split(v, ',')) {
+                  const std::vector<std::string> f = split(p, ':');
+                  if (f.size() != 2) throw Failure{"a reservoir minimum is week:volume, not " + p};
+                  m.vmin.emplace_back(integer(k, f[0]), number(k, f[1]));
+                }
+              }
+              else if (k == "mincode") m.mincode = integer(k, v);
               else if (k == "inflow") {
                 const std::size_t colon = v.find(':');
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
@@ -342,6 +351,13 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   r.limits.push_back({integer(k, f[0]), number(k, f[1]), number(k, f[2])});
                 }
               } else throw Failure{"unknown key " + k + " in [ramping]"};
+            };
+          } else if (kind == "minres") {
+            spec.minimums.push_back(MinimumSpec{});
+            spec.minimums.back().module = name;
+            set = [&spec](const std::string& k, const std::string& v) {
+              if (k == "start") spec.minimums.back().start = number(k, v);
+              else throw Failure{"unknown key " + k + " in [minres]"};
             };
           } else if (kind == "prices") {
             set = [&spec](const std::string& k, const std::string& v) {
@@ -635,6 +651,19 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
       for (const PumpSpec& p : spec.pumps) has_pump = has_pump || p.station == c.module;
       if (c.pump && !has_pump) broken(15, "start-up costs of a pump at " + c.module + ", which has no pump");
       if (c.initial != 0.0 && c.initial != 1.0) broken(15, "the initial state of " + c.module + " is 0 or 1");
+    }
+    for (const MinimumSpec& n : spec.minimums) {
+      if (module_index(spec, n.module) < 0) broken(15, "a reservoir-minimum start of " + n.module + ", which is no module");
+      if (n.start < 0.0) broken(15, "the reservoir-minimum start of " + n.module + " is below 0");
+    }
+    for (const ModuleSpec& m : spec.modules) {
+      if (m.mincode < 0 || m.mincode > 2) broken(15, "module " + m.name + " has a minimum code other than 0, 1 or 2");
+      std::int32_t last = 0;
+      for (const auto& [week, v] : m.vmin) {
+        if (week <= last || week > 52 || v < 0.0 || v > m.vmax)
+          broken(15, "module " + m.name + " needs reservoir minimums of rising weeks 1-52 within 0 and vmax");
+        last = week;
+      }
     }
     for (const RampingSpec& r : spec.ramping) {
       if (module_index(spec, r.module) < 0) broken(15, "ramping limits of " + r.module + ", which is no module");

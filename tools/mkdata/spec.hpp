@@ -42,7 +42,11 @@
 //             code above 100 and one positive key form a coupled group);
 //             pq: the station curve, points of discharge (m3/s, rising) and
 //             power (MW), the last one (qmax, pmax), in place of the straight
-//             line to that point)
+//             line to that point; vmin=week:Mm3,...: the reservoir minimum
+//             from each given week of the year (1-52) on, 0 before the
+//             first; mincode: its restriction code, 0 (default) none, 1 a
+//             minimum the model lowers to what the inflow can reach from
+//             the start, 2 an absolute one)
 //   [pump P] station to from cap power
 //   [prices] base season dry factors nppkt noise weekly=p,...
 //            points=p,... transitions=t,... scenarios=S
@@ -110,6 +114,10 @@
 //            yes or no (the end of the week only, default yes), piecewise
 //            yes or no (weeks between given weeks interpolated, default
 //            no); a negative limit leaves the side free)
+//   [minres M] start
+//            (the start value of module M's reservoir-minimum trajectory
+//            in Mm3, in place of its start volume, written to
+//            constraints.xml)
 //   [run] start end fill det options day
 //         (day: the weekday 1 Monday .. 7 Sunday on which the first week
 //         of the run begins, the run dialog's start day, default 1)
@@ -166,6 +174,11 @@ struct ModuleSpec {
   // The station curve (discharge m3/s, power MW) in place of the one point
   // (qmax, pmax); its last point is (qmax, pmax).
   std::vector<std::pair<double, double>> pq;
+  // The reservoir minimum (Mm3) from each given week (1-52) of the year on,
+  // 0 before the first; its restriction code (0 none, 1 a minimum the
+  // model lowers to what the inflow can reach, 2 an absolute one).
+  std::vector<std::pair<std::int32_t, double>> vmin;
+  std::int32_t mincode = 0;
 };
 
 struct PumpSpec {
@@ -218,6 +231,12 @@ struct RampingSpec {
   std::vector<RampLimit> limits;
 };
 
+// The start value of a reservoir's minimum trajectory (constraints.xml).
+struct MinimumSpec {
+  std::string module;
+  double start = 0.0;  // Mm3
+};
+
 struct RunSpec {
   std::int32_t start = 1, end = 52, fill = 65;
   std::int32_t day = 1;  // weekday on which the first week begins
@@ -240,6 +259,7 @@ struct Spec {
   std::vector<ContractSpec> contracts;
   std::vector<StartCostSpec> startcosts;
   std::vector<RampingSpec> ramping;
+  std::vector<MinimumSpec> minimums;
   WaterValueSpec watervalues;
   std::vector<std::pair<std::string, std::string>> sddp;       // in the given order
   std::vector<std::pair<std::string, double>> penalties;        // in the given order
