@@ -24,7 +24,7 @@ Units of the reference:
   (GWh), weighted by the last week's factor.
 
   reference.py --mkdata <path> --program <path> --cplex <path> [--mpiexec <path>]
-               --case <name> --mode <serial|cplex|mpi|mpi_nomaster> --work <folder>
+               --case <name> --mode <serial|cplex|mpi|mpi5|mpi_nomaster> --work <folder>
   reference.py --case <name> --reference-only   (the optimum alone)
   reference.py --list             (the cases and their modes)
 Exit status 0 when every comparison holds, 1 otherwise.
@@ -1501,7 +1501,8 @@ def run_model(case, mode, tools, work):
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
     if mode.startswith("mpi"):
-        args = [tools["mpiexec"], "-np", "3", "--bind-to", "none", "--oversubscribe"] + args
+        np_ = "5" if mode == "mpi5" else "3"      # mpi5: master/worker with five processes
+        args = [tools["mpiexec"], "-np", np_, "--bind-to", "none", "--oversubscribe"] + args
     with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "vardolin.log"), "w") as log:
         status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
                                 timeout=240).returncode
@@ -2261,6 +2262,8 @@ def cases():
     multi_year_cases(out)
     import ref_unitcommit
     ref_unitcommit.add_cases(out)
+    import ref_unitshapes
+    ref_unitshapes.add_cases(out)
     out.update(ref_pqchoice.cases(sys.modules[__name__]))
     return out
 
@@ -2431,6 +2434,8 @@ def self_test():
     expect("hours of a part week from Wednesday", sum(h for h, _ in sequential_periods(week, 3)), 120)
     expect("part week from Wednesday, by hand", week.optimum(), -3.6)
     failures += ref_pqchoice.self_test(sys.modules[__name__], expect)
+    import ref_unitshapes
+    failures += ref_unitshapes.self_test(expect)
     for name, case in cases().items():
         if case.closed_form is not None:
             expect(name + ": LP against the closed form", case_optimum(case), case.closed_form(case))
