@@ -266,6 +266,53 @@ TEST(MkdataProgram, ExitStatusesAndTheFolder) {
   }
 }
 
+// The front page's own data set: the description it copies, made into a
+// folder, runs with the options its MANIFEST.txt gives, and the MANIFEST
+// line the page quotes is the one the generator writes.
+TEST(MkdataProgram, FrontPageRunsItsOwnDataSetAsTheManifestSays) {
+  const std::filesystem::path root = std::filesystem::path(VARDOLIN_DEMO_SPEC).parent_path().parent_path();
+  std::ifstream readme(root / "README.md");
+  ASSERT_TRUE(readme.good());
+  std::string spec;
+  std::string run_options;
+  std::string quoted;
+  bool run_line = false;
+  auto trim = [](std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  };
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("    cp demo/", 0) == 0) spec = line.substr(7, line.find(' ', 7) - 7);
+    const std::size_t q = line.find("MANIFEST.txt        # \"");
+    if (q != std::string::npos) {
+      const std::size_t from = line.find('"', q) + 1;
+      quoted = line.substr(from, line.rfind('"') - from);
+    }
+    const std::size_t program = line.find("bin/vardolin ");
+    if (line.rfind("    cd my-run && ", 0) == 0 && program != std::string::npos) {
+      run_line = true;
+      const std::size_t from = program + std::string("bin/vardolin").size();
+      run_options = trim(line.substr(from, line.find('<', from) - from));
+    }
+  }
+  ASSERT_FALSE(spec.empty()) << "no cp line of a description";
+  ASSERT_TRUE(run_line) << "no run line";
+  test::TempDir dir;
+  int exit = -9;
+  const std::string out =
+      test::run_program({VARDOLIN_MKDATA_PROGRAM, (root / spec).string(), dir.file("my-run")}, &exit);
+  ASSERT_EQ(exit, 0) << out;
+  std::ifstream manifest(dir.file("my-run/MANIFEST.txt"));
+  std::string manifest_run;
+  for (std::string line; std::getline(manifest, line);)
+    if (line.rfind(" Run: ", 0) == 0) manifest_run = line;
+  ASSERT_FALSE(manifest_run.empty());
+  const std::size_t from = manifest_run.find("vardolin") + std::string("vardolin").size();
+  EXPECT_EQ(run_options, trim(manifest_run.substr(from, manifest_run.find('<', from) - from))) << manifest_run;
+  EXPECT_EQ(quoted, manifest_run);
+}
+
 // ------------------------------------------------------------ the data set
 
 // The demo data set generated once into a folder of its own; the process

@@ -2,11 +2,13 @@
 #include "config/options/option_package.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -114,22 +116,65 @@ void store_value(Entry& e, std::string_view value) {
 
 // The option list of an unknown name: every entry whose name begins with the
 // name's part up to and including its first "_".
+// The number of single-letter changes (a letter put in, left out, replaced,
+// or two neighbours swapped) that turn one name into the other, letters
+// compared without case.
+std::size_t name_distance(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  const std::size_t m = a.size();
+  const std::size_t n = b.size();
+  std::vector<std::size_t> before(n + 1), row(n + 1), now(n + 1);
+  for (std::size_t j = 0; j <= n; ++j) row[j] = j;
+  for (std::size_t i = 1; i <= m; ++i) {
+    now[0] = i;
+    for (std::size_t j = 1; j <= n; ++j) {
+      const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+      now[j] = std::min({row[j] + 1, now[j - 1] + 1, row[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+        now[j] = std::min(now[j], before[j - 2] + 1);
+    }
+    before.swap(row);
+    row.swap(now);
+  }
+  return row[n];
+}
+
+// An option as the user types it: "-" + the name after the verb's prefix,
+// or "--" + the rest when that itself begins with "_".
+std::string typed_form(std::string_view rest) {
+  if (!rest.empty() && rest.front() == '_') return " --" + std::string(rest.substr(1));
+  return " -" + std::string(rest);
+}
+
 void list_options(std::string_view name) {
   const std::size_t underscore = name.find('_');
   const std::string_view before = underscore == std::string_view::npos ? name : name.substr(0, underscore);
   send_message(std::string(before) + " parameters are");
   if (underscore == std::string_view::npos) return;
   const std::string_view prefix = name.substr(0, underscore + 1);
+  const std::string_view asked = name.substr(prefix.size());
+  // The nearest known option, named when it lies close to what was given
+  // (one change in a short name, two in a longer one) and no other lies as
+  // close.
+  std::size_t nearest = std::string_view::npos;
+  std::string nearest_form;
+  bool tied = false;
   for (int p = 1; p <= kOptionEntries; ++p) {
     const std::string_view n = used(entry(p).name);
     if (n.size() < prefix.size() || n.substr(0, prefix.size()) != prefix) continue;
     const std::string_view rest = n.substr(prefix.size());
-    if (!rest.empty() && rest.front() == '_') {
-      send_message(" --" + std::string(rest.substr(1)));
-    } else {
-      send_message(" -" + std::string(rest));
+    send_message(typed_form(rest));
+    const std::size_t d = name_distance(asked, rest);
+    if (d < nearest) {
+      nearest = d;
+      nearest_form = typed_form(rest);
+      tied = false;
+    } else if (d == nearest) {
+      tied = true;
     }
   }
+  const std::size_t close = asked.size() >= 6 ? 2 : 1;
+  if (nearest <= close && !tied) send_message("did you mean" + nearest_form + "?");
 }
 
 }  // namespace

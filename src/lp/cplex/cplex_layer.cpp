@@ -175,7 +175,18 @@ extern "C" void on_sigint(int /*sig*/) {
   _exit(2);
 }
 
+// A program that handles the interrupt itself (the model program ends every
+// run's stop signals in one way) keeps its handler: the layer's own is only
+// for a process that has none.
+bool process_handles_interrupt() {
+  struct sigaction current = {};
+  if (sigaction(SIGINT, nullptr, &current) != 0) return false;
+  if ((current.sa_flags & SA_SIGINFO) != 0) return current.sa_sigaction != nullptr;
+  return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != on_sigint;
+}
+
 void install_signal_handlers() {
+  if (process_handles_interrupt()) return;
   struct sigaction action = {};
   action.sa_handler = on_sigint;
   sigemptyset(&action.sa_mask);

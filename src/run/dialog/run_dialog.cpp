@@ -175,7 +175,10 @@ int Dialog::omraadefil(bool& forlat) {
       for (;;) {
         std::string tekster[1] = {felt};
         int antall = 1;
-        const int k = FLEX_TEXT(tekster, kOmraadefilSporsmaal, ", ?", antall, 60);
+        // The name the field holds is not shown: a blank answer does not
+        // take it, and a name in parentheses would look like a default. (A
+        // prompt that begins with a blank shows no current value.)
+        const int k = FLEX_TEXT(tekster, std::string(" ") + kOmraadefilSporsmaal, ", ?", antall, 60);
         if (k == 2) {
           kode = 2;
           break;
@@ -210,7 +213,10 @@ int Dialog::omraadefil(bool& forlat) {
       if (inn_.Overleveringsmodus) return 1;  // nothing to ask: a blank name cannot be mended
       // No default is offered: a blank answer from a file or a pipe is
       // refused (the dialog then ends), at a terminal it is asked again.
-      if (master_) (void)flex_refuse_batch_answer("", kOmraadefilSporsmaal);
+      // At a terminal the question is asked again with a word on what it takes.
+      if (master_ && !flex_refuse_batch_answer("", kOmraadefilSporsmaal)) {
+        console_write_line(" No default here: type the name of the area file (*.ENMD), or EXIT to leave.");
+      }
       continue;
     }
     if (felt != trimmed(inn_.Omraadenavn)) {
@@ -573,6 +579,9 @@ int Dialog::kjor() {
     siste_kuttuke_ = kk_.KuttSisteUke;
   }
   p_.Tavo.Generer = false;
+  // At a terminal every answer a question cannot take is asked again with
+  // the legal answers listed, the blank answer named RETURN.
+  flex_set_plain_reasks(true);
   const auto M = static_cast<std::size_t>(std::max(0, inn_.AntallModuler));
   p_.Startfylling.assign(M, 0.0F);
   p_.Tilsigsprognose.assign(static_cast<std::size_t>(std::max(1, inn_.AntallOmraader)), false);

@@ -131,6 +131,41 @@ void ta_mappelas() {
   stop_process(kExitError);
 }
 
+// True when the working folder holds the control record, the one file
+// every data set has. A folder without it holds no data set: the run then
+// takes no lock there and ends at the control record with a line saying so.
+bool styrefil_finnes() {
+  std::error_code ec;
+  return std::filesystem::exists(styrefil_navn(), ec) || ec;
+}
+
+// The line on the screen when the control record cannot be opened: which
+// file, and, when the file is not there at all, that the folder holds no
+// data set and how one is made.
+void meld_styrefil_mangler() {
+  if (!is_master()) return;
+  const std::string navn = styrefil_navn();
+  std::error_code ec;
+  if (std::filesystem::exists(navn, ec) || ec) {
+    console_write_line(" The control record " + navn + " cannot be opened; this run stops.");
+  } else {
+    console_write_line(" " + navn + " is missing: this folder holds no data set. Make one with" +
+                       " vardolin-mkdata <description> <folder> (vardolin-mkdata demo/demo.spec my-run)" +
+                       " and run in that folder; this run stops.");
+  }
+  std::fflush(nullptr);
+}
+
+// The line of a run whose dialog was left before the run proper: nothing
+// was computed and no result file was touched.
+void meld_dialog_forlatt() {
+  if (!is_master()) return;
+  const bool exit_ord = FLEX_EXIT_CODE('E') == 2;
+  console_write_line(std::string(" The run dialog was left with ") + (exit_ord ? "EXIT" : "^") +
+                     ": no run was made.");
+  std::fflush(nullptr);
+}
+
 }  // namespace
 
 int avslutningskode(Avslutning ending, bool error_recorded) {
@@ -192,7 +227,7 @@ void Hovedprogram(const Kjoredriver& driver) {
   }
   // Two runs in one folder would write the same files: the process that
   // writes the folder's files holds the folder's run lock for the run.
-  if (is_master()) ta_mappelas();
+  if (is_master() && styrefil_finnes()) ta_mappelas();
   LesMiljo("Vardolin", own, 0);
   // The wind-series list reads its park blocks with the area data set's
   // block reader, which fits the factor weeks to the run's calendar.
@@ -213,6 +248,7 @@ void Hovedprogram(const Kjoredriver& driver) {
   Styrefilpost post;
   if (LesStyrefilpost(post, own) == kStyrefilApning) {
     trace_add_error(kStyrefilFeilkode, name_field(styrefil_navn()));
+    meld_styrefil_mangler();
     AvbrytKjoring();
   }
   std::string vassdragsnavn = post.Vassdragsnavn;
@@ -241,6 +277,7 @@ void Hovedprogram(const Kjoredriver& driver) {
       ending = Avslutning::Kjorefeil;
     }
   }
+  if (ending == Avslutning::Forlatt) meld_dialog_forlatt();
   if (ending == Avslutning::Stoppfeil) AvsluttMedFeil(true);
   felles_avslutning(ending, d);
 }

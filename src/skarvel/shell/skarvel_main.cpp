@@ -3,6 +3,7 @@
 
 #include "config/environment/environment.hpp"
 #include "config/message/message.hpp"
+#include "config/options/option_package.hpp"
 #include "skarvel/shell/price_dialog.hpp"
 #include "skarvel/shell/transfer_files.hpp"
 #include "skarvel/store/written_files.hpp"
@@ -25,9 +26,26 @@ void run_message(std::int32_t code) {
   SkrivMelding(r);
 }
 
+// The answer to -h, -help or --help: one line, before the tool writes
+// anything in its folder.
+constexpr const char* kSkarvelUsage =
+    " Usage: skarvel [< answers] in the folder of the price series <series>.pri; it writes the price model"
+    " <series>.PRISMOD (with PARAMETER.TRAN in the folder it runs without dialog).";
+
+bool help_asked() {
+  for (const std::string& a : command_arguments()) {
+    if (a == "-h" || a == "-help" || a == "--help") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int SkarvelHoved() {
+  if (help_asked()) {
+    console_write_line(kSkarvelUsage);
+    return 0;
+  }
   run_message(1000);
   LesMiljo("SKARVEL   ", 0, 0);
   std::string name = "prisrekke";

@@ -201,7 +201,7 @@ Verdict Question::dialogue(Kind kind, float value) {
   }
   if (s.prompt_kind == 0 && !multi()) clear_typeahead();
   const bool plain = kind == Kind::kUnreadable || kind == Kind::kKeywordRequired || kind == Kind::kEmpty;
-  if (plain && !multi()) {
+  if (plain && !multi() && !flex_plain_reasks()) {
     if (s.retry_counter == 0) {
       s.retry_counter = 1;
       return Verdict::kAsk;

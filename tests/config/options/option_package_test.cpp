@@ -117,6 +117,51 @@ TEST_F(OptionPackage, UnknownOptionListsTheVerbsOptionsInTableOrder) {
             " #options>: -forts\n");
 }
 
+// A mistyped option is answered with the nearest option's name when one
+// lies close and no other as close; otherwise the list alone.
+TEST_F(OptionPackage, UnknownOptionNamesTheNearestOptionWhenOneIsClose) {
+  struct Case {
+    const char* command;
+    const char* hint;  // "" = no hint line
+  };
+  const Case cases[] = {
+      {"-frots 1", " #options>:did you mean -forts?\n"},        // two letters swapped
+      {"-tavokut 1", " #options>:did you mean -tavokutt?\n"},   // one left out
+      {"-nocuttsav 1", " #options>:did you mean -nocutsave?\n"},  // two changes in a long name
+      {"-FORTS 1", " #options>:did you mean -forts?\n"},        // case alone
+      {"-nam 1", " #options>:did you mean -name?\n"},           // one change in a short name
+      {"-nxmo 1", ""},                                            // two changes in a short name
+      {"-bogus 1", ""},                                           // nothing near
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    reset_options();
+    testing::internal::CaptureStdout();
+    int status = 0;
+    options_from_text("vardolin", kDefaults, c.command, status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, -10);
+    if (*c.hint == '\0') {
+      EXPECT_EQ(out.find("did you mean"), std::string::npos) << out;
+    } else {
+      // The hint comes last, after the whole list.
+      ASSERT_GE(out.size(), std::string(c.hint).size()) << out;
+      EXPECT_EQ(out.substr(out.size() - std::string(c.hint).size()), c.hint) << out;
+      EXPECT_NE(out.find(" #options>: -nocutsave\n"), std::string::npos) << out;
+    }
+  }
+}
+
+// Two options as near as each other: neither is named.
+TEST_F(OptionPackage, NoNearestOptionWhenTwoAreAsClose) {
+  testing::internal::CaptureStdout();
+  int status = 0;
+  options_from_text("vardolin", " -kutta 0 -kuttb 0", "-kuttc 1", status);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, -10);
+  EXPECT_EQ(out.find("did you mean"), std::string::npos) << out;
+}
+
 TEST_F(OptionPackage, OnlyTheMasterWritesMessages) {
   MPIProsess.Master = 0;
   MPIProsess.ProsessNr = 1;

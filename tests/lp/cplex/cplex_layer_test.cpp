@@ -697,6 +697,28 @@ TEST(CplexSignals, InterruptPrintsItsLineAndEndsWithStatus2) {
   EXPECT_EQ(test::read_file(out), "Signal interrupt\n");
 }
 
+extern "C" void program_interrupt_handler(int) { std::_Exit(77); }
+
+// A process that handles the interrupt itself keeps its handler when the
+// layer opens, and its handler ends the process.
+TEST(CplexSignals, AProgramsOwnInterruptHandlerStays) {
+  EXPECT_EXIT(
+      {
+        struct sigaction action = {};
+        action.sa_handler = program_interrupt_handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        reset_cplex_layer();
+        if (cplex_open_env("") != 0) std::_Exit(99);
+        struct sigaction after = {};
+        sigaction(SIGINT, nullptr, &after);
+        if (after.sa_handler != program_interrupt_handler) std::_Exit(97);
+        raise(SIGINT);
+        std::_Exit(98);
+      },
+      ::testing::ExitedWithCode(77), "");
+}
+
 TEST(CplexSignals, SegmentationAndFloatingPointSignalsAreLeftAlone) {
   struct sigaction before_segv = {}, before_fpe = {}, after = {};
   sigaction(SIGSEGV, nullptr, &before_segv);

@@ -40,6 +40,7 @@ struct Oppsett {
   std::string tfinvers;         // content of TFINVERS.DATA ("" = no file)
   std::string smag;             // content of omr.SMAG ("" = no file)
   std::string aarsfil;          // content of years.txt
+  std::string omraadefil;       // the area file the control record names ("" = none)
 };
 
 template <class F>
@@ -81,7 +82,7 @@ std::string kjor(const Oppsett& o, std::string* logg = nullptr) {
   inn.OverleveringForsteUke = 3;
   inn.OverleveringSisteUke = 60;
   inn.OverleveringTilsigsprognose = o.overlevering;
-  inn.Omraadefil = "";
+  inn.Omraadefil = o.omraadefil;
   inn.Omraadenavn = o.overlevering ? "omr" : "";
   inn.ForsteTilsigsaar = 1951;
   inn.AntallTilsigsaar = 70;
@@ -264,6 +265,40 @@ INSTANTIATE_TEST_SUITE_P(
             "fyll=11.0,22.0 tavo=0" + kOmr,
             oppsett([](Oppsett& o) { o.lagrede_kutt = true; })}),
     [](const ::testing::TestParamInfo<Rad>& i) { return std::string(i.param.navn); });
+
+std::size_t antall_av(const std::string& tekst, const std::string& bit) {
+  std::size_t n = 0;
+  for (std::size_t at = tekst.find(bit); at != std::string::npos; at = tekst.find(bit, at + 1)) ++n;
+  return n;
+}
+
+// At a terminal: the area-file question shows no name in parentheses (a
+// blank answer does not take the name the control record holds) and, after
+// a blank answer, says what it takes; a code the series question does not
+// offer is asked again with the legal answers listed the first time, the
+// blank answer written RETURN.
+TEST(Dialog, PaaTerminalSierSporsmaaleneHvaDeTar) {
+  VARDOLIN_SKIP_WITHOUT_TERMINAL();
+  const auto s = run_session(Input::kTerminal, "\nomr\nXYZ\n\n\n\n\n\n\n\n\n\n\n\n", [] {
+    return kjor(oppsett([](Oppsett& o) { o.omraadefil = "DEMO.ENMD"; }));
+  });
+  EXPECT_EQ(s.exit_code, 0) << s.output;
+  EXPECT_EQ(s.result.substr(0, s.result.find(" logg=")),
+            "st=0 exit=0 uker=1/156/156 dogn=1 serie=0 aar=1951+70" + kStd + kOmr)
+      << s.output;
+  EXPECT_EQ(antall_av(s.output, "Fil med enmagasinmodelldata"), 2u) << s.output;
+  EXPECT_EQ(s.output.find("DEMO.ENMD"), std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("Fil med enmagasinmodelldata ("), std::string::npos) << s.output;
+  const std::size_t ord = s.output.find("No default here: type the name of the area file (*.ENMD), or EXIT to leave.");
+  ASSERT_NE(ord, std::string::npos) << s.output;
+  EXPECT_LT(ord, s.output.rfind("Fil med enmagasinmodelldata")) << s.output;
+  // The wrong code: the legal answers at once, before the question comes again.
+  const std::size_t liste = s.output.find("Lovlige koder: RETURN SERIE PARALLELL");
+  ASSERT_NE(liste, std::string::npos) << s.output;
+  EXPECT_EQ(antall_av(s.output, "Serie- eller parallellsimulering"), 2u) << s.output;
+  EXPECT_LT(liste, s.output.rfind("Serie- eller parallellsimulering")) << s.output;
+  EXPECT_EQ(s.output.find("Lovlige koder: ,"), std::string::npos) << s.output;
+}
 
 TEST(Dialog, TavoBareMedPrismodellOgParallell) {
   // SERIE offers four codes: TAVO is no code there (the code table shows).

@@ -233,9 +233,9 @@ const Stoppunkt kStoppunkter[] = {
      128 + SIGINT},
     {"term_in_the_final_simulation", SIGTERM, "  Avsluttende simulering",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM},
-    // The second LP layer's program keeps its own interrupt line and status.
-    {"second_layer_int_in_the_second_pass", SIGINT, "Forlengs gjennoml|p nummer   2", "Signal interrupt", 2,
-     VARDOLIN_TEST_PROGRAM_CPLEX},
+    // The second LP layer's program ends an interrupt as the first does.
+    {"second_layer_int_in_the_second_pass", SIGINT, "Forlengs gjennoml|p nummer   2",
+     " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM_CPLEX},
     {"second_layer_term_in_the_second_pass", SIGTERM, "Forlengs gjennoml|p nummer   2",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM_CPLEX},
     // The first pass of a head-correction pair has finished its water-value

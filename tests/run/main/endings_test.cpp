@@ -37,14 +37,19 @@ struct Ending {
   bool elapsed;
   bool trace_files;
   int exit_code;
+  const char* screen_line;  // a line the run must print ("" = none asked for)
 };
 
 const Ending kEndings[] = {
-    {"normal", "normal", true, true, "   0,'0=Ok, 1=Programmet feiler'", true, false, 0},
-    {"run status 3", "kjorestatus3", true, false, "   3,'0=Ok, 1=Programmet feiler'", true, false, 1},
-    {"stop status", "stoppstatus", true, false, "", true, false, 1},
-    {"EXIT in the dialog", "exit", true, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, 0},
-    {"missing control file", "normal", false, false, "", false, true, 2},
+    {"normal", "normal", true, true, "   0,'0=Ok, 1=Programmet feiler'", true, false, 0, ""},
+    {"run status 3", "kjorestatus3", true, false, "   3,'0=Ok, 1=Programmet feiler'", true, false, 1, ""},
+    {"stop status", "stoppstatus", true, false, "", true, false, 1, ""},
+    {"^ in the dialog", "exit", true, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, 0,
+     " The run dialog was left with ^: no run was made.\n"},
+    {"EXIT in the dialog", "exitword", true, false, "   0,'0=Ok, 1=Programmet feiler'", false, false, 0,
+     " The run dialog was left with EXIT: no run was made.\n"},
+    {"missing control file", "normal", false, false, "", false, true, 2,
+     " STYREFIL-PB027.YRK is missing: this folder holds no data set."},
 };
 
 TEST(MainProgram, EndingsTable) {
@@ -90,6 +95,13 @@ TEST(MainProgram, EndingsTable) {
     EXPECT_EQ(std::filesystem::exists(dir.file("kwo_trace0.warn")), e.trace_files) << out;
     EXPECT_EQ(std::filesystem::exists(dir.file("kwo_trace0.err")), e.trace_files) << out;
     EXPECT_EQ(out.find("administering"), std::string::npos) << out;
+    if (*e.screen_line != '\0') EXPECT_NE(out.find(e.screen_line), std::string::npos) << out;
+    // Only a dialog left early says so.
+    EXPECT_EQ(out.find("The run dialog was left") != std::string::npos,
+              std::string(e.mode).rfind("exit", 0) == 0) << out;
+    // A folder without a data set is left without a lock file; a data set's
+    // folder keeps its lock file for the next run.
+    EXPECT_EQ(std::filesystem::exists(dir.file("vardolin.lock")), e.control_file) << out;
   }
 }
 
@@ -102,6 +114,8 @@ TEST(MainProgram, MissingControlFileIsError200NamingTheFile) {
   const std::string err = read_file(dir.file("kwo_trace0.err"));
   EXPECT_EQ(err.substr(0, 28), "  200     STYREFIL-PB027.YRK") << err;
   EXPECT_NE(out.find("Warning(s) detected, please check for message(s) from proc"), std::string::npos) << out;
+  // The screen says how a data set is made.
+  EXPECT_NE(out.find("no data set. Make one with vardolin-mkdata <description> <folder>"), std::string::npos) << out;
 }
 
 TEST(MainProgram, EmptyControlFileIsReportedAndTheRunGoesOn) {

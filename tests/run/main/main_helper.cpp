@@ -4,6 +4,7 @@
 //   kjorestatus3 starts the clock and returns the run status 3
 //   stoppstatus  starts the clock and returns a stop status
 //   exit         leaves the dialog with "^"
+//   exitword     leaves the dialog with EXIT
 // The driver leaves the file "driver.<process>" behind, so a test sees that it ran.
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/terminal/answer_reader.hpp"
+#include "util/terminal/flex.hpp"
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "normal";
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
         << a.Overlevering.siste_uke_simulering << '\n';
     if (mode == "exit") {
       vardolin::FLEX_PUSH("^");
+      return;
+    }
+    if (mode == "exitword") {
+      std::string word = "EXIT";
+      (void)vardolin::LIKTEST(8, word, "JA NEI");
       return;
     }
     a.Starttid = vardolin::mpi_wall_time();

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +66,7 @@ struct RunResult {
 // Runs the program in the working folder with `answers` on standard input
 // (a regular file, or with `pipe` a pipe holding them); gives up (and
 // fails) after 60 seconds.
-RunResult run_skarvel(const std::string& answers, bool pipe = false) {
+RunResult run_skarvel(const std::string& answers, bool pipe = false, const char* argument = nullptr) {
   write_file("answers.txt", answers);
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -77,7 +79,8 @@ RunResult run_skarvel(const std::string& answers, bool pipe = false) {
   for (std::string& v : env_text) envp.push_back(v.data());
   envp.push_back(nullptr);
   std::string program = SKARVEL_PROGRAM;
-  char* argv[] = {program.data(), nullptr};
+  std::string given = argument != nullptr ? argument : "";
+  char* argv[] = {program.data(), argument != nullptr ? given.data() : nullptr, nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   int ends[2] = {-1, -1};
@@ -145,6 +148,26 @@ void expect_model_reads_back(int scenarios) {
 }
 
 const char* const kReturnOk = " 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   0,'0=Ok, 1=Programmet feiler'\n";
+
+// Help is one usage line and the end: no dialog, nothing written in the
+// folder (a transfer file there is not run either).
+TEST(SkarvelBatch, HelpIsOneUsageLineAndLeavesTheFolderAsItWas) {
+  for (const char* option : {"-h", "-help", "--help"}) {
+    SCOPED_TRACE(option);
+    TempDir dir(true);
+    write_file("serie1.pri", series_file(30, 6));
+    write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1.pri\n1\n.FALSE.\n");
+    const RunResult r = run_skarvel("\nserie1\n\n3\n4\n", false, option);
+    EXPECT_EQ(r.exit_status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind(" Usage: skarvel", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PARAMETER.TRAN", "answers.txt", "serie1.pri", "stdout.txt"}));
+    EXPECT_EQ(read_file("PARAMETER.TRAN"), "1,2024,3,5,9,7,3,'Start skarvel'\nserie1.pri\n1\n.FALSE.\n");
+  }
+}
 
 TEST(SkarvelBatch, RouteATransferFileWritesPrismodAndReturnFile) {
   TempDir dir(true);
