@@ -25,7 +25,6 @@
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/files/solver_files.hpp"
 #include "platform/cplex/cpx_library.hpp"
-#include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
 namespace vardolin {
@@ -164,24 +163,12 @@ template <class T>
   return true;
 }
 
-// Interrupt: only what is safe inside a handler.
-// The run's temporary files go first, so that an interrupted run leaves the
+// Interrupt: the layer's own line and status. The run's temporary files go
+// first (the stop module does that), so that an interrupted run leaves the
 // earlier result files as they were and nothing half-written beside them.
-extern "C" void on_sigint(int /*sig*/) {
-  remove_temporary_files_now();
-  static constexpr char kLine[] = "Signal interrupt\n";
-  const ssize_t written = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
-  (void)written;
-  _exit(2);
-}
+constexpr char kInterruptLine[] = "Signal interrupt\n";
 
-void install_signal_handlers() {
-  struct sigaction action = {};
-  action.sa_handler = on_sigint;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-}
+void install_signal_handlers() { set_stop_signal_ending(SIGINT, kInterruptLine, 2); }
 
 void invalid_type_message(int type) { std::fprintf(stderr, "Ugyldig restriksjonstype %d\n", type); }
 
