@@ -133,8 +133,8 @@ void fullfor_avbrutt_commit() {
                      " not the stopped run's); the others are in place (" + std::to_string(c.placed.size()) +
                      " renamed after " + journal + ").");
   if (!c.removed.empty()) {
-    console_write_line(" " + navneliste(c.removed) + (c.removed.size() == 1 ? " is" : " are") +
-                       " not of one run with the files read with them: removed, and taken as missing.");
+    console_write_line(" Removed, to be taken as missing (files read together that were left from two runs): " +
+                       navneliste(c.removed) + ".");
   }
 }
 
