@@ -138,9 +138,10 @@ TEST_P(SignalInTheCommit, PutsTheSetInPlaceWholeThenEndsAsTheSignalEndsARun) {
   const auto& for_ny = p.paret ? for_par : for_slutt;
   for (const auto& [f, bytes] : ny) {
     EXPECT_FALSE(bytes.empty()) << f << " is not there\n" << stoppet;
-    EXPECT_NE(bytes, for_ny.at(f)) << f << " is the earlier run's beside the signalled run's files\n" << stoppet;
+    EXPECT_TRUE(bytes != for_ny.at(f)) << f << " is the earlier run's beside the signalled run's files\n" << stoppet;
   }
-  EXPECT_EQ(p.paret ? etter_slutt : etter_par, p.paret ? for_slutt : for_par) << stoppet;
+  EXPECT_TRUE((p.paret ? etter_slutt : etter_par) == (p.paret ? for_slutt : for_par))
+      << "the set the signal did not meet changed\n" << stoppet;
   EXPECT_EQ(vardolin::test::tmp_filer(data), std::vector<std::string>{}) << stoppet;
   EXPECT_FALSE(fs::exists(data / "vardolin.commit")) << stoppet;
 }
