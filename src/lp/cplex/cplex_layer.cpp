@@ -25,7 +25,6 @@
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/files/solver_files.hpp"
 #include "platform/cplex/cpx_library.hpp"
-#include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
 namespace vardolin {
@@ -164,34 +163,25 @@ template <class T>
   return true;
 }
 
-// Interrupt: only what is safe inside a handler.
-// The run's temporary files go first, so that an interrupted run leaves the
+// Interrupt: the layer's own line and status. The run's temporary files go
+// first (the stop module does that), so that an interrupted run leaves the
 // earlier result files as they were and nothing half-written beside them.
-extern "C" void on_sigint(int /*sig*/) {
-  remove_temporary_files_now();
-  static constexpr char kLine[] = "Signal interrupt\n";
-  const ssize_t written = write(STDOUT_FILENO, kLine, sizeof kLine - 1);
-  (void)written;
-  _exit(2);
-}
+constexpr char kInterruptLine[] = "Signal interrupt\n";
 
 // A program that handles the interrupt itself (the model program ends every
-// run's stop signals in one way) keeps its handler: the layer's own is only
-// for a process that has none.
+// run's stop signals in one way, through its own signal thread) keeps its
+// handling: the layer's own ending is only for a process that has none.
 bool process_handles_interrupt() {
+  if (stop_signals_have_thread()) return true;
   struct sigaction current = {};
   if (sigaction(SIGINT, nullptr, &current) != 0) return false;
   if ((current.sa_flags & SA_SIGINFO) != 0) return current.sa_sigaction != nullptr;
-  return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN && current.sa_handler != on_sigint;
+  return current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
 }
 
 void install_signal_handlers() {
   if (process_handles_interrupt()) return;
-  struct sigaction action = {};
-  action.sa_handler = on_sigint;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
+  set_stop_signal_ending(SIGINT, kInterruptLine, 2);
 }
 
 void invalid_type_message(int type) { std::fprintf(stderr, "Ugyldig restriksjonstype %d\n", type); }

@@ -84,6 +84,7 @@
 #include "util/control/control_file.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
+#include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
@@ -598,8 +599,13 @@ void meld_systemgrunn(int skrivegrunn, int lukkegrunn) {
 
 int legg_resultater_pa_plass() {
   std::string feilet;
-  if (commit_staged_files(feilet) == 0) return 0;
-  meld_resultatfeil(feilet, kIoErrWrite);
+  const int status = commit_staged_files(feilet);
+  if (status == 0) return 0;
+  if (status == kFolderLockLost) {
+    console_write_line(folder_lock_lost_line());
+  } else {
+    meld_resultatfeil(feilet, kIoErrWrite);
+  }
   return 1;
 }
 
@@ -618,15 +624,26 @@ int forkast_resultater() {
 // cut file, the head-correction and reservoir-trajectory work files (under
 // either prefix) and the individual water values.
 void hold_kjoringsfiler() {
-  for (const std::string_view navn : {kKuttfilNavn}) hold_finished_file(navn);
-  for (const std::string_view stamme : {"HKORR", "MAGVOL"}) {
-    hold_finished_file(ukefil_navn("NY", stamme));
-    hold_finished_file(ukefil_navn("  ", stamme));
+  for (const auto& gruppe : KjorModellFiler()) {
+    for (const std::string& navn : gruppe) {
+      if (navn != kResultatfil && navn != detsimres_file_name(1)) hold_finished_file(navn);
+    }
   }
-  hold_finished_file(indvan_filnavn());
 }
 
 }  // namespace
+
+std::vector<std::vector<std::string>> KjorModellFiler() {
+  // The result files are staged by their steps; the others are held.
+  std::vector<std::vector<std::string>> filer{{std::string(kResultatfil)},
+                                              {std::string(detsimres_file_name(1))},
+                                              {std::string(kKuttfilNavn)}};
+  for (const std::string_view prefiks : {"  ", "NY"}) {
+    filer.push_back({ukefil_navn(prefiks, "HKORR"), ukefil_navn(prefiks, "MAGVOL")});
+  }
+  filer.push_back({indvan_filnavn()});
+  return filer;
+}
 
 int OpprettResultatfil(std::string_view fil, EnmresCreateInput& oppsett) {
   const int status = enmres_create(fil, oppsett);

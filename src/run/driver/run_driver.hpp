@@ -278,6 +278,8 @@ inline constexpr std::string_view kResultatfil = "ENMRES.h5";
 // passes wrote) in place over the earlier ones, together. Returns 0, or 1
 // when one could not be put in place; that file is then named in
 // " Unable to write results correctly to file: " and the earlier file kept.
+// A run whose lock file was removed or replaced puts none in place and
+// prints the line of folder_lock_lost_line (1).
 [[nodiscard]] int legg_resultater_pa_plass();
 
 // Creates the aggregate result file `fil` from `oppsett` (enmres_create;
@@ -357,6 +359,13 @@ void KjorModell(KjorModellArgumenter& a, const std::vector<Drivertrinn>& trinn);
 
 // KjorModell with the standard steps: the program's driver.
 void KjorModell(KjorModellArgumenter& a);
+
+// The files the standard steps put in place in sets (the result files, the
+// cut file, the head-correction and reservoir-trajectory work files under
+// either prefix, the individual water values), in groups of files read
+// together: each work-file pair of one prefix is a group, every other file a
+// group of its own. The steps stage and hold exactly these names.
+[[nodiscard]] std::vector<std::vector<std::string>> KjorModellFiler();
 
 // A file the run must read: 0 when `navn` names a regular file that can be
 // opened for reading, else kDriverFilMangler with error kDriverFilFeilkode

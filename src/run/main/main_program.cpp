@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "area/singleblocks/single_blocks.hpp"
 #include "config/environment/currency_setting.hpp"
@@ -87,21 +88,54 @@ std::string name_field(const std::string& name) {
 // point after the main program has started.
 Sluttdata g_slutt;
 
+// The names joined by commas.
+std::string navneliste(const std::vector<std::string>& navn) {
+  std::string s;
+  for (const std::string& n : navn) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
 // A run killed while it put a set of files in place left the commit's
 // journal: its renames are finished before this run reads anything, with a
-// line saying so; a journal that cannot be finished stops the run.
+// line saying so, and the files that are not the stopped run's any more
+// are named; a journal that cannot be finished, or that names anything but
+// the run's own files, stops the run with a line naming it and the entry.
 void fullfor_avbrutt_commit() {
   const InterruptedCommit c = finish_interrupted_commit();
   if (!c.found) return;
-  if (c.failed.empty()) {
+  const std::string journal(kCommitJournal);
+  if (c.refused) {
+    console_write_line(" The list of renames " + journal + " left by a stopped run cannot be this program's (" +
+                       c.failed + ": " + c.reason + "): nothing is renamed; " + journal +
+                       " is kept; this run stops.");
+    std::fflush(nullptr);
+    stop_process(kExitError);
+  }
+  if (!c.failed.empty()) {
+    console_write_line(" The files of a run stopped while it put them in place cannot be put in place (" +
+                       c.failed + ": " + c.reason + "); " + journal + " is kept; this run stops.");
+    std::fflush(nullptr);
+    stop_process(kExitError);
+  }
+  if (c.foreign.empty()) {
     console_write_line(" The files of a run stopped while it put them in place are now all in place (" +
-                       std::to_string(c.placed.size()) + " renamed after " + kCommitJournal + ").");
+                       std::to_string(c.placed.size()) + " renamed after " + journal + ").");
     return;
   }
-  console_write_line(" The files of a run stopped while it put them in place cannot be put in place (" +
-                     c.failed + ": " + c.reason + "); " + kCommitJournal + " is kept; this run stops.");
-  std::fflush(nullptr);
-  stop_process(kExitError);
+  const std::string fremmede = navneliste(c.foreign) + (c.foreign.size() == 1 ? " is" : " are");
+  if (c.kept_earlier) {
+    console_write_line(" The files of a run stopped while it put them in place are not all there (" + fremmede +
+                       " not the stopped run's): none of them is put in place, the earlier files are kept (" +
+                       journal + ").");
+    return;
+  }
+  console_write_line(" The files of a run stopped while it put them in place are not all its own (" + fremmede +
+                     " not the stopped run's); the others are in place (" + std::to_string(c.placed.size()) +
+                     " renamed after " + journal + ").");
+  if (!c.removed.empty()) {
+    console_write_line(" Removed, to be taken as missing (files read together that were left from two runs): " +
+                       navneliste(c.removed) + ".");
+  }
 }
 
 // Takes the run lock of the working folder; another run holding it stops
@@ -194,13 +228,17 @@ void AvsluttMedFeil(bool uten_returfil) {
 void AvbrytKjoring() { felles_avslutning(Avslutning::Avbrutt, g_slutt); }
 
 void Hovedprogram(const Kjoredriver& driver) {
+  // SIGTERM and SIGINT are blocked before the MPI start starts the
+  // library's threads (they inherit the block), so that only the run's own
+  // thread takes them and a set of files is never interrupted while it is
+  // put in place; again after the MPI start, so that the run's own handler
+  // is the one in force.
+  install_stop_signal_handlers();
   trace_init();
   int own = 0;
   int count = 1;
   int mpi_status = 0;
   StartMPI(own, count, mpi_status);
-  // After the MPI start, so that the run's own handling of SIGTERM and
-  // SIGINT is the one in force.
   install_stop_signal_handlers();
   // The HDF5 library's error stacks stay off the console: a write the
   // system refuses gives one line naming the file and the reason.

@@ -11,6 +11,7 @@
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/workfiles/week_files.hpp"
 #include "util/files/files.hpp"
+#include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_prosess.hpp"
@@ -226,7 +227,11 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
     if (plan.Magvolfil) par.push_back(ukefil_navn(plan.MagvolPrefiks, "MAGVOL"));
     std::string feilet;
     const int status = publish_held_files(par, feilet);
-    if (status != 0) console_write_line(" Error when putting " + feilet + " in place");
+    if (status == kFolderLockLost) {
+      console_write_line(folder_lock_lost_line());
+    } else if (status != 0) {
+      console_write_line(" Error when putting " + feilet + " in place");
+    }
     note_failure(t, status);
   }
   if (plan.Kuttfil && t.modell) write_cuts(t);

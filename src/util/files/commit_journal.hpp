@@ -21,7 +21,8 @@ inline constexpr const char* kCommitJournal = "vardolin.commit";
 // paths as the run uses them).
 using CommitMove = std::pair<std::string, std::string>;
 
-// Syncs each temporary file and writes the journal listing `moves`. 0, or
+// Syncs each temporary file and writes the journal listing `moves` with the
+// size and checksum of each temporary file. 0, or
 // the system error number when the journal could not be made (nothing is
 // renamed then and no journal is left).
 [[nodiscard]] int write_commit_journal(const std::vector<CommitMove>& moves);
@@ -30,8 +31,9 @@ using CommitMove = std::pair<std::string, std::string>;
 // the journal.
 void remove_commit_journal(const std::vector<CommitMove>& moves);
 
-// A step of a commit is about to be made: the rename to `name`, or the
-// removal of the journal (kCommitJournal). For tests of a kill at every
+// A step of a commit is about to be made: the rename to `name`, the
+// removal of the journal (kCommitJournal), or the check of the folder's
+// lock (the lock file's name) before a set. For tests of a kill at every
 // point of a commit: with VARDOLIN_KILL_AT_COMMIT_STEP="<file name>" (or
 // "<file name> <n>") in the environment the process kills itself with
 // SIGKILL before its first (n-th) step on a name of that file name; with
@@ -40,19 +42,51 @@ void remove_commit_journal(const std::vector<CommitMove>& moves);
 // and let it go on with SIGCONT.
 void commit_step(const std::string& name);
 
+// The files a run of this program puts in place in sets, in groups of
+// files that are read together (a file read alone is a group of one): plain
+// names in the working folder. The next run finishes a journal only when
+// every name it lists is one of them. The program sets them before its main
+// program runs; nothing is set in a process that commits no sets (a journal
+// is then refused).
+void set_run_files(std::vector<std::vector<std::string>> groups);
+
 // What the next run found of an interrupted commit.
 struct InterruptedCommit {
   bool found = false;               // a journal was there
   std::vector<std::string> placed;  // the names whose files it renamed now
   std::string failed;               // a name whose rename failed, or a journal that could not be read
   std::string reason;               // the system's reason for `failed`
+  bool refused = false;             // the journal names what the run does not write: `failed` is the entry
+  std::vector<std::string> foreign; // names whose file is not the stopped run's (its new file is gone)
+  bool kept_earlier = false;        // none of the stopped run's files was in place: none is put in place
+  std::vector<std::string> removed; // names of a group left mixed, removed to be taken as missing
 };
 
-// Finishes the commit that the journal in the working folder lists: each
-// temporary file still there is renamed over its name (the others were
-// renamed before the kill), then the journal is removed. A journal that
-// cannot be read (not written by this program) is left alone. A stale
-// temporary journal is removed. Nothing when there is no journal.
+// Finishes the commit that the journal in the working folder lists, under
+// a StopSignalHold. The journal must be a regular file (opened without
+// following a link or waiting on a pipe) whose every entry is a file of the
+// run (set_run_files) under its plain name, with the name and ".tmp" as its
+// temporary name, each a regular file where it is there; otherwise it is
+// refused (`refused`, `failed` the entry or the journal, `reason`): nothing
+// is renamed and the journal is left. The journal records the size and
+// checksum of every new file: a file of the set is the stopped run's when
+// its temporary file or its name holds those bytes, and its name is put in
+// `foreign` otherwise (its temporary file was removed or changed). When
+// every file is the stopped run's, each temporary file still there is
+// renamed over its name. When one is not and none of the stopped run's
+// files holds its name yet, none is put in place and their temporary files
+// are removed (`kept_earlier`). Otherwise each group of files read together
+// is completed when all its files are the stopped run's, keeps its earlier
+// files when none of the stopped run's is in place, and is removed when it
+// holds files of both runs (`removed`), so that it is taken as missing. A
+// journal of the earlier layout (no sizes) takes a missing temporary file
+// as renamed. Then the journal is removed. A stale temporary journal is
+// removed. Nothing when there is no journal.
 InterruptedCommit finish_interrupted_commit();
+
+// The size and checksum that the journal records for the file at `path`;
+// false when it cannot be read. For tests.
+[[nodiscard]] bool commit_file_identity(const std::string& path, unsigned long long& size,
+                                        unsigned long long& checksum);
 
 }  // namespace vardolin

@@ -21,10 +21,12 @@
 
 #include "util/console/console_mode.hpp"
 #include "util/files/commit_journal.hpp"
+#include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
 #include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
+#include "util/process/stop.hpp"
 #include "util/text/fixed_text.hpp"
 #include "util/trace/message_record.hpp"
 
@@ -290,18 +292,16 @@ namespace {
 // Puts the staged files of `names` in place as one set, with SIGTERM and
 // SIGINT held back: the journal lists the set before the first rename, so
 // that a kill at any point of it is finished by the next run. A set of one
-// file is a single rename and needs no journal. 0, or 38 with `failed`
-// naming the journal that could not be made (nothing renamed, the
-// temporary files removed) or the first file whose rename failed (the
-// journal stays for the next run to try again).
+// file is a single rename and needs no journal. A run whose lock file was
+// removed or replaced (another run may be using the folder) puts nothing in
+// place. 0, or 38 with `failed` naming the journal that could not be made
+// (nothing renamed, the temporary files removed) or the first file whose
+// rename failed (the journal stays for the next run to try again), or
+// kFolderLockLost with `failed` naming the lock file (nothing renamed, the
+// temporary files removed).
 int commit_set(const std::vector<std::string>& names, std::string& failed) {
   failed.clear();
-  sigset_t stops;
-  sigset_t before;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  const bool blocked = ::sigprocmask(SIG_BLOCK, &stops, &before) == 0;
+  const StopSignalHold hold;
   auto& staged = staged_files();
   std::vector<CommitMove> moves;
   for (const std::string& p : names) {
@@ -317,16 +317,24 @@ int commit_set(const std::vector<std::string>& names, std::string& failed) {
       forget_temporary_file(temporary);
     }
   }
-  int status = 0;
-  bool journal = moves.size() > 1;
-  if (journal && write_commit_journal(moves) != 0) {
-    failed = kCommitJournal;
+  const auto throw_away = [&moves] {
     for (const auto& [temporary, p] : moves) {
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       forget_temporary_file(temporary);
     }
     moves.clear();
+  };
+  int status = 0;
+  if (!moves.empty() && !folder_lock_holds()) {
+    failed = held_folder_lock_name();
+    throw_away();
+    status = kFolderLockLost;
+  }
+  bool journal = moves.size() > 1;
+  if (journal && write_commit_journal(moves) != 0) {
+    failed = kCommitJournal;
+    throw_away();
     journal = false;
     status = kIoErrWrite;
   }
@@ -351,7 +359,6 @@ int commit_set(const std::vector<std::string>& names, std::string& failed) {
     }
   }
   if (journal && renamed) remove_commit_journal(moves);
-  if (blocked) (void)::sigprocmask(SIG_SETMASK, &before, nullptr);
   return status;
 }
 
@@ -680,7 +687,11 @@ bool RUN_COMMAND(std::span<const std::string> argv) {
   args.push_back(nullptr);
   flush_unit(0);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return true;
+  posix_spawnattr_t attributes;
+  const bool fresh = fresh_signal_spawn_attributes(attributes);
+  const int spawned = ::posix_spawnp(&pid, args[0], nullptr, fresh ? &attributes : nullptr, args.data(), environ);
+  if (fresh) posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return true;
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) return true;

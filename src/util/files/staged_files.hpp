@@ -60,7 +60,8 @@ void hold_finished_file(std::string_view name);
 // ends (the first pass's work files, which the head-correction rerun reads
 // on every process). 0, also when nothing is staged under the names; 38
 // with `failed` naming the file whose rename failed (or the journal that
-// could not be made; nothing is renamed then).
+// could not be made; nothing is renamed then); kFolderLockLost as for
+// commit_staged_files.
 [[nodiscard]] int publish_held_files(std::span<const std::string> names, std::string& failed);
 
 // A writer of `name` failed. For a held name the run's staged files are
@@ -72,7 +73,10 @@ void spoil_held_file(std::string_view name);
 [[nodiscard]] bool staged_files_spoiled();
 
 // Puts every staged file in place as one set and ends the holds. SIGTERM
-// and SIGINT are held back until the last rename is made. The temporary
+// and SIGINT are held back until the last rename is made (StopSignalHold).
+// A run whose lock file was removed or replaced (folder_lock_holds) puts
+// nothing in place: kFolderLockLost with `failed` naming the lock file, the
+// temporary files removed. The temporary
 // files are synced and listed in the folder's commit journal before the
 // first rename, and the journal is removed after the last: a process killed
 // in between leaves the journal, and the next run finishes the renames it

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "util/process/stop.hpp"
+
 extern char** environ;
 
 namespace vardolin {
@@ -51,7 +53,11 @@ void hpc_job_progress(int percentage) {
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+  posix_spawnattr_t attributes;
+  const bool fresh = fresh_signal_spawn_attributes(attributes);
+  const int spawned = posix_spawnp(&pid, argv[0], nullptr, fresh ? &attributes : nullptr, argv.data(), environ);
+  if (fresh) posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return;
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }

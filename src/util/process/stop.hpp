@@ -6,6 +6,9 @@
 // processes) registers itself here; tests replace the final exit with a throw.
 #pragma once
 
+#include <signal.h>
+#include <spawn.h>
+
 #include <functional>
 #include <stdexcept>
 
@@ -43,8 +46,50 @@ void add_exit_cleanup(void (*cleanup)(int exit_code));
 // removed (util/files/temporary_files.hpp), so the earlier result files stay
 // as they are and nothing half-written is left; a line saying which signal
 // stopped the run is written to standard output; the exit status is 128 +
-// the signal number. The handler does only what is safe inside a handler.
+// the signal number. A signal that arrives while a StopSignalHold lives
+// ends the run the same way when the hold ends. The signals are blocked in
+// the calling thread, and so in every thread it starts later, and taken by
+// a thread of the process's own: call this before anything starts a thread
+// (the MPI start does). A handler passes a signal that reaches a thread
+// which unblocked it on to that thread. A second call blocks the signals
+// again in the calling thread and puts the handler back (after a library
+// that installed its own); the thread is started once.
 void install_stop_signal_handlers();
+
+// What a stop signal ends the run with from now on: the line written (kept
+// by the caller for the process's life) and the exit status. An LP layer
+// that keeps its own interrupt line and status sets it for SIGINT. Without
+// the thread of install_stop_signal_handlers a handler that ends the run so
+// is installed for the signal.
+void set_stop_signal_ending(int signal_number, const char* line, int exit_status);
+
+// True once install_stop_signal_handlers has started the process's own
+// thread for the stop signals.
+[[nodiscard]] bool stop_signals_have_thread();
+
+// Holds SIGTERM and SIGINT back while it lives: a stop signal that arrives
+// meanwhile ends the run as soon as the last hold ends, so that what is done
+// under the hold (a set of files put in place) is done whole. Without the
+// thread of install_stop_signal_handlers the signals are blocked in the
+// calling thread while it lives. Holds nest.
+class StopSignalHold {
+ public:
+  StopSignalHold();
+  ~StopSignalHold();
+  StopSignalHold(const StopSignalHold&) = delete;
+  StopSignalHold& operator=(const StopSignalHold&) = delete;
+
+ private:
+  bool threaded_ = false;
+  bool blocked_ = false;
+  sigset_t before_{};
+};
+
+// Fills `attributes` (initialised here; the caller destroys them) so that a
+// program the run starts gets the signal mask and the stop signals' default
+// actions of a fresh process rather than the run's block of SIGTERM and
+// SIGINT. False when the system refuses (the attributes are then destroyed).
+[[nodiscard]] bool fresh_signal_spawn_attributes(posix_spawnattr_t& attributes);
 
 // The line the handler writes for SIGTERM or SIGINT (with its line end).
 const char* stop_signal_line(int signal_number);

@@ -185,9 +185,9 @@ TEST_F(StagedFiles, TheSignalSafeRemovalTakesEveryTemporaryFileInBeing) {
 }
 
 // What a run killed inside a commit leaves, and how the next run finishes
-// it: the temporary files the journal lists take their names, the ones
-// renamed before the kill stay; a journal that is not whole is left with
-// every file as it is.
+// it (a journal of the layout without sizes): the temporary files the
+// journal lists take their names, the ones renamed before the kill stay; a
+// journal that is not whole is left with every file as it is.
 TEST_F(StagedFiles, TheNextRunFinishesACommitThatAKillInterrupted) {
   struct Case {
     const char* what;
@@ -195,41 +195,43 @@ TEST_F(StagedFiles, TheNextRunFinishesACommitThatAKillInterrupted) {
     bool first_renamed;   // the kill came after the first rename
     bool finished;        // the renames are made
   };
-  const std::string whole = "vardolin commit journal 1\nR.h5.tmp\nR.h5\nsub/D.h5.tmp\nsub/D.h5\nend 2\n";
+  const std::string whole = "vardolin commit journal 1\nR.h5.tmp\nR.h5\nD.h5.tmp\nD.h5\nend 2\n";
   const Case cases[] = {
       {"killed before the first rename", whole.c_str(), false, true},
       {"killed between the renames", whole.c_str(), true, true},
-      {"a journal cut short", "vardolin commit journal 1\nR.h5.tmp\nR.h5\nsub/D.h5.tmp\n", false, false},
+      {"a journal cut short", "vardolin commit journal 1\nR.h5.tmp\nR.h5\nD.h5.tmp\n", false, false},
       {"a journal whose count is wrong", "vardolin commit journal 1\nR.h5.tmp\nR.h5\nend 2\n", false, false},
       {"no journal", "", false, false},
   };
-  std::filesystem::create_directory("sub");
+  set_run_files({{"R.h5"}, {"D.h5"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::write_file("R.h5", c.first_renamed ? "new R" : "earlier R");
-    test::write_file("sub/D.h5", "earlier D");
+    test::write_file("D.h5", "earlier D");
     std::filesystem::remove("R.h5.tmp");
     if (!c.first_renamed) test::write_file("R.h5.tmp", "new R");
-    test::write_file("sub/D.h5.tmp", "new D");
+    test::write_file("D.h5.tmp", "new D");
     test::write_file(std::string(kCommitJournal) + ".tmp", "a journal being written");
     std::filesystem::remove(kCommitJournal);
     if (*c.journal) test::write_file(kCommitJournal, c.journal);
     const InterruptedCommit r = finish_interrupted_commit();
     EXPECT_EQ(r.found, *c.journal != '\0');
+    EXPECT_FALSE(r.refused);
     EXPECT_FALSE(std::filesystem::exists(std::string(kCommitJournal) + ".tmp"));
     if (c.finished) {
       EXPECT_EQ(r.failed, "");
       EXPECT_EQ(r.placed.size(), c.first_renamed ? 1U : 2U);
       EXPECT_EQ(test::read_file("R.h5"), "new R");
-      EXPECT_EQ(test::read_file("sub/D.h5"), "new D");
-      EXPECT_FALSE(std::filesystem::exists("sub/D.h5.tmp"));
+      EXPECT_EQ(test::read_file("D.h5"), "new D");
+      EXPECT_FALSE(std::filesystem::exists("D.h5.tmp"));
       EXPECT_FALSE(std::filesystem::exists(kCommitJournal));
     } else {
       EXPECT_EQ(r.failed, *c.journal ? kCommitJournal : "");
-      EXPECT_EQ(test::read_file("sub/D.h5"), "earlier D");
+      EXPECT_EQ(test::read_file("D.h5"), "earlier D");
       EXPECT_EQ(std::filesystem::exists(kCommitJournal), *c.journal != '\0');
     }
   }
+  set_run_files({});
 }
 
 // A set of several files is listed in the journal during its renames and
