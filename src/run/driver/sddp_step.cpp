@@ -590,8 +590,9 @@ int KjorSDDPSteg(Driverdata& d) {
   k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
   // The short-term model's cuts of the weeks of -tavokutt belong to its
   // export, which the dialog's TAVO selection sets up; a run without one
-  // writes none of them.
-  if (Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
+  // writes none of them. Only a list the user gave is worth a word: the
+  // default week 0 stands in every run.
+  if (TavokuttOppgitt && Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
     const std::string tekst =
         "-tavokutt: no cuts written for the short-term model: this run sets up no export to it (TAVO selection)";
     if (d.Master) console_write_line(" " + tekst);
