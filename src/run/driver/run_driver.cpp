@@ -1506,7 +1506,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
                                         uten_sluttsimulering);
     int detaljstatus = 0;
-    if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
+    // The detailed results are the final simulation's: a run made for the
+    // cuts alone leaves their file out.
+    const bool strategi = (Programvalg.strategi & 1) != 0;
+    const bool detaljer = d.Detaljoppsett && d.Detaljfeil.empty() && !strategi;
+    if (detaljer && !d.Detaljoppsett->road) {
       console_write_line("Writing sequential results to detsimres.h5.");
       detaljstatus = detsimres_write_module_results(*d.Detaljoppsett);
     }
@@ -1514,6 +1518,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     h5w_hdferr() = 0;
     const bool detaljfil = is_staged_file(detsimres_file_name(1));
     detsimres_close(1);
+    if (detaljfil && strategi) discard_staged_file(detsimres_file_name(1));
     if (detaljstatus == 0 && h5w_hdferr() != 0) detaljstatus = h5w_hdferr();
     if (detaljstatus != 0 && detaljfil) {
       meld_resultatfeil(detsimres_file_name(1), detaljstatus);
