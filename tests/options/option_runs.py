@@ -351,6 +351,26 @@ def forward_cost_splits(rel):
     return check
 
 
+def end_value_part_holds(gap):
+    """The split of the final simulation's forward cost: Driftkost less
+    Framkost is the end-value part, the sum of the stage problems' future
+    cost at their end states, which the last week's cuts form as tangents
+    of the end-value description at the trial states. Those tangents lie
+    above the concave end value everywhere, so the part is never below the
+    summary's "Verdi av sluttmagasin" (the description itself at the end
+    states; 0.005 is its printed rounding), and with the trial states near
+    the end states it lies within `gap` (relative) above it."""
+    def check(r, b):
+        fram, drift, verdi = r.cost("Framkost"), r.cost("Driftkost"), end_value(r)
+        if fram is None or drift is None or verdi is None:
+            return "no Framkost, Driftkost or end value"
+        part = drift - fram
+        if part < verdi - 0.005 or part > verdi * (1.0 + gap) + 0.005:
+            return "end-value part %.6f (Driftkost %.6f less Framkost %.6f), the end value %.2f" % (
+                part, drift, fram, verdi)
+    return check
+
+
 def prismod_prices(path, week):
     """The point prices of one week of a price-model file, in file order."""
     with open(path, encoding="latin-1") as f:
@@ -722,7 +742,7 @@ def cases():
     # simulation has the LP's optimum.
     add("cpar_pqvalg2_costs", "PQVALG", "2: the mixed-integer final simulation keeps its costs consistent and "
         "equal to the LP's (convex curves)",
-        [normal_end, forward_cost_splits(0.05), costs_hold("Framkost", "Driftkost", rel=1e-4)],
+        [normal_end, end_value_part_holds(0.005), costs_hold("Framkost", "Driftkost", rel=1e-4)],
         edits=[set_cpar(PQValg=2)])
     # Prices in kr per MWh: a currency of two letters, right-adjusted in the
     # price unit; the export writes sub-units per kWh.
@@ -733,8 +753,9 @@ def cases():
     add("tavokutt_sub_unit", "-tavokutt", "no currency file: sub-units per kWh, the factor 1",
         [normal_end, tavo_cuts_match_store("tavo-DEMO-kuttuke3.dat", 3, 1.0)],
         args=["-nohead", "-tavokutt", "3"], edits=[TAVO_ANSWERS])
-    add("baseline_costs", "(baseline)", "the baseline's forward cost is its operating cost less its end value",
-        [normal_end, forward_cost_splits(0.05)])
+    add("baseline_costs", "(baseline)", "the baseline's operating cost less its forward cost is the stage "
+        "problems' future cost at the end, at or just above the end value",
+        [normal_end, end_value_part_holds(0.005)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",
         [says("  Bruker intraweek prisprofil tilpasset prispunktene"), normal_end],
         edits=[set_cpar(NodePrisProfil=1)])
