@@ -663,6 +663,10 @@ int KjorSDDPSteg(Driverdata& d) {
   k.MasterArbeider.Oppgave.Startkost = enheter;
   k.MasterArbeider.Resultat.Startkost = enheter;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
+  // The cut solves' draw-down statistics go with the breach sums, which
+  // the result packs carry to the master and -printall's report prints.
+  kilder.kuttstatistikk = k.Koblinger.Brudd.data() + 9;
+  kilder.iterasjon = &k.Tilstand.Iter;
   // The stage solve's cut iterations and slack-row deletion as the SDDP
   // parameter file set them, and the rebuild at every solve of -coldstart.
   kilder.par.TOMMAX = SDDPParametre.TOMMAX;
