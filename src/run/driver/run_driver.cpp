@@ -578,8 +578,11 @@ namespace {
 
 // The two lines that name a result file that could not be written.
 void meld_resultatfeil(std::string_view fil, int status) {
-  console_write_line(" Unable to write results correctly to file: " + std::string(fil));
+  const std::string tekst = "Unable to write results correctly to file: " + std::string(fil);
+  console_write_line(" " + tekst);
   console_write_line(" Error code: " + std::to_string(status));
+  // The run's error end then points to the trace files, which hold it.
+  trace_add_error(kDriverFilFeilkode, felt60(tekst));
 }
 
 // The system's reason for a failed write of a result file, when the system
@@ -611,6 +614,8 @@ int forkast_resultater() {
   discard_staged_files();
   console_write_line(" The files of this run could not all be written: none of them is put in place, the earlier "
                      "result files are kept.");
+  // The run's error end then points to the trace files, which hold it.
+  trace_add_error(kDriverFilFeilkode, felt60("The files of this run could not all be written"));
   return 1;
 }
 
