@@ -96,6 +96,10 @@ ok=1
 grep -Eq '^ +Framkost  :' "$run/vardolin.log" && grep -Eq '^ +Bak-kost  :' "$run/vardolin.log" ||
   { echo "demo: FAILED: no cost summary in the log"; ok=0; }
 [ -f "$run/ENMRES.h5" ] || { echo "demo: FAILED: ENMRES.h5 was not written"; ok=0; }
+# A run that ends normally with nothing to report says nothing of warnings.
+if grep -aq 'Warning(s) detected' "$run/vardolin.log"; then
+  echo "demo: FAILED: the log ends with a warning line"; ok=0
+fi
 # The batch log shows every answer after its question, in the order of
 # answers.txt: with one process after the prompt's " : ", under mpirun
 # (where the dialog reads whole lines by its line-mode switch and writes

@@ -351,6 +351,108 @@ def forward_cost_splits(rel):
     return check
 
 
+def end_value_part_holds(gap):
+    """The split of the final simulation's forward cost: Driftkost less
+    Framkost is the end-value part, the sum of the stage problems' future
+    cost at their end states, which the last week's cuts form as tangents
+    of the end-value description at the trial states. Those tangents lie
+    above the concave end value everywhere, so the part is never below the
+    summary's "Verdi av sluttmagasin" (the description itself at the end
+    states; 0.005 is its printed rounding), and with the trial states near
+    the end states it lies within `gap` (relative) above it."""
+    def check(r, b):
+        fram, drift, verdi = r.cost("Framkost"), r.cost("Driftkost"), end_value(r)
+        if fram is None or drift is None or verdi is None:
+            return "no Framkost, Driftkost or end value"
+        part = drift - fram
+        if part < verdi - 0.005 or part > verdi * (1.0 + gap) + 0.005:
+            return "end-value part %.6f (Driftkost %.6f less Framkost %.6f), the end value %.2f" % (
+                part, drift, fram, verdi)
+    return check
+
+
+def prismod_prices(path, week):
+    """The point prices of one week of a price-model file, in file order."""
+    with open(path, encoding="latin-1") as f:
+        lines = f.read().splitlines()
+    points = int(lines[0].split(",")[0])
+    for i, line in enumerate(lines):
+        words = line.split()
+        if i > 4 and words and words[0] == str(week) and len(words) > 1:
+            values = words[1:]
+            k = i + 1
+            while len(values) < points:
+                values += lines[k].split()
+                k += 1
+            return [float(v) for v in values[:points]]
+    return None
+
+
+def cut_store_week(path, index):
+    """One week index of the cut file KUTT.SDDP, read from its bytes: per
+    price level the cuts in use, each with its coefficients and constant;
+    with the header's counts and cut-module numbers."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    head = struct.unpack_from("<15i", data, 0)
+    first, _last, c, d, slots, levels, weeks, _r8, _i4, length, _code, e = head[1:13]
+    modules = list(struct.unpack_from("<%di" % c, data, 60))
+    width = c + d + e
+    out = []
+    for level in range(1, levels + 1):
+        at = (1 + (index - 1) * levels + level - 1) * length
+        coeff = struct.unpack_from("<%dd" % (width * slots), data, at)
+        const = struct.unpack_from("<%dd" % slots, data, at + 8 * width * slots)
+        used, week, stored_level = struct.unpack_from("<3i", data, at + 8 * width * slots + 12 * slots)
+        if week != first + index - 1 or stored_level != level:
+            raise RuntimeError("KUTT.SDDP: record of week %d level %d where week %d level %d belongs"
+                               % (week, stored_level, first + index - 1, level))
+        out.append([(coeff[n * width:(n + 1) * width], const[n]) for n in range(min(used, slots))])
+    return {"first": first, "c": c, "d": d, "modules": modules, "levels": out, "weeks": weeks}
+
+
+def tavo_cuts_match_store(name, index, factor):
+    """A cut file of the short-term export against the files it comes from:
+    the verification number is the price factor, each level's price is the
+    price model's point price of the export week times the factor, and each
+    cut line's module coefficients are the factor times the coefficients of
+    KUTT.SDDP at that week index, level and slot (the cut modules in the
+    order of the module-coupling file)."""
+    def check(r, b):
+        if not r.exists(name) or not r.exists("KUTT.SDDP"):
+            return "no %s or KUTT.SDDP" % name
+        lines = r.read(name).splitlines()
+        if not lines[1].endswith("Verification number: %.1f" % factor):
+            return "%s: line 2 %r" % (name, lines[1])
+        store = cut_store_week(r.path("KUTT.SDDP"), index)
+        week = store["first"] + index
+        prices = prismod_prices(r.path("DEMO.PRISMOD"), week)
+        order = [int(l.split()[0]) for l in r.read("tavo-DEMO-modulserie.dat").splitlines()[3:]]
+        order = [l for l in order if l > 0]
+        rows = [l.split() for l in lines[3:]]
+        want = sum(len(cuts) for cuts in store["levels"])
+        if prices is None or len(prices) != len(store["levels"]) or len(rows) != want or want == 0:
+            return "%s: %d cut lines, KUTT.SDDP %d cuts, %s prices of week %d" % (
+                name, len(rows), want, "no" if prices is None else len(prices), week)
+        k = 0
+        for level, cuts in enumerate(store["levels"]):
+            for coeff, _const in cuts:
+                f = rows[k]
+                k += 1
+                if abs(float(f[0]) - factor * prices[level]) > 1e-6:
+                    return "%s: price %s at level %d, the price model's %.6f x %.1f" % (
+                        name, f[0], level + 1, prices[level], factor)
+                if int(f[2]) != len(order):
+                    return "%s: %s cut modules, the module file %d" % (name, f[2], len(order))
+                for j, l in enumerate(order):
+                    got, exact = float(f[3 + 2 * j]), factor * coeff[l - 1]
+                    if abs(got - exact) > 5e-7 + 1e-9 * abs(exact):
+                        return "%s: coefficient %s of cut module %d at level %d, KUTT.SDDP x %.1f gives %.6f" % (
+                            name, f[3 + 2 * j], l, level + 1, factor, exact)
+    return check
+
+
 def cost_line_of_baseline(label):
     def check(r, b):
         line = re.search(r"^  %s +:.*$" % re.escape(label), b.out, re.M)
@@ -640,10 +742,20 @@ def cases():
     # simulation has the LP's optimum.
     add("cpar_pqvalg2_costs", "PQVALG", "2: the mixed-integer final simulation keeps its costs consistent and "
         "equal to the LP's (convex curves)",
-        [normal_end, forward_cost_splits(0.05), costs_hold("Framkost", "Driftkost", rel=1e-4)],
+        [normal_end, end_value_part_holds(0.005), costs_hold("Framkost", "Driftkost", rel=1e-4)],
         edits=[set_cpar(PQValg=2)])
-    add("baseline_costs", "(baseline)", "the baseline's forward cost is its operating cost less its end value",
-        [normal_end, forward_cost_splits(0.05)])
+    # Prices in kr per MWh: a currency of two letters, right-adjusted in the
+    # price unit; the export writes sub-units per kWh.
+    add("tavokutt_kr_per_mwh", "-tavokutt (currency.txt)", "kr per MWh: the cut file in sub-units per kWh, "
+        "prices and coefficients a tenth of the price model's and the cut store's",
+        [normal_end, tavo_cuts_match_store("tavo-DEMO-kuttuke3.dat", 3, 0.1)],
+        args=["-nohead", "-tavokutt", "3"], edits=[TAVO_ANSWERS, write("currency.txt", "kr\n|re\nMWh\n70\n")])
+    add("tavokutt_sub_unit", "-tavokutt", "no currency file: sub-units per kWh, the factor 1",
+        [normal_end, tavo_cuts_match_store("tavo-DEMO-kuttuke3.dat", 3, 1.0)],
+        args=["-nohead", "-tavokutt", "3"], edits=[TAVO_ANSWERS])
+    add("baseline_costs", "(baseline)", "the baseline's operating cost less its forward cost is the stage "
+        "problems' future cost at the end, at or just above the end value",
+        [normal_end, end_value_part_holds(0.005)])
     add("cpar_nodeprisprofil", "NODEPRISPROFIL", "1: message, price profiles per price point, the run ends normally",
         [says("  Bruker intraweek prisprofil tilpasset prispunktene"), normal_end],
         edits=[set_cpar(NodePrisProfil=1)])

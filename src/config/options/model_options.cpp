@@ -24,6 +24,7 @@ namespace vardolin {
 
 ProgramvalgRecord Programvalg;
 std::optional<std::vector<std::int32_t>> TavokuttUker;
+bool TavokuttOppgitt = false;
 std::optional<std::vector<std::int32_t>> PrintIteraListe;
 
 namespace {
@@ -71,6 +72,7 @@ bool option_group_b_active() { return groups().b; }
 void reset_model_options() {
   Programvalg = ProgramvalgRecord{};
   TavokuttUker.reset();
+  TavokuttOppgitt = false;
   PrintIteraListe.reset();
   groups() = Groups{};
 }
@@ -108,6 +110,7 @@ std::string LesOpsjonerKopi(KjorekontrollRecord& /*kjorekontroll*/) {
   pv.forts = pv.sim = pv.newhead = pv.nohead = pv.coldstart = pv.nomaster = 0;
   pv.master_sluttsim = pv.printlp = pv.fixedorder = pv.strategi = pv.job = pv.nytrekk = 0;
   pv.AntTavokuttUker = 0;
+  TavokuttOppgitt = false;
   pv.hogdekorreksjon = -1;
   groups() = Groups{};
 
@@ -196,6 +199,7 @@ void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
     get_int_list(pv.AntPrintIteraListe, PrintIteraListe, key("printitera"));
   }
   get_int_list(pv.AntTavokuttUker, TavokuttUker, key("tavokutt"));
+  TavokuttOppgitt = option_given(key("tavokutt"));
 
   if (on(pv.nohead)) pv.hogdekorreksjon = 0;
   if (on(pv.sim) && on(pv.forts)) {

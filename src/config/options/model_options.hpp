@@ -72,6 +72,9 @@ struct ProgramvalgRecord {
 extern ProgramvalgRecord Programvalg;
 // Weeks whose cuts go to the short-term model (unset until read).
 extern std::optional<std::vector<std::int32_t>> TavokuttUker;
+// True when -tavokutt was set by the user (command line or the environment's
+// defaults), not left at its default week 0.
+extern bool TavokuttOppgitt;
 // Iterations with LP print-out (only with hidden group A).
 extern std::optional<std::vector<std::int32_t>> PrintIteraListe;
 

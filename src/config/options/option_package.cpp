@@ -29,6 +29,7 @@ const std::string kBlankName(kOptionNameLength, ' ');
 struct Entry {
   std::string name = kBlankName;  // always 20 characters, blank-padded
   std::string value;              // without trailing blanks
+  bool given = false;             // last set by the environment or the command line, not by a default
 };
 
 struct Dictionary {
@@ -269,6 +270,7 @@ void store(std::string_view name, std::string_view value, std::string_view mode,
   }
   if (position > 0) {
     store_value(entry(position), value);
+    entry(position).given = mode != "add";
     return;
   }
   if (mode == "add") {
@@ -488,6 +490,14 @@ std::string get_string(std::string_view name, int* length) {
   get_text(name, value, used_length, status);
   if (length != nullptr) *length = used_length;
   return value;
+}
+
+bool option_given(std::string_view name) {
+  int position = 0;
+  int status = 0;
+  std::string message;
+  bounce(name, position, status, message);
+  return status == 0 && position > 0 && entry(position).given;
 }
 
 std::string get_string_fixed(std::string_view name, std::size_t width) {

@@ -122,6 +122,10 @@ void add_string(std::string_view name, int position, int& status);
 // cut or blank-padded to `width` characters.
 std::string get_string(std::string_view name, int* length = nullptr);
 std::string get_string_fixed(std::string_view name, std::size_t width);
+// True when the value of a name was last set by the environment's defaults
+// ("DEFAULT_" + verb), the command line or the console, not by the verb's
+// default string; false for an undefined name.
+bool option_given(std::string_view name);
 
 // Copies `text` into a text of `width` characters with a-z changed to A-Z
 // (uppers) or A-Z to a-z (lowers); characters beyond the width are dropped

@@ -579,8 +579,11 @@ namespace {
 
 // The two lines that name a result file that could not be written.
 void meld_resultatfeil(std::string_view fil, int status) {
-  console_write_line(" Unable to write results correctly to file: " + std::string(fil));
+  const std::string tekst = "Unable to write results correctly to file: " + std::string(fil);
+  console_write_line(" " + tekst);
   console_write_line(" Error code: " + std::to_string(status));
+  // The run's error end then points to the trace files, which hold it.
+  trace_add_error(kDriverFilFeilkode, felt60(tekst));
 }
 
 // The system's reason for a failed write of a result file, when the system
@@ -617,6 +620,8 @@ int forkast_resultater() {
   discard_staged_files();
   console_write_line(" The files of this run could not all be written: none of them is put in place, the earlier "
                      "result files are kept.");
+  // The run's error end then points to the trace files, which hold it.
+  trace_add_error(kDriverFilFeilkode, felt60("The files of this run could not all be written"));
   return 1;
 }
 
@@ -1523,7 +1528,11 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     const int status = SkrivResultatfil(kResultatfil, dellaster, perioder, sim_forste(d), sim_siste(d), scenarier,
                                         uten_sluttsimulering);
     int detaljstatus = 0;
-    if (d.Detaljoppsett && !d.Detaljoppsett->road && d.Detaljfeil.empty()) {
+    // The detailed results are the final simulation's: a run made for the
+    // cuts alone leaves their file out.
+    const bool strategi = (Programvalg.strategi & 1) != 0;
+    const bool detaljer = d.Detaljoppsett && d.Detaljfeil.empty() && !strategi;
+    if (detaljer && !d.Detaljoppsett->road) {
       console_write_line("Writing sequential results to detsimres.h5.");
       detaljstatus = detsimres_write_module_results(*d.Detaljoppsett);
     }
@@ -1531,6 +1540,7 @@ std::vector<Drivertrinn> standard_drivertrinn() {
     h5w_hdferr() = 0;
     const bool detaljfil = is_staged_file(detsimres_file_name(1));
     detsimres_close(1);
+    if (detaljfil && strategi) discard_staged_file(detsimres_file_name(1));
     if (detaljstatus == 0 && h5w_hdferr() != 0) detaljstatus = h5w_hdferr();
     if (detaljstatus != 0 && detaljfil) {
       meld_resultatfeil(detsimres_file_name(1), detaljstatus);

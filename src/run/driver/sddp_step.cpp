@@ -590,8 +590,9 @@ int KjorSDDPSteg(Driverdata& d) {
   k.Modell.AntSluttprisnivaa = s.Sluttverdi.nivaaer;
   // The short-term model's cuts of the weeks of -tavokutt belong to its
   // export, which the dialog's TAVO selection sets up; a run without one
-  // writes none of them.
-  if (Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
+  // writes none of them. Only a list the user gave is worth a word: the
+  // default week 0 stands in every run.
+  if (TavokuttOppgitt && Programvalg.AntTavokuttUker > 0 && !d.Parametre.Tavo.Generer) {
     const std::string tekst =
         "-tavokutt: no cuts written for the short-term model: this run sets up no export to it (TAVO selection)";
     if (d.Master) console_write_line(" " + tekst);
@@ -662,6 +663,10 @@ int KjorSDDPSteg(Driverdata& d) {
   k.MasterArbeider.Oppgave.Startkost = enheter;
   k.MasterArbeider.Resultat.Startkost = enheter;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
+  // The cut solves' draw-down statistics go with the breach sums, which
+  // the result packs carry to the master and -printall's report prints.
+  kilder.kuttstatistikk = k.Koblinger.Brudd.data() + 9;
+  kilder.iterasjon = &k.Tilstand.Iter;
   // The stage solve's cut iterations and slack-row deletion as the SDDP
   // parameter file set them, and the rebuild at every solve of -coldstart.
   kilder.par.TOMMAX = SDDPParametre.TOMMAX;

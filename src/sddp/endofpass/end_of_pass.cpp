@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/options/model_options.hpp"
 #include "sddp/cutfile/cut_file.hpp"
 #include "sddp/workfiles/week_files.hpp"
 #include "util/files/files.hpp"
@@ -135,11 +136,12 @@ bool middel_sluttmagasin(const PArray<double, 4>& magvol, std::span<const std::i
 Passutdataplan passutdata_plan(const Passutdatavalg& v) {
   Passutdataplan p;
   p.Kostnadssammendrag = v.Master;
+  p.Bruddrapport = v.Master && !v.UtenSluttsim;
   p.Statistikk = v.Master && v.PrintAll;
   const bool filer = v.Master && v.Kjorekode != 10;
   if (!filer) return p;
-  p.Hkorrfil = true;
-  p.Magvolfil = true;
+  p.Hkorrfil = !v.UtenSluttsim;
+  p.Magvolfil = !v.UtenSluttsim;
   p.Kuttfil = !v.IkkeLagreKutt && !v.Hogdeomkjoring;
   p.Indvan = !v.SerieSimulering;
   p.Tavo = v.Tavo;
@@ -151,9 +153,15 @@ Passutdataplan passutdata_plan(const Passutdatavalg& v) {
   return p;
 }
 
+bool uten_sluttsimulering(const SDDPTilstand& t) {
+  const std::int32_t kode = t.modell ? t.modell->Kjorekode : 0;
+  return (Programvalg.strategi & 1) != 0 && kode != 10;
+}
+
 Passutdatavalg passutdata_valg(const SDDPTilstand& t, bool master) {
   Passutdatavalg v;
   v.Master = master;
+  v.UtenSluttsim = uten_sluttsimulering(t);
   v.Hogdeomkjoring = t.Hogdeomkjoring;
   v.BrukerHkorr = t.BrukerHkorr;
   v.HkorrFra = t.HkorrFra;
@@ -198,7 +206,7 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
   if (plan.Kostnadssammendrag) {
     call(r.Kostnadssammendrag, t);
     if (plan.Statistikk) call(r.Iterasjonsstatistikk, t);
-    call(r.RapporterBrudd, t);
+    if (plan.Bruddrapport) call(r.RapporterBrudd, t);
   }
 
   // Every process: floods from a reservoir that was not full.

@@ -36,11 +36,13 @@ struct Passutdatavalg {
   std::int32_t MagvolFra = 0, MagvolTil = 0;
   std::int32_t TotalForste = 0, TotalSiste = 0;  // first and last week of the whole period
   bool Tavo = false;                // the export to the short-term model is generated
+  bool UtenSluttsim = false;        // "-strategi": the iterations ended without a final simulation
 };
 
 // What a pass leaves (Norwegian: output plan).
 struct Passutdataplan {
-  bool Kostnadssammendrag = false;  // cost summary and breach report
+  bool Kostnadssammendrag = false;  // cost summary
+  bool Bruddrapport = false;        // the final simulation's breach report
   bool Statistikk = false;          // iteration statistics
   bool Hkorrfil = false;            // "<prefix>_HKORR.SDDP" or "HKORR.SDDP"
   bool Magvolfil = false;           // "<prefix>_MAGVOL.SDDP" or "MAGVOL.SDDP"
@@ -58,8 +60,15 @@ struct Passutdataplan {
 // only print (the master its cost summary). The work-file prefix is "NY"
 // with "-nohead" or code 1, else "NY" when the file read covered the whole
 // period (head correction: from its first week; trajectories: from the week
-// before it) and two blanks otherwise. Never fails.
+// before it) and two blanks otherwise. A pass that ended without a final
+// simulation writes neither work file: only that simulation fills them.
+// Never fails.
 Passutdataplan passutdata_plan(const Passutdatavalg& valg);
+
+// True when the run's iterations end without a final simulation
+// ("-strategi" in a run that iterates): the reports then leave out what
+// only that simulation gives.
+bool uten_sluttsimulering(const SDDPTilstand& t);
 
 // The choice as the state record and its model hold it (master: this
 // process is the master).

@@ -475,6 +475,7 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     }
     inn_.lastperiode = fastlast_;
   }
+  inn_.iterasjon = k_.iterasjon != nullptr ? static_cast<double>(*k_.iterasjon) : 0.0;
   inn_.w1 = o.to_kolonner ? o.w1 : 1.0;
   inn_.w2 = o.to_kolonner ? o.w2 : 0.0;
   flagg_.to_kolonner = o.to_kolonner;
@@ -497,6 +498,13 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
     return;
   }
   lost_ = true;
+  if (k_.kuttstatistikk != nullptr && ut.statistikk[0] > 0.0) {
+    double* s4 = k_.kuttstatistikk;
+    s4[0] += ut.statistikk[0];
+    s4[1] += ut.statistikk[1];
+    s4[2] = std::max(s4[2], ut.statistikk[2]);
+    s4[3] = std::max(s4[3], ut.statistikk[3]);
+  }
   // A forward or final-simulation solve keeps the units' running states of
   // the week for the next week's start-up rows; the final simulation also
   // adds the solve's start-up costs to the run's sum.

@@ -185,6 +185,12 @@ struct RealStageSources {
   std::int32_t e = 0;   // unit start-up terms of a cut
   std::int32_t C = 0;   // cut slots per week and level (row room of the LP)
   LPSolParametre par;
+  // The cut solves' use of the unlimited draw-down columns: count, sum,
+  // largest value and last iteration, added to after every solve (the
+  // breach sums' positions 10 to 13; null: not kept), and the iteration
+  // the solves belong to (null: 0).
+  double* kuttstatistikk = nullptr;
+  const std::int32_t* iterasjon = nullptr;
 };
 
 // The week results of a solve (Norwegian: real-stage week result): the

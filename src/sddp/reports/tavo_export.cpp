@@ -185,12 +185,15 @@ int SkrivTavoKuttfiler(const TavoKuttfilInndata& inn) {
                    "the counts need");
   }
 
-  // Price factor: currency per MWh -> sub-units per kWh.
-  const std::string_view valuta = trimmed(Valutaenhet.currency);
-  const std::string_view underenhet = trimmed(Valutaenhet.sub_unit);
+  // Price factor: currency per MWh -> sub-units per kWh. The price unit
+  // read from the currency file holds its name right-adjusted in three
+  // positions before the "/" (" kr/MWh"), so the name is taken without
+  // its blanks before it is compared.
+  const std::string_view valuta = trimmed_both(Valutaenhet.currency);
+  const std::string_view underenhet = trimmed_both(Valutaenhet.sub_unit);
   const std::string_view prisenhet = Valutaenhet.price_unit;
-  const bool per_mwh = !valuta.empty() && prisenhet.starts_with(valuta) &&
-                       !(!underenhet.empty() && prisenhet.starts_with(underenhet));
+  const std::string_view prisnavn = trimmed_both(prisenhet.substr(0, prisenhet.find('/')));
+  const bool per_mwh = !valuta.empty() && prisnavn == valuta && prisnavn != underenhet;
   const double f = per_mwh ? 0.1 : 1.0;
 
   // Cut-module position of every module (0 without a cut), model order.

@@ -122,9 +122,11 @@ int SkrivIndvan(const IndvanInndata& inn) {
   // Opening lines (week lines unconverted).
   fil.line(std::string(trimmed_both("Forste uke i sesongen " + sep + heltall(inn.Forsteuke, 3) + sep)));
   fil.line(std::string(trimmed_both("Siste uke i sesongen " + sep + heltall(inn.Sisteuke, 3) + sep)));
-  fil.line(dataline("Forventningsverdi objektfunksjon (k" + valuta + ")" + sep +
-                        f3(inn.Markedsverdi / static_cast<float>(m)) + sep,
-                    komma));
+  if (inn.Objektlinje) {
+    fil.line(dataline("Forventningsverdi objektfunksjon (k" + valuta + ")" + sep +
+                          f3(inn.Markedsverdi / static_cast<float>(m)) + sep,
+                      komma));
+  }
 
   std::string magasin = "Magasin navn;Maksimalt magasinvolum (Mm3)";
   std::string start = "Startmagasin (Mm3);Restmagasin (Mm3)";
@@ -206,6 +208,11 @@ void SkrivKostnadssammendrag(std::int32_t kjorekode, std::int32_t m, std::int32_
   (void)write_line(6,
                    "  Verdi regnet uavhengig av fordeling :" + format_f(summer.Sluttverdi2, 10, 2) + " (M" + v + ")");
   (void)write_line(6, "");
+  (void)write_line(6, "");
+}
+
+void SkrivBakkostsammendrag(double kkost) {
+  (void)write_line(6, list_line(" Bak-kost  : ", kkost));
   (void)write_line(6, "");
 }
 

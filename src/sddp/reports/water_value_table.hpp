@@ -51,6 +51,7 @@ struct IndvanInndata {
   std::span<const float> Restvolum;            // (n) mean end reservoir, Mm3
   std::span<const float> Energiekvivalent;     // (n) kWh/m3 down to the sea
   float Markedsverdi = 0.0F;                   // expected market value as the cost summary left it
+  bool Objektlinje = true;                     // the expected-objective line (a final simulation ran)
   std::int32_t m = 1;                          // price scenarios per scenario
   const PArray<float, 2>* X = nullptr;         // (n, K) first-week water values
   const PArray<std::int32_t, 2>* Nedstrom = nullptr;  // (n, 3) downstream links; column 1 used
@@ -88,5 +89,10 @@ struct Kostnadssummer {
 // Never fails (m and c below 1 count as 1).
 void SkrivKostnadssammendrag(std::int32_t kjorekode, std::int32_t m, std::int32_t c, std::string_view valuta,
                              std::int32_t antall_prisnivaa, Kostnadssummer& summer);
+
+// The summary of a run whose iterations end without a final simulation:
+// the backward cost alone (the other lines sum that simulation), then an
+// empty line.
+void SkrivBakkostsammendrag(double kkost);
 
 }  // namespace vardolin

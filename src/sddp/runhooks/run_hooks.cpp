@@ -208,6 +208,7 @@ int SkrivIndvanFraTilstand(SDDPTilstand& t, Kjorekoblinger& k) {
   inn.Restvolum = k.Restvolum;
   inn.Energiekvivalent = k.Energiekvivalent;
   inn.Markedsverdi = Sluttsimdata.Markedsverdi;
+  inn.Objektlinje = !uten_sluttsimulering(t);
   inn.m = S;
   inn.X = &k.Vannverdier;
   inn.Nedstrom = k.Nedstrom;
@@ -252,6 +253,10 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
     sum.Sluttenergi = Sluttsimdata.Sluttenergi;
     sum.Sluttverdi1 = Forlengsdata.Sluttverdi1;
     sum.Sluttverdi2 = Forlengsdata.Sluttverdi2;
+    if (uten_sluttsimulering(t)) {
+      SkrivBakkostsammendrag(sum.Kkost);
+      return;
+    }
     const std::int32_t kode = t.modell ? t.modell->Kjorekode : 0;
     SkrivKostnadssammendrag(kode, price_scenarios(t), Valutaenhet.price_scale, Valutaenhet.currency,
                             k.Priser ? k.Priser->NPUNKT : 0, sum);

@@ -73,23 +73,21 @@ void read_currency(std::string_view currency_path) {
   Valutaenhet.price_unit = without_trailing_blanks(price_unit);
   Valutaenhet.currency_right = without_trailing_blanks(right_adjusted(currency));
 
-  bool value_read = false;
+  // A file that ends early keeps the defaults of what it lacks without a
+  // word; a line 4 that is there but holds no number is worth a warning.
+  bool bad_value = false;
   if (lines_read == 3) {
     TOKEN_READ_LINE(unit, line, eof);
     if (eof == 0) {
       int status = 0;
       const float value = TOKEN_NEXT_REAL(line, &status);
-      if (status == 0) {
-        Valutaenhet.value = value;
-        value_read = true;
-      }
+      if (status == 0) Valutaenhet.value = value;
+      else bad_value = true;
     }
   }
   (void)CLOSE_UNIT(unit);
-  if (!value_read) {
-    const std::string what = lines_read < 3 || eof != 0 ? "ends before line " + std::to_string(lines_read + 1)
-                                                         : "has no number in the first field of line 4";
-    trace_add_warning(100, "currency file " + name + " " + what + "; defaults kept");
+  if (bad_value) {
+    trace_add_warning(100, "currency file " + name + " has no number in the first field of line 4; default kept");
   }
 }
 

@@ -31,9 +31,9 @@ extern ValutaenhetRecord Valutaenhet;
 // gives the currency, 2 the sub-unit, 3 the energy unit (positions 1-3, ";"
 // read as blank) and 4 the value (first field). An energy unit of kWh (any
 // case) gives price scale 1 and the price unit sub-unit/kWh; anything else
-// scale 10 and currency/MWh. A missing file keeps the defaults silently. A
-// file that ends before line 4, or whose line 4 is no number, keeps the
-// defaults of what it lacks and adds warning 100 naming the file.
+// scale 10 and currency/MWh. A missing file keeps the defaults silently, and
+// so does a file that ends before line 4 for what it lacks. A line 4 that is
+// no number keeps the default value and adds warning 100 naming the file.
 void read_currency(std::string_view currency_path);
 
 // Weekly discount factors: entries 0..N of `table` (size at least N+1) are

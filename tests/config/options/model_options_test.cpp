@@ -143,6 +143,38 @@ TEST_F(ModelOptions, OptionFieldsOfTheRunControlRecord) {
   EXPECT_EQ(Programvalg.AntTavokuttUker, 2);
 }
 
+// Whether the user named -tavokutt: the default week 0 stands in every run
+// and is not the user's choice; the environment's defaults are. A second
+// parse of the same dictionary starts again from the default string.
+TEST_F(ModelOptions, TavokuttGivenOnlyWhenTheUserNamesIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* defaults;  // DEFAULT_vardolin, nullptr: unset
+    bool given;
+    std::vector<std::int32_t> weeks;
+  };
+  const Case cases[] = {
+      {"no option", {}, nullptr, false, {0}},
+      {"other options only", {"-printall"}, "-nohead", false, {0}},
+      {"on the command line", {"-tavokutt", "3"}, nullptr, true, {3}},
+      {"week 0 on the command line", {"-tavokutt", "0"}, nullptr, true, {0}},
+      {"in the environment's defaults", {}, "-tavokutt 2,4", true, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ScopedEnv defaults("DEFAULT_vardolin", c.defaults);
+    (void)run(c.args);
+    EXPECT_EQ(TavokuttOppgitt, c.given);
+    ASSERT_TRUE(TavokuttUker.has_value());
+    EXPECT_EQ(*TavokuttUker, c.weeks);
+    // The same dictionary parsed again without the option.
+    (void)run({});
+    EXPECT_EQ(TavokuttOppgitt, c.defaults != nullptr && c.given);
+  }
+}
+
 TEST_F(ModelOptions, TavokuttWithoutValueLeavesTheListUnset) {
   run({"-tavokutt"});
   EXPECT_FALSE(TavokuttUker.has_value());

@@ -1,7 +1,8 @@
 // What the model program says when an option or an answer cannot take
 // effect: -tavokutt in a run without an export to the short-term model,
 // -bruv without the files of the multi-area coupling, and a series
-// simulation asked to end after its one year of weeks.
+// simulation asked to end after its one year of weeks; and that a run
+// whose options all stand at their defaults says nothing of the kind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +31,13 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
   serie.replace(serie.find("PARALLELL"), 9, "SERIE");
   const std::filesystem::path serie_svar = dir.path() / "serie.txt";
   write_file(serie_svar, serie);
+  // The small data set's answers with the short-term export chosen (code
+  // TAVO, its week and price proposed).
+  std::string tavo = read_file(small / "answers.txt");
+  ASSERT_NE(tavo.find("DET\nJA\n"), std::string::npos) << tavo.substr(0, 40);
+  tavo.replace(tavo.find("DET\nJA\n"), 7, "DET\nJA\nTAVO\nJ\n1\n\n");
+  const std::filesystem::path tavo_svar = dir.path() / "tavo.txt";
+  write_file(tavo_svar, tavo);
 
   struct Case {
     const char* name;
@@ -39,8 +47,13 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
     int status;
     std::vector<std::string> wanted;  // pieces of the output, in order
     std::string not_wanted;
+    const char* file = nullptr;  // a file the run writes
   };
   const Case cases[] = {
+      // Every run holds the default -tavokutt week 0.
+      {"default options", small, {}, "", 0, {"  Framkost"}, "Warning(s) detected"},
+      {"TAVO with the default week", small, {}, tavo_svar.string(), 0, {"  Framkost"}, "Warning(s) detected",
+       "tavo-DEMO-kuttuke1.dat"},
       {"-tavokutt without an export",
        small,
        {"-tavokutt", "5,10"},
@@ -70,6 +83,7 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
     EXPECT_EQ(kjor_modell(c.data, c.options, out, c.answers), c.status) << out;
     vardolin::test::expect_in_order(out, c.wanted);
     EXPECT_EQ(out.find(c.not_wanted), std::string::npos) << out;
+    if (c.file != nullptr) EXPECT_TRUE(std::filesystem::exists(c.data / c.file)) << c.file << "\n" << out;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../../support/temp_dir.hpp"
+#include "config/options/model_options.hpp"
 #include "pass_fixture.hpp"
 
 namespace vardolin {
@@ -43,6 +44,7 @@ TEST(EndOfPass, MatrixOfOutputsPerKindOfPass) {
     const char* hooks;      // hooks called, in order
     const char* workfiles;  // "" none, "plain", "NY"
     bool kutt;
+    bool strategi = false;  // the iterations ended without a final simulation
   };
   const Case cases[] = {
       {"normal", 0, false, false, false, false, false, "kost brudd indvan", "plain", true},
@@ -54,6 +56,12 @@ TEST(EndOfPass, MatrixOfOutputsPerKindOfPass) {
       {"code 1", 1, false, false, false, false, false, "kost brudd indvan", "NY", true},
       {"TAVO", 0, false, false, false, false, true, "kost brudd indvan tavo", "plain", true},
       {"TAVO with -nocutsave", 0, true, false, false, false, true, "kost brudd indvan tavo", "plain", false},
+      // Without a final simulation: neither its breach report nor its work
+      // files; the cuts and the water values stay.
+      {"-strategi", 0, false, false, false, false, false, "kost indvan", "", true, true},
+      {"-strategi -nohead", 0, false, false, false, true, false, "kost indvan", "", true, true},
+      {"-strategi, TAVO", 0, false, false, false, false, true, "kost indvan tavo", "", true, true},
+      {"-strategi, pure simulation", 10, true, false, false, false, false, "kost brudd", "", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +73,9 @@ TEST(EndOfPass, MatrixOfOutputsPerKindOfPass) {
     p.k.SerieSimulering = c.serie ? -1 : 0;
     p.m.IngenHogde = c.nohead;
     p.m.TavoUttak = c.tavo;
+    Programvalg.strategi = c.strategi ? -1 : 0;
     const std::string out = p.run();
+    Programvalg.strategi = 0;
     EXPECT_EQ(joined(p.kalt), c.hooks);
     const std::string w = c.workfiles;
     EXPECT_EQ(fs::exists("HKORR.SDDP"), w == "plain");

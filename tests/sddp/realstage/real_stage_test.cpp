@@ -1250,6 +1250,7 @@ namespace {
 struct VolumUke : test::TomodulSteg, WeekSource {
   std::vector<float> last;
   std::vector<double> balanse;
+  std::vector<std::int32_t> tapp;  // draw-down flags (empty: none)
   VolumUke() {
     en_produsent();
     u.UkePQ[0] = test::curve({{100.0F, 100.0F}}, 1);
@@ -1290,6 +1291,7 @@ struct VolumUke : test::TomodulSteg, WeekSource {
     out.in = inn();
     out.in.uke = uke;
     out.in.ukevolumfaktor = 0.6048F;
+    if (!tapp.empty()) out.in.tappeflagg = tapp;
     if (S > 1) out.in.balanseandel = balanse;
     out.lastperiode = last;
     return 0;
@@ -1433,6 +1435,47 @@ TEST_F(VolumStageTest, InflowGradientOfTheCutDataIsTheDerivativeOfTheOptimum) {
         EXPECT_NEAR(g, l.S == 1 ? -190.0 / 3.0 : -514.0 / 9.0, 1e-5);
       }
     }
+  }
+}
+
+// The cut solves' use of the unlimited draw-down column: module 1, with
+// its draw-down flag set, starts at 10 Mm3 and sells at full discharge
+// (60.48 Mm3 in the week, worth more than the draw-down penalty), so it
+// ends 10 + 5.25 - 60.48 = -45.23 Mm3 below empty. A backward solve adds
+// one use of 45.23 Mm3 and the iteration it belongs to to the statistics;
+// a forward solve (two future-cost columns) adds nothing, nor does a
+// module without the flag.
+TEST_F(VolumStageTest, CutSolvesKeepTheirUseOfTheUnlimitedDrawDown) {
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> tapp;
+    bool framover;
+    std::array<double, 4> ventet;
+  };
+  const Case cases[] = {
+      {"backward solve", {1, 0}, false, {1.0, 45.23, 45.23, 7.0}},
+      {"forward solve", {1, 0}, true, {0.0, 0.0, 0.0, 0.0}},
+      {"no draw-down flag", {}, false, {0.0, 0.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    week.tapp = c.tapp;
+    std::array<double, 4> statistikk{};
+    const std::int32_t iterasjon = 7;
+    RealStageSources k = lag(kInndelinger[0], 0, 0.0, 0.0);
+    k.kuttstatistikk = statistikk.data();
+    k.iterasjon = &iterasjon;
+    RealStage steg(records(), k);
+    ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
+    double w = 0.0;
+    std::vector<double> z;
+    ASSERT_EQ(steg.Tilsig(true, 1, 1, w, z), 0);
+    test::Oppgave oppg({10.0, 2.0}, 1, {0.0, 0.0}, {0.0});
+    if (c.framover) oppg.framover();
+    else oppg.kuttdata(0, 0);
+    const Stegsvar& s = oppg.los(steg);
+    ASSERT_EQ(s.status, 0);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(statistikk[i], c.ventet[i], 1e-4) << i;
   }
 }
 

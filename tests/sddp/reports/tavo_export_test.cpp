@@ -230,9 +230,14 @@ class TavoFilTest : public ::testing::Test {
     reset_currency();
   }
   void TearDown() override { reset_currency(); }
-  static void per_mwh() {
-    Valutaenhet.price_scale = 10;
-    Valutaenhet.price_unit = "kr/MWh";
+  // Prices in kr per MWh, read from a currency file in the working folder
+  // as a run reads it.
+  static void per_mwh() { valuta({"kr", "|re", "MWh", "70"}); }
+  static void valuta(const std::vector<std::string>& linjer) {
+    std::string tekst;
+    for (const std::string& l : linjer) tekst += l + "\n";
+    test::write_file("currency.txt", tekst);
+    read_currency("");
   }
 };
 
@@ -294,6 +299,35 @@ TEST_F(TavoFilTest, SubUnitPricesKeepFactorOneAndLargeInflowTermsBecomeZero) {
                       "4.000000        25.000000    01         0.0000000000\n"),
             std::string::npos)
       << text;
+}
+
+// The price factor from the currency file: a currency of two letters
+// stands right-adjusted in the price unit (" kr/MWh"), one of three fills
+// it; an energy unit of kWh (or no file) keeps prices in sub-units.
+TEST_F(TavoFilTest, PriceFactorFollowsTheCurrencyFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> linjer;  // empty: no currency file
+    const char* faktor;
+    const char* pris;  // the first cut line's price, 300 in the price model
+  };
+  const Case cases[] = {
+      {"kr per MWh", {"kr", "|re", "MWh", "70"}, "0.1", "       30.000000 "},
+      {"EUR per MWh", {"EUR", "cent", "MWh", "10.5"}, "0.1", "       30.000000 "},
+      {"kr per kWh", {"kr", "|re", "kWh", "70"}, "1.0", "      300.000000 "},
+      {"no currency file", {}, "1.0", "      300.000000 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir(true);
+    reset_currency();
+    if (!c.linjer.empty()) valuta(c.linjer);
+    Kuttfiler k;
+    ASSERT_EQ(SkrivTavoKuttfiler(k.inn), 0);
+    const std::string text = test::read_file(dir.file("tavo-Omr1-kuttuke1.dat"));
+    EXPECT_NE(text.find(std::string("Verification number: ") + c.faktor + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("TAVO_EXT_WATER_VALUES\n") + c.pris), std::string::npos) << text;
+  }
 }
 
 TEST_F(TavoFilTest, WeekBeyondTheStoreWritesOnlyTheModuleFile) {

@@ -50,7 +50,9 @@ TEST(ReadCurrency, FileCases) {
        false},
       {"short name", "kr;\n|re;\nMWh;\n1;\n", nullptr, {10, " kr/MWh", "kr", "|re", "MWh", " kr", 1.0F}, false},
       {"other separator", "kr\nct\nMWh\n2\n", ".", {10, "kr./MWh", "kr.", "ct.", "MWh", "kr.", 2.0F}, false},
-      {"short file", "EUR\ncent\n", nullptr, {1, "cen/kWh", "EUR", "cen", "kWh", "EUR", 70.0F}, true},
+      // A short file is not reported: what it lacks keeps its default.
+      {"short file", "EUR\ncent\n", nullptr, {1, "cen/kWh", "EUR", "cen", "kWh", "EUR", 70.0F}, false},
+      {"three lines", "kr\n|re\nMWh\n", nullptr, {10, " kr/MWh", "kr", "|re", "MWh", " kr", 70.0F}, false},
       {"bad value", "EUR\ncent\nMWh\nten\n", nullptr, {10, "EUR/MWh", "EUR", "cen", "MWh", "EUR", 70.0F}, true},
   };
   for (const Case& c : cases) {
