@@ -51,15 +51,21 @@ struct DenseDualLimits {
   double dual_tolerance = 1e-7;
   int max_pivots = 0;  // 0: 50 + 4 (rows + columns)
   bool bound_flips = true;  // boxed variables may be passed in the ratio test
+  // A basis taken from outside (adopt) starts with every nonbasic variable
+  // between two finite bounds on the bound its reduced cost asks for, so
+  // that only one-sided variables can keep it from being dual feasible.
+  bool sides_by_cost = false;
 };
 
 class DenseDual {
  public:
   // Rows up to which the layer hands its warm re-solves to this solver,
-  // and its loads (cold solves from the slack basis, whose pivots cost
-  // rows squared each: beyond about 80 rows the library's sparse
-  // factorization is faster).
-  static constexpr int kMaxRows = 400;
+  // and its loads (solves from the slack basis or a kept one). A pivot
+  // over the explicit inverse costs rows squared: on the stage LPs of the
+  // model the library's sparse factorization re-solves faster from about
+  // 150 rows on (about 9 us a pivot here against 21 us the library's at
+  // 106 rows, 44 us against 39 us at 200 rows), and loads from about 80.
+  static constexpr int kMaxRows = 150;
   static constexpr int kMaxColdRows = 80;
   // A reduced cost at or beyond this size (the layer's infinite bound) is
   // taken as infinite.
@@ -119,6 +125,7 @@ class DenseDual {
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
   bool dual_feasible(double tol) const;
+  void sides_by_cost(double tol);
   // The reduced cost of variable j has the sign its status asks for.
   bool dual_feasible(int j, double tol) const {
     const double d = d_[static_cast<std::size_t>(j)];

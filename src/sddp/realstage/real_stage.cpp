@@ -480,6 +480,11 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   flagg_.to_kolonner = o.to_kolonner;
   flagg_.kuttdata = o.kuttdata;
 
+  // A load of this week's LP for a task of the same kind starts from the
+  // basis the last load of the same price level ended at.
+  r_.lp.basis_group = (absuke_ * 2 + (A - 1)) * 2 + (pq ? 1 : 0) + 1;
+  r_.lp.basis_level = o.scenario;
+
   std::int32_t lokal = 0;
   std::int32_t& start = o.iStartKutt != nullptr ? *o.iStartKutt : lokal;
   LPSolUt ut;
