@@ -985,20 +985,17 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
 }
 
 // The dense dual simplex from the basis `slot.dense` holds, on the slot's
-// held problem (`cold`: a load from the slack basis); on success its answer
+// held problem (`warm_load`: a load from a kept basis); on success its answer
 // goes into the record and is kept for the model, and the requests are
 // consumed; otherwise the held basis is dropped.
-bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool cold,
-                 bool warm_load = false) {
+bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool warm_load) {
   OsiClpSolverInterface& s = *slot.solver;
   ClpSimplex& m = *s.getModelPtr();
   coin::DenseDualLimits limits;
   // Bound flips in the ratio test more than halve the pivots of a solve
-  // from the slack basis. A warm re-solve takes two or three pivots, where
-  // they save little; it keeps the plain ratio test, whose choice among
-  // the equal optima of a degenerate stage is the one the whole-run
-  // reference cases were proven with.
-  limits.bound_flips = cold;
+  // from the slack basis, and of the re-solves of stage LPs of a hundred
+  // rows and more (whose boxed columns many cut rounds pass over).
+  limits.bound_flips = true;
   // A load from a kept basis: the costs are those the basis was optimal
   // for, so putting the boxed variables on the side their reduced costs ask
   // for mostly makes it dual feasible again.
@@ -1141,8 +1138,8 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
       take_problem(slot, *s.getModelPtr());
       const coin::DenseDualProblem view = slot.problem.view();
       const bool solved = (warm != nullptr && dense_adopt(slot.dense, *s.getModelPtr()) &&
-                           dense_solve(slot, a, view, true, true)) ||
-                          (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, true));
+                           dense_solve(slot, a, view, true)) ||
+                          (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, false));
       if (solved) {
         ++L.dense_loads;
         keep_dense_basis(a, slot.answer, *a.ncol);

@@ -61,11 +61,12 @@ class DenseDual {
  public:
   // Rows up to which the layer hands its warm re-solves to this solver,
   // and its loads (solves from the slack basis or a kept one). A pivot
-  // over the explicit inverse costs rows squared: on the stage LPs of the
-  // model the library's sparse factorization re-solves faster from about
-  // 150 rows on (about 9 us a pivot here against 21 us the library's at
-  // 106 rows, 44 us against 39 us at 200 rows), and loads from about 80.
-  static constexpr int kMaxRows = 150;
+  // over the explicit inverse costs rows squared, one of the library's
+  // sparse factorization far less; with bound flips this solver needs
+  // fewer pivots. On the stage LPs of the model its re-solves took half
+  // the library's time at 106 rows and about as long at 200 rows; its
+  // loads from the slack basis lose from about 80 rows on.
+  static constexpr int kMaxRows = 250;
   static constexpr int kMaxColdRows = 80;
   // A reduced cost at or beyond this size (the layer's infinite bound) is
   // taken as infinite.
