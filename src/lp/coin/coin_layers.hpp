@@ -25,7 +25,7 @@ ClpLayerCounts clp_layer_counts();
 void set_clp_kept_basis_resolve(bool on);
 // Whether small problems go to the layer's own dual simplex over a dense
 // basis inverse: a loaded problem of up to 80 rows (from the slack basis or
-// a kept one), a re-solve of up to 250 rows after right-hand-side, bound and
+// a kept one), a re-solve of up to 150 rows after right-hand-side, bound and
 // new-row changes from the last optimal basis. It leaves to the library's simplex whatever it
 // cannot finish (an optimum on a far-out bound it gave a free column, an
 // infeasible problem, too many pivots, numerical doubt). On by default (and

@@ -64,9 +64,9 @@ class DenseDual {
   // over the explicit inverse costs rows squared, one of the library's
   // sparse factorization far less; with bound flips this solver needs
   // fewer pivots. On the stage LPs of the model its re-solves took half
-  // the library's time at 106 rows and about as long at 200 rows; its
+  // the library's time at 106 rows and a tenth more at 200 rows; its
   // loads from the slack basis lose from about 80 rows on.
-  static constexpr int kMaxRows = 250;
+  static constexpr int kMaxRows = 150;
   static constexpr int kMaxColdRows = 80;
   // A reduced cost at or beyond this size (the layer's infinite bound) is
   // taken as infinite.
