@@ -155,6 +155,9 @@ const bool registered = [] {
   probe();
   if (const char* v = std::getenv("WHOLE_RUN_LIBRARY_ALONE"); v != nullptr && std::string(v) == "1")
     vardolin::set_clp_dense_resolve(false);
+  // WHOLE_RUN_PLAIN_RATIO=1: the dense dual simplex without bound flips.
+  if (const char* v = std::getenv("WHOLE_RUN_PLAIN_RATIO"); v != nullptr && std::string(v) == "1")
+    vardolin::set_clp_bound_flips(false);
   // WHOLE_RUN_COLD_LOADS=1: every load starts from the slack basis.
   if (const char* v = std::getenv("WHOLE_RUN_COLD_LOADS"); v != nullptr && std::string(v) == "1")
     vardolin::set_clp_warm_loads(false);

@@ -50,6 +50,9 @@ constexpr int kKeepFactorAreas = 2;
 // once rows are added: cut rows then go into that room instead of every
 // addition copying the whole matrix into new storage.
 constexpr double kColumnRoom = 1.0;
+// Rows from which the dense dual simplex passes boxed variables in the
+// ratio test of its re-solves too.
+constexpr int kFlipRows = 48;
 // Room after each column of a held problem, in entries, beyond its own
 // entries when it is taken; a full column doubles its room.
 constexpr int kHeldRoom = 4;
@@ -164,6 +167,8 @@ struct ClpLayer {
   // run that hands out its solves in a fixed order repeats exactly.
   std::map<int, std::vector<KeptBasis>> bases;
   bool warm_load = true;
+  // The dense dual simplex passes boxed variables in its ratio test.
+  bool bound_flips = true;
   // A re-solve after right-hand-side and bound changes only is answered
   // from the kept factorization when the kept basis stays feasible. The
   // dual simplex would end at that same basis without a pivot; the answer
@@ -985,17 +990,23 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
 }
 
 // The dense dual simplex from the basis `slot.dense` holds, on the slot's
-// held problem (`warm_load`: a load from a kept basis); on success its answer
+// held problem (`warm_load`: a load from a kept basis, `slack_start`: one
+// from the slack basis); on success its answer
 // goes into the record and is kept for the model, and the requests are
 // consumed; otherwise the held basis is dropped.
-bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool warm_load) {
+bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool warm_load,
+                 bool slack_start) {
   OsiClpSolverInterface& s = *slot.solver;
   ClpSimplex& m = *s.getModelPtr();
   coin::DenseDualLimits limits;
   // Bound flips in the ratio test more than halve the pivots of a solve
-  // from the slack basis, and of the re-solves of stage LPs of a hundred
-  // rows and more (whose boxed columns many cut rounds pass over).
-  limits.bound_flips = true;
+  // from the slack basis, and of the re-solves of stage LPs of about fifty
+  // rows and more (whose boxed columns many cut rounds pass over). Smaller
+  // re-solves take two or three pivots, where they save little; those keep
+  // the plain ratio test, whose choice among the equal optima of a
+  // degenerate stage is the one the whole-run reference cases were proven
+  // with.
+  limits.bound_flips = slack_start || (layer().bound_flips && view.nrow >= kFlipRows);
   // A load from a kept basis: the costs are those the basis was optimal
   // for, so putting the boxed variables on the side their reduced costs ask
   // for mostly makes it dual feasible again.
@@ -1098,7 +1109,8 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
         return st;
       }
       const coin::DenseDualProblem view = slot.problem.view();
-      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, a, view, false))
+      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) &&
+          dense_solve(slot, a, view, false, false))
         return kLpSolved;
       // Refused: the library solves the problem as held, from the last
       // answer's basis.
@@ -1138,8 +1150,8 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
       take_problem(slot, *s.getModelPtr());
       const coin::DenseDualProblem view = slot.problem.view();
       const bool solved = (warm != nullptr && dense_adopt(slot.dense, *s.getModelPtr()) &&
-                           dense_solve(slot, a, view, true)) ||
-                          (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, false));
+                           dense_solve(slot, a, view, true, false)) ||
+                          (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, false, true));
       if (solved) {
         ++L.dense_loads;
         keep_dense_basis(a, slot.answer, *a.ncol);
@@ -1239,6 +1251,8 @@ ClpLayerCounts clp_layer_counts() {
 
 void set_clp_warm_loads(bool on) { layer().warm_load = on; }
 
+void set_clp_bound_flips(bool on) { layer().bound_flips = on; }
+
 void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
 
 void set_clp_dense_resolve(bool on) { layer().dense_resolve = on; }
@@ -1254,6 +1268,7 @@ void reset_clp_layer() {
   L.warm_loads = 0;
   L.dumps = 0;
   L.warm_load = true;
+  L.bound_flips = true;
   L.keep_factor_resolve = true;
   L.dense_resolve = true;
   L.infinity = COIN_DBL_MAX;

@@ -38,6 +38,13 @@ void set_clp_dense_resolve(bool on);
 // by default (and after reset_clp_layer); lp_solver_close forgets the
 // kept bases.
 void set_clp_warm_loads(bool on);
+// Whether the layer's dual simplex passes boxed variables in its ratio
+// test (bound flips) in its re-solves and loads from a kept basis of 48
+// rows and more, as it always does in loads from the slack basis. On by default (and after
+// reset_clp_layer); off, it takes the first breakpoint, which needs more
+// pivots on stage LPs of a hundred rows and more and may end at another of
+// several equal optima.
+void set_clp_bound_flips(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of
 // that index starts from a fresh object and loads its record in full. Other
