@@ -6,8 +6,10 @@
 # SDDP iteration, the same with the LP library's simplex alone (the layer's
 # dense dual simplex off), and the solver calls by kind (calls per
 # iteration x microseconds per call, pivots per call) for loads, cut rounds
-# and bound changes. With more than one process the speed-up of the
-# iteration against one process is shown.
+# and bound changes, and the processor seconds of the whole run (all
+# processes; on a shared machine steadier than the wall time). With more
+# than one process the speed-up of the iteration against one process is
+# shown.
 #
 #   bench/scale.sh <build folder> <run folder>
 #
@@ -96,8 +98,8 @@ done
 
 # The table from the figures files.
 field() { awk -v k="$2" '{ for (i = 1; i < NF; i += 2) if ($i == k) v = $(i + 1) } END { print v }' "$1"; }
-echo "| modules | processes | s per iteration | library alone | speed-up | loads: calls x us (pivots) | cut rounds | bound changes |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| modules | processes | s per iteration | library alone | speed-up | loads: calls x us (pivots) | cut rounds | bound changes | CPU s (run; library alone) |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
   one=$out/m$n-np1.figures
   for np in $nps; do
@@ -105,17 +107,21 @@ for n in $sizes; do
       [ "$scheme" = lockstep ] && { [ "$lockstep" = 1 ] && [ "$np" -gt 1 ] || continue; }
       f=$out/m$n-$scheme$np.figures
       label=$np; [ "$scheme" = lockstep ] && label="$np lock-step"
-      [ -f "$f" ] || { echo "| $n | $label | failed | | | | | |"; continue; }
+      [ -f "$f" ] || { echo "| $n | $label | failed | | | | | | |"; continue; }
       it=$(field "$f" iteration)
       lib="-"; lf=$out/m$n-np1-library.figures
-      [ "$np" = 1 ] && [ "$scheme" = np ] && [ -f "$lf" ] && lib=$(printf "%.3f" "$(field "$lf" iteration)")
+      cpu=$(field "$f" cpu)
+      if [ "$np" = 1 ] && [ "$scheme" = np ] && [ -f "$lf" ]; then
+        lib=$(printf "%.3f" "$(field "$lf" iteration)")
+        cpu="$cpu; $(field "$lf" cpu)"
+      fi
       up="-"
       [ "$np" != 1 ] && [ -f "$one" ] && up=$(awk -v a="$(field "$one" iteration)" -v b="$it" 'BEGIN { printf "%.2fx", a / b }')
       kinds=""
       for k in load cuts bounds; do
         kinds="$kinds | $(printf "%.0f x %.1f us (%.1f)" "$(field "$f" ${k}_n)" "$(field "$f" ${k}_us)" "$(field "$f" ${k}_pivots)")"
       done
-      printf "| %s | %s | %.3f | %s | %s%s |\n" "$n" "$label" "$it" "$lib" "$up" "$kinds"
+      printf "| %s | %s | %.3f | %s | %s%s | %s |\n" "$n" "$label" "$it" "$lib" "$up" "$kinds" "$cpu"
     done
   done
 done

@@ -81,7 +81,7 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
       exit 1
     }
     sddp = bw + fw
-    printf "np %d iteration %.6f backward %.6f forward %.6f\n", np, sddp / iters, bw / sweeps, fw / passes > "figures.txt"
+    printf "np %d iteration %.6f backward %.6f forward %.6f cpu %.3f\n", np, sddp / iters, bw / sweeps, fw / passes, cpu > "figures.txt"
     printf "whole run: %d process(es), %d iterations (%d backward sweeps, %d forward passes)\n", np, iters, sweeps, passes
     printf "whole run: wall %.3f s (CPU %.3f s, all processes); SDDP iterations %.3f s, %.4f s per iteration\n",
            total, cpu, sddp, sddp / iters
