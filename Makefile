@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test build release bench bench-run demo demo-mpi clean
+.PHONY: deps test build release bench bench-run bench-scale demo demo-mpi clean
 
 deps:
 	bash tools/install-deps.sh
@@ -53,6 +53,12 @@ bench-run: release
 	  VARDOPTS=$${code:-DEV} WHOLE_RUN_BASELINE=$(CURDIR)/build/bench-run/figures.txt \
 	    bash bench/whole_run.sh build/release build/bench-run-lockstep$(BENCH_NP) $(BENCH_NP) -nomaster; \
 	fi
+
+# The scale benchmark: the whole run on 8 to 64 modules, with the LP
+# library's simplex alone beside it (SCALE_SIZES, SCALE_NP, SCALE_LOCKSTEP
+# and SCALE_LIBRARY as bench/scale.sh reads them).
+bench-scale: release
+	bash bench/scale.sh build/release build/bench-scale
 
 # The demo data set made with the generator into a fresh folder and run in
 # batch, with one process and under mpirun with three.

@@ -16,7 +16,9 @@
 # data-set description than bench/large_demo.spec. The run's per-iteration
 # figures go to figures.txt in the run folder; WHOLE_RUN_BASELINE names the
 # figures.txt of another run (one process, say), and the speed-up against
-# it is printed. Fails unless the run ended normally with a cost summary.
+# it is printed. WHOLE_RUN_LIBRARY_ALONE=1 leaves every solve to the LP
+# library's own simplex. Fails unless the run ended normally with a cost
+# summary.
 # A benchmark: it is never part of the tests.
 set -u
 build=${1:?build folder}
@@ -79,7 +81,7 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
       exit 1
     }
     sddp = bw + fw
-    printf "np %d iteration %.6f backward %.6f forward %.6f\n", np, sddp / iters, bw / sweeps, fw / passes > "figures.txt"
+    printf "np %d iteration %.6f backward %.6f forward %.6f cpu %.3f\n", np, sddp / iters, bw / sweeps, fw / passes, cpu > "figures.txt"
     printf "whole run: %d process(es), %d iterations (%d backward sweeps, %d forward passes)\n", np, iters, sweeps, passes
     printf "whole run: wall %.3f s (CPU %.3f s, all processes); SDDP iterations %.3f s, %.4f s per iteration\n",
            total, cpu, sddp, sddp / iters
@@ -126,6 +128,7 @@ fi
 # all calls per SDDP iteration.
 awk -v iters="$iterations" '
   /^whole-run calls:/ { for (i = 5; i + 5 <= NF; i += 6) { n[$i] += $(i + 1); t[$i] += $(i + 3); it[$i] += $(i + 5) } }
+  /^whole-run rows:/ { for (i = 5; i + 1 <= NF; i += 2) if ($(i + 1) > rows[$i]) rows[$i] = $(i + 1) }
   END {
     line = ""
     split("load cuts bounds other", kn, " ")
@@ -135,6 +138,14 @@ awk -v iters="$iterations" '
     if (line != "") printf "whole run: solver calls by kind: %s\n", line
     pivots = 0; for (k = 1; k <= 4; ++k) pivots += it[kn[k]]
     if (line != "") printf "whole run: simplex pivots %.1f per iteration (all kinds, all processes)\n", pivots / iters
+    if (line != "") printf "whole run: rows per call (mean): load %.1f, cuts %.1f, bounds %.1f\n", rows["load"], rows["cuts"], rows["bounds"]
+    # The same figures for bench/scale.sh: per kind calls per iteration,
+    # microseconds and pivots per call.
+    out = ""
+    for (k = 1; k <= 4; ++k) { c = kn[k]
+      out = out sprintf("%s%s_n %.1f %s_us %.2f %s_pivots %.2f", k > 1 ? " " : "", c, n[c] / iters, c,
+                        n[c] > 0 ? 1e6 * t[c] / n[c] : 0, c, n[c] > 0 ? it[c] / n[c] : 0) }
+    print out sprintf(" load_rows %.1f", rows["load"]) >> "figures.txt"
   }' probe.txt
 grep -aE '^ +(Framkost|Bak-kost)  :' vardolin.log | sed 's/^ */whole run: /'
 # The speed-up against the baseline run's figures.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "lp/bridge/solver_layer.hpp"
+#include "lp/coin/coin_layers.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/master/task_handout.hpp"
@@ -56,6 +57,7 @@ struct Probe {
   long long kind_calls[4] = {};
   double kind_seconds[4] = {};
   long long kind_iterations[4] = {};
+  long long kind_rows[4] = {};  // rows of the problems, summed over the calls
 };
 
 // What a solver call asks: 0 a fresh load (rebuild or the whole problem
@@ -119,6 +121,14 @@ void report() {
   }
   line += " end 0\n";
   std::fputs(line.c_str(), stderr);
+  line = "whole-run rows: process " + std::to_string(process_number());
+  for (int k = 0; k < kKinds; ++k) {
+    std::snprintf(pair, sizeof pair, " %s %.1f", kKindNames[k],
+                  p.kind_calls[k] > 0 ? static_cast<double>(p.kind_rows[k]) / static_cast<double>(p.kind_calls[k]) : 0.0);
+    line += pair;
+  }
+  line += " end 0\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 // Times one call of a wrapped routine as part `k` of the current phase.
@@ -137,8 +147,20 @@ auto timed(Part k, F&& f) {
   return f();
 }
 
+// WHOLE_RUN_LIBRARY_ALONE=1 leaves every solve to the LP library's own
+// simplex (the layer's dense dual simplex off), for the comparison of the
+// two paths on the same run; WHOLE_RUN_COLD_LOADS=1 starts every load from
+// the slack basis.
 const bool registered = [] {
   probe();
+  if (const char* v = std::getenv("WHOLE_RUN_LIBRARY_ALONE"); v != nullptr && std::string(v) == "1")
+    vardolin::set_clp_dense_resolve(false);
+  // WHOLE_RUN_PLAIN_RATIO=1: the dense dual simplex without bound flips.
+  if (const char* v = std::getenv("WHOLE_RUN_PLAIN_RATIO"); v != nullptr && std::string(v) == "1")
+    vardolin::set_clp_bound_flips(false);
+  // WHOLE_RUN_COLD_LOADS=1: every load starts from the slack basis.
+  if (const char* v = std::getenv("WHOLE_RUN_COLD_LOADS"); v != nullptr && std::string(v) == "1")
+    vardolin::set_clp_warm_loads(false);
   return std::atexit(report) == 0;
 }();
 
@@ -172,6 +194,7 @@ int __wrap__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(vardolin::lp_solve_args& a
   p.kind_seconds[kind] += dt;
   ++p.kind_calls[kind];
   p.kind_iterations[kind] += *a.iterations;
+  p.kind_rows[kind] += *a.nrow;
   return s;
 }
 

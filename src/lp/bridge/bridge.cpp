@@ -111,6 +111,8 @@ lp_solve_args make_args(LPModell& lp, FlagItems& f) {
   a.banner = &lp.banner;
   a.nname_parts = &lp.nname_parts;
   a.name_parts = lp.name_parts.data();
+  a.basis_group = &lp.basis_group;
+  a.basis_level = &lp.basis_level;
   return a;
 }
 

@@ -76,6 +76,10 @@ struct lp_solve_args {
   const int* banner;          // A40 in
   const int* nname_parts;     // A41 in
   const int* name_parts;      // A42 in
+  // COIN-OR LP layer only, may be null: the group and level of the problem
+  // whose kept basis a load starts from (group 0 or null: none).
+  const int* basis_group = nullptr;
+  const int* basis_level = nullptr;
 };
 
 // Opens the solver; `name` names its log file (may be empty). 0 on success.

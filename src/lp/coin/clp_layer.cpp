@@ -50,6 +50,9 @@ constexpr int kKeepFactorAreas = 2;
 // once rows are added: cut rows then go into that room instead of every
 // addition copying the whole matrix into new storage.
 constexpr double kColumnRoom = 1.0;
+// Rows from which the dense dual simplex passes boxed variables in the
+// ratio test of its re-solves too.
+constexpr int kFlipRows = 48;
 // Room after each column of a held problem, in entries, beyond its own
 // entries when it is taken; a full column doubles its room.
 constexpr int kHeldRoom = 4;
@@ -135,6 +138,16 @@ struct SolverSlot {
 
 static_assert(std::is_same_v<CoinBigIndex, int>, "the small-problem dual simplex reads int column starts");
 
+// The optimal basis of the last solve of a load of one problem level, for
+// later loads of the same problem: the statuses of the columns, then of the
+// rows, in the library's codes (one byte per variable).
+struct KeptBasis {
+  int level = 0;
+  int nrow = 0;
+  int ncol = 0;
+  std::vector<unsigned char> status;
+};
+
 // Process-wide state of the layer, owned here; reset_clp_layer() for tests.
 struct ClpLayer {
   std::map<int, SolverSlot> solvers;
@@ -146,7 +159,16 @@ struct ClpLayer {
   long kept = 0;
   long dense = 0;
   long dense_loads = 0;
+  long warm_loads = 0;
   int dumps = 0;
+  // The kept bases by problem group, each group's by level. A load of a
+  // group starts from the basis of its level, or of the nearest level the
+  // group holds; the bases come from this process's own solves only, so a
+  // run that hands out its solves in a fixed order repeats exactly.
+  std::map<int, std::vector<KeptBasis>> bases;
+  bool warm_load = true;
+  // The dense dual simplex passes boxed variables in its ratio test.
+  bool bound_flips = true;
   // A re-solve after right-hand-side and bound changes only is answered
   // from the kept factorization when the kept basis stays feasible. The
   // dual simplex would end at that same basis without a pivot; the answer
@@ -598,6 +620,135 @@ ClpSimplex::Status library_status(coin::DualState st) {
   return kStatusPairs[static_cast<std::size_t>(st)].first;
 }
 
+// The kept basis a load of the problem `a` names starts from: its group's
+// basis of the same level, else of the nearest level (the lower of two as
+// near), with the problem's column count; null when there is none.
+const KeptBasis* start_basis(const lp_solve_args& a) {
+  const ClpLayer& L = layer();
+  if (!L.warm_load || a.basis_group == nullptr || a.basis_level == nullptr || *a.basis_group <= 0) return nullptr;
+  const auto it = L.bases.find(*a.basis_group);
+  if (it == L.bases.end()) return nullptr;
+  const int level = *a.basis_level;
+  const KeptBasis* best = nullptr;
+  long best_gap = 0;
+  for (const KeptBasis& b : it->second) {
+    if (b.ncol != *a.ncol) continue;
+    const long gap = std::labs(static_cast<long>(b.level) - level);
+    if (best == nullptr || gap < best_gap || (gap == best_gap && b.level < best->level)) {
+      best = &b;
+      best_gap = gap;
+    }
+  }
+  return best;
+}
+
+// The place for the basis of the problem `a` names (its group and level),
+// made on first use; null when the problem names none. A place keeps its
+// storage from load to load.
+KeptBasis* basis_place(const lp_solve_args& a) {
+  ClpLayer& L = layer();
+  if (!L.warm_load || a.basis_group == nullptr || a.basis_level == nullptr || *a.basis_group <= 0) return nullptr;
+  std::vector<KeptBasis>& group = L.bases[*a.basis_group];
+  for (KeptBasis& b : group)
+    if (b.level == *a.basis_level) return &b;
+  KeptBasis& b = group.emplace_back();
+  b.level = *a.basis_level;
+  return &b;
+}
+
+// The model's final basis kept for the later loads of the problem `a`
+// names.
+void keep_model_basis(const lp_solve_args& a, const ClpSimplex& m) {
+  KeptBasis* b = basis_place(a);
+  if (b == nullptr) return;
+  b->nrow = m.numberRows();
+  b->ncol = m.numberColumns();
+  const int nv = b->nrow + b->ncol;
+  b->status.resize(static_cast<std::size_t>(nv));
+  for (int j = 0; j < nv; ++j) b->status[static_cast<std::size_t>(j)] = static_cast<unsigned char>(m.getStatus(j));
+}
+
+// The small-problem solver's final basis kept alike.
+void keep_dense_basis(const lp_solve_args& a, const HeldAnswer& ans, int ncol) {
+  KeptBasis* b = basis_place(a);
+  if (b == nullptr) return;
+  b->nrow = ans.rows;
+  b->ncol = ncol;
+  const int nv = b->nrow + b->ncol;
+  b->status.resize(static_cast<std::size_t>(nv));
+  for (int j = 0; j < nv; ++j)
+    b->status[static_cast<std::size_t>(j)] =
+        static_cast<unsigned char>(library_status(ans.states[static_cast<std::size_t>(j)]));
+}
+
+// A nonbasic status that the bounds lo..up can carry: the status itself
+// when they can, else the finite bound (the lower first), else free.
+ClpSimplex::Status fitting_status(ClpSimplex::Status st, double lo, double up) {
+  constexpr double kInfinite = coin::kNoBound;
+  const bool has_lo = lo > -kInfinite;
+  const bool has_up = up < kInfinite;
+  switch (st) {
+    case ClpSimplex::atLowerBound:
+      if (has_lo) return st;
+      break;
+    case ClpSimplex::atUpperBound:
+      if (has_up) return st;
+      break;
+    case ClpSimplex::isFixed:
+      if (has_lo && lo == up) return st;
+      break;
+    case ClpSimplex::isFree:
+      if (!has_lo && !has_up) return st;
+      break;
+    default:
+      break;
+  }
+  if (has_lo) return ClpSimplex::atLowerBound;
+  if (has_up) return ClpSimplex::atUpperBound;
+  return ClpSimplex::isFree;
+}
+
+// The kept basis `b` set on the freshly loaded model (the same columns):
+// the columns' statuses and the first rows' as kept, rows beyond the kept
+// ones basic; then, when the rows differ in number, the basic variables
+// brought to the row count (from the last variable down: surplus basic
+// ones leave, nonbasic rows enter); last, every nonbasic status made to
+// fit its bounds. The simplex takes it from there.
+void set_start_basis(const KeptBasis& b, ClpSimplex& m) {
+  const int nrow = m.numberRows();
+  const int ncol = m.numberColumns();
+  const int nv = nrow + ncol;
+  const int kept_rows = std::min(nrow, b.nrow);
+  int basic = 0;
+  for (int j = 0; j < nv; ++j) {
+    const bool kept = j < ncol + kept_rows;
+    const auto st = kept ? static_cast<ClpSimplex::Status>(b.status[static_cast<std::size_t>(j)]) : ClpSimplex::basic;
+    m.setStatus(j, st);
+    if (st == ClpSimplex::basic) ++basic;
+  }
+  for (int j = nv; j-- > 0 && basic != nrow;) {
+    const bool is_basic = m.getStatus(j) == ClpSimplex::basic;
+    if (basic > nrow && is_basic) {
+      m.setStatus(j, ClpSimplex::atLowerBound);  // made to fit below
+      --basic;
+    } else if (basic < nrow && !is_basic && j >= ncol) {
+      m.setStatus(j, ClpSimplex::basic);
+      ++basic;
+    }
+  }
+  const double* cl = m.columnLower();
+  const double* cu = m.columnUpper();
+  const double* rl = m.rowLower();
+  const double* ru = m.rowUpper();
+  for (int j = 0; j < nv; ++j) {
+    const ClpSimplex::Status st = m.getStatus(j);
+    if (st == ClpSimplex::basic) continue;
+    const double lo = j < ncol ? cl[j] : rl[j - ncol];
+    const double up = j < ncol ? cu[j] : ru[j - ncol];
+    m.setStatus(j, fitting_status(st, lo, up));
+  }
+}
+
 // The model's problem becomes the slot's held problem, with nothing due
 // for the model: the columns copied with room for appended rows, the
 // bounds and costs as the model holds them.
@@ -839,19 +990,27 @@ void keep_factor_areas(OsiClpSolverInterface& s) {
 }
 
 // The dense dual simplex from the basis `slot.dense` holds, on the slot's
-// held problem (`cold`: a load from the slack basis); on success its answer
+// held problem (`warm_load`: a load from a kept basis, `slack_start`: one
+// from the slack basis); on success its answer
 // goes into the record and is kept for the model, and the requests are
 // consumed; otherwise the held basis is dropped.
-bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool cold) {
+bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProblem& view, bool warm_load,
+                 bool slack_start) {
   OsiClpSolverInterface& s = *slot.solver;
   ClpSimplex& m = *s.getModelPtr();
   coin::DenseDualLimits limits;
   // Bound flips in the ratio test more than halve the pivots of a solve
-  // from the slack basis. A warm re-solve takes two or three pivots, where
-  // they save little; it keeps the plain ratio test, whose choice among
-  // the equal optima of a degenerate stage is the one the whole-run
-  // reference cases were proven with.
-  limits.bound_flips = cold;
+  // from the slack basis, and of the re-solves of stage LPs of about fifty
+  // rows and more (whose boxed columns many cut rounds pass over). Smaller
+  // re-solves take two or three pivots, where they save little; those keep
+  // the plain ratio test, whose choice among the equal optima of a
+  // degenerate stage is the one the whole-run reference cases were proven
+  // with.
+  limits.bound_flips = slack_start || (layer().bound_flips && view.nrow >= kFlipRows);
+  // A load from a kept basis: the costs are those the basis was optimal
+  // for, so putting the boxed variables on the side their reduced costs ask
+  // for mostly makes it dual feasible again.
+  limits.sides_by_cost = warm_load;
   limits.primal_tolerance = m.primalTolerance();
   limits.dual_tolerance = m.dualTolerance();
   coin::DenseDual& d = slot.dense;
@@ -950,7 +1109,8 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
         return st;
       }
       const coin::DenseDualProblem view = slot.problem.view();
-      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) && dense_solve(slot, a, view, false))
+      if ((view.nrow == slot.dense.rows() || slot.dense.append_rows(view)) &&
+          dense_solve(slot, a, view, false, false))
         return kLpSolved;
       // Refused: the library solves the problem as held, from the last
       // answer's basis.
@@ -978,11 +1138,23 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     if (st != 0) return st;
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
+    // A load of a problem solved before starts from the basis its last
+    // load ended at (or that of its nearest level); the library's simplex
+    // and the small-problem solver alike start from there.
+    const KeptBasis* warm = start_basis(a);
+    if (warm != nullptr) {
+      set_start_basis(*warm, *s.getModelPtr());
+      ++L.warm_loads;
+    }
     if (small && *a.nrow <= coin::DenseDual::kMaxColdRows) {
       take_problem(slot, *s.getModelPtr());
       const coin::DenseDualProblem view = slot.problem.view();
-      if (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, true)) {
+      const bool solved = (warm != nullptr && dense_adopt(slot.dense, *s.getModelPtr()) &&
+                           dense_solve(slot, a, view, true, false)) ||
+                          (slot.dense.adopt_slack(view) && dense_solve(slot, a, view, false, true));
+      if (solved) {
         ++L.dense_loads;
+        keep_dense_basis(a, slot.answer, *a.ncol);
         return kLpSolved;
       }
       forget_problem(slot);
@@ -992,6 +1164,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int status = optimize(s, a, type, by_dual);
   if (status != kLpSolved) return status;
   slot.factored = by_dual;
+  if (load) keep_model_basis(a, *s.getModelPtr());
   coin::consume_requests(a);
   return kLpSolved;
 }
@@ -1066,13 +1239,19 @@ void lp_solver_close() {
   ClpLayer& L = layer();
   lp_release_solver();
   L.solvers.clear();
+  L.bases.clear();
   L.set_up = false;
 }
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense, L.dense_loads};
+  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense, L.dense_loads,
+          L.warm_loads};
 }
+
+void set_clp_warm_loads(bool on) { layer().warm_load = on; }
+
+void set_clp_bound_flips(bool on) { layer().bound_flips = on; }
 
 void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
 
@@ -1086,7 +1265,10 @@ void reset_clp_layer() {
   L.kept = 0;
   L.dense = 0;
   L.dense_loads = 0;
+  L.warm_loads = 0;
   L.dumps = 0;
+  L.warm_load = true;
+  L.bound_flips = true;
   L.keep_factor_resolve = true;
   L.dense_resolve = true;
   L.infinity = COIN_DBL_MAX;

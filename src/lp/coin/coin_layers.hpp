@@ -12,7 +12,8 @@ struct ClpLayerCounts {
   int objects = 0;    // solver objects alive
   long kept = 0;      // updates answered from the kept factorization (no simplex)
   long dense = 0;        // solves by the small-problem dual simplex (loads and updates)
-  long dense_loads = 0;  // of these, loads solved from the slack basis
+  long dense_loads = 0;  // of these, loads
+  long warm_loads = 0;   // loads started from a kept basis
 };
 ClpLayerCounts clp_layer_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
@@ -23,13 +24,27 @@ ClpLayerCounts clp_layer_counts();
 // another of several equal optima.
 void set_clp_kept_basis_resolve(bool on);
 // Whether small problems go to the layer's own dual simplex over a dense
-// basis inverse: a loaded problem of up to 80 rows from the slack basis, a
-// re-solve of up to 400 rows after right-hand-side, bound and new-row changes from
-// the last optimal basis. It leaves to the library's simplex whatever it
+// basis inverse: a loaded problem of up to 80 rows (from the slack basis or
+// a kept one), a re-solve of up to 150 rows after right-hand-side, bound and
+// new-row changes from the last optimal basis. It leaves to the library's simplex whatever it
 // cannot finish (an optimum on a far-out bound it gave a free column, an
 // infeasible problem, too many pivots, numerical doubt). On by default (and
 // after reset_clp_layer); off leaves every solve to the library.
 void set_clp_dense_resolve(bool on);
+// Whether a load of a problem that names its group and level starts from
+// the basis kept at the last load of that group and level (or of its
+// nearest level held), instead of the slack basis. The basis is kept from
+// the solve that follows each such load (rows + columns bytes a level). On
+// by default (and after reset_clp_layer); lp_solver_close forgets the
+// kept bases.
+void set_clp_warm_loads(bool on);
+// Whether the layer's dual simplex passes boxed variables in its ratio
+// test (bound flips) in its re-solves and loads from a kept basis of 48
+// rows and more, as it always does in loads from the slack basis. On by default (and after
+// reset_clp_layer); off, it takes the first breakpoint, which needs more
+// pivots on stage LPs of a hundred rows and more and may end at another of
+// several equal optima.
+void set_clp_bound_flips(bool on);
 // Releases the current solver object (the one of the latest solve): the
 // object is destroyed and its problem index forgotten, so a later solve of
 // that index starts from a fresh object and loads its record in full. Other

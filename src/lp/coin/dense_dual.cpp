@@ -454,6 +454,19 @@ bool DenseDual::append_rows(const DenseDualProblem& p) {
   return true;
 }
 
+// Each nonbasic variable between two finite bounds whose reduced cost has
+// the wrong sign for its bound goes to the other one (the reduced costs
+// must be current).
+void DenseDual::sides_by_cost(double tol) {
+  const int nv = n_ + m_;
+  for (int j = 0; j < nv; ++j) {
+    DualState& st = state_[z(j)];
+    if ((st != DualState::kLower && st != DualState::kUpper) || dual_feasible(j, tol)) continue;
+    if (!(lo_[z(j)] > -kInfinite && up_[z(j)] < kInfinite)) continue;
+    st = st == DualState::kLower ? DualState::kUpper : DualState::kLower;
+  }
+}
+
 // Nonbasic values at their bounds; false when a status cannot stand with
 // the bounds (a bound it sits on is infinite). A variable whose bounds
 // meet is fixed; a fixed one whose bounds parted goes to the bound its
@@ -1051,6 +1064,7 @@ bool DenseDual::solve(const DenseDualProblem& p, const DenseDualLimits& limits) 
       return false;
     }
     if (!fresh_) dual_values(p);
+    if (limits.sides_by_cost && !fresh_) sides_by_cost(dtol);
     if (!nonbasic_values()) {
       drop();
       return false;

@@ -51,15 +51,22 @@ struct DenseDualLimits {
   double dual_tolerance = 1e-7;
   int max_pivots = 0;  // 0: 50 + 4 (rows + columns)
   bool bound_flips = true;  // boxed variables may be passed in the ratio test
+  // A basis taken from outside (adopt) starts with every nonbasic variable
+  // between two finite bounds on the bound its reduced cost asks for, so
+  // that only one-sided variables can keep it from being dual feasible.
+  bool sides_by_cost = false;
 };
 
 class DenseDual {
  public:
   // Rows up to which the layer hands its warm re-solves to this solver,
-  // and its loads (cold solves from the slack basis, whose pivots cost
-  // rows squared each: beyond about 80 rows the library's sparse
-  // factorization is faster).
-  static constexpr int kMaxRows = 400;
+  // and its loads (solves from the slack basis or a kept one). A pivot
+  // over the explicit inverse costs rows squared, one of the library's
+  // sparse factorization far less; with bound flips this solver needs
+  // fewer pivots. On the stage LPs of the model its re-solves took half
+  // the library's time at 106 rows and a tenth more at 200 rows; its
+  // loads from the slack basis lose from about 80 rows on.
+  static constexpr int kMaxRows = 150;
   static constexpr int kMaxColdRows = 80;
   // A reduced cost at or beyond this size (the layer's infinite bound) is
   // taken as infinite.
@@ -119,6 +126,7 @@ class DenseDual {
   void primal_values(const DenseDualProblem& p);
   void dual_values(const DenseDualProblem& p);
   bool dual_feasible(double tol) const;
+  void sides_by_cost(double tol);
   // The reduced cost of variable j has the sign its status asks for.
   bool dual_feasible(int j, double tol) const {
     const double d = d_[static_cast<std::size_t>(j)];

@@ -63,6 +63,11 @@ struct LPModell {
   int nlogged = 0;
   LpArray<int> added_rows;
   int problem_index = 1;  // selects the solver object of the COIN-OR LP layer
+  // The problem a load of the COIN-OR LP layer may start warm for: loads of
+  // the same group (a stage and task kind; 0: none) start from the basis
+  // kept at the last load of the same level, or of the nearest level kept.
+  int basis_group = 0;
+  int basis_level = 0;
   int banner = 0;         // 1: the layer may print its banner at its first load
   int nname_parts = 0;    // dump-file name parts in use
   LpArray<int> name_parts;

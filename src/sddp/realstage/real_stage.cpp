@@ -481,6 +481,15 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   flagg_.to_kolonner = o.to_kolonner;
   flagg_.kuttdata = o.kuttdata;
 
+  // A load of this week's LP for a backward task starts from the basis
+  // the last load of the same price level ended at. Forward and
+  // final-simulation loads start from the slack basis: where a degenerate
+  // week has several optima, the one a kept basis leads to can steer the
+  // trajectories (and the cuts made along them) away from the optimum the
+  // slack start finds, which the cut approximation does not always mend.
+  r_.lp.basis_group = A == 1 ? (absuke_ * 2 + (A - 1)) * 2 + (pq ? 1 : 0) + 1 : 0;
+  r_.lp.basis_level = o.scenario;
+
   std::int32_t lokal = 0;
   std::int32_t& start = o.iStartKutt != nullptr ? *o.iStartKutt : lokal;
   LPSolUt ut;

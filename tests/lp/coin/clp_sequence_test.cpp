@@ -309,6 +309,63 @@ TEST_F(ClpSequenceTest, RandomSequencesMatchColdSolvesAndCarryACertificate) {
   EXPECT_GT(n.loads - n.dense_loads, 0);
 }
 
+// Loads of one problem shape as the stage code makes them, each naming a
+// group and level, so that most start from a kept basis (of the same
+// level, of the nearest, of a problem with fewer or more cut rows): the
+// right-hand sides and bounds move from load to load, cut rows come and go,
+// some loads are infeasible. Every answer must match a cold load of the
+// same problem on a fresh object and carry its certificate.
+TEST_F(ClpSequenceTest, WarmLoadsMatchColdSolvesAndCarryACertificate) {
+  long warm = 0;
+  int solved = 0;
+  for (const bool dense : {true, false}) {
+    for (int seq = 0; seq < 6; ++seq) {
+      reset_clp_layer();
+      set_clp_dense_resolve(dense);
+      Generator g;
+      g.rng.seed(static_cast<unsigned>(7000 + 100 * dense + seq));
+      std::vector<double> x0;
+      const int m = 4 + static_cast<int>(g.u() * 70);
+      const int n = 6 + static_cast<int>(g.u() * 50);
+      const lc::Problem base = g.problem(m, n, x0, false);
+      LPModell lp;
+      for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE((dense ? "dense dual on, sequence " : "dense dual off, sequence ") + std::to_string(seq) +
+                     ", load " + std::to_string(step));
+        lc::Problem p = base;
+        for (lc::Row& r : p.rows) {
+          if (g.u() < 0.2) r.rhs += 0.3 * (g.u() - 0.5) * (1.0 + std::fabs(r.rhs));
+        }
+        if (g.u() < 0.05) p.rows[0].rhs += 1e3 * (1.0 + std::fabs(p.rows[0].rhs));
+        for (std::size_t j = 0; j < p.upper.size(); ++j) {
+          if (g.u() < 0.1 && p.upper[j] < 1e20) p.upper[j] = std::max(p.lower[j], p.upper[j] * (0.5 + g.u()));
+        }
+        const int cuts = static_cast<int>(g.u() * 4);
+        for (int k = 0; k < cuts; ++k) p.rows.push_back(g.row(x0, g.u() < 0.5 ? 0.05 + g.u() : 0.0));
+        lc::load_record(lp, p, 1);
+        lp.basis_group = 1 + step % 2;
+        lp.basis_level = static_cast<int>(g.u() * 4);
+        testing::internal::CaptureStdout();
+        const int status = LOS_LP(lp);
+        LPModell fresh;
+        lc::copy_problem(lp, fresh, 2);
+        const int fresh_status = LOS_LP(fresh);
+        lp_release_solver();  // the fresh object goes; the kept one stays
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, fresh_status) << out;
+        if (status != kLpSolved) continue;
+        ++solved;
+        EXPECT_NEAR(lp.obj_value, fresh.obj_value, 1e-6 * (1.0 + std::fabs(fresh.obj_value)));
+        expect_certificate(lp);
+        if (HasFailure()) return;
+      }
+      warm += clp_layer_counts().warm_loads;
+    }
+  }
+  EXPECT_GT(solved, 0);
+  EXPECT_GT(warm, 0);
+}
+
 // The dense dual simplex re-solves from its own copy of the problem; the
 // library's model follows only when the library must solve. Each case
 // takes a problem through dense re-solves with cut rows, right-hand-side
@@ -326,7 +383,7 @@ TEST_F(ClpSequenceTest, TheLibrarySolvesTheProblemTheDenseReSolvesLeft) {
     int rows;  // of the loaded problem
   };
   const Case cases[] = {{"dense dual switched off", Force::kDenseOff, 60},
-                        {"rows beyond the dense limit", Force::kBeyondLimit, 380},
+                        {"rows beyond the dense limit", Force::kBeyondLimit, coin::DenseDual::kMaxRows - 20},
                         {"cost change", Force::kCost, 60},
                         {"dump request", Force::kDump, 120},
                         {"right-hand side out of reach", Force::kInfeasible, 60}};

@@ -154,6 +154,45 @@ TEST(DenseDualTest, HandSolvedReSolvesFromTheOptimalBasis) {
   }
 }
 
+// A basis taken from outside whose nonbasic columns sit on the wrong side
+// for their reduced costs: with the sides chosen by cost a boxed column
+// moves to its other bound and the solve goes on to the optimum; a column
+// with one bound cannot move, and the solve refuses (as it does for any
+// wrong side when the sides are kept).
+TEST(DenseDualTest, SidesByCostMendABoxedColumnOnTheWrongSide) {
+  struct Case {
+    const char* name;
+    std::vector<S> basis;
+    double x3_upper;
+    bool sides_by_cost;
+    bool solves;
+  };
+  // x4 at its upper bound with reduced cost 1; x3 at its lower bound with
+  // reduced cost -1 (x4 basic instead).
+  const std::vector<S> x4_up = {S::kBasic, S::kBasic, S::kBasic, S::kUpper, S::kLower, S::kUpper, S::kUpper};
+  const std::vector<S> x3_low = {S::kBasic, S::kBasic, S::kLower, S::kBasic, S::kLower, S::kUpper, S::kUpper};
+  const Case cases[] = {
+      {"boxed x4 on its upper bound, sides by cost", x4_up, 10.0, true, true},
+      {"boxed x4 on its upper bound, sides kept", x4_up, 10.0, false, false},
+      {"boxed x3 on its lower bound, sides by cost", x3_low, 10.0, true, true},
+      {"x3 without an upper bound on its lower bound", x3_low, kInf, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnLp lp = base_lp();
+    lp.col_upper[2] = c.x3_upper;
+    DenseDual d;
+    ASSERT_TRUE(d.adopt(lp.view(), c.basis.data()));
+    DenseDualLimits limits;
+    limits.sides_by_cost = c.sides_by_cost;
+    ASSERT_EQ(d.solve(lp.view(), limits), c.solves);
+    if (!c.solves) continue;
+    const double x[] = {5, 3, 4, 0};
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(d.values()[j], x[j], 1e-9) << "x" << j + 1;
+    EXPECT_NEAR(d.objective(), 23.0, 1e-9);
+  }
+}
+
 TEST(DenseDualTest, TheCutRowsDualsPriceTheCut) {
   // At x = (5, 1, 6, 0): x2 and x3 are basic and set the duals, c_B = y B:
   // x2: y1 + y3 = 2 with row 3 slack (y3 = 0), so y1 = 2; x3: y1 + y4 = 3,
