@@ -1261,7 +1261,7 @@ class HeadCorrectionCase(Case):
             return
         heads, costs, _ = self.rerun_lp(folder)
         opt = Reference(self).build(heads=heads, volume_costs=costs).solve().fun * MKR_PER_ORE_GWH
-        chk.near("second run's Bak-kost (the LP of the NY_ files)", bak, opt, rel=2e-6)
+        chk.near("second run's Bak-kost (the LP of the NY_ files)", bak, opt, rel=1e-6)
 
     def compare(self, mode, folder, status):
         chk = Check()
@@ -1288,7 +1288,7 @@ class HeadCorrectionCase(Case):
         opt = lp.solve().fun * MKR_PER_ORE_GWH
         nominal = Reference(self).solve()
         chk.lines.append("rerun LP %.10g, the LP at the nominal heads without terms %.10g" % (opt, nominal))
-        chk.near("Bak-kost of the rerun", log["bak"], opt, rel=2e-6)
+        chk.near("Bak-kost of the rerun", log["bak"], opt, rel=1e-6)
         return chk, log, opt
 
 
