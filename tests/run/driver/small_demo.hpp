@@ -158,11 +158,6 @@ class StartetKjoring {
     return true;
   }
 
-  // Lets a held run go on.
-  void slipp() const {
-    if (pid_ > 0) (void)::kill(pid_, SIGCONT);
-  }
-
   // True when process `pid` holds `signal` back (it stands in a step that
   // blocks the stop signals, such as putting its files in place).
   static bool holder_tilbake(pid_t pid, int signal) {
