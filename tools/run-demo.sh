@@ -9,7 +9,11 @@
 #
 #   tools/run-demo.sh <build folder> <run folder> [process count] [program]
 #                     [forward cost] [backward cost] [forward tolerance]
-#                     [backward tolerance]
+#                     [backward tolerance] [more options] [option group code]
+#
+# More options are added to the manifest's (several as one word, separated
+# by commas); an option group code opens the group that holds them (it is
+# set as VARDOPTS for the run).
 #
 # With the two costs given (the reference values of that build), the run
 # also fails unless its cost summary holds both within 1e-6 relative (each
@@ -59,6 +63,8 @@ want_f=${5:-}
 want_b=${6:-}
 tol_f=${7:-1e-6}
 tol_b=${8:-1e-6}
+more=${9:-}
+group=${10:-}
 gen="$build/bin/vardolin-mkdata"
 prog="$build/bin/$program"
 here=$(pwd)
@@ -73,8 +79,10 @@ cd "$run" || exit 1
 run_line=$(grep -a '^ Run: vardolin ' MANIFEST.txt) || { echo "demo: the manifest holds no run line"; exit 1; }
 options=${run_line# Run: vardolin }
 options=${options% < answers.txt}
+[ -n "$more" ] && options="$options ${more//,/ }"
 export KWO_TEST=1 HDF5_USE_FILE_LOCKING=FALSE OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 unset TRAN ID VARDOPTS
+[ -n "$group" ] && export VARDOPTS="$group"
 # shellcheck disable=SC2086 # the options are words of their own
 if [ "$np" -gt 1 ]; then
   mpirun -np "$np" --bind-to none --oversubscribe "$prog" $options < answers.txt > vardolin.log 2>&1

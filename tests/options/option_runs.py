@@ -21,6 +21,14 @@ meets them fails the case, so the row is flipped when the fault is mended.
   option_runs.py --table                         the table with its comment rows
   option_runs.py --baseline --work W --mkdata M --program P
   option_runs.py --case NAME --work W --program P
+  option_runs.py --case NAME --plant --work W --program P
+
+With --plant the case runs with what it names taken away (its control run
+when it has one, else the baseline's arguments and environment without its
+edits) and must fail its checks: the exit status is 0 when they fail. A row
+whose checks the baseline itself would pass names a control: the run that
+has everything of the case but its option, and the checks compare with that
+run instead of the baseline.
 """
 import argparse
 import glob
@@ -269,6 +277,16 @@ def costs_move(*labels, rel=1e-6):
                 return "no %s in the run or the baseline" % label
             if abs(got - base) <= rel * max(1.0, abs(base)):
                 return "%s %.12g equals the baseline's %.12g" % (label, got, base)
+    return check
+
+
+def differs_from_baseline(name):
+    """The run's file `name` is not the baseline's byte for byte."""
+    def check(r, b):
+        if not r.exists(name) or not b.exists(name):
+            return "no %s in the run or the baseline" % name
+        if r.read(name, True) == b.read(name, True):
+            return "%s is the baseline's byte for byte" % name
     return check
 
 
@@ -536,12 +554,31 @@ def inflow_parameters(*lines):
     return write("orvandel.CPAR", "".join(" %s\n" % l for l in lines))
 
 
+class Control:
+    """Everything a case changes but the option or switch it names (its
+    arguments, environment and edits, the baseline's where not given): the
+    case with its option taken away, and with `compare` the run its checks
+    compare with instead of the baseline."""
+
+    def __init__(self, args=("-nohead",), env=None, edits=(), compare=True):
+        self.args, self.env, self.edits = list(args), dict(env or {}), list(edits)
+        self.compare = compare
+
+
 class Case:
     def __init__(self, name, switch, change, checks=(), args=("-nohead",), env=None, edits=(), xfail=None,
-                 note=None):
+                 note=None, control=None):
         self.name, self.switch, self.change = name, switch, change
         self.checks, self.args, self.env, self.edits = list(checks), list(args), dict(env or {}), list(edits)
-        self.xfail, self.note = xfail, note
+        self.xfail, self.note, self.control = xfail, note, control
+
+    def planted(self):
+        """The case with what it names taken away: its control, or the
+        baseline's arguments and environment with only the files copied
+        from the baseline run."""
+        if self.control is not None:
+            return self.control
+        return Control(edits=[e for e in self.edits if getattr(e, "needs_base", False)])
 
     @property
     def runs(self):
@@ -579,16 +616,21 @@ def cases():
         [ends(1), says(" #options>:*lget* bad logical expression for vardolin_forts: 1"), no_run],
         args=["-nohead", "-forts", "1"])
     add("double_dash_capitals", "(option package)", "--NOHEAD is -nohead: the baseline's run",
-        [normal_end, says("  Ingen hogdekorreksjon"), cost_line_of_baseline("Framkost")], args=["--NOHEAD"])
+        [normal_end, says("  Ingen hogdekorreksjon"), cost_line_of_baseline("Framkost")], args=["--NOHEAD"],
+        control=Control(args=[], compare=False))
     add("default_environment", "DEFAULT_vardolin", "the variable's -nohead counts as given: the baseline's run",
         [normal_end, says("  Ingen hogdekorreksjon"), cost_line_of_baseline("Framkost"),
-         cost_line_of_baseline("Bak-kost")], args=[], env={"DEFAULT_vardolin": "-nohead"})
-    add("default_environment_unknown", "DEFAULT_vardolin", "an unknown option there is reported twice, the run goes on",
-        [normal_end, says(" #options>:ERROR: unknown option _vardolin_foo", " #options>:ERROR: unknown option vardolin_foo")],
+         cost_line_of_baseline("Bak-kost")], args=[], env={"DEFAULT_vardolin": "-nohead"},
+        control=Control(args=[], compare=False))
+    add("default_environment_unknown", "DEFAULT_vardolin", "an unknown option there is reported twice, the run goes on "
+        "to the baseline's results and files",
+        [normal_end, says(" #options>:ERROR: unknown option _vardolin_foo", " #options>:ERROR: unknown option vardolin_foo"),
+         cost_line_of_baseline("Framkost"), cost_line_of_baseline("Bak-kost"), writes("ENMRES.h5", "KUTT.SDDP")],
         env={"DEFAULT_vardolin": "-foo"})
     add("default_environment_case", "DEFAULT_vardolin", "not lower-cased: -NOHEAD there is unknown, the run "
         "keeps its head correction",
-        [normal_end, says(" #options>:ERROR: unknown option vardolin_NOHEAD", "  Ingen hogdekorreksjon tilgjengelig")],
+        [normal_end, says(" #options>:ERROR: unknown option vardolin_NOHEAD", "  Ingen hogdekorreksjon tilgjengelig",
+                          "  Bruker hogdekorreksjon"), new_files("HKORR.SDDP", "MAGVOL.SDDP")],
         args=[], env={"DEFAULT_vardolin": "-NOHEAD"})
     add("nohead_off", "-nohead", "without it: head correction, a first run without and a rerun with it",
         [normal_end, says("  Ingen hogdekorreksjon tilgjengelig", "  Bruker hogdekorreksjon", "  Magasinfylling innlest"),
@@ -662,8 +704,11 @@ def cases():
         "(TOMMAX 2, enough for the warm solves) no longer suffice",
         [ends(1), says(" Statusvariabel  ISTATE =    20")], args=["-nohead", "-coldstart"], env=GROUP_A,
         edits=[set_cpar(TOMMAX=2)])
+    # Two rows of options that change nothing a run shows (their planted
+    # form is the option refused: the group left closed).
     add("printitera_printlp", "-printitera -printlp (A)", "accepted under group A; the baseline's results",
-        [normal_end, costs_hold()], args=["-nohead", "-printitera", "1,2", "-printlp"], env=GROUP_A)
+        [normal_end, costs_hold()], args=["-nohead", "-printitera", "1,2", "-printlp"], env=GROUP_A,
+        control=Control(args=["-nohead", "-printitera", "1,2", "-printlp"], compare=False))
     # The draw is seeded from the clock, so only what every draw changes is
     # checked: the final simulation's inflows are drawn, never the history
     # (the first backward cost, at two decimals, may come out as the
@@ -673,7 +718,8 @@ def cases():
         [normal_end, silent(" Nytt trekk ikke utfort "), costs_move("Framkost", "Driftkost")],
         args=["-nohead", "-nytrekk"], env=GROUP_B)
     add("job", "-job (B)", "accepted under group B; no scheduler command in this build: the baseline's results",
-        [normal_end, costs_hold()], args=["-nohead", "-job"], env=dict(GROUP_B, CCP_JOBID="17"))
+        [normal_end, costs_hold()], args=["-nohead", "-job"], env=dict(GROUP_B, CCP_JOBID="17"),
+        control=Control(args=["-nohead", "-job"], env={"CCP_JOBID": "17"}, compare=False))
     add("nomaster", "-nomaster (A, B)", "",
         note="chooses the lock-step scheme over the master/worker scheme, which only several processes have; "
              "the runs under mpirun with -nomaster are the reference cases test_reference_*_mpi_nomaster")
@@ -702,8 +748,9 @@ def cases():
     add("cpar_read_error", "(vardolin.CPAR)", "a value that is no number: read error, every value standard",
         [normal_end, says(" Feil ved lesing av fila vardolin.CPAR.", *STD_VALUES), new_files("Std_vardolin.CPAR")],
         edits=[set_cpar(STAITER="abc")])
-    add("cpar_fkonv", "FKONV", "50 %: the stop rule fires before STAITER 20 (the baseline's criterion 3 % does not)",
-        [normal_end, iterations("<", 20)], edits=[set_cpar(STAITER=20, FKONV=50)])
+    add("cpar_fkonv", "FKONV", "50 %: the stop rule fires earlier than the baseline's 3 % under STAITER 20",
+        [normal_end, iterations("<")], edits=[set_cpar(STAITER=20, FKONV=50)],
+        control=Control(edits=[set_cpar(STAITER=20)]))
     add("cpar_staiter1", "STAITER1 MINITER1", "2 and 1: the first run of the head-correction pair stops after "
         "two iterations, the rerun after STAITER 2 (nohead_off's first run goes on to convergence)",
         [normal_end, says("  Ingen hogdekorreksjon tilgjengelig", "  Bruker hogdekorreksjon"), iterations("==", 4)],
@@ -711,8 +758,9 @@ def cases():
     add("cpar_tommax", "TOMMAX", "1: a stage solve that needs a second cut round stops with status 20",
         [ends(1), says(" En feil er oppst}tt under baklengs beregning:", " Statusvariabel  ISTATE =    20")],
         edits=[set_cpar(TOMMAX=1)])
-    add("cpar_tommax_enough", "TOMMAX", "2: enough for the warm solves: the baseline's results",
-        [normal_end, costs_hold()], edits=[set_cpar(TOMMAX=2)])
+    add("cpar_tommax_enough", "TOMMAX", "2: enough for the warm solves: the baseline's optimum; the last round "
+        "takes every violated cut, so the cut file is not the baseline's byte for byte",
+        [normal_end, costs_hold(), differs_from_baseline("KUTT.SDDP")], edits=[set_cpar(TOMMAX=2)])
     add("cpar_haldkut", "HALDKUT", "2: the cut store cannot hold a pass: the run stops",
         [ends(1), no_run], edits=[set_cpar(HALDKUT=2)])
     add("cpar_ctank_low", "CTANK", "below the largest cost: warning with that cost; STR_MAGBR then above 0.9 CTANK",
@@ -730,7 +778,8 @@ def cases():
         edits=[set_cpar(JUKE_AGGR_PRAVSN=4)])
     add("cpar_jsekv", "JSEKV_STARTUKE JSEKV_SLUTTUKE", "with -sekv: the sequential window of weeks 3-5",
         [normal_end, says("  Sekvensielle prisavsnitt fra uke   3 til uke    5"), costs_move("Framkost")],
-        args=["-nohead", "-sekv"], edits=[set_cpar(JSEKV_STARTUKE=3, JSEKV_SLUTTUKE=5)])
+        args=["-nohead", "-sekv"], edits=[set_cpar(JSEKV_STARTUKE=3, JSEKV_SLUTTUKE=5)],
+        control=Control(args=["-nohead", "-sekv"]))
     add("cpar_magbal", "MAGBAL", "0: reservoir balance for the whole week only: costs move",
         [normal_end, costs_move("Framkost", "Bak-kost")], edits=[set_cpar(MagBal=0)])
     add("cpar_framsomsluttsim", "FRAMSOMSLUTTSIM", "0: the convex forward model: the iteration costs move",
@@ -762,10 +811,20 @@ def cases():
     add("cpar_supress_seq_res", "SUPRESS_SEQ_RES", "0: the result writing of the module series: messages",
         [normal_end, says("  Use new routines for writing result file.", "Writing sequential results to detsimres.h5.")],
         edits=[set_cpar(supress_seq_res=0)])
-    add("cpar_antbru1", "ANTBRU1", "5 cuts per cut round: the same optimum (only the rounds change)",
-        [normal_end, costs_hold()], edits=[set_cpar(ANTBRU1=5)])
-    add("cpar_slette", "SLETTE_FREKV SLETTE_TOL", "slack cut rows removed after every solve: the same optimum",
-        [normal_end, costs_hold()], edits=[set_cpar(SLETTE_FREKV=1, SLETTE_TOL=1e-10)])
+    # The cut rounds of a solve change the cuts' last digits only: the
+    # single-process run repeats to the last byte, so a cut file that is
+    # not the baseline's is the key's effect.
+    add("cpar_antbru1", "ANTBRU1", "5 cuts per cut round: the same optimum, other rounds (the cut file is not the "
+        "baseline's byte for byte)",
+        [normal_end, costs_hold(), differs_from_baseline("KUTT.SDDP")], edits=[set_cpar(ANTBRU1=5)])
+    add("cpar_slette", "SLETTE_FREKV", "1: the slack cut rows removed after every solve: a solve needs more cut "
+        "rounds than TOMMAX 2 (enough without the removal, cpar_tommax_enough) gives",
+        [ends(1), says(" Statusvariabel  ISTATE =    20")], edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOL=1e-10)],
+        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_TOL=1e-10)], compare=False))
+    add("cpar_slette_tol", "SLETTE_TOL", "1e6 with SLETTE_FREKV 1: no row's slack reaches it, none removed: TOMMAX 2 "
+        "suffices again, the baseline's results",
+        [normal_end, costs_hold()], edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOL=1e6)],
+        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1)], compare=False))
     add("cpar_pqvalg0", "PQVALG", "",
         note="0 removes the non-convex points of the PQ curves; the data maker's curves are convex, so nothing "
              "is removed")
@@ -790,8 +849,10 @@ def cases():
     add("straff_empty", "straff.CPAR", "empty: no count, the error end",
         [ends(1), says(" Manglende verdi ved lesing av antall standarverdier fra straff.CPAR",
                        " --- Lesing av straff.CPAR avsluttes ---"), no_run], edits=[write("straff.CPAR", "")])
-    add("straff_none", "straff.CPAR", "a count of 0 and no module block: the run goes on",
-        [normal_end], edits=[write("straff.CPAR", " 0\n")])
+    add("straff_none", "straff.CPAR", "a count of 0 and no module block: the run goes on, the file read (no "
+        "message of a missing file)",
+        [normal_end, silent(" Opprinnelige straffeverdier brukes")], edits=[write("straff.CPAR", " 0\n")],
+        control=Control(edits=[remove("straff.CPAR")], compare=False))
     add("straff_unknown_name", "(straff.CPAR)", "an unknown penalty name: message, no effect",
         [normal_end, says(" Ukjent straffeverdi i straff.CPAR: CFOO")], edits=[penalty("CFOO", "1.0", "'V'")])
     add("straff_unquoted_unit", "(straff.CPAR)", "STRAFF/ENERGI without apostrophes reads as STRAFF: message",
@@ -811,13 +872,19 @@ def cases():
     add("straff_other_kinds", "CFORBFRAM CFORBBAK CMAMAX CMAMIN CSTYRBUF CQMIN CQFOMIN", "",
         note="the small case's stage problems hold no bypass, reservoir-limit, control-buffer or minimum-flow "
              "breach for these penalties to price: each at -5 'V' leaves every cost at the baseline's")
-    add("straff_deltapris", "DELTAPRIS (D)", "the week's highest price plus the value: the costs move",
-        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-60.0", "D")])
-    add("straff_energi", "STRAFF/ENERGI (E)", "the value times the module's factor: the costs move",
-        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-500.0", "'STRAFF/ENERGI'")])
-    add("straff_module", "(straff.CPAR module block)", "module 104 alone, weeks 1-9999 cut to the run's: costs move",
+    # A unit's effect against the same value read as a plain value ('V').
+    add("straff_deltapris", "DELTAPRIS (D)", "the week's highest price plus the value: other costs than the value "
+        "itself",
+        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-60.0", "D")],
+        control=Control(edits=[penalty("CFLOMFRAM", "-60.0", "'V'")]))
+    add("straff_energi", "STRAFF/ENERGI (E)", "the value times the module's factor: other costs than the value itself",
+        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-500.0", "'STRAFF/ENERGI'")],
+        control=Control(edits=[penalty("CFLOMFRAM", "-500.0", "'V'")]))
+    add("straff_module", "(straff.CPAR module block)", "module 104 alone, weeks 1-9999 cut to the run's: other "
+        "costs than the penalty on every module",
         [normal_end, costs_move("Framkost")],
-        edits=[write("straff.CPAR", " 0\n 104\n 1\n 'CFLOMFRAM' 'V'\n 1\n 1 9999 -5.0\n")])
+        edits=[write("straff.CPAR", " 0\n 104\n 1\n 'CFLOMFRAM' 'V'\n 1\n 1 9999 -5.0\n")],
+        control=Control(edits=[penalty("CFLOMFRAM", "-5.0", "'V'")]))
 
     # ------------------------------------------------------- orvandel.CPAR
     add("orvandel_missing", "orvandel.CPAR", "missing: messages, Std_orvandel.CPAR; the standard 3 x 2 noise "
@@ -836,8 +903,10 @@ def cases():
          costs_hold()], edits=[inflow_parameters("2", "1 2", "1", "1 52", "0 0 1 -1")])
     add("orvandel_seasons", "NSESONG Sesongslutt", "two seasons, weeks 1-26 and 27-52: the backward costs move",
         [normal_end, first_k_moves], edits=[inflow_parameters("2", "2 2", "2", "1 26 52", "0 0 1 -1")])
-    add("orvandel_zero_season", "Sesongslutt < 0", "the first season's lag coefficients zeroed: the costs move",
-        [normal_end, first_k_moves], edits=[inflow_parameters("2", "2 2", "2", "1 -26 52", "0 0 1 -1")])
+    add("orvandel_zero_season", "Sesongslutt < 0", "the first season's lag coefficients zeroed: other backward "
+        "costs than the two seasons without zeroing",
+        [normal_end, first_k_moves], edits=[inflow_parameters("2", "2 2", "2", "1 -26 52", "0 0 1 -1")],
+        control=Control(edits=[inflow_parameters("2", "2 2", "2", "1 26 52", "0 0 1 -1")]))
     add("orvandel_simulation", "naarsim", "2 years: the control simulations of both noise models are written",
         [normal_end, new_files("resmodsim.ut", "stmodsim.ut")],
         edits=[inflow_parameters("2", "2 2", "1", "1 52", "2 0 1 -1")])
@@ -905,7 +974,24 @@ def baseline(work, mkdata, program):
     return 0
 
 
-def run_case(name, work, program):
+def prepare(work, folder, edits):
+    """A fresh case folder with the data set, the edits applied."""
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    for n in DATA_FILES:
+        shutil.copy(os.path.join(work, "data", n), os.path.join(folder, n))
+    for e in edits:
+        if getattr(e, "needs_base", False):
+            e(folder, os.path.join(work, "base"))
+        else:
+            e(folder)
+
+
+def run_case(name, work, program, plant=False):
+    """Runs a case and its checks; with plant, the case with what it names
+    taken away (its control, or the baseline's run), whose checks must
+    fail: the row then shows the option."""
     found = [k for k in cases() if k.name == name and k.runs]
     if not found:
         print("no case %s" % name)
@@ -916,29 +1002,37 @@ def run_case(name, work, program):
         print("no baseline run in %s (the test test_options_baseline makes it)" % base_dir)
         return 1
     b = Run(base_dir, 0)
-    folder = os.path.join(work, "case_" + name)
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
-    for n in DATA_FILES:
-        shutil.copy(os.path.join(work, "data", n), os.path.join(folder, n))
-    for e in k.edits:
-        if getattr(e, "needs_base", False):
-            e(folder, base_dir)
-        else:
-            e(folder)
-    r = run_program(program, folder, k.args, k.env)
+    folders = []
+    if k.control is not None and k.control.compare:
+        folder = os.path.join(work, "case_%s_control" % name)
+        prepare(work, folder, k.control.edits)
+        b = run_program(program, folder, k.control.args, k.control.env)
+        folders.append(folder)
+    run = k.planted() if plant else k
+    folder = os.path.join(work, "case_" + name + ("_planted" if plant else ""))
+    prepare(work, folder, run.edits)
+    r = run_program(program, folder, run.args, run.env)
+    folders.append(folder)
     faults = []
     for check in k.checks:
         f = check(r, b)
         if f:
             faults.append(f)
     print("case %s (%s): %s" % (k.name, k.switch, k.change))
-    print("  run: %s in %s, exit status %d" % (" ".join(k.args), folder, r.status))
+    print("  run: %s in %s, exit status %d" % (" ".join(run.args), folder, r.status))
+    if k.control is not None and k.control.compare:
+        print("  compared with the control run: %s in %s, exit status %d" % (" ".join(k.control.args), folders[0],
+                                                                            b.status))
+    if plant:
+        print(("  planted away: caught (%s)" % "; ".join(faults)) if faults else "  planted away: NOT CAUGHT")
+        for f in folders:
+            shutil.rmtree(f, ignore_errors=True)
+        return 0 if faults else 1
     if k.xfail:
         if faults:
             print("  expected failure (%s): %s" % (k.xfail, "; ".join(faults)))
-            shutil.rmtree(folder, ignore_errors=True)
+            for f in folders:
+                shutil.rmtree(f, ignore_errors=True)
             return 0
         print("  UNEXPECTED PASS: the fault '%s' is mended; flip the row to a plain case" % k.xfail)
         return 1
@@ -948,7 +1042,8 @@ def run_case(name, work, program):
             print("  FAULT: " + f)
         return 1
     print("  passed")
-    shutil.rmtree(folder, ignore_errors=True)
+    for f in folders:
+        shutil.rmtree(f, ignore_errors=True)
     return 0
 
 
@@ -958,6 +1053,7 @@ def main():
     p.add_argument("--table", action="store_true")
     p.add_argument("--baseline", action="store_true")
     p.add_argument("--case")
+    p.add_argument("--plant", action="store_true", help="with --case: run it with what it names taken away")
     p.add_argument("--work")
     p.add_argument("--mkdata")
     p.add_argument("--program")
@@ -975,7 +1071,7 @@ def main():
     if a.baseline:
         return baseline(a.work, a.mkdata, a.program)
     if a.case:
-        return run_case(a.case, a.work, a.program)
+        return run_case(a.case, a.work, a.program, a.plant)
     p.print_help()
     return 1
 

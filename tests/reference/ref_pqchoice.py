@@ -252,7 +252,7 @@ def compare(R, case, mode, folder, status):
     if case.mixed_integer():
         fram, weeks = final_simulation(R, case)
         chk.lines.append("final simulation week by week: %s" % ", ".join("%.4f" % v for _, v in weeks))
-        chk.near("Framkost (mixed-integer weeks)", log["fram"], fram, rel=2e-6)
+        chk.near("Framkost (mixed-integer weeks)", log["fram"], fram, rel=1e-6)
         want = [prod for prod, _ in weeks]
     else:
         chk.near("Framkost", log["fram"], opt)

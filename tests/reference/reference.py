@@ -24,7 +24,7 @@ Units of the reference:
   (GWh), weighted by the last week's factor.
 
   reference.py --mkdata <path> --program <path> --cplex <path> [--mpiexec <path>]
-               --case <name> --mode <serial|cplex|mpi|mpi5|mpi_nomaster> --work <folder>
+               --case <name> --mode <serial|cplex|mpi|mpi5|mpi_nomaster|mpi_fixedorder> --work <folder>
   reference.py --case <name> --reference-only   (the optimum alone)
   reference.py --list             (the cases and their modes)
 Exit status 0 when every comparison holds, 1 otherwise.
@@ -1261,7 +1261,7 @@ class HeadCorrectionCase(Case):
             return
         heads, costs, _ = self.rerun_lp(folder)
         opt = Reference(self).build(heads=heads, volume_costs=costs).solve().fun * MKR_PER_ORE_GWH
-        chk.near("second run's Bak-kost (the LP of the NY_ files)", bak, opt, rel=2e-6)
+        chk.near("second run's Bak-kost (the LP of the NY_ files)", bak, opt, rel=1e-6)
 
     def compare(self, mode, folder, status):
         chk = Check()
@@ -1288,7 +1288,7 @@ class HeadCorrectionCase(Case):
         opt = lp.solve().fun * MKR_PER_ORE_GWH
         nominal = Reference(self).solve()
         chk.lines.append("rerun LP %.10g, the LP at the nominal heads without terms %.10g" % (opt, nominal))
-        chk.near("Bak-kost of the rerun", log["bak"], opt, rel=2e-6)
+        chk.near("Bak-kost of the rerun", log["bak"], opt, rel=1e-6)
         return chk, log, opt
 
 
@@ -1500,6 +1500,9 @@ def run_model(case, mode, tools, work):
     if mode == "mpi_nomaster":
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
+    if mode == "mpi_fixedorder":
+        env["VARDOPTS"] = "HPC"          # and -fixedorder
+        args.append("-fixedorder")
     if mode.startswith("mpi"):
         np_ = "5" if mode == "mpi5" else "3"      # mpi5: master/worker with five processes
         args = [tools["mpiexec"], "-np", np_, "--bind-to", "none", "--oversubscribe"] + args
@@ -1507,6 +1510,33 @@ def run_model(case, mode, tools, work):
         status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
                                 timeout=240).returncode
     return data, status
+
+
+def repeat_fixed_order(case, tools, work, folder, chk):
+    """The master/worker scheme in its fixed hand-out order repeats itself to
+    the last digit: a second run of the same data set prints the same cost
+    summary and writes the same cut file and trajectories byte for byte."""
+    again, status = run_model(case, "mpi_fixedorder", tools, work + "_again")
+    if status != 0:
+        chk.failures.append("the second fixed-order run ended with status %d" % status)
+        return
+
+    def summary(f):
+        with open(os.path.join(f, "vardolin.log"), encoding="latin-1") as g:
+            return [l.rstrip("\r\n") for l in g if re.match(r"^ +(Framkost|Bak-kost|Driftkost) +:", l)]
+    if not summary(folder) or summary(folder) != summary(again):
+        chk.failures.append("fixed order: cost summaries %s and %s" % (summary(folder), summary(again)))
+    for name in ("KUTT.SDDP", "NY_MAGVOL.SDDP"):
+        with open(os.path.join(folder, name), "rb") as a, open(os.path.join(again, name), "rb") as b:
+            one, two = a.read(), b.read()
+        # The cut file of a run with head correction carries the time its
+        # head terms were made (the 4-byte integer at byte 44 of its head).
+        if name == "KUTT.SDDP" and case.head_correction:
+            one, two = one[:44] + one[48:], two[:44] + two[48:]
+        if one != two:
+            chk.failures.append("fixed order: %s differs between two runs" % name)
+    if not chk.failures:
+        shutil.rmtree(work + "_again", ignore_errors=True)
 
 
 def read_log(folder):
@@ -2512,6 +2542,8 @@ def main():
     chk, log, opt = compare(case, a.mode, folder, status)
     if hasattr(case, "run_again") and a.mode in ("serial", "cplex") and not chk.failures:
         case.run_again(a.mode, tools, folder, chk, log)
+    if a.mode == "mpi_fixedorder" and not chk.failures:
+        repeat_fixed_order(case, tools, a.work, folder, chk)
     for l in chk.lines:
         print(l)
     print("RESULT case=%s mode=%s optimum=%.10g bak=%s fram=%s iterations=%d status=%d %s" % (

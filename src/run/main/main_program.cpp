@@ -285,6 +285,11 @@ void Hovedprogram(const Kjoredriver& driver) {
   // opened ends the run before the driver.
   Styrefilpost post;
   if (LesStyrefilpost(post, own) == kStyrefilApning) {
+    // The console's last lines name the file, as for the run's other inputs.
+    std::error_code ec;
+    const bool finnes = std::filesystem::exists(std::string(styrefil_navn()), ec);
+    console_write_line(std::string(finnes ? " Cannot read input file: " : " Missing input file: ") +
+                       std::string(styrefil_navn()));
     trace_add_error(kStyrefilFeilkode, name_field(styrefil_navn()));
     meld_styrefil_mangler();
     AvbrytKjoring();

@@ -2,9 +2,10 @@
 // it reads missing, empty, cut short, garbled, with a count far too large,
 // with a value that is not a finite number, or (HDF5 files) a dataset of the
 // wrong element type or rank. Every run must end with a non-zero exit
-// status, and the lines that close its output (before the common ending's
-// notice) or its error trace must name the damaged file; where the case
-// names an item (series or dataset) the closing lines name it too.
+// status, the lines that close its output (before the common ending's
+// notice) must name the damaged file, and no temporary file may be left;
+// where the case names an item (series or dataset) the closing lines name
+// it too.
 #include <gtest/gtest.h>
 #include <hdf5.h>
 
@@ -122,6 +123,14 @@ const Skadetilfelle kSkader[] = {
     // Costs and penalties the stage LPs cannot take.
     {"penalty_file_1e30", "straff.CPAR", Skade::Bytt, 0, 0, "'CFLOMBAK', 0.500000000", "'CFLOMBAK', 1.0E30", 3,
      "CFLOMBAK"},
+    // The refusal's bound itself, either sign, on a standard line and on a
+    // module's special value (a block appended after the standard lines).
+    {"penalty_file_1e20", "straff.CPAR", Skade::Bytt, 0, 0, "'CFLOMFRAM', 0.500000000", "'CFLOMFRAM', 1.0E20", 3,
+     "CFLOMFRAM"},
+    {"penalty_file_minus_1e20", "straff.CPAR", Skade::Bytt, 0, 0, "'CFORBBAK', 0.200000003", "'CFORBBAK', -1.0E20",
+     3, "CFORBBAK"},
+    {"penalty_file_module_value_1e20", "straff.CPAR", Skade::Bytt, 0, 0, "'CFORBBAK', 0.200000003, 'STRAFF/VOLUM'\n",
+     "'CFORBBAK', 0.200000003, 'STRAFF/VOLUM'\n 101\n 1\n 'CFORBFRAM' 'V'\n 1\n 1 52 1.0E20\n", 3, "CFORBFRAM"},
     {"parameters_CTANK_1e30", "vardolin.CPAR", Skade::Bytt, 0, 0, "CTANK                100.0,",
      "CTANK                1.0E30,", 3, "CTANK"},
     {"parameters_CFORB_STYR_minus_1e20", "vardolin.CPAR", Skade::Bytt, 0, 0, "0.10E-02,", "-1.0E20,", 3,
@@ -369,9 +378,6 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
     nevnt = nevnt || l.find(t.fil) != std::string::npos;
     element_nevnt = element_nevnt || l.find(t.element) != std::string::npos;
   }
-  // A file the run cannot start without is named in the error trace.
-  const fs::path spor = data / "kwo_trace0.err";
-  if (fs::exists(spor)) nevnt = nevnt || read_file(spor).find(t.fil) != std::string::npos;
   EXPECT_TRUE(nevnt) << "the closing lines do not name " << t.fil << ":\n" << slutt;
   EXPECT_TRUE(element_nevnt) << "the closing lines do not name " << t.element << ":\n" << slutt;
   if (t.resultater) {
@@ -380,8 +386,10 @@ TEST_P(DamagedInput, EndsWithAnErrorNamingTheFile) {
     const H5Id f{H5Fopen(resultat.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose};
     EXPECT_GE(f.id, 0) << out;
     EXPECT_GT(H5Lexists(f.id, "result_description", H5P_DEFAULT), 0) << out;
-    EXPECT_FALSE(fs::exists(data / "detsimres.h5.tmp"));
   }
+  // No temporary file of any kind is left.
+  for (const auto& e : fs::directory_iterator(data))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path().filename() << " left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedInput, testing::ValuesIn(kSkader),

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,13 +149,54 @@ std::string siste_programlinje(const std::string& out) {
   return siste_linje(del);
 }
 
+// The text of vardolin.CPAR with each line that begins with a key of
+// `verdier` given that key's value instead (the line's comment kept); the
+// text unchanged when a key is missing (`funnet` false).
+std::string med_styredata(const std::string& cpar, const std::map<std::string, std::string>& verdier, bool& funnet) {
+  std::istringstream in(cpar);
+  std::string ut;
+  std::size_t byttet = 0;
+  for (std::string line; std::getline(in, line);) {
+    for (const auto& [key, verdi] : verdier) {
+      if (line.rfind(key + " ", 0) != 0) continue;
+      const std::size_t komma = line.find(',');
+      if (komma == std::string::npos) continue;
+      line = key + std::string(17 - std::min<std::size_t>(key.size(), 16), ' ') + verdi + line.substr(komma);
+      ++byttet;
+    }
+    ut += line + "\n";
+  }
+  funnet = byttet == verdier.size();
+  return funnet ? ut : cpar;
+}
+
 // A finished folder: the small demo data set made in `data` (below `dir`)
-// and run once; the bytes of its run's files in `filer`.
+// and run once; the bytes of its run's files in `filer`. That earlier run
+// stops after two iterations, a run of the data set as made after three:
+// every file a later run puts in place differs from the earlier one, so
+// each file shows whether it was kept.
 void ferdig_mappe(const TempDir& dir, const std::filesystem::path& data, std::map<std::string, std::string>& filer) {
   std::string out;
   ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
+  const std::string cpar = read_file(data / "vardolin.CPAR");
+  bool funnet = false;
+  vardolin::test::write_file(data / "vardolin.CPAR", med_styredata(cpar, {{"STAITER", "2"}, {"MINITER", "1"}}, funnet));
+  ASSERT_TRUE(funnet) << cpar;
   ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  vardolin::test::write_file(data / "vardolin.CPAR", cpar);
   filer = kjoringsfiler(data);
+}
+
+// The fixture above tells kept from new in every file: a rerun that ends
+// normally replaces each of them with other bytes.
+TEST(FinishedFolder, RerunChangesEveryFileOfTheRun) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  std::string out;
+  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << out;
 }
 
 // Where a run is killed: once its output holds this text.
@@ -174,39 +216,36 @@ const Drepepunkt kDrepepunkter[] = {
 
 class KilledRun : public testing::TestWithParam<Drepepunkt> {};
 
-TEST_P(KilledRun, LeavesTheEarlierResultFilesWholeOrCompleteNewOnes) {
+// The killed run stands still before the first rename of its end (the
+// commit step's stop mode), so every kill point, the late ones too, comes
+// before any of its files is in place.
+const char* const kForForsteFlytting = "ENMRES.h5 stop";
+
+TEST_P(KilledRun, LeavesTheEarlierResultFilesWhole) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
-  std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  // The earlier run's files, byte for byte, and their object counts.
   std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  // The earlier run's object counts.
   std::map<std::string, long> objekter;
   for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
-    for_[f] = read_file(data / f);
     objekter[f] = hdf5_objekter(data / f);
     ASSERT_GT(objekter[f], 0) << f;
   }
   {
+    const vardolin::test::Miljovariabel hold("VARDOLIN_KILL_AT_COMMIT_STEP", kForForsteFlytting);
     StartetKjoring kjoring(data, dir.path() / "killed.out");
     ASSERT_TRUE(kjoring.vent_pa(GetParam().tekst)) << read_file(dir.path() / "killed.out");
     kjoring.drep();
   }
-  // Each result file is the earlier one, or a complete new one of the same
-  // make-up: the library opens it and finds every object.
-  for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
-    ASSERT_TRUE(std::filesystem::exists(data / f)) << f;
-    if (read_file(data / f) == for_[f]) continue;
-    EXPECT_EQ(hdf5_objekter(data / f), objekter[f]) << f << " was changed and is not whole";
-  }
-  // The next run in the folder starts afresh and ends normally.
+  // Every file of the run is the earlier one, byte for byte.
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << read_file(dir.path() / "killed.out");
+  // The next run in the folder starts afresh and ends normally with
+  // complete files of the same make-up, and no temporary file is left.
   std::string neste;
   EXPECT_EQ(kjor_modell(data, {}, neste), 0) << neste;
-  for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
-    EXPECT_EQ(hdf5_objekter(data / f), objekter[f]) << f;
-    EXPECT_FALSE(std::filesystem::exists(data / (std::string(f) + ".tmp"))) << f;
-  }
+  for (const char* f : {"ENMRES.h5", "detsimres.h5"}) EXPECT_EQ(hdf5_objekter(data / f), objekter[f]) << f;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, KilledRun, testing::ValuesIn(kDrepepunkter),
@@ -248,62 +287,114 @@ const Stoppunkt kStoppunkter[] = {
 
 class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
 
+// A run is held still from the test once its output reaches its point,
+// then signalled and let go. An attempt is made again, in a fresh folder,
+// when the run ended before the hold, was held while it put its files in
+// place (where it holds the stop signals back) or had put them in place
+// already: the test came too late.
+constexpr int kForsok = 5;
+
 TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal) {
-  TempDir dir;
-  const std::filesystem::path data = dir.path() / "data";
-  std::string out;
-  std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   const Stoppunkt& p = GetParam();
-  StartetKjoring kjoring(data, dir.path() / "stopped.out", vardolin::test::Svar::Fil, p.program, {}, p.hogde);
-  ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(dir.path() / "stopped.out");
-  const int wstatus = kjoring.stopp(p.signal);
-  const std::string stoppet = read_file(dir.path() / "stopped.out");
-  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0);
-  EXPECT_EQ(WEXITSTATUS(wstatus), p.status);
-  EXPECT_EQ(siste_linje(stoppet), p.linje) << stoppet;
-  EXPECT_EQ(kjoringsfiler(data), for_);
-  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+  for (int forsok = 1; forsok <= kForsok; ++forsok) {
+    SCOPED_TRACE("attempt " + std::to_string(forsok));
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::map<std::string, std::string> for_;
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+    const std::filesystem::path ut = dir.path() / "stopped.out";
+    StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, p.program, {}, p.hogde);
+    ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(ut);
+    if (!kjoring.hold()) {
+      ASSERT_TRUE(kjoring.endt()) << "the run did not stop for the hold\n" << read_file(ut);
+      continue;
+    }
+    if (StartetKjoring::holder_tilbake(kjoring.pid(), SIGTERM) || !ulike(kjoringsfiler(data), for_).empty()) {
+      (void)kjoring.stopp(0);
+      continue;
+    }
+    const int wstatus = kjoring.stopp(p.signal);
+    const std::string stoppet = read_file(ut);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0) << "\n"
+                                    << stoppet;
+    EXPECT_EQ(WEXITSTATUS(wstatus), p.status);
+    EXPECT_EQ(siste_linje(stoppet), p.linje) << stoppet;
+    EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << stoppet;
+    EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+    return;
+  }
+  FAIL() << "every attempt came too late: the run had ended or was putting its files in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SignalledRun, testing::ValuesIn(kStoppunkter),
                          [](const testing::TestParamInfo<Stoppunkt>& info) { return std::string(info.param.navn); });
 
+// The number of lines of `out` that rank `rank` wrote (mpirun's tag of its
+// output) and that hold `tekst`.
+int rangens_linjer(const std::string& out, int rank, const std::string& tekst) {
+  const std::string merke = "," + std::to_string(rank) + "]<std";
+  std::istringstream in(out);
+  int n = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(merke) != std::string::npos && line.find(tekst) != std::string::npos) ++n;
+  return n;
+}
+
 // Under mpirun a SIGTERM to the launcher (what a batch scheduler sends at
 // the end of a job's time) ends every process of the run, each removing its
-// temporary files and saying so, and the earlier files stay.
+// temporary files and saying so, and the earlier files stay. The launcher
+// wakes its processes, waits its kill grace, sends them SIGTERM and after
+// the grace once more SIGKILL (its sigkill timeout is both waits); its
+// grace of one second is kept, as a longer one lets the small run go on to
+// its end before the signal comes. The run's
+// processes are held still from the test (the launcher wakes them), and an
+// attempt is made again as for one process when the test came too late.
 TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
-  TempDir dir;
-  const std::filesystem::path data = dir.path() / "data";
-  std::string out;
-  std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
   vardolin::test::set_mpirun_environment();
-  const std::filesystem::path ut = dir.path() / "mpi.out";
-  StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
-                         {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3"});
-  ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
-  // The run's processes are held still before the launcher gets the signal
-  // (it wakes them before it passes the signal on): a fast build on a busy
-  // machine would otherwise end its run before the signal reached it.
-  ASSERT_EQ(kjoring.hold_children(), 3) << read_file(ut);
-  const int wstatus = kjoring.stopp(SIGTERM);
-  const std::string stoppet = read_file(ut);
-  // The launcher has ended, so have its processes; each wrote the line.
-  EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
-  EXPECT_EQ(vardolin::test::linjer_med(stoppet, "The run was stopped by signal SIGTERM (15)."), 3) << stoppet;
-  // The launcher passes the signal on late enough for a fast build to have
-  // put all its files in place (that step is not interrupted): the earlier
-  // files, or the complete new ones.
-  const auto etter = kjoringsfiler(data);
-  if (etter != for_) {
-    for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
-      std::string feil;
-      EXPECT_TRUE(hdf5_les_alt(data / f, feil)) << f << ": " << feil;
+  for (int forsok = 1; forsok <= kForsok; ++forsok) {
+    SCOPED_TRACE("attempt " + std::to_string(forsok));
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::map<std::string, std::string> for_;
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+    const std::filesystem::path ut = dir.path() / "mpi.out";
+    StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
+                           {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "--tag-output", "-n", "3"});
+    ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
+    const std::vector<pid_t> prosesser = kjoring.hold_children();
+    if (prosesser.size() != 3u ||
+        std::any_of(prosesser.begin(), prosesser.end(),
+                    [](pid_t p) { return StartetKjoring::holder_tilbake(p, SIGTERM); }) ||
+        !ulike(kjoringsfiler(data), for_).empty()) {
+      for (const pid_t p : prosesser) (void)::kill(p, SIGCONT);
+      (void)kjoring.stopp(0);
+      continue;
     }
-    EXPECT_NE(etter.at("ENMRES.h5"), for_.at("ENMRES.h5")) << "files of two runs side by side";
+    const int wstatus = kjoring.stopp(SIGTERM);
+    const std::string stoppet = read_file(ut);
+    // The launcher has ended, so have its processes; each wrote the line
+    // once.
+    EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
+    for (int rank = 0; rank < 3; ++rank)
+      EXPECT_EQ(rangens_linjer(stoppet, rank, "The run was stopped by signal SIGTERM (15)."), 1)
+          << "rank " << rank << "\n" << stoppet;
+    // The processes run on through the launcher's grace, time enough for
+    // the small run to put its files in place: every file is the earlier
+    // one, or every one is the run's complete new one.
+    const std::vector<std::string> nye = ulike(kjoringsfiler(data), for_);
+    if (!nye.empty()) {
+      EXPECT_EQ(nye.size(), std::size(kKjoringsfiler)) << "files of two runs side by side\n" << stoppet;
+      for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
+        std::string feil;
+        EXPECT_TRUE(hdf5_les_alt(data / f, feil)) << f << ": " << feil;
+      }
+    }
+    EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+    return;
   }
-  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+  FAIL() << "every attempt came too late: a process had ended or put its files in place";
 }
 
 // A rerun of a finished folder on a file system with this much room left.
@@ -425,7 +516,8 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
     EXPECT_EQ(kjoringsfiler(tilbake), for_);
   } else {
     EXPECT_EQ(WEXITSTATUS(wstatus), 0) << rerun;
-    for (const char* f : kKjoringsfiler) EXPECT_TRUE(std::filesystem::exists(tilbake / f)) << f;
+    // Every file is the rerun's own.
+    EXPECT_EQ(ulike(kjoringsfiler(tilbake), for_).size(), std::size(kKjoringsfiler)) << rerun;
   }
   for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
     std::string feil;

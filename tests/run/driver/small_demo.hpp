@@ -121,8 +121,9 @@ class StartetKjoring {
 
   pid_t pid() const { return pid_; }
 
-  // Waits until the output holds `tekst` (true) or the run has ended
-  // (false); polls every 5 ms.
+  // Waits until the output holds `tekst` (true) or the run has ended or
+  // stands still (held at a commit step) without it (false); polls every
+  // 5 ms.
   bool vent_pa(const std::string& tekst) {
     while (pid_ > 0) {
       if (read_file(output_).find(tekst) != std::string::npos) return true;
@@ -131,16 +132,65 @@ class StartetKjoring {
         pid_ = 0;
         return read_file(output_).find(tekst) != std::string::npos;
       }
+      char state = 0;
+      pid_t parent = 0;
+      if (process_state(std::to_string(pid_), state, parent) && state == 'T')
+        return read_file(output_).find(tekst) != std::string::npos;
       ::usleep(5000);
     }
     return false;
   }
 
-  // Sends the signal to the run and waits for its end: the wait status, or
-  // -1 when the run had ended already.
+  // Holds the run's own process still with SIGSTOP and waits (at most
+  // `frist` seconds) until it is stopped; false when it ended first.
+  bool hold(int frist = 120) {
+    if (pid_ <= 0 || ::kill(pid_, SIGSTOP) != 0) return false;
+    return vent_stoppet(pid_, frist);
+  }
+
+  // True when the run has ended (its process gone or waiting to be
+  // reaped); it is then reaped.
+  bool endt() {
+    if (pid_ <= 0) return true;
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+    pid_ = 0;
+    return true;
+  }
+
+  // True when process `pid` holds `signal` back (it stands in a step that
+  // blocks the stop signals, such as putting its files in place).
+  static bool holder_tilbake(pid_t pid, int signal) {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long maske = std::stoull(line.substr(7), nullptr, 16);
+      return (maske >> (signal - 1)) & 1ULL;
+    }
+    return false;
+  }
+
+  // Waits (at most `frist` seconds) until process `pid` is stopped; false
+  // when it has ended or the time ran out.
+  static bool vent_stoppet(pid_t pid, int frist) {
+    for (long n = 0; n < frist * 1000L; ++n) {
+      char state = 0;
+      pid_t parent = 0;
+      if (!process_state(std::to_string(pid), state, parent) || state == 'Z' || state == 'X') return false;
+      if (state == 'T') return true;
+      ::usleep(1000);
+    }
+    return false;
+  }
+
+  // Sends the signal to the run (and lets it go on when it is held) and
+  // waits for its end: the wait status, or -1 when the run had ended
+  // already.
   int stopp(int signal) {
     if (pid_ <= 0) return -1;
     (void)::kill(pid_, signal);
+    // A held run goes on to take it.
+    (void)::kill(pid_, SIGCONT);
     int wstatus = 0;
     (void)::waitpid(pid_, &wstatus, 0);
     pid_ = 0;
@@ -148,11 +198,12 @@ class StartetKjoring {
   }
 
   // Holds every process the run started itself (the processes of an
-  // mpirun) still with SIGSTOP and waits until each is stopped; returns how
-  // many, or -1 when one ended first or cannot be read.
-  int hold_children() {
-    if (pid_ <= 0) return -1;
+  // mpirun) still with SIGSTOP and waits (at most `frist` seconds) until
+  // each is stopped; those processes, or none (every one let go again)
+  // when one ended first or did not stop in time.
+  std::vector<pid_t> hold_children(int frist = 120) {
     std::vector<pid_t> children;
+    if (pid_ <= 0) return children;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -160,25 +211,24 @@ class StartetKjoring {
       pid_t parent = 0;
       if (process_state(name, state, parent) && parent == pid_) children.push_back(std::stoi(name));
     }
-    for (const pid_t child : children)
-      if (::kill(child, SIGSTOP) != 0) return -1;
-    for (const pid_t child : children) {
-      for (;;) {
-        char state = 0;
-        pid_t parent = 0;
-        if (!process_state(std::to_string(child), state, parent)) return -1;
-        if (state == 'T') break;
-        ::usleep(1000);
-      }
-    }
-    return static_cast<int>(children.size());
+    holdte_ = children;
+    bool alle = true;
+    for (const pid_t child : children) alle = ::kill(child, SIGSTOP) == 0 && alle;
+    for (const pid_t child : children) alle = alle && vent_stoppet(child, frist);
+    if (alle) return children;
+    // Those held go on again.
+    for (const pid_t child : children) (void)::kill(child, SIGCONT);
+    return {};
   }
 
-  // Kills the run (SIGKILL) and waits for it; nothing when it has ended.
+  // Kills the run (SIGKILL) and the processes held of it, and waits for
+  // it; nothing when it has ended.
   void drep() {
     if (skriveende_ >= 0) ::close(skriveende_);
     skriveende_ = -1;
     if (pid_ <= 0) return;
+    // The processes it held must not outlive the launcher.
+    for (const pid_t child : holdte_) (void)::kill(child, SIGKILL);
     (void)::kill(pid_, SIGKILL);
     int wstatus = 0;
     (void)::waitpid(pid_, &wstatus, 0);
@@ -200,6 +250,20 @@ class StartetKjoring {
   std::filesystem::path output_;
   pid_t pid_ = 0;
   int skriveende_ = -1;  // the write end of the answer pipe the run waits on
+  std::vector<pid_t> holdte_;  // the run's processes that hold_children held
+};
+
+// An environment variable set for the life of the record (a run started
+// meanwhile inherits it), removed again at its end.
+class Miljovariabel {
+ public:
+  Miljovariabel(const char* navn, const std::string& verdi) : navn_(navn) { ::setenv(navn, verdi.c_str(), 1); }
+  Miljovariabel(const Miljovariabel&) = delete;
+  Miljovariabel& operator=(const Miljovariabel&) = delete;
+  ~Miljovariabel() { ::unsetenv(navn_); }
+
+ private:
+  const char* navn_;
 };
 
 // Expects every piece in `out`, each after the one before it (a test
