@@ -289,9 +289,9 @@ class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
 
 // A run is held still from the test once its output reaches its point,
 // then signalled and let go. An attempt is made again, in a fresh folder,
-// when the run ended before the hold, was held while it put its files in
-// place (where it holds the stop signals back) or had put them in place
-// already: the test came too late.
+// when the run ended before the hold, had put its files in place already,
+// or was held while it put a set in place (it then finishes the set before
+// it takes the signal): the test came too late.
 constexpr int kForsok = 5;
 
 TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal) {
@@ -309,12 +309,16 @@ TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal
       ASSERT_TRUE(kjoring.endt()) << "the run did not stop for the hold\n" << read_file(ut);
       continue;
     }
-    if (StartetKjoring::holder_tilbake(kjoring.pid(), SIGTERM) || !ulike(kjoringsfiler(data), for_).empty()) {
+    if (!ulike(kjoringsfiler(data), for_).empty()) {
       (void)kjoring.stopp(0);
       continue;
     }
     const int wstatus = kjoring.stopp(p.signal);
     const std::string stoppet = read_file(ut);
+    // Held while it put a set in place, the run finishes the set before it
+    // takes the signal: every file is then the run's new one, which is what
+    // a signal in a commit must give, and the point came too late.
+    if (ulike(kjoringsfiler(data), for_).size() == std::size(kKjoringsfiler)) continue;
     ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0) << "\n"
                                     << stoppet;
     EXPECT_EQ(WEXITSTATUS(wstatus), p.status);
@@ -364,8 +368,6 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
     ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
     const std::vector<pid_t> prosesser = kjoring.hold_children();
     if (prosesser.size() != 3u ||
-        std::any_of(prosesser.begin(), prosesser.end(),
-                    [](pid_t p) { return StartetKjoring::holder_tilbake(p, SIGTERM); }) ||
         !ulike(kjoringsfiler(data), for_).empty()) {
       for (const pid_t p : prosesser) (void)::kill(p, SIGCONT);
       (void)kjoring.stopp(0);

@@ -158,18 +158,6 @@ class StartetKjoring {
     return true;
   }
 
-  // True when process `pid` holds `signal` back (it stands in a step that
-  // blocks the stop signals, such as putting its files in place).
-  static bool holder_tilbake(pid_t pid, int signal) {
-    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("SigBlk:", 0) != 0) continue;
-      const unsigned long long maske = std::stoull(line.substr(7), nullptr, 16);
-      return (maske >> (signal - 1)) & 1ULL;
-    }
-    return false;
-  }
-
   // Waits (at most `frist` seconds) until process `pid` is stopped; false
   // when it has ended or the time ran out.
   static bool vent_stoppet(pid_t pid, int frist) {
