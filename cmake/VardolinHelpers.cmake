@@ -52,11 +52,15 @@ set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV})
 # UndefinedBehaviorSanitizer checks, which the libraries keep: instrumenting
 # GoogleTest's macro expansions costs about a quarter of a test source's
 # compile time and checks test scaffolding, not the model. The programs still
-# link the UB runtime for the libraries' checks.
+# link the UB runtime for the libraries' checks. The test sources also leave
+# out the address checks' use-after-scope instrumentation: every GoogleTest
+# assertion makes temporaries in scopes of their own, whose poisoning and
+# unpoisoning cost about a seventh of a test source's compile time; the
+# libraries keep it.
 function(vardolin_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
   if(VARDOLIN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
   endif()
   if(VARDOLIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE -g1)
