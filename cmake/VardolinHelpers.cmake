@@ -24,7 +24,11 @@ endfunction()
 # core up instead of polling: a test with more processes than the cores of
 # its CPU set (three under mpirun on two cores in CI) would otherwise spend
 # most of its time with the waiting processes spinning while the one that
-# has work waits for a core. Every test process keeps
+# has work waits for a core. A process started without mpirun (every
+# one-process run of the model programs) is an MPI job of its own, without
+# the runtime daemon Open MPI would otherwise fork for it and wait for (about
+# a quarter of a second of every such start; the programs never spawn or
+# connect to other jobs). Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
@@ -38,6 +42,7 @@ set(VARDOLIN_TEST_ENV
     "OMPI_MCA_rmaps_base_oversubscribe=1"
     "OMPI_MCA_hwloc_base_binding_policy=none"
     "OMPI_MCA_mpi_yield_when_idle=1"
+    "OMPI_MCA_ess_singleton_isolated=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
