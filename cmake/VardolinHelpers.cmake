@@ -24,7 +24,11 @@ endfunction()
 # core up instead of polling: a test with more processes than the cores of
 # its CPU set (three under mpirun on two cores in CI) would otherwise spend
 # most of its time with the waiting processes spinning while the one that
-# has work waits for a core. Every test process keeps
+# has work waits for a core. A process started without mpirun (every
+# one-process run of the model programs) is an MPI job of its own, without
+# the runtime daemon Open MPI would otherwise fork for it and wait for (about
+# a quarter of a second of every such start; the programs never spawn or
+# connect to other jobs). Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
@@ -38,6 +42,7 @@ set(VARDOLIN_TEST_ENV
     "OMPI_MCA_rmaps_base_oversubscribe=1"
     "OMPI_MCA_hwloc_base_binding_policy=none"
     "OMPI_MCA_mpi_yield_when_idle=1"
+    "OMPI_MCA_ess_singleton_isolated=1"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
@@ -52,11 +57,15 @@ set(VARDOLIN_MPI_TEST_ENV ${VARDOLIN_TEST_ENV})
 # UndefinedBehaviorSanitizer checks, which the libraries keep: instrumenting
 # GoogleTest's macro expansions costs about a quarter of a test source's
 # compile time and checks test scaffolding, not the model. The programs still
-# link the UB runtime for the libraries' checks.
+# link the UB runtime for the libraries' checks. The test sources also leave
+# out the address checks' use-after-scope instrumentation: every GoogleTest
+# assertion makes temporaries in scopes of their own, whose poisoning and
+# unpoisoning cost about a seventh of a test source's compile time; the
+# libraries keep it.
 function(vardolin_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
   if(VARDOLIN_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
   endif()
   if(VARDOLIN_TEST_LINE_TABLES)
     target_compile_options(${target} PRIVATE -g1)
