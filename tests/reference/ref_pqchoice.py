@@ -387,8 +387,8 @@ def cases(R):
     # discharge column there moves the weeks' costs.
     out["pq_mip_last_segment"] = Pqcase(
         "pq_mip_last_segment", modules=[R.Module("R1", 101, vmax=2.0, qmax=50.0, pmax=50.0, gauge="G1")],
-        gauges={"G1": [27.5] * 52}, prices=[40.0, 41.0, 42.0, 43.0] * 13, end=4, end_value=20.0, fill=50, pq=curve, pqvalg=2,
-        sddp={"STAITER": 20, "MINITER": 2, "FKONV": 1e-10}, note="mixed-integer weeks inside the last segment")
+        gauges={"G1": [27.5] * 52}, prices=[40.0, 41.0, 42.0, 43.0] * 13, end=4, end_value=20.0, fill=50, pq=curve,
+        pqvalg=2, sddp={"STAITER": 20, "MINITER": 2, "FKONV": 1e-10}, note="mixed-integer weeks inside the last segment")
     return out
 
 
