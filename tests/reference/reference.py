@@ -1214,20 +1214,21 @@ class HeadCorrectionCase(Case):
                 costs[m.name, t] = hk[w][j] if w >= last else 0.5 * (hk[w][j] + hk[w + 1][j])
         return heads, costs, hk
 
-    def head_terms(self, folder):
-        """Each week's head term as the first pass's final simulation must
-        have made it, from that simulation's trajectory in MAGVOL.SDDP: per
-        scenario the production's value over the week, 168 x R, over the
-        reservoir's area (Mm3 per m of level) at the end volume, 1000 and
-        the station's head a; the mean over the scenarios. The production
-        carries the head's factor over the nominal head as a does, so R / a
-        is the production at the nominal head over the nominal head. The
-        scenarios' inflows and prices are alike in these cases, so every
-        scenario follows the mean trajectory; the discharge is what the
-        balance leaves (spill only past the station's capacity, which
-        costs less than spilling). Returns {week: [term per module]}, in
-        the order of MAGVOL.SDDP's modules, and per week the areas that
-        an end volume on the curve's middle point allows (either side)."""
+    def head_terms(self, folder, prefix=""):
+        """Each week's head term as a final simulation must have made it
+        from its trajectory in MAGVOL.SDDP (the first pass's; with the
+        prefix "NY_" the rerun's): per scenario the production's value over
+        the week, 168 x R, over the reservoir's area (Mm3 per m of level) at
+        the end volume, 1000 and the station's head a; the mean over the
+        scenarios. The production carries the head's factor over the
+        nominal head as a does, so R / a is the production at the nominal
+        head over the nominal head. The scenarios' inflows and prices are
+        alike in these cases, so every scenario follows the mean
+        trajectory; the discharge is what the balance leaves (spill only
+        past the station's capacity, since running is worth more than
+        spilling). Returns MAGVOL.SDDP's module numbers and {week: per
+        module a list of its term, or of the two that the areas on either
+        side give when the end volume lies on the curve's middle point}."""
         if self.pumps or any(m.to for m in self.modules) or self.scenarios > 1 or self.markov is not None:
             raise ValueError("the head terms are formed here for stations to the sea without pumps or price scenarios")
         for m in self.modules:
@@ -1235,7 +1236,7 @@ class HeadCorrectionCase(Case):
                 if len({self.module_inflow(m, y, w) for y in range(self.years)}) != 1 or \
                         len({self.price(y, w) for y in range(self.years)}) != 1:
                     raise ValueError("the head terms are formed here for inflow years that are alike")
-        _, numbers, mag = read_week_file(folder, "MAGVOL.SDDP")
+        _, numbers, mag = read_week_file(folder, prefix + "MAGVOL.SDDP")
         d = self.discount()
         out = {}
         for t, w in enumerate(self.weeks(), start=1):
@@ -1260,11 +1261,13 @@ class HeadCorrectionCase(Case):
             out[w] = row
         return numbers, out
 
-    def check_head_terms(self, folder, chk):
-        """HKORR.SDDP against the head terms of the first pass's trajectory:
-        to the file's printed precision."""
-        numbers, want = self.head_terms(folder)
-        _, hk_numbers, hk = read_week_file(folder, "HKORR.SDDP")
+    def check_head_terms(self, folder, chk, prefix=""):
+        """HKORR.SDDP against the head terms of the trajectory in
+        MAGVOL.SDDP, to the files' printed precision: the first pass's pair,
+        or with the prefix "NY_" the rerun's."""
+        numbers, want = self.head_terms(folder, prefix)
+        name = prefix + "HKORR.SDDP"
+        _, hk_numbers, hk = read_week_file(folder, name)
         bad, worst = [], 0.0
         for w, row in want.items():
             for i, nr in enumerate(numbers):
@@ -1272,12 +1275,12 @@ class HeadCorrectionCase(Case):
                 gap = min(abs(got - x) for x in row[i])
                 worst = max(worst, gap)
                 if gap > 1e-5 + 1e-6 * abs(got):
-                    bad.append("HKORR.SDDP module %d week %d: term %.6g, the trajectory's head term %s" % (
-                        nr, w, got, " or ".join("%.6g" % x for x in row[i])))
+                    bad.append("%s module %d week %d: term %.6g, the trajectory's head term %s" % (
+                        name, nr, w, got, " or ".join("%.6g" % x for x in row[i])))
         chk.failures += bad[:6]
         if not bad:
-            chk.lines.append("HKORR.SDDP: every week's term the head term of the first pass's trajectory (gap %.2g)"
-                             % worst)
+            chk.lines.append("%s: every week's term the head term of %sMAGVOL.SDDP's trajectory (gap %.2g)"
+                             % (name, prefix, worst))
 
     def optimum(self):
         return Reference(self).solve()
@@ -1349,7 +1352,10 @@ class HeadCorrectionCase(Case):
             values = [hk[w][i] for w in sorted(hk)]
             if any(h > 0.0 for h in values) or not any(h < 0.0 for h in values):
                 chk.failures.append("HKORR.SDDP module %d: terms %s, want none above 0 and some below" % (m.nr, values))
-        self.check_head_terms(folder, chk)
+        # The first pass's terms, which the rerun's stage problems carry,
+        # and the rerun's own.
+        for prefix in ("", "NY_"):
+            self.check_head_terms(folder, chk, prefix)
         lp = Reference(self).build(heads=heads, volume_costs=costs)
         opt = lp.solve().fun * MKR_PER_ORE_GWH
         nominal = Reference(self).solve()
