@@ -379,6 +379,16 @@ def cases(R):
         gauges={"G1": [1.2] * 52}, prices=[30.0] * 52, end=4, end_value=20.0, fill=100,
         pq=[(q / 10.0, p / 10.0) for q, p in curve], periods=near, magbal=1, pqvalg=2,
         sddp={"STAITER": 20, "MINITER": 2, "FKONV": 1e-10}, note="mixed-integer weeks of near prices")
+    # A small reservoir on 27.5 Mm3 a week at prices that rise week by week
+    # above the end value: the first week keeps the reservoir full for the
+    # dearer weeks, the last runs it empty, and every week runs past the
+    # second segment and into the last one by a part of it (2.3 to 5.3 Mm3
+    # of its 6.048), so only the segment marks may be integer: an integer
+    # discharge column there moves the weeks' costs.
+    out["pq_mip_last_segment"] = Pqcase(
+        "pq_mip_last_segment", modules=[R.Module("R1", 101, vmax=2.0, qmax=50.0, pmax=50.0, gauge="G1")],
+        gauges={"G1": [27.5] * 52}, prices=[40.0, 41.0, 42.0, 43.0] * 13, end=4, end_value=20.0, fill=50, pq=curve,
+        pqvalg=2, sddp={"STAITER": 20, "MINITER": 2, "FKONV": 1e-10}, note="mixed-integer weeks inside the last segment")
     return out
 
 

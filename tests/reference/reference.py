@@ -1214,6 +1214,74 @@ class HeadCorrectionCase(Case):
                 costs[m.name, t] = hk[w][j] if w >= last else 0.5 * (hk[w][j] + hk[w + 1][j])
         return heads, costs, hk
 
+    def head_terms(self, folder, prefix=""):
+        """Each week's head term as a final simulation must have made it
+        from its trajectory in MAGVOL.SDDP (the first pass's; with the
+        prefix "NY_" the rerun's): per scenario the production's value over
+        the week, 168 x R, over the reservoir's area (Mm3 per m of level) at
+        the end volume, 1000 and the station's head a; the mean over the
+        scenarios. The production carries the head's factor over the
+        nominal head as a does, so R / a is the production at the nominal
+        head over the nominal head. The scenarios' inflows and prices are
+        alike in these cases, so every scenario follows the mean
+        trajectory; the discharge is what the balance leaves (spill only
+        past the station's capacity, since running is worth more than
+        spilling). Returns MAGVOL.SDDP's module numbers and {week: per
+        module a list of its term, or of the two that the areas on either
+        side give when the end volume lies on the curve's middle point}."""
+        if self.pumps or any(m.to for m in self.modules) or self.scenarios > 1 or self.markov is not None:
+            raise ValueError("the head terms are formed here for stations to the sea without pumps or price scenarios")
+        for m in self.modules:
+            for w in self.weeks():
+                if len({self.module_inflow(m, y, w) for y in range(self.years)}) != 1 or \
+                        len({self.price(y, w) for y in range(self.years)}) != 1:
+                    raise ValueError("the head terms are formed here for inflow years that are alike")
+        _, numbers, mag = read_week_file(folder, prefix + "MAGVOL.SDDP")
+        d = self.discount()
+        out = {}
+        for t, w in enumerate(self.weeks(), start=1):
+            row = []
+            for i, nr in enumerate(numbers):
+                m = next(x for x in self.modules if x.nr == nr)
+                start = self.start_volume(m) if t == 1 else mag[w - 1][i]
+                end = mag[w][i]
+                cap = m.qmax * MM3_PER_M3S_HOUR * HOURS_PER_WEEK
+                q = min(max(start + self.module_inflow(m, 0, w) - end, 0.0), cap)
+                mw = q / (MM3_PER_M3S_HOUR * HOURS_PER_WEEK) * m.pmax / m.qmax
+                value = sum(mw * d ** t * self.price(0, w) * p.factor * p.hours / HOURS_PER_WEEK
+                            for p in self.periods)
+                half = 0.5 * m.vmax
+                areas = []
+                for lo in (True, False):
+                    if lo and end > half + 1e-3 or not lo and end < half - 1e-3:
+                        continue
+                    k = 0 if lo else 1
+                    areas.append(half / (m.hnom * (m.levels[k + 1] - m.levels[k])))
+                row.append([-168.0 * value / (a * 1000.0 * m.hnom) for a in areas])
+            out[w] = row
+        return numbers, out
+
+    def check_head_terms(self, folder, chk, prefix=""):
+        """HKORR.SDDP against the head terms of the trajectory in
+        MAGVOL.SDDP, to the files' printed precision: the first pass's pair,
+        or with the prefix "NY_" the rerun's."""
+        numbers, want = self.head_terms(folder, prefix)
+        name = prefix + "HKORR.SDDP"
+        _, hk_numbers, hk = read_week_file(folder, name)
+        bad, worst = [], 0.0
+        for w, row in want.items():
+            for i, nr in enumerate(numbers):
+                got = hk[w][hk_numbers.index(nr)]
+                gap = min(abs(got - x) for x in row[i])
+                worst = max(worst, gap)
+                if gap > 1e-5 + 1e-6 * abs(got):
+                    bad.append("%s module %d week %d: term %.6g, the trajectory's head term %s" % (
+                        name, nr, w, got, " or ".join("%.6g" % x for x in row[i])))
+        chk.failures += bad[:6]
+        if not bad:
+            chk.lines.append("%s: every week's term the head term of %sMAGVOL.SDDP's trajectory (gap %.2g)"
+                             % (name, prefix, worst))
+
     def optimum(self):
         return Reference(self).solve()
 
@@ -1284,6 +1352,10 @@ class HeadCorrectionCase(Case):
             values = [hk[w][i] for w in sorted(hk)]
             if any(h > 0.0 for h in values) or not any(h < 0.0 for h in values):
                 chk.failures.append("HKORR.SDDP module %d: terms %s, want none above 0 and some below" % (m.nr, values))
+        # The first pass's terms, which the rerun's stage problems carry,
+        # and the rerun's own.
+        for prefix in ("", "NY_"):
+            self.check_head_terms(folder, chk, prefix)
         lp = Reference(self).build(heads=heads, volume_costs=costs)
         opt = lp.solve().fun * MKR_PER_ORE_GWH
         nominal = Reference(self).solve()
@@ -2463,6 +2535,24 @@ def self_test():
     expect("sequential stretches of a week", len(sequential_periods(week)), 21)
     expect("hours of a part week from Wednesday", sum(h for h, _ in sequential_periods(week, 3)), 120)
     expect("part week from Wednesday, by hand", week.optimum(), -3.6)
+    # The head terms of a trajectory by hand, on the head-correction case
+    # (level 85 m empty, 100 m half full, 110 m full, nominal head 100 m,
+    # 3 Mm3 a week): week 1 runs 30.24 Mm3 (50 MW) at 40 ore/kWh down to
+    # 22.76 Mm3, where the area is 50 Mm3 / 15 m: -168 x 50 x 40 /
+    # (10/3 x 1000 x 100) = -1.008; week 2 runs nothing: 0; week 20 runs
+    # 12.096 Mm3 (20 MW) at 20 ore/kWh down to 67.664 Mm3, where the area
+    # is 50 Mm3 / 10 m: -168 x 20 x 20 / (5 x 1000 x 100) = -0.1344.
+    import tempfile
+    hc = cases()["head_correction"]
+    vols = [50.0, 22.76] + [22.76 + 3.0 * (w - 1) for w in range(2, 20)]
+    vols += [vols[-1] + 3.0 - 12.096]
+    vols += [vols[-1] + 3.0 * (w - 20) for w in range(21, 27)]
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(tmp, "MAGVOL.SDDP"), "w") as f:
+            f.write(" 1 0 26 0\n 101\n" + "".join("%5d %11.5f\n" % (w, v) for w, v in enumerate(vols)))
+        _, terms = hc.head_terms(tmp)
+    for w, want in ((1, -1.008), (2, 0.0), (20, -0.1344)):
+        expect("head term of week %d, by hand" % w, terms[w][0][0], want)
     failures += ref_pqchoice.self_test(sys.modules[__name__], expect)
     import ref_unitshapes
     failures += ref_unitshapes.self_test(expect)
