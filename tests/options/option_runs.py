@@ -539,6 +539,56 @@ def answers(replace, by):
     return edit
 
 
+def negative_inflow(series, days):
+    """Makes the history of an inflow series of historical.h5 negative (its
+    daily values with their signs turned) in the first `days` days of every
+    year, so that the inflow of every module the series feeds runs out of
+    its reservoir in the first weeks of the run."""
+    def edit(folder):
+        import datetime
+        import h5py
+        with h5py.File(os.path.join(folder, "historical.h5"), "r+") as f:
+            d = f["historical_series/" + series]
+            v = d[()]
+            first = datetime.date(1994, 1, 1)
+            for i in range(len(v)):
+                day = first + datetime.timedelta(days=i)
+                if (day - datetime.date(day.year, 1, 1)).days < days:
+                    v[i] = -abs(v[i])
+            d[...] = v
+    return edit
+
+
+def drawdown_block(iterations):
+    """-printall's block of the cut solves' use of the unlimited draw-down
+    columns: its four lines in order, a count of at least one use, a mean
+    above the 0.001 that counts a use and not above the largest use, and as
+    the last iteration one the run made (the run's last when it makes
+    `iterations`)."""
+    def check(r, b):
+        lines = r.out.splitlines()
+        head = [i for i, l in enumerate(lines) if l.strip() == "Bruk av negativ sikring ved kuttberegning:"]
+        if len(head) != 1:
+            return "%d draw-down headlines" % len(head)
+        rows = lines[head[0] + 1:head[0] + 5]
+        labels = ("   Antall     :", "   Snitt      :", "   Maks       :", "   Siste iter :")
+        for row, label in zip(rows, labels):
+            if not row.startswith(label):
+                return "draw-down block line %r, expected %r" % (row, label)
+        try:
+            count = int(rows[0][15:35])
+            mean, largest = float(rows[1][15:35]), float(rows[2][15:35])
+            last = int(rows[3][15:35])
+        except ValueError:
+            return "draw-down block %r" % rows
+        if not rows[1].endswith(" (Mm3)") or not rows[2].endswith(" (Mm3)"):
+            return "draw-down amounts without their unit: %r" % rows[1:3]
+        if count < 1 or not 0.001 < mean <= largest + 0.005 or last != iterations:
+            return "draw-down block: %d uses, mean %.2f, largest %.2f, last iteration %d" % (count, mean, largest,
+                                                                                            last)
+    return check
+
+
 # The dialog's answers with the short-term export chosen: code TAVO, yes,
 # the proposed week and price kept.
 TAVO_ANSWERS = answers(" <<  no further execution code", "TAVO\nJA\n <<  week\n <<  price\n"
@@ -667,8 +717,15 @@ def cases():
          tavo_module_file("tavo-DEMO-modulserie.dat"),
          silent("-tavokutt: no cuts written")],
         args=["-nohead", "-tavokutt", "3,5"], edits=[TAVO_ANSWERS])
-    add("printall", "-printall", "the iteration statistics file fort.57, one line per iteration",
-        [normal_end, new_files("fort.57"), file_lines("fort.57", 2)], args=["-nohead", "-printall"])
+    add("printall", "-printall", "the iteration statistics file fort.57, one line per iteration; no cut solve "
+        "draws a reservoir below empty, so no draw-down block",
+        [normal_end, new_files("fort.57"), file_lines("fort.57", 2),
+         silent("Bruk av negativ sikring ved kuttberegning")], args=["-nohead", "-printall"])
+    add("printall_drawdown", "-printall",
+        "empty reservoirs and a negative inflow history of series HOY in the run's weeks: the cut solves draw "
+        "the reservoirs it feeds below empty, and the report shows the draw-down block",
+        [normal_end, iterations("==", 2), drawdown_block(2)], args=["-nohead", "-printall"],
+        edits=[negative_inflow("HOY", 63), answers("A\n65\n", "A\n0\n")])
     add("simconvex", "-simconvex", "the convex stage model in the final simulation: its costs move",
         [normal_end, costs_move("Framkost", "Driftkost")], args=["-nohead", "-simconvex"])
     add("kalib", "-kalib", "",

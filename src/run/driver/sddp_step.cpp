@@ -554,6 +554,17 @@ void koble_forlengspriser(const PArray<double, 2>* punkter, std::int32_t U, cons
   }
 }
 
+namespace {
+
+// The first n entries of a per-module list of the inflow model (module 1
+// first); empty when the list does not hold modules 1..n.
+std::span<const std::int32_t> modulflagg(const PArray<std::int32_t, 1>& a, std::int32_t n) {
+  if (n < 1 || !a.has_storage() || a.lower(1) > 1 || a.upper(1) < n) return {};
+  return std::span<const std::int32_t>(&a(1), z(n));
+}
+
+}  // namespace
+
 void koble_startenergi(Driverdata& d, std::int32_t M) {
   ForlengsdataRecord& F = Forlengsdata;
   F.Restriksjoner = &d.Modell->DynRestriksjon;
@@ -663,6 +674,12 @@ int KjorSDDPSteg(Driverdata& d) {
   k.MasterArbeider.Oppgave.Startkost = enheter;
   k.MasterArbeider.Resultat.Startkost = enheter;
   kilder.C = s.C > 0 ? s.C : k.Modell.Kuttkapasitet;
+  // The fitted inflow model's draw-down flags: a backward stage may draw
+  // every module below its minimum at the tank penalty, a forward or
+  // final-simulation stage only the modules whose inflow can be negative.
+  const Tilsigsmodelldata& negativ = Tilsigsmodell();
+  kilder.tappeflagg_bak = modulflagg(negativ.NegTilsigBaklengs, M);
+  kilder.tappeflagg_fram = modulflagg(negativ.NegTilsigForlengs, M);
   // The cut solves' draw-down statistics go with the breach sums, which
   // the result packs carry to the master and -printall's report prints.
   kilder.kuttstatistikk = k.Koblinger.Brudd.data() + 9;

@@ -174,9 +174,10 @@ int RealStage::ByggSteg(std::int32_t steg, std::int32_t uke, std::span<const flo
 int RealStage::bygg_lp() {
   // A backward task (one future-cost column) prices flood spill and bypass
   // with the backward sweep's penalties, a forward or final-simulation
-  // task with the forward ones.
+  // task with the forward ones; each kind has its own draw-down flags.
+  const bool baklengs = uke_.in.A == 1;
+  uke_.in.tappeflagg = baklengs ? k_.tappeflagg_bak : k_.tappeflagg_fram;
   if (uke_.bakstraff) {
-    const bool baklengs = uke_.in.A == 1;
     uke_.in.straff.flom = baklengs ? uke_.flom_bak : flom_fram_;
     uke_.in.straff.forbi = baklengs ? uke_.forbi_bak : forbi_fram_;
   }

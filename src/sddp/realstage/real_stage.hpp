@@ -185,6 +185,12 @@ struct RealStageSources {
   std::int32_t e = 0;   // unit start-up terms of a cut
   std::int32_t C = 0;   // cut slots per week and level (row room of the LP)
   LPSolParametre par;
+  // Each module's draw-down flag (module m at m - 1; 1 or more lets the
+  // stage add an unlimited draw-down column below the module's reservoir)
+  // for the backward tasks and for the forward and final-simulation tasks.
+  // The stage builds every task with the list of its kind, whatever the
+  // week source put in the stage input; empty: no module has the flag.
+  std::span<const std::int32_t> tappeflagg_bak, tappeflagg_fram;
   // The cut solves' use of the unlimited draw-down columns: count, sum,
   // largest value and last iteration, added to after every solve (the
   // breach sums' positions 10 to 13; null: not kept), and the iteration

@@ -516,7 +516,9 @@ void koble_sluttsimulering(Kjorekoblinger& k) {
     const double q = Forlengsdata.Sannsynlighet ? Forlengsdata.Sannsynlighet(t.Scenario, t.Steg) : 1.0 / T;
     SummerBrudd(g.visning, k.Brudd, g.x, q, g.ncol, g.ovre, *g.info);
   };
-  Sluttsimdata.NullstillBruddsummer = [&k] { k.Brudd.fill(0.0); };
+  // The final simulation starts its breach sums afresh; the cut solves'
+  // draw-down statistics beside them stay for the report.
+  Sluttsimdata.NullstillBruddsummer = [&k] { NullstillBruddsummer(k.Brudd); };
 }
 
 double sluttverdi_ved_pris(const Sluttverdivisning& f, std::span<const double> x, std::span<const double> punkter,

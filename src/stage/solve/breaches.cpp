@@ -172,7 +172,10 @@ void RullUkeverdier(Bruddsummer& sum, std::span<double, 13> buf, bool ut) {
     sum.fill(0.0);
     return;
   }
-  for (std::size_t j = 0; j < 12; ++j) sum[kRekkefolge[j]] += buf[j];
+  // The largest draw-down and the last iteration of a use are maxima of
+  // what every process saw, not sums.
+  for (std::size_t j = 0; j < 11; ++j) sum[kRekkefolge[j]] += buf[j];
+  sum[11] = std::max(sum[11], buf[11]);
   sum[12] = std::max(sum[12], buf[12]);
   std::fill(buf.begin(), buf.end(), 0.0);
 }

@@ -71,8 +71,9 @@ void RapporterBrudd(std::int32_t n, const Bruddsummer& sum, bool skriv_alt, std:
 
 // ut = true: moves the sums out into buf (volumes 3, 6, 9; energies 1, 4, 7;
 // values 2, 5, 8; then 10 to 13) and sets all thirteen sums to 0.
-// ut = false: adds buf into the sums in the same order (position 13 takes
-// the larger of the two) and sets buf to 0.
+// ut = false: adds buf into the sums in the same order (positions 12 and
+// 13, the largest draw-down and the last iteration, take the larger of the
+// two) and sets buf to 0.
 void RullUkeverdier(Bruddsummer& sum, std::span<double, 13> buf, bool ut);
 
 // Sets positions 1 to 9 to 0; 10 to 13 stay.

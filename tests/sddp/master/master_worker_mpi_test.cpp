@@ -168,7 +168,8 @@ struct Ukekrok {
       for (std::int32_t p = 1; p <= S; ++p)
         for (std::int32_t t = 1; t <= data.uker; ++t) {
           const double x = 100.0 * s + p + t;
-          for (std::size_t i = 0; i < 12; ++i) b[i] += static_cast<double>(i + 1) * x;
+          for (std::size_t i = 0; i < 11; ++i) b[i] += static_cast<double>(i + 1) * x;
+          b[11] = std::max(b[11], 12.0 * x);  // the largest draw-down
           b[12] = std::max(b[12], x);
         }
     return b;
@@ -182,7 +183,8 @@ struct Ukekrok {
     };
     Sluttsimdata.SummerBrudd = [this](SDDPTilstand& t, const Ukeresultatdata&) {
       const double x = 100.0 * t.Scenario + t.Prisscenario + t.Steg;
-      for (std::size_t i = 0; i < 12; ++i) brudd[i] += static_cast<double>(i + 1) * x;
+      for (std::size_t i = 0; i < 11; ++i) brudd[i] += static_cast<double>(i + 1) * x;
+      brudd[11] = std::max(brudd[11], 12.0 * x);  // the largest draw-down
       brudd[12] = std::max(brudd[12], x);
     };
     Sluttsimdata.NullstillBruddsummer = [this] { brudd.fill(0.0); };

@@ -282,7 +282,8 @@ TEST(ResultPack, FinalSimulationAnswerHoldsOneWeekChunkPerPriceScenario) {
     EXPECT_EQ(m.t.Scenariomagasin(1, 2), 200.25);
     EXPECT_EQ(m.sluttverdi, 4.0);
     EXPECT_EQ(m.markedsverdi, 1.0f);
-    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(m.brudd[i], 1.0 + 2.0 * static_cast<double>(i + 1)) << i;
+    for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(m.brudd[i], 1.0 + 2.0 * static_cast<double>(i + 1)) << i;
+    EXPECT_EQ(m.brudd[11], 12.0);  // the largest draw-down: the larger, not a sum
     EXPECT_EQ(m.brudd[12], 50.0);  // the larger
     EXPECT_EQ(m.t.Lager.Kuttaktivitet(1, 1, 2), 4);
     EXPECT_EQ(m.t.Fkost, 3.0);

@@ -1441,30 +1441,37 @@ TEST_F(VolumStageTest, InflowGradientOfTheCutDataIsTheDerivativeOfTheOptimum) {
 // The cut solves' use of the unlimited draw-down column: module 1, with
 // its draw-down flag set, starts at 10 Mm3 and sells at full discharge
 // (60.48 Mm3 in the week, worth more than the draw-down penalty), so it
-// ends 10 + 5.25 - 60.48 = -45.23 Mm3 below empty. A backward solve adds
-// one use of 45.23 Mm3 and the iteration it belongs to to the statistics;
-// a forward solve (two future-cost columns) adds nothing, nor does a
-// module without the flag.
+// ends 10 + 5.25 - 60.48 = -45.23 Mm3 below empty. A backward solve takes
+// the backward flags and adds one use of 45.23 Mm3 and the iteration it
+// belongs to to the statistics; a forward solve (two future-cost columns)
+// takes the forward flags and adds nothing even with the column in its LP.
+// A flag the week source put in the stage input counts for neither.
 TEST_F(VolumStageTest, CutSolvesKeepTheirUseOfTheUnlimitedDrawDown) {
   struct Case {
     const char* what;
-    std::vector<std::int32_t> tapp;
+    std::vector<std::int32_t> bak, fram, uke;
     bool framover;
+    bool kolonne;  // the solved LP holds module 1's unlimited draw-down column
     std::array<double, 4> ventet;
   };
   const Case cases[] = {
-      {"backward solve", {1, 0}, false, {1.0, 45.23, 45.23, 7.0}},
-      {"forward solve", {1, 0}, true, {0.0, 0.0, 0.0, 0.0}},
-      {"no draw-down flag", {}, false, {0.0, 0.0, 0.0, 0.0}},
+      {"backward solve, backward flag", {1, 0}, {0, 0}, {}, false, true, {1.0, 45.23, 45.23, 7.0}},
+      {"backward solve, forward flag only", {0, 0}, {1, 0}, {}, false, false, {0.0, 0.0, 0.0, 0.0}},
+      {"forward solve, forward flag", {0, 0}, {1, 0}, {}, true, true, {0.0, 0.0, 0.0, 0.0}},
+      {"forward solve, backward flag only", {1, 0}, {0, 0}, {}, true, false, {0.0, 0.0, 0.0, 0.0}},
+      {"no draw-down flag", {}, {}, {}, false, false, {0.0, 0.0, 0.0, 0.0}},
+      {"the week source's flag", {}, {}, {1, 0}, false, false, {0.0, 0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    week.tapp = c.tapp;
+    week.tapp = c.uke;
     std::array<double, 4> statistikk{};
     const std::int32_t iterasjon = 7;
     RealStageSources k = lag(kInndelinger[0], 0, 0.0, 0.0);
     k.kuttstatistikk = statistikk.data();
     k.iterasjon = &iterasjon;
+    k.tappeflagg_bak = c.bak;
+    k.tappeflagg_fram = c.fram;
     RealStage steg(records(), k);
     ASSERT_EQ(steg.ByggSteg(5, 5, {}, true), 0);
     double w = 0.0;
@@ -1476,6 +1483,13 @@ TEST_F(VolumStageTest, CutSolvesKeepTheirUseOfTheUnlimitedDrawDown) {
     const Stegsvar& s = oppg.los(steg);
     ASSERT_EQ(s.status, 0);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(statistikk[i], c.ventet[i], 1e-4) << i;
+    // The solved LP's columns (the descriptor may hold room beyond them).
+    const Kolonneinfo& info = steg.kolonneinfo();
+    const std::size_t n = steg.kolonneverdier().size();
+    ASSERT_LE(n, info.Bruddtype.size());
+    bool funnet = false;
+    for (std::size_t i = 0; i < n; ++i) funnet = funnet || (info.Bruddtype[i] == 101 && info.Modul[i] == 1);
+    EXPECT_EQ(funnet, c.kolonne);
   }
 }
 

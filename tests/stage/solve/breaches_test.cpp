@@ -109,7 +109,7 @@ TEST(SummerBrudd, NothingWithoutColumns) {
   EXPECT_EQ(sum, Bruddsummer{});
 }
 
-TEST(RullUkeverdier, OutThenInKeepsTheSumsAndTheLargestIteration) {
+TEST(RullUkeverdier, OutThenInKeepsTheSumsTheLargestAmountAndTheLargestIteration) {
   Bruddsummer sum = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   std::array<double, 13> buf{};
   RullUkeverdier(sum, buf, true);
@@ -120,14 +120,20 @@ TEST(RullUkeverdier, OutThenInKeepsTheSumsAndTheLargestIteration) {
   buf2.fill(5.0);
   RullUkeverdier(sum, buf2, true);
   EXPECT_EQ(buf2, (std::array<double, 13>{}));
-  // Adding in: a collector with sums of its own.
+  // Adding in: a collector with sums of its own. The largest draw-down
+  // (position 12) is the larger of the two, as is the last iteration.
   Bruddsummer coll = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 20};
   RullUkeverdier(coll, buf, false);
-  EXPECT_EQ(coll, (Bruddsummer{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20}));
+  EXPECT_EQ(coll, (Bruddsummer{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 20}));
   EXPECT_EQ(buf, (std::array<double, 13>{}));
-  // A zero buffer changes nothing; position 13 keeps its maximum.
+  // A zero buffer changes nothing; positions 12 and 13 keep their maxima.
   RullUkeverdier(coll, buf, false);
-  EXPECT_EQ(coll, (Bruddsummer{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20}));
+  EXPECT_EQ(coll, (Bruddsummer{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12, 20}));
+  // A larger amount from another process replaces the collector's.
+  std::array<double, 13> buf3{};
+  buf3[11] = 30.0;
+  RullUkeverdier(coll, buf3, false);
+  EXPECT_EQ(coll[11], 30.0);
 }
 
 TEST(NullstillBruddsummer, ClearsTheBreachSumsOnly) {
