@@ -605,8 +605,9 @@ TEST(FolderLock, RunRefusesAFolderWhoseLockIsHeldAndTouchesNothing) {
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
   ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  // This process holds the folder as a run would.
-  const int fd = ::open((data / "vardolin.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  // This process holds the folder as a run would (close-on-exec, as the
+  // run's own lock: a process the runs start must not inherit the lock).
+  const int fd = ::open((data / "vardolin.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(::write(fd, "4711\n", 5), 5);
