@@ -166,27 +166,4 @@ inline std::string siste_utskrevne_linje(const std::string& out) {
   return at == std::string::npos ? del : del.substr(at + 1);
 }
 
-// Runs `arbeid` in a child process with a mount namespace of its own: the
-// child's exit status, 77 when such a namespace is not permitted here.
-inline int i_eget_navnerom(const std::function<int()>& arbeid) {
-  const pid_t barn = ::fork();
-  if (barn < 0) return 1;
-  if (barn == 0) {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (uid == 0) {
-      if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
-    } else {
-      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    ::_exit(arbeid());
-  }
-  const int wstatus = vent_pa_slutt(barn);
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1;
-}
-
 }  // namespace vardolin::test

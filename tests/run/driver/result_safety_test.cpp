@@ -419,32 +419,6 @@ const Ledig kLedig[] = {
     {"8_MB_free", 8000, true},
 };
 
-// Runs `arbeid` in a child process with a mount namespace of its own (the
-// mounts it makes stay there). The child's exit status: what `arbeid`
-// returns, or 77 when a mount namespace is not permitted here.
-int i_eget_monteringsrom(const std::function<int()>& arbeid) {
-  const pid_t barn = ::fork();
-  if (barn < 0) return 1;
-  if (barn == 0) {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    if (uid == 0) {
-      if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
-    } else {
-      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-      std::ofstream("/proc/self/setgroups") << "deny";
-      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-    }
-    // The mounts must not reach the system's own name space.
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
-    ::_exit(arbeid());
-  }
-  int wstatus = 0;
-  if (::waitpid(barn, &wstatus, 0) != barn) return 1;
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1;
-}
-
 // A small file system mounted at `mnt` gets a copy of `data` and a filler
 // file that leaves `kilobyte` free; the model program reruns there (output
 // to `ut`, its wait status to `status_fil`) and the folder is copied back
@@ -453,7 +427,7 @@ int i_eget_monteringsrom(const std::function<int()>& arbeid) {
 int kjor_pa_lite_filsystem(const std::filesystem::path& data, const std::filesystem::path& mnt, long kilobyte,
                            const std::filesystem::path& ut, const std::filesystem::path& tilbake,
                            const std::filesystem::path& status_fil) {
-  return i_eget_monteringsrom([&] {
+  return vardolin::test::i_eget_navnerom([&] {
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16m") != 0) return 77;
     std::error_code ec;
     const std::filesystem::path kopi = mnt / "data";
@@ -660,7 +634,7 @@ TEST(FolderLock, ReadOnlyFolderStopsTheRunAtOnceNamingTheFolderAndTheReason) {
   const std::filesystem::path ut = dir.path() / "readonly.out";
   const std::filesystem::path status_fil = dir.path() / "status";
   // The folder made read-only for this run alone.
-  const int barn = i_eget_monteringsrom([&] {
+  const int barn = vardolin::test::i_eget_navnerom([&] {
     if (::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) != 0) return 77;
     if (::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return 77;
     const int wstatus = vardolin::test::spawn_and_wait({VARDOLIN_TEST_PROGRAM, "-nohead"}, data.c_str(),

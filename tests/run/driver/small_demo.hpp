@@ -5,10 +5,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -286,6 +293,33 @@ inline int linjer_med(const std::string& out, const std::string& tekst) {
   for (std::string line; std::getline(in, line);)
     if (line.find(tekst) != std::string::npos) ++n;
   return n;
+}
+
+// Runs `arbeid` in a child process with a mount namespace of its own (the
+// mounts it makes stay there, never in the system's own name space): the
+// child's exit status, 77 when such a namespace is not permitted here.
+inline int i_eget_navnerom(const std::function<int()>& arbeid) {
+  const pid_t barn = ::fork();
+  if (barn < 0) return 1;
+  if (barn == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0) {
+      if (::unshare(CLONE_NEWNS) != 0) ::_exit(77);
+    } else {
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+      std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    ::_exit(arbeid());
+  }
+  int wstatus = 0;
+  while (::waitpid(barn, &wstatus, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1;
 }
 
 }  // namespace vardolin::test
