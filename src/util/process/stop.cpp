@@ -47,7 +47,15 @@ Ending& ending_of(int signal_number) { return signal_number == SIGINT ? g_int_en
 
 // Removes the temporary files in being, writes the signal's line and ends
 // the process with its status. Only what is safe inside a handler.
-[[noreturn]] void end_by_signal(int signal_number) {
+[[noreturn]] void end_by_signal(int signal_number, bool from_thread = false) {
+  // From the stop signals' own thread the other threads still run: it takes
+  // standard output's lock for good (what they printed before comes first,
+  // nothing they print after passes), so that the signal's line is the last
+  // one. A handler cannot take the lock safely and writes at once.
+  if (from_thread) {
+    flockfile(stdout);
+    (void)std::fflush(stdout);
+  }
   remove_temporary_files_now();
   const Ending& e = ending_of(signal_number);
   const char* line = e.line.load();
@@ -97,7 +105,7 @@ void* stop_signal_thread(void*) {
     } else if (g_holds > 0) {
       if (g_taken == 0) g_taken = signal_number;
     } else {
-      end_by_signal(signal_number);  // the mutex stays locked: no hold begins
+      end_by_signal(signal_number, true);  // the mutex stays locked: no hold begins
     }
     pthread_mutex_unlock(&g_mutex);
   }
