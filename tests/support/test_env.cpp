@@ -1,12 +1,10 @@
 // Environment every single-process test program starts with: Open MPI may
 // start as root (CI runs as root) and inside a container and binds no
 // process to a core (an mpirun a test starts stays in the test run's CPU
-// set) and lets a process that waits for a message give up its core (more
-// processes than cores otherwise spin while the busy one waits), starts a
-// process without mpirun as an MPI job of its own (no runtime daemon is
-// forked for it: it never spawns or connects to other jobs), and the
-// programs
-// a test starts get the sanitizer settings of sanitizer_env.hpp. Set before
+// set), starts a process without mpirun as an MPI job of its own (no
+// runtime daemon is forked for it: it never spawns or connects to other
+// jobs), and the programs a test starts get the sanitizer settings of
+// sanitizer_env.hpp. Set before
 // main, without overriding what the caller already set. The test process
 // itself keeps the sanitizer's default leak detection and takes the leak
 // suppressions as its default too (the sanitizer reads its settings before
@@ -43,7 +41,6 @@ struct TestEnvironment {
     ::setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 0);
     ::setenv("OMPI_MCA_rmaps_base_oversubscribe", "1", 0);
     ::setenv("OMPI_MCA_hwloc_base_binding_policy", "none", 0);
-    ::setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
     ::setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
     ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 0);
     vardolin::test::set_sanitizer_environment(false);

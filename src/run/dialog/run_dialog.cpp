@@ -29,6 +29,7 @@
 #include "util/files/files.hpp"
 #include "util/files/units.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/terminal/answer_reader.hpp"
 #include "util/terminal/file_answers.hpp"
@@ -87,7 +88,7 @@ class Dialog {
   // Broadcasts one integer from the master; prints the failure line.
   bool bcast(std::int32_t& v, std::string_view tekst) {
     if (!parallell_ || !mpi_ok_) return true;
-    const int rc = MPI_Bcast(&v, 1, MPI_INT32_T, kRot, MPI_COMM_WORLD);
+    const int rc = mpi_bcast_waiting(&v, 1, MPI_INT32_T, kRot, MPI_COMM_WORLD);
     if (rc == MPI_SUCCESS) return true;
     console_write_line(std::string(tekst) + std::to_string(rc));
     return false;
@@ -97,7 +98,7 @@ class Dialog {
   int felles_status(int st) {
     if (!parallell_ || !mpi_ok_) return st;
     int ut = st;
-    (void)MPI_Allreduce(&st, &ut, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    (void)mpi_allreduce_waiting(&st, &ut, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
     return ut;
   }
   bool barriere(std::string_view tekst) {
@@ -110,7 +111,7 @@ class Dialog {
   // One-process broadcasts of the years still take place.
   bool bcast_alltid(std::int32_t& v, std::string_view tekst) {
     if (!mpi_ok_) return true;
-    const int rc = MPI_Bcast(&v, 1, MPI_INT32_T, kRot, MPI_COMM_WORLD);
+    const int rc = mpi_bcast_waiting(&v, 1, MPI_INT32_T, kRot, MPI_COMM_WORLD);
     if (rc == MPI_SUCCESS) return true;
     console_write_line(std::string(tekst) + std::to_string(rc));
     return false;
@@ -196,7 +197,7 @@ int Dialog::omraadefil(bool& forlat) {
       char* tegn = reinterpret_cast<char*>(&blokk[1]);
       std::memset(tegn, ' ', 240);
       std::memcpy(tegn, felt.data(), std::min<std::size_t>(felt.size(), 60));
-      const int rc = MPI_Bcast(blokk, 61, MPI_INT32_T, kRot, MPI_COMM_WORLD);
+      const int rc = mpi_bcast_waiting(blokk, 61, MPI_INT32_T, kRot, MPI_COMM_WORLD);
       if (rc != MPI_SUCCESS) {
         console_write_line(" Feil ved bcast enmd-filnamn " + std::to_string(rc));
         return 1;
@@ -842,7 +843,7 @@ int BcastDialogsvar(int egen, int rot, std::int32_t M, Kjoreparametre& par, std:
   const bool er_rot = egen == rot;
   // The root's counts first: every process sizes the buffer from them.
   std::int32_t hode[3] = {par.NSim, forlatt ? 1 : 0, static_cast<std::int32_t>(par.Tilsigsprognose.size())};
-  int rc = MPI_Bcast(hode, 3, MPI_INT32_T, rot, MPI_COMM_WORLD);
+  int rc = mpi_bcast_waiting(hode, 3, MPI_INT32_T, rot, MPI_COMM_WORLD);
   if (rc != MPI_SUCCESS) return rc;
   const std::int32_t N = std::max(0, hode[0]);
   const std::int32_t A = std::max(0, hode[2]);
@@ -894,10 +895,10 @@ int BcastDialogsvar(int egen, int rot, std::int32_t M, Kjoreparametre& par, std:
   if (er_rot) felter(true);
   if (p.rc != MPI_SUCCESS) return p.rc;
   int lengde = er_rot ? p.pos : 0;
-  rc = MPI_Bcast(&lengde, 1, MPI_INT, rot, MPI_COMM_WORLD);
+  rc = mpi_bcast_waiting(&lengde, 1, MPI_INT, rot, MPI_COMM_WORLD);
   if (rc != MPI_SUCCESS) return rc;
   if (lengde < 0 || static_cast<std::size_t>(lengde) > p.buf.size()) return MPI_ERR_COUNT;
-  rc = MPI_Bcast(p.buf.data(), lengde, MPI_PACKED, rot, MPI_COMM_WORLD);
+  rc = mpi_bcast_waiting(p.buf.data(), lengde, MPI_PACKED, rot, MPI_COMM_WORLD);
   if (rc != MPI_SUCCESS) return rc;
   if (!er_rot) {
     p.pos = 0;

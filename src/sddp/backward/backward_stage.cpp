@@ -128,12 +128,8 @@ void MPIKommunikator::samle(std::span<const double> egne, std::span<double> alle
   }
   const int own = static_cast<int>(prosessnummer());
   const int count = own < static_cast<int>(antall.size()) ? antall[sz(own)] : 0;
-  MPI_Request req = MPI_REQUEST_NULL;
-  if (MPI_Iallgatherv(egne.data(), count, MPI_DOUBLE, alle.data(), antall.data(), forskyvning.data(), MPI_DOUBLE,
-                      MPI_COMM_WORLD, &req) != MPI_SUCCESS)
-    return;
-  MPI_Status status;
-  (void)mpi_wait_yielding(req, status);
+  (void)mpi_allgatherv_waiting(egne.data(), count, MPI_DOUBLE, alle.data(), antall.data(), forskyvning.data(),
+                               MPI_DOUBLE, MPI_COMM_WORLD);
 }
 
 void MPIKommunikator::samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) {
@@ -142,12 +138,8 @@ void MPIKommunikator::samle(std::span<const std::int32_t> egne, std::span<std::i
     en.samle(egne, alle);
     return;
   }
-  MPI_Request req = MPI_REQUEST_NULL;
-  if (MPI_Iallgather(egne.data(), static_cast<int>(egne.size()), MPI_INT32_T, alle.data(),
-                     static_cast<int>(egne.size()), MPI_INT32_T, MPI_COMM_WORLD, &req) != MPI_SUCCESS)
-    return;
-  MPI_Status status;
-  (void)mpi_wait_yielding(req, status);
+  (void)mpi_allgather_waiting(egne.data(), static_cast<int>(egne.size()), MPI_INT32_T, alle.data(),
+                              static_cast<int>(egne.size()), MPI_INT32_T, MPI_COMM_WORLD);
 }
 
 void MPIKommunikator::summer_til_null(std::span<const float> egne, std::span<float> sum) {
@@ -156,12 +148,8 @@ void MPIKommunikator::summer_til_null(std::span<const float> egne, std::span<flo
     en.summer_til_null(egne, sum);
     return;
   }
-  MPI_Request req = MPI_REQUEST_NULL;
-  if (MPI_Ireduce(egne.data(), sum.data(), static_cast<int>(std::min(egne.size(), sum.size())), MPI_FLOAT, MPI_SUM, 0,
-                  MPI_COMM_WORLD, &req) != MPI_SUCCESS)
-    return;
-  MPI_Status status;
-  (void)mpi_wait_yielding(req, status);
+  (void)mpi_reduce_waiting(egne.data(), sum.data(), static_cast<int>(std::min(egne.size(), sum.size())), MPI_FLOAT,
+                           MPI_SUM, 0, MPI_COMM_WORLD);
 }
 
 // --- messages ----------------------------------------------------------------

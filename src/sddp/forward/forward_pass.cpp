@@ -17,6 +17,7 @@
 #include "util/files/files.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/mpi/run_mode.hpp"
 #include "util/trace/trace.hpp"
@@ -204,7 +205,7 @@ std::uint64_t passfro(bool del) {
                          : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   int storrelse = 1;
   if (del && mpi_active() && mpi_world_size(storrelse) == 0 && storrelse > 1)
-    MPI_Bcast(&fro, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    mpi_bcast_waiting(&fro, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
   return fro;
 }
 
@@ -385,7 +386,7 @@ void ForlengsSteg(SDDPTilstand& t) {
       if (Pa == 1 || !parallell_lasesteg()) {
         std::copy(t.LokalKuttbruk.begin(), t.LokalKuttbruk.end(), &t.Kuttbruk(1, 1));
       } else {
-        const int ierr = MPI_Allgather(t.LokalKuttbruk.data(), C, MPI_INT, t.Kuttbruk.data(), C, MPI_INT, MPI_COMM_WORLD);
+        const int ierr = mpi_allgather_waiting(t.LokalKuttbruk.data(), C, MPI_INT, t.Kuttbruk.data(), C, MPI_INT, MPI_COMM_WORLD);
         if (ierr != MPI_SUCCESS) std::printf("%s\n", list_line("plan 3399, ierr, myid ", ierr, MPIProsess.ProsessNr).c_str());
       }
       PArray<std::int32_t, 3>& aktivitet = t.Lager.Kuttaktivitet;

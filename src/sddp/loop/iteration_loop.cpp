@@ -16,6 +16,7 @@
 #include "util/format/format.hpp"
 #include "util/mpi/job_progress.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
@@ -37,7 +38,7 @@ void barrier(const SDDPLoopRutiner& r) {
 void reduce_sum(double& value) {
   double in = value;
   double out = 0.0;
-  if (MPI_Reduce(&in, &out, 1, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD) == MPI_SUCCESS && MPIProsess.ProsessNr == 0) {
+  if (mpi_reduce_waiting(&in, &out, 1, MPI_DOUBLE, MPI_SUM, 0, MPI_COMM_WORLD) == MPI_SUCCESS && MPIProsess.ProsessNr == 0) {
     value = out;
   }
 }
@@ -48,7 +49,7 @@ bool any_failed(const SDDPLoopRutiner& r, bool own) {
   int in = own ? 1 : 0;
   int out = in;
   // A failed reduction cannot be trusted to agree: count it as a failure.
-  if (MPI_Allreduce(&in, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS) return true;
+  if (mpi_allreduce_waiting(&in, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS) return true;
   return out != 0;
 }
 

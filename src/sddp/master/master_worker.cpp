@@ -17,6 +17,7 @@
 #include "sddp/state/pass_setup.hpp"
 #include "util/mpi/job_progress.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
@@ -72,7 +73,7 @@ void felles_slutt(MasterArbeiderdata& d, bool egen_feil) {
     noen = d.Loop.NoenFeil(egen_feil);
   } else if (is_parallel() && mpi_active()) {
     int inn = egen_feil ? 1 : 0, ut = inn;
-    noen = MPI_Allreduce(&inn, &ut, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS || ut != 0;
+    noen = mpi_allreduce_waiting(&inn, &ut, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS || ut != 0;
   }
   if (!noen) return;
   if (!trace_has_error()) trace_add_error(kFeilArbeider, "Another process of the SDDP failed; this process ends");

@@ -85,10 +85,10 @@ constexpr std::chrono::microseconds kSpinEgenKjerne{200};
 // it was scheduled, so every answer waited for it; without the spin it
 // costs the worker a few microseconds per turn (bench/pack_transport_bench.cpp
 // measures both).
-int vent(MPI_Request& req, MPI_Status& status) {
+int vent(MPI_Request& req, MPI_Status& status, int partner) {
   static const std::chrono::microseconds spin =
       mpi_core_per_process() ? kSpinEgenKjerne : std::chrono::microseconds{0};
-  return mpi_wait_yielding(req, status, spin);
+  return mpi_wait_yielding(req, status, spin, partner);
 }
 
 }  // namespace
@@ -102,8 +102,9 @@ int MPIPakketransport::send(int mottaker, int merke, std::span<const double> pak
   MPI_Request req = MPI_REQUEST_NULL;
   const int rc = MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &req);
   if (rc != MPI_SUCCESS) return rc;
+  mpi_ring(mottaker);
   MPI_Status status{};
-  return vent(req, status);
+  return vent(req, status, mottaker);
 }
 
 // The sends under way to one receiving process: each with its own copy of
@@ -143,7 +144,9 @@ int MPIPakketransport::send_uten_vent(int mottaker, int merke, std::span<const d
   if (ledig == nullptr) ledig = &sendinger.emplace_back();
   if (ledig->buffer.size() < pakke.size()) ledig->buffer.resize(pakke.size());
   std::copy(pakke.begin(), pakke.end(), ledig->buffer.begin());
-  return MPI_Isend(ledig->buffer.data(), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &ledig->req);
+  const int rc = MPI_Isend(ledig->buffer.data(), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &ledig->req);
+  if (rc == MPI_SUCCESS) mpi_ring(mottaker);
+  return rc;
 }
 
 int MPIPakketransport::send_fra_egen(int mottaker, int merke, std::span<const double> pakke, int& id) {
@@ -156,7 +159,10 @@ int MPIPakketransport::send_fra_egen(int mottaker, int merke, std::span<const do
   FeilSomKoder koder;
   const int rc =
       MPI_Isend(const_cast<double*>(pakke.data()), bytes, MPI_BYTE, mottaker, merke, MPI_COMM_WORLD, &egne_[i]);
-  if (rc == MPI_SUCCESS) id = static_cast<int>(i);
+  if (rc == MPI_SUCCESS) {
+    id = static_cast<int>(i);
+    mpi_ring(mottaker);
+  }
   return rc;
 }
 
@@ -180,15 +186,15 @@ int MPIPakketransport::fullfor() {
   for (MPI_Request& req : egne_) {
     if (req == MPI_REQUEST_NULL) continue;
     MPI_Status status{};
-    const int rc = vent(req, status);
+    const int rc = vent(req, status, kMpiAnyPartner);
     if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
   }
   if (!utgaaende_) return forste;
-  for (Utgaaende& u : *utgaaende_) {
-    for (Utgaaende::Send& x : u.sendinger) {
+  for (std::size_t mottaker = 0; mottaker < utgaaende_->size(); ++mottaker) {
+    for (Utgaaende::Send& x : (*utgaaende_)[mottaker].sendinger) {
       if (x.req == MPI_REQUEST_NULL) continue;
       MPI_Status status{};
-      const int rc = vent(x.req, status);
+      const int rc = vent(x.req, status, static_cast<int>(mottaker));
       if (rc != MPI_SUCCESS && forste == MPI_SUCCESS) forste = rc;
     }
   }
@@ -203,12 +209,14 @@ int MPIPakketransport::receive(int fra, std::span<double> pakke, Mottak& mottak)
   MPI_Request req = MPI_REQUEST_NULL;
   int rc = MPI_Irecv(pakke.data(), bytes, MPI_BYTE, fra < 0 ? MPI_ANY_SOURCE : fra, MPI_ANY_TAG, MPI_COMM_WORLD,
                      &req);
-  if (rc == MPI_SUCCESS) rc = vent(req, status);
+  if (rc == MPI_SUCCESS) rc = vent(req, status, fra < 0 ? kMpiAnyPartner : fra);
   mottak.kilde = status.MPI_SOURCE;
   mottak.merke = status.MPI_TAG;
   int mottatt = 0;
   if (rc == MPI_SUCCESS && MPI_Get_count(&status, MPI_BYTE, &mottatt) == MPI_SUCCESS)
     mottak.antall = mottatt / static_cast<int>(sizeof(double));
+  // The sender of a large pack may wait for its send to complete.
+  if (rc == MPI_SUCCESS && mottatt > kMpiSentAtOnce) mpi_ring(status.MPI_SOURCE);
   return rc;
 }
 

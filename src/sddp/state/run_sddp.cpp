@@ -11,6 +11,7 @@
 #include "sddp/state/pass_setup.hpp"
 #include "util/files/files.hpp"
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/trace/trace.hpp"
@@ -27,7 +28,7 @@ std::int32_t largest_status(std::int32_t own) {
   if (!is_parallel() || !mpi_active()) return own;
   int in = own;
   int out = own;
-  if (MPI_Allreduce(&in, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS) return own != 0 ? own : 1;
+  if (mpi_allreduce_waiting(&in, &out, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS) return own != 0 ? own : 1;
   return out;
 }
 

@@ -55,18 +55,19 @@ int mpi_start() {
   int initialized = 0;
   MPI_Initialized(&initialized);
   if (initialized) return MPI_SUCCESS;
-  // The library's blocking calls (the collectives of the lock-step scheme,
-  // the exchanges of a pass) give the processor away while they wait,
-  // unless the run's environment says otherwise: with more processes than
-  // free cores a polling process holds a core that the process with work
-  // needs, and every collective then waits for a time slice.
-  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
+  // The library's own waits poll, and with this setting give the processor
+  // away between polls: a yield that hands the core to other work for a
+  // whole time slice per test. The waits of this program sleep on the
+  // doorbells instead, so the library's tests must come back at once.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "0", 1);
   const int status = MPI_Init(nullptr, nullptr);
   // Every process starts here, so the duplicate is made by all together.
   if (status == MPI_SUCCESS && MPI_Comm_dup(MPI_COMM_WORLD, &stop_comm()) != MPI_SUCCESS) {
     stop_comm() = MPI_COMM_NULL;
   }
   if (status == MPI_SUCCESS) count_machine_processes();
+  int size = 1;
+  if (status == MPI_SUCCESS && MPI_Comm_size(MPI_COMM_WORLD, &size) == MPI_SUCCESS && size > 1) (void)mpi_bells_start();
   return status;
 }
 
@@ -92,32 +93,9 @@ int mpi_world_size(int& size) {
   return MPI_Comm_size(MPI_COMM_WORLD, &size);
 }
 
-int mpi_wait_yielding(MPI_Request& req, MPI_Status& status, std::chrono::microseconds spin) {
-  using Klokke = std::chrono::steady_clock;
-  constexpr auto kVik = std::chrono::milliseconds(20);
-  constexpr auto kSov = std::chrono::microseconds(100);
-  const Klokke::time_point start = Klokke::now();
-  for (;;) {
-    int ferdig = 0;
-    const int rc = MPI_Test(&req, &ferdig, &status);
-    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
-    const auto ventet = Klokke::now() - start;
-    if (ventet < spin) continue;
-    if (ventet < kVik) {
-      sched_yield();
-    } else {
-      std::this_thread::sleep_for(kSov);
-    }
-  }
-}
-
 int mpi_barrier() {
   if (!mpi_active()) return MPI_SUCCESS;
-  MPI_Request req = MPI_REQUEST_NULL;
-  const int rc = MPI_Ibarrier(MPI_COMM_WORLD, &req);
-  if (rc != MPI_SUCCESS) return rc;
-  MPI_Status status;
-  return mpi_wait_yielding(req, status);
+  return mpi_barrier_waiting(MPI_COMM_WORLD);
 }
 
 long mpi_tag_upper_bound() {

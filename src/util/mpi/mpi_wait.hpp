@@ -1,23 +1,80 @@
-// Waiting for a non-blocking MPI request without holding the processor.
+// Waiting for MPI requests without holding the processor.
+//
+// A process that waits for a message sleeps in the kernel on a doorbell of
+// its own, a word in memory that the run's processes on one machine share;
+// a process that sends to it, or completes a message from it, rings the
+// doorbell, so the waiting process wakes as soon as there is something to
+// test, and gives its core to the process with work (or to other work on a
+// shared machine) meanwhile. Polling held a core; handing the core over by
+// yielding cost a whole time slice of the other work per message.
 #pragma once
 
 #include <mpi.h>
 
 #include <chrono>
+#include <span>
 
 namespace vardolin {
 
-// How long a wait spins before it starts giving the processor away: the
-// partner usually arrives at once.
+// How long a wait spins before it starts to sleep: the partner usually
+// arrives at once.
 inline constexpr std::chrono::microseconds kMpiWaitSpin{30};
 
-// Completes `req` without holding the processor while nothing comes: the
-// request is tested in a loop that spins for the first `spin` (none with
-// zero), then gives the processor to any other runnable process between
-// tests, and after a long wait (another process's serial work, another
-// phase) sleeps briefly between tests. A polling wait took a whole core
-// from the processes that solve (and on a shared machine from each other).
+// Messages up to this many bytes are sent as a whole when the send starts
+// (the shared-memory transport's default eager limit); the sender of a
+// larger one waits for the receiver, who then rings it.
+inline constexpr int kMpiSentAtOnce = 4096;
+
+// A wait on a message from any process.
+inline constexpr int kMpiAnyPartner = -1;
+
+// Sets up the doorbells of this machine's processes of the world (all of
+// them take part, at the same point after MPI has started). Without them
+// (a shared file that could not be made) waits sleep for short, growing
+// times instead. Returns whether doorbells are in use.
+bool mpi_bells_start();
+
+// True when the doorbells cover a message with world process `partner`
+// (kMpiAnyPartner: with every process of the run).
+bool mpi_bells_cover(int partner);
+
+// Rings world process `process`'s doorbell (nothing when it is on another
+// machine or there are no doorbells). Cheap when nobody sleeps on it.
+void mpi_ring(int process);
+
+// Rings the doorbell of every other process of this machine.
+void mpi_ring_machine();
+
+// Completes the point-to-point request `req` with world process `partner`
+// (kMpiAnyPartner for a receive from any): tests it in a loop that spins
+// for the first `spin` (none with zero), then sleeps on the doorbell
+// between tests. With no doorbell covering the partner it gives the
+// processor away between tests and after a long wait sleeps briefly.
 // Returns MPI_Test's code.
-int mpi_wait_yielding(MPI_Request& req, MPI_Status& status, std::chrono::microseconds spin = kMpiWaitSpin);
+int mpi_wait_yielding(MPI_Request& req, MPI_Status& status, std::chrono::microseconds spin = kMpiWaitSpin,
+                      int partner = kMpiAnyPartner);
+
+// Completes the collective request `req` just started: rings this
+// machine's processes (their part may wait for ours), sleeps between tests
+// for short, growing times or until rung, and rings them again when done.
+int mpi_wait_collective(MPI_Request& req);
+// The same for a set of requests of one exchange (all completed).
+int mpi_wait_collective(std::span<MPI_Request> reqs);
+
+}  // namespace vardolin
+
+namespace vardolin {
+
+// The collectives the run waits in, as MPI's blocking ones (same arguments
+// and codes), each started non-blocking and completed by
+// mpi_wait_collective.
+int mpi_allreduce_waiting(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, MPI_Comm comm);
+int mpi_reduce_waiting(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, int root, MPI_Comm comm);
+int mpi_bcast_waiting(void* buffer, int count, MPI_Datatype type, int root, MPI_Comm comm);
+int mpi_allgather_waiting(const void* in, int in_count, MPI_Datatype in_type, void* out, int out_count,
+                          MPI_Datatype out_type, MPI_Comm comm);
+int mpi_allgatherv_waiting(const void* in, int in_count, MPI_Datatype in_type, void* out, const int* counts,
+                           const int* offsets, MPI_Datatype out_type, MPI_Comm comm);
+int mpi_barrier_waiting(MPI_Comm comm);
 
 }  // namespace vardolin

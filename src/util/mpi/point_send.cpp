@@ -2,6 +2,7 @@
 #include "util/mpi/point_send.hpp"
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 
 #include <mpi.h>
 
@@ -14,7 +15,14 @@ int mpi_send_reals(std::span<const float> values, int destination, int tag, bool
   const int count = static_cast<int>(values.size());
   // MPI takes a non-const pointer in older bindings; the data are not written.
   void* data = const_cast<float*>(values.data());
-  if (!buffered) return MPI_Send(data, count, MPI_REAL, destination, tag, MPI_COMM_WORLD);
+  if (!buffered) {
+    MPI_Request req = MPI_REQUEST_NULL;
+    const int rc = MPI_Isend(data, count, MPI_REAL, destination, tag, MPI_COMM_WORLD, &req);
+    if (rc != MPI_SUCCESS) return rc;
+    mpi_ring(destination);
+    MPI_Status status{};
+    return mpi_wait_yielding(req, status, kMpiWaitSpin, destination);
+  }
 
   int bytes = 0;
   if (const int rc = MPI_Pack_size(count, MPI_REAL, MPI_COMM_WORLD, &bytes); rc != MPI_SUCCESS) return rc;

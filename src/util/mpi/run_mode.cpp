@@ -7,6 +7,7 @@
 
 #include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/mpi_prosess.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
@@ -82,7 +83,7 @@ int flytte_matrise(int own, int nproc, std::span<double> matrix, int n,
       ++failures;
     }
   }
-  if (MPI_Waitall(static_cast<int>(r), requests.data(), MPI_STATUSES_IGNORE) != MPI_SUCCESS) {
+  if (mpi_wait_collective(std::span<MPI_Request>(requests.data(), r)) != MPI_SUCCESS) {
     console_write_line(list_line("flytte_matrise, mpi-feil wait_all  "));
     ++failures;
   }

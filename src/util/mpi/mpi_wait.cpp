@@ -1,0 +1,631 @@
+// Doorbells and the waits that sleep on them.
+#include "util/mpi/mpi_wait.hpp"
+
+#include "util/mpi/mpi_layer.hpp"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vardolin {
+
+namespace {
+
+using Klokke = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+// One process's doorbell: the count of rings (the word it sleeps on),
+// whether it sleeps and its processor time, each process's on a cache line
+// of its own.
+struct alignas(64) Bell {
+  std::atomic<std::uint32_t> rings{0};
+  std::atomic<std::uint32_t> sleeping{0};
+  std::atomic<std::uint64_t> cpu_ns{0};     // the process's processor time, as of its last wait
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
+struct Bells {
+  Bell* shared = nullptr;           // the machine's bells, in the shared file
+  std::size_t bytes = 0;            // its mapped size
+  Bell* own = nullptr;              // this process's bell
+  std::vector<int> machine_index;   // world process -> index on this machine, -1 elsewhere
+  bool whole_run = false;           // every process of the run is on this machine
+  int cores = 1;                    // the cores this process may run on
+  MPI_Comm comm = MPI_COMM_NULL;    // the world's duplicate for the collectives below
+};
+
+Bells& bells() {
+  static Bells b;
+  return b;
+}
+
+// The longest sleep on the doorbell between tests (a ring ends it sooner;
+// the limit covers a message whose sender could not ring).
+constexpr microseconds kLongestNap{2000};
+// The sleep between tests of a message that nothing rings for.
+constexpr microseconds kUnrungNap{100};
+// The first sleep of a point-to-point wait that the doorbells cover.
+constexpr microseconds kFirstNap{200};
+
+void futex_sleep(std::atomic<std::uint32_t>& word, std::uint32_t seen, microseconds nap) {
+  timespec rel{};
+  rel.tv_sec = static_cast<time_t>(nap.count() / 1000000);
+  rel.tv_nsec = static_cast<long>((nap.count() % 1000000) * 1000);
+  (void)syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT, seen, &rel, nullptr, 0);
+}
+
+void futex_wake_all(std::atomic<std::uint32_t>& word) {
+  (void)syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void ring_index(int i) {
+  Bells& b = bells();
+  Bell& bell = b.shared[i];
+  bell.rings.fetch_add(1, std::memory_order_seq_cst);
+  if (bell.sleeping.load(std::memory_order_seq_cst) != 0) futex_wake_all(bell.rings);
+}
+
+// Sleeps on the own bell unless it was rung since `seen` was read; at most
+// `nap`.
+void sleep_on_bell(std::uint32_t seen, microseconds nap) {
+  Bell& bell = *bells().own;
+  bell.sleeping.store(1, std::memory_order_seq_cst);
+  if (bell.rings.load(std::memory_order_seq_cst) == seen) futex_sleep(bell.rings, seen, nap);
+  bell.sleeping.store(0, std::memory_order_relaxed);
+}
+
+std::uint32_t rings_seen() {
+  const Bells& b = bells();
+  return b.own != nullptr ? b.own->rings.load(std::memory_order_acquire) : 0;
+}
+
+// A folder for the shared file: memory-backed where the machine has one.
+std::string bell_folder() {
+  struct stat st{};
+  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && *tmp == '/') return tmp;
+  return "/tmp";
+}
+
+bool more_processes_than_cores() {
+  const Bells& b = bells();
+  return b.own != nullptr && static_cast<int>(b.bytes / sizeof(Bell)) > b.cores;
+}
+
+// How long a wait with more processes than cores yields before it sleeps.
+constexpr auto kYieldFor = std::chrono::milliseconds(20);
+
+void* map_bells(int fd, std::size_t bytes) {
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+// Whether work other than the run's processes uses this process's cores:
+// the busy time of those cores (from /proc/stat) less the processor time of
+// the run's processes on this machine (each publishes its own on its
+// doorbell), over the last tenth of a second or more. Other work then takes
+// a core for a whole time slice each time a waiting process yields, so the
+// waits sleep; without it a yield hands the core to one of the run's own
+// processes, and a sleep costs a wake-up that on a virtual machine (an idle
+// processor halted) takes longer than most replies.
+class ForeignLoad {
+ public:
+  bool now() {
+    const Klokke::time_point t = Klokke::now();
+    if (t - checked_ < kWindow) return loaded_;
+    const double busy = busy_seconds();
+    const double ours = run_seconds();
+    if (busy >= 0.0 && checked_ != Klokke::time_point{}) {
+      const double window = std::chrono::duration<double>(t - checked_).count();
+      loaded_ = (busy - busy_) - (ours - ours_) > kShare * window;
+    }
+    checked_ = t;
+    busy_ = busy;
+    ours_ = ours;
+    return loaded_;
+  }
+
+ private:
+  static constexpr auto kWindow = std::chrono::milliseconds(100);
+  // A fifth of a core: the clock ticks of /proc/stat and the library's own
+  // helper threads stay below it.
+  static constexpr double kShare = 0.2;
+
+  // Busy seconds of the cores this process may run on, or -1.
+  static double busy_seconds() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) != 0) return -1.0;
+    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1.0;
+    static std::string text;
+    text.resize(1 << 16);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == text.size()) text.resize(text.size() * 2);
+      const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    static const double tick = 1.0 / static_cast<double>(std::max(::sysconf(_SC_CLK_TCK), 1L));
+    double busy = 0.0;
+    std::size_t at = 0;
+    while (at < have) {
+      const std::size_t end = std::min(text.find('\n', at), have);
+      const char* line = text.data() + at;
+      int cpu = -1;
+      unsigned long long user = 0, nice = 0, sys = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
+      if (end - at > 4 && std::strncmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9' &&
+          std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice, &sys, &idle, &iowait, &irq,
+                      &softirq) == 8 &&
+          cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &set))
+        busy += static_cast<double>(user + nice + sys + irq + softirq) * tick;
+      at = end + 1;
+    }
+    return busy;
+  }
+
+  // Processor seconds of the run's processes on this machine as published.
+  static double run_seconds() {
+    const Bells& b = bells();
+    const int n = static_cast<int>(b.bytes / sizeof(Bell));
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += static_cast<double>(b.shared[i].cpu_ns.load(std::memory_order_relaxed)) * 1e-9;
+    return sum;
+  }
+
+  Klokke::time_point checked_{};
+  double busy_ = 0.0;
+  double ours_ = 0.0;
+  bool loaded_ = false;
+};
+
+ForeignLoad& foreign_load() {
+  static ForeignLoad f;
+  return f;
+}
+
+// The published times are read by the waits that may yield: with more
+// processes than cores, or for messages from other machines.
+void publish_own_time() {
+  if (bells().whole_run && !more_processes_than_cores()) return;
+  Bell* own = bells().own;
+  timespec ts{};
+  if (own != nullptr && ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) == 0)
+    own->cpu_ns.store(static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(ts.tv_nsec),
+                      std::memory_order_relaxed);
+}
+
+// How a wait passes the time between two tests that found nothing. On
+// cores without other work: a spin first when every process has a core
+// of its own (the reply usually comes within it), then, with more
+// processes than cores, yields (a yield hands the core to one of the run's
+// processes that waits for it), else a sleep on the doorbell. With other
+// work on the cores no yield: a sleep on the doorbell, after the spin when
+// every process has a core (the spin takes only this process's share).
+class Pause {
+ public:
+  Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {
+    publish_own_time();
+  }
+  Pause(const Pause&) = delete;
+  Pause& operator=(const Pause&) = delete;
+
+  // `seen`: the own doorbell's rings read before the test.
+  void operator()(std::uint32_t seen) {
+    const auto waited = Klokke::now() - start_;
+    if (waited < spin_) return;
+    if (rung_) {
+      if (waited < kYieldFor && more_processes_than_cores() && !foreign_load().now()) {
+        sched_yield();
+        return;
+      }
+      publish_own_time();
+      sleep_on_bell(seen, nap_);
+      nap_ = std::min(nap_ * 2, kLongestNap);
+      return;
+    }
+    // Nothing rings for this message: it shows only by testing again.
+    if (waited < kYieldFor && !foreign_load().now()) {
+      sched_yield();
+      return;
+    }
+    publish_own_time();
+    std::this_thread::sleep_for(kUnrungNap);
+  }
+
+ private:
+  microseconds spin_;
+  bool rung_;
+  microseconds nap_ = kFirstNap;
+  Klokke::time_point start_;
+};
+
+}  // namespace
+
+bool mpi_bells_start() {
+  Bells& b = bells();
+  if (b.shared != nullptr) return true;
+  int world = 0, rank = 0;
+  if (MPI_Comm_size(MPI_COMM_WORLD, &world) != MPI_SUCCESS || MPI_Comm_rank(MPI_COMM_WORLD, &rank) != MPI_SUCCESS)
+    return false;
+  MPI_Comm machine = MPI_COMM_NULL;
+  if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine) != MPI_SUCCESS ||
+      machine == MPI_COMM_NULL)
+    return false;
+  int size = 0, index = 0;
+  MPI_Comm_size(machine, &size);
+  MPI_Comm_rank(machine, &index);
+  std::vector<int> world_of(static_cast<std::size_t>(size), -1);
+  MPI_Allgather(&rank, 1, MPI_INT, world_of.data(), 1, MPI_INT, machine);
+  const std::size_t bytes = sizeof(Bell) * static_cast<std::size_t>(size);
+
+  // The machine's first process makes the file (a fresh name, this user's
+  // alone) and tells the others its name; each maps it after checking that
+  // it is the regular file of the expected size, owned by this user; the
+  // name is removed once all have it open.
+  std::string path;
+  int fd = -1;
+  if (index == 0) {
+    path = bell_folder() + "/vardolin-bells-XXXXXX";
+    fd = ::mkstemp(path.data());
+    if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      fd = -1;
+    }
+    if (fd < 0) path.clear();
+  }
+  int length = static_cast<int>(path.size());
+  MPI_Bcast(&length, 1, MPI_INT, 0, machine);
+  if (index != 0) path.assign(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  if (length > 0) MPI_Bcast(path.data(), length, MPI_CHAR, 0, machine);
+  void* mapped = nullptr;
+  if (length > 0) {
+    if (index != 0) {
+      fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st{};
+      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+                      st.st_size != static_cast<off_t>(bytes))) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (fd >= 0) mapped = map_bells(fd, bytes);
+    if (fd >= 0) ::close(fd);
+  }
+  int ok = mapped != nullptr ? 1 : 0, all = 0;
+  MPI_Allreduce(&ok, &all, 1, MPI_INT, MPI_MIN, machine);
+  if (index == 0 && length > 0) ::unlink(path.c_str());
+  MPI_Comm_free(&machine);
+  if (all == 0) {
+    if (mapped != nullptr) ::munmap(mapped, bytes);
+    return false;
+  }
+  b.shared = static_cast<Bell*>(mapped);
+  b.bytes = bytes;
+  b.own = &b.shared[index];
+  b.machine_index.assign(static_cast<std::size_t>(world), -1);
+  for (int i = 0; i < size; ++i)
+    if (world_of[static_cast<std::size_t>(i)] >= 0 && world_of[static_cast<std::size_t>(i)] < world)
+      b.machine_index[static_cast<std::size_t>(world_of[static_cast<std::size_t>(i)])] = i;
+  b.whole_run = size == world;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  b.cores = ::sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
+  if (b.whole_run && MPI_Comm_dup(MPI_COMM_WORLD, &b.comm) != MPI_SUCCESS) b.comm = MPI_COMM_NULL;
+  return true;
+}
+
+bool mpi_bells_cover(int partner) {
+  const Bells& b = bells();
+  if (b.own == nullptr) return false;
+  if (partner < 0) return b.whole_run;
+  return static_cast<std::size_t>(partner) < b.machine_index.size() &&
+         b.machine_index[static_cast<std::size_t>(partner)] >= 0;
+}
+
+void mpi_ring(int process) {
+  const Bells& b = bells();
+  if (b.own == nullptr || process < 0 || static_cast<std::size_t>(process) >= b.machine_index.size()) return;
+  const int i = b.machine_index[static_cast<std::size_t>(process)];
+  if (i >= 0) ring_index(i);
+}
+
+void mpi_ring_machine() {
+  const Bells& b = bells();
+  if (b.own == nullptr) return;
+  const int own = static_cast<int>(b.own - b.shared);
+  const int n = static_cast<int>(b.bytes / sizeof(Bell));
+  for (int i = 0; i < n; ++i)
+    if (i != own) ring_index(i);
+}
+
+int mpi_wait_yielding(MPI_Request& req, MPI_Status& status, microseconds spin, int partner) {
+  const bool rung = mpi_bells_cover(partner);
+  Pause pause(spin, rung);
+  for (;;) {
+    const std::uint32_t seen = rings_seen();
+    int ferdig = 0;
+    const int rc = MPI_Test(&req, &ferdig, &status);
+    if (rc != MPI_SUCCESS || ferdig != 0) return rc;
+    pause(seen);
+  }
+}
+
+int mpi_wait_collective(MPI_Request& req) { return mpi_wait_collective(std::span<MPI_Request>(&req, 1)); }
+
+int mpi_wait_collective(std::span<MPI_Request> reqs) {
+  mpi_ring_machine();
+  // The library's algorithms pass parts on in rounds that ring nobody.
+  Pause pause(kMpiWaitSpin, false);
+  for (;;) {
+    const std::uint32_t seen = rings_seen();
+    int ferdig = 0;
+    const int rc = MPI_Testall(static_cast<int>(reqs.size()), reqs.data(), &ferdig, MPI_STATUSES_IGNORE);
+    if (rc != MPI_SUCCESS || ferdig != 0) {
+      mpi_ring_machine();
+      return rc;
+    }
+    pause(seen);
+  }
+}
+
+// --- collectives over point-to-point messages ---------------------------------
+//
+// With every process of the run on this machine the collectives are made of
+// point-to-point messages that ring their receivers, each process sending
+// its part straight to every other: the library's algorithms pass parts on
+// in rounds, and a round sent from inside a test rings nobody, so every
+// round waited for a sleep to end. A reduction combines the parts in the
+// order of the processes, on every process alike, so results repeat.
+
+namespace {
+
+MPI_Aint extent_of(MPI_Datatype type) {
+  MPI_Aint lb = 0, extent = 0;
+  MPI_Type_get_extent(type, &lb, &extent);
+  return extent;
+}
+
+struct Exchange {
+  std::vector<MPI_Request> requests;
+  std::vector<int> partner;  // the other process; received from when >= 0 is marked
+  std::vector<unsigned char> receive;
+  std::vector<int> done;
+  std::vector<unsigned char> scratch;
+  std::vector<int> counts;
+  std::vector<int> offsets;
+
+  void clear() {
+    requests.clear();
+    partner.clear();
+    receive.clear();
+  }
+  int post_send(const void* data, int count, MPI_Datatype type, int to, MPI_Comm comm) {
+    requests.push_back(MPI_REQUEST_NULL);
+    partner.push_back(to);
+    receive.push_back(0);
+    const int rc = MPI_Isend(data, count, type, to, 0, comm, &requests.back());
+    if (rc == MPI_SUCCESS) mpi_ring(to);
+    return rc;
+  }
+  int post_receive(void* data, int count, MPI_Datatype type, int from, MPI_Comm comm) {
+    requests.push_back(MPI_REQUEST_NULL);
+    partner.push_back(from);
+    receive.push_back(1);
+    return MPI_Irecv(data, count, type, from, 0, comm, &requests.back());
+  }
+  // Completes every request; a completed receive rings its sender, whose
+  // send may wait for it.
+  int complete() {
+    const auto spin = mpi_core_per_process() ? microseconds{200} : microseconds{0};
+    Pause pause(spin, true);
+    done.resize(requests.size());
+    std::size_t open = requests.size();
+    while (open > 0) {
+      const std::uint32_t seen = rings_seen();
+      int n = 0;
+      const int rc =
+          MPI_Testsome(static_cast<int>(requests.size()), requests.data(), &n, done.data(), MPI_STATUSES_IGNORE);
+      if (rc != MPI_SUCCESS) return rc;
+      if (n == MPI_UNDEFINED) break;
+      if (n > 0) {
+        for (int k = 0; k < n; ++k) {
+          const auto i = static_cast<std::size_t>(done[static_cast<std::size_t>(k)]);
+          if (receive[i] != 0) mpi_ring(partner[i]);
+        }
+        open -= static_cast<std::size_t>(n);
+        continue;
+      }
+      pause(seen);
+    }
+    return MPI_SUCCESS;
+  }
+};
+
+Exchange& exchange() {
+  static Exchange x;
+  return x;
+}
+
+// The communicator of the collectives below, or none when the library's
+// are used (no doorbells, processes on other machines, another
+// communicator).
+MPI_Comm linear_comm(MPI_Comm comm) {
+  const Bells& b = bells();
+  return comm == MPI_COMM_WORLD && b.own != nullptr && b.whole_run ? b.comm : MPI_COMM_NULL;
+}
+
+
+void own_identity(MPI_Comm comm, int& rank, int& size) {
+  MPI_Comm_rank(comm, &rank);
+  MPI_Comm_size(comm, &size);
+}
+
+int linear_allgatherv(const void* in, int in_count, MPI_Datatype in_type, void* out, const int* counts,
+                      const int* offsets, MPI_Datatype out_type, MPI_Comm comm) {
+  int rank = 0, size = 1;
+  own_identity(comm, rank, size);
+  Exchange& x = exchange();
+  x.clear();
+  const MPI_Aint extent = extent_of(out_type);
+  auto* base = static_cast<unsigned char*>(out);
+  int first = MPI_SUCCESS;
+  for (int p = 0; p < size; ++p) {
+    if (p == rank) continue;
+    const int rc = x.post_receive(base + offsets[p] * extent, counts[p], out_type, p, comm);
+    if (rc != MPI_SUCCESS && first == MPI_SUCCESS) first = rc;
+  }
+  for (int p = 0; p < size; ++p) {
+    if (p == rank) continue;
+    const int rc = x.post_send(in, in_count, in_type, p, comm);
+    if (rc != MPI_SUCCESS && first == MPI_SUCCESS) first = rc;
+  }
+  // The own part, as the library copies it.
+  MPI_Request own = MPI_REQUEST_NULL;
+  MPI_Request own_in = MPI_REQUEST_NULL;
+  if (first == MPI_SUCCESS) {
+    first = MPI_Irecv(base + offsets[rank] * extent, counts[rank], out_type, rank, 1, comm, &own_in);
+    if (first == MPI_SUCCESS) first = MPI_Isend(in, in_count, in_type, rank, 1, comm, &own);
+    if (first == MPI_SUCCESS) {
+      x.requests.push_back(own_in);
+      x.partner.push_back(-1);
+      x.receive.push_back(0);
+      x.requests.push_back(own);
+      x.partner.push_back(-1);
+      x.receive.push_back(0);
+    }
+  }
+  const int rc = x.complete();
+  return first != MPI_SUCCESS ? first : rc;
+}
+
+int linear_reduce(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, int root, MPI_Comm comm,
+                  bool everyone) {
+  int rank = 0, size = 1;
+  own_identity(comm, rank, size);
+  Exchange& x = exchange();
+  x.clear();
+  const auto bytes = static_cast<std::size_t>(extent_of(type)) * static_cast<std::size_t>(std::max(count, 0));
+  const bool gets = everyone || rank == root;
+  if (gets && x.scratch.size() < bytes * static_cast<std::size_t>(size)) x.scratch.resize(bytes * static_cast<std::size_t>(size));
+  int first = MPI_SUCCESS;
+  auto keep = [&first](int rc) {
+    if (rc != MPI_SUCCESS && first == MPI_SUCCESS) first = rc;
+  };
+  if (gets) {
+    for (int p = 0; p < size; ++p)
+      if (p != rank) keep(x.post_receive(x.scratch.data() + bytes * static_cast<std::size_t>(p), count, type, p, comm));
+  }
+  for (int p = 0; p < size; ++p) {
+    if (p == rank || (!everyone && p != root)) continue;
+    keep(x.post_send(in, count, type, p, comm));
+  }
+  keep(x.complete());
+  if (first != MPI_SUCCESS || !gets) return first;
+  // Parts combined in the order of the processes: the first part, then
+  // each next one into it.
+  std::copy_n(static_cast<const unsigned char*>(in), bytes, x.scratch.data() + bytes * static_cast<std::size_t>(rank));
+  auto* result = static_cast<unsigned char*>(out);
+  std::copy_n(x.scratch.data(), bytes, result);
+  for (int p = 1; p < size; ++p) keep(MPI_Reduce_local(x.scratch.data() + bytes * static_cast<std::size_t>(p), result, count, type, op));
+  return first;
+}
+
+}  // namespace
+
+}  // namespace vardolin
+
+namespace vardolin {
+
+int mpi_allreduce_waiting(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL) return linear_reduce(in, out, count, type, op, 0, c, true);
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Iallreduce(in, out, count, type, op, comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+int mpi_reduce_waiting(const void* in, void* out, int count, MPI_Datatype type, MPI_Op op, int root, MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL) return linear_reduce(in, out, count, type, op, root, c, false);
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Ireduce(in, out, count, type, op, root, comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+int mpi_bcast_waiting(void* buffer, int count, MPI_Datatype type, int root, MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL) {
+    int rank = 0, size = 1;
+    own_identity(c, rank, size);
+    Exchange& x = exchange();
+    x.clear();
+    int first = MPI_SUCCESS;
+    for (int p = 0; p < size && rank == root; ++p) {
+      if (p == root) continue;
+      const int rc = x.post_send(buffer, count, type, p, c);
+      if (rc != MPI_SUCCESS && first == MPI_SUCCESS) first = rc;
+    }
+    if (rank != root) first = x.post_receive(buffer, count, type, root, c);
+    const int rc = x.complete();
+    return first != MPI_SUCCESS ? first : rc;
+  }
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Ibcast(buffer, count, type, root, comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+int mpi_allgather_waiting(const void* in, int in_count, MPI_Datatype in_type, void* out, int out_count,
+                          MPI_Datatype out_type, MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL) {
+    int rank = 0, size = 1;
+    own_identity(c, rank, size);
+    Exchange& x = exchange();
+    x.counts.assign(static_cast<std::size_t>(size), out_count);
+    x.offsets.resize(static_cast<std::size_t>(size));
+    for (int p = 0; p < size; ++p) x.offsets[static_cast<std::size_t>(p)] = p * out_count;
+    return linear_allgatherv(in, in_count, in_type, out, x.counts.data(), x.offsets.data(), out_type, c);
+  }
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Iallgather(in, in_count, in_type, out, out_count, out_type, comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+}  // namespace vardolin
+
+namespace vardolin {
+
+int mpi_allgatherv_waiting(const void* in, int in_count, MPI_Datatype in_type, void* out, const int* counts,
+                           const int* offsets, MPI_Datatype out_type, MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL)
+    return linear_allgatherv(in, in_count, in_type, out, counts, offsets, out_type, c);
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Iallgatherv(in, in_count, in_type, out, counts, offsets, out_type, comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+int mpi_barrier_waiting(MPI_Comm comm) {
+  if (const MPI_Comm c = linear_comm(comm); c != MPI_COMM_NULL) return linear_reduce(nullptr, nullptr, 0, MPI_INT, MPI_MAX, 0, c, true);
+  MPI_Request req = MPI_REQUEST_NULL;
+  const int rc = MPI_Ibarrier(comm, &req);
+  return rc != MPI_SUCCESS ? rc : mpi_wait_collective(req);
+}
+
+}  // namespace vardolin
