@@ -46,7 +46,6 @@ struct Bells {
   Bell* own = nullptr;              // this process's bell
   std::vector<int> machine_index;   // world process -> index on this machine, -1 elsewhere
   bool whole_run = false;           // every process of the run is on this machine
-  int cores = 1;                    // the cores this process may run on
   MPI_Comm comm = MPI_COMM_NULL;    // the world's duplicate for the collectives below
 };
 
@@ -104,12 +103,7 @@ std::string bell_folder() {
   return "/tmp";
 }
 
-bool more_processes_than_cores() {
-  const Bells& b = bells();
-  return b.own != nullptr && static_cast<int>(b.bytes / sizeof(Bell)) > b.cores;
-}
-
-// How long a wait with more processes than cores yields before it sleeps.
+// How long a wait yields between tests before it sleeps.
 constexpr auto kYieldFor = std::chrono::milliseconds(20);
 
 void* map_bells(int fd, std::size_t bytes) {
@@ -203,10 +197,7 @@ ForeignLoad& foreign_load() {
   return f;
 }
 
-// The published times are read by the waits that may yield: with more
-// processes than cores, or for messages from other machines.
 void publish_own_time() {
-  if (bells().whole_run && !more_processes_than_cores()) return;
   Bell* own = bells().own;
   timespec ts{};
   if (own != nullptr && ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) == 0)
@@ -214,13 +205,14 @@ void publish_own_time() {
                       std::memory_order_relaxed);
 }
 
-// How a wait passes the time between two tests that found nothing. On
-// cores without other work: a spin first when every process has a core
-// of its own (the reply usually comes within it), then, with more
-// processes than cores, yields (a yield hands the core to one of the run's
-// processes that waits for it), else a sleep on the doorbell. With other
-// work on the cores no yield: a sleep on the doorbell, after the spin when
-// every process has a core (the spin takes only this process's share).
+// How a wait passes the time between two tests that found nothing: a spin
+// first when every process has a core of its own (the reply usually comes
+// within it); then, while no other work uses the cores, a yield between
+// tests for up to 20 ms (it costs nothing on a free core and hands the core
+// to one of the run's processes that waits for it: a sleep would cost a
+// wake-up, which on a virtual machine, its idle processor halted, takes
+// longer than most replies); else, and after that, a sleep on the doorbell
+// (or a short sleep for a message nothing rings for).
 class Pause {
  public:
   Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {
@@ -233,23 +225,18 @@ class Pause {
   void operator()(std::uint32_t seen) {
     const auto waited = Klokke::now() - start_;
     if (waited < spin_) return;
-    if (rung_) {
-      if (waited < kYieldFor && more_processes_than_cores() && !foreign_load().now()) {
-        sched_yield();
-        return;
-      }
-      publish_own_time();
-      sleep_on_bell(seen, nap_);
-      nap_ = std::min(nap_ * 2, kLongestNap);
-      return;
-    }
-    // Nothing rings for this message: it shows only by testing again.
     if (waited < kYieldFor && !foreign_load().now()) {
       sched_yield();
       return;
     }
     publish_own_time();
-    std::this_thread::sleep_for(kUnrungNap);
+    if (rung_) {
+      sleep_on_bell(seen, nap_);
+      nap_ = std::min(nap_ * 2, kLongestNap);
+    } else {
+      // Nothing rings for this message: it shows only by testing again.
+      std::this_thread::sleep_for(kUnrungNap);
+    }
   }
 
  private:
@@ -328,9 +315,6 @@ bool mpi_bells_start() {
     if (world_of[static_cast<std::size_t>(i)] >= 0 && world_of[static_cast<std::size_t>(i)] < world)
       b.machine_index[static_cast<std::size_t>(world_of[static_cast<std::size_t>(i)])] = i;
   b.whole_run = size == world;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  b.cores = ::sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(CPU_COUNT(&set), 1) : 1;
   if (b.whole_run && MPI_Comm_dup(MPI_COMM_WORLD, &b.comm) != MPI_SUCCESS) b.comm = MPI_COMM_NULL;
   return true;
 }
