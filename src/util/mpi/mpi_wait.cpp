@@ -30,13 +30,11 @@ namespace {
 using Klokke = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-// One process's doorbell: the count of rings (the word it sleeps on),
-// whether it sleeps and its processor time, each process's on a cache line
-// of its own.
+// One process's doorbell: the count of rings (the word it sleeps on) and
+// whether it sleeps, each process's on a cache line of its own.
 struct alignas(64) Bell {
   std::atomic<std::uint32_t> rings{0};
   std::atomic<std::uint32_t> sleeping{0};
-  std::atomic<std::uint64_t> cpu_ns{0};     // the process's processor time, as of its last wait
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
@@ -111,113 +109,52 @@ void* map_bells(int fd, std::size_t bytes) {
   return p == MAP_FAILED ? nullptr : p;
 }
 
-// Whether work other than the run's processes uses this process's cores:
-// the busy time of those cores (from /proc/stat) less the processor time of
-// the run's processes on this machine (each publishes its own on its
-// doorbell), over the last tenth of a second or more. Other work then takes
-// a core for a whole time slice each time a waiting process yields, so the
-// waits sleep; without it a yield hands the core to one of the run's own
-// processes, and a sleep costs a wake-up that on a virtual machine (an idle
-// processor halted) takes longer than most replies.
-class ForeignLoad {
+
+// What a yield between tests costs: an average of how long a yield takes to
+// come back. It comes back at once on a free core and soon when it handed
+// the core to one of the run's processes or to work that blocks; work that
+// never gives its core up (a busy loop) keeps it for a whole time slice,
+// and the waits then sleep instead. While they sleep a yield is tried again
+// now and then, so that the average follows the machine.
+class YieldCost {
  public:
-  bool now() {
+  bool cheap() {
+    if (average_ < kCheap) return true;
     const Klokke::time_point t = Klokke::now();
-    if (t - checked_ < kWindow) return loaded_;
-    const double busy = busy_seconds();
-    const double ours = run_seconds();
-    if (busy >= 0.0 && checked_ != Klokke::time_point{}) {
-      const double window = std::chrono::duration<double>(t - checked_).count();
-      loaded_ = (busy - busy_) - (ours - ours_) > kShare * window;
-    }
-    checked_ = t;
-    busy_ = busy;
-    ours_ = ours;
-    return loaded_;
+    if (t - tried_ < kRetry) return false;
+    tried_ = t;
+    return true;
+  }
+  void yield() {
+    const Klokke::time_point t = Klokke::now();
+    sched_yield();
+    const double took = std::chrono::duration<double, std::micro>(Klokke::now() - t).count();
+    average_ += 0.125 * (took - average_);
   }
 
  private:
-  static constexpr auto kWindow = std::chrono::milliseconds(100);
-  // A fifth of a core: the clock ticks of /proc/stat and the library's own
-  // helper threads stay below it.
-  static constexpr double kShare = 0.2;
-
-  // Busy seconds of the cores this process may run on, or -1.
-  static double busy_seconds() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof(set), &set) != 0) return -1.0;
-    const int fd = ::open("/proc/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1.0;
-    static std::string text;
-    text.resize(1 << 16);
-    std::size_t have = 0;
-    for (;;) {
-      if (have == text.size()) text.resize(text.size() * 2);
-      const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
-      if (n <= 0) break;
-      have += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    static const double tick = 1.0 / static_cast<double>(std::max(::sysconf(_SC_CLK_TCK), 1L));
-    double busy = 0.0;
-    std::size_t at = 0;
-    while (at < have) {
-      const std::size_t end = std::min(text.find('\n', at), have);
-      const char* line = text.data() + at;
-      int cpu = -1;
-      unsigned long long user = 0, nice = 0, sys = 0, idle = 0, iowait = 0, irq = 0, softirq = 0;
-      if (end - at > 4 && std::strncmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9' &&
-          std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu", &cpu, &user, &nice, &sys, &idle, &iowait, &irq,
-                      &softirq) == 8 &&
-          cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &set))
-        busy += static_cast<double>(user + nice + sys + irq + softirq) * tick;
-      at = end + 1;
-    }
-    return busy;
-  }
-
-  // Processor seconds of the run's processes on this machine as published.
-  static double run_seconds() {
-    const Bells& b = bells();
-    const int n = static_cast<int>(b.bytes / sizeof(Bell));
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) sum += static_cast<double>(b.shared[i].cpu_ns.load(std::memory_order_relaxed)) * 1e-9;
-    return sum;
-  }
-
-  Klokke::time_point checked_{};
-  double busy_ = 0.0;
-  double ours_ = 0.0;
-  bool loaded_ = false;
+  static constexpr double kCheap = 500.0;  // microseconds
+  static constexpr auto kRetry = std::chrono::milliseconds(50);
+  double average_ = 0.0;
+  Klokke::time_point tried_{};
 };
 
-ForeignLoad& foreign_load() {
-  static ForeignLoad f;
-  return f;
-}
-
-void publish_own_time() {
-  Bell* own = bells().own;
-  timespec ts{};
-  if (own != nullptr && ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) == 0)
-    own->cpu_ns.store(static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(ts.tv_nsec),
-                      std::memory_order_relaxed);
+YieldCost& yield_cost() {
+  static YieldCost y;
+  return y;
 }
 
 // How a wait passes the time between two tests that found nothing: a spin
 // first when every process has a core of its own (the reply usually comes
-// within it); then, while no other work uses the cores, a yield between
-// tests for up to 20 ms (it costs nothing on a free core and hands the core
-// to one of the run's processes that waits for it: a sleep would cost a
-// wake-up, which on a virtual machine, its idle processor halted, takes
-// longer than most replies); else, and after that, a sleep on the doorbell
-// (or a short sleep for a message nothing rings for).
+// within it); then, while yields are cheap, a yield between tests for up
+// to 20 ms (it costs nothing on a free core and hands the core to one of
+// the run's processes that waits for it: a sleep would cost a wake-up,
+// which on a virtual machine, its idle processor halted, takes longer than
+// most replies); else, and after that, a sleep on the doorbell (or a short
+// sleep for a message nothing rings for).
 class Pause {
  public:
-  Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {
-    publish_own_time();
-  }
+  Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {}
   Pause(const Pause&) = delete;
   Pause& operator=(const Pause&) = delete;
 
@@ -225,11 +162,10 @@ class Pause {
   void operator()(std::uint32_t seen) {
     const auto waited = Klokke::now() - start_;
     if (waited < spin_) return;
-    if (waited < kYieldFor && !foreign_load().now()) {
-      sched_yield();
+    if (waited < kYieldFor && yield_cost().cheap()) {
+      yield_cost().yield();
       return;
     }
-    publish_own_time();
     if (rung_) {
       sleep_on_bell(seen, nap_);
       nap_ = std::min(nap_ * 2, kLongestNap);
