@@ -31,7 +31,8 @@ bool& core_per_process() {
 }
 
 // Every process starts MPI at the same point, so the machine's processes
-// are counted there together (a split of the world by shared memory).
+// are counted there together (a split of the world by shared memory) and
+// set up their doorbells.
 void count_machine_processes() {
   MPI_Comm node = MPI_COMM_NULL;
   if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node) != MPI_SUCCESS ||
@@ -39,6 +40,9 @@ void count_machine_processes() {
     return;
   int processes = 0;
   const bool counted = MPI_Comm_size(node, &processes) == MPI_SUCCESS;
+  // The doorbells are shared by the same processes (none for a run alone).
+  int world = 1;
+  if (MPI_Comm_size(MPI_COMM_WORLD, &world) == MPI_SUCCESS && world > 1) (void)mpi_bells_start(node);
   MPI_Comm_free(&node);
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -66,8 +70,6 @@ int mpi_start() {
     stop_comm() = MPI_COMM_NULL;
   }
   if (status == MPI_SUCCESS) count_machine_processes();
-  int size = 1;
-  if (status == MPI_SUCCESS && MPI_Comm_size(MPI_COMM_WORLD, &size) == MPI_SUCCESS && size > 1) (void)mpi_bells_start();
   return status;
 }
 

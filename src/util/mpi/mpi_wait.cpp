@@ -184,15 +184,12 @@ class Pause {
 
 }  // namespace
 
-bool mpi_bells_start() {
+bool mpi_bells_start(MPI_Comm machine) {
   Bells& b = bells();
   if (b.shared != nullptr) return true;
   int world = 0, rank = 0;
-  if (MPI_Comm_size(MPI_COMM_WORLD, &world) != MPI_SUCCESS || MPI_Comm_rank(MPI_COMM_WORLD, &rank) != MPI_SUCCESS)
-    return false;
-  MPI_Comm machine = MPI_COMM_NULL;
-  if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &machine) != MPI_SUCCESS ||
-      machine == MPI_COMM_NULL)
+  if (machine == MPI_COMM_NULL || MPI_Comm_size(MPI_COMM_WORLD, &world) != MPI_SUCCESS ||
+      MPI_Comm_rank(MPI_COMM_WORLD, &rank) != MPI_SUCCESS)
     return false;
   int size = 0, index = 0;
   MPI_Comm_size(machine, &size);
@@ -238,7 +235,6 @@ bool mpi_bells_start() {
   int ok = mapped != nullptr ? 1 : 0, all = 0;
   MPI_Allreduce(&ok, &all, 1, MPI_INT, MPI_MIN, machine);
   if (index == 0 && length > 0) ::unlink(path.c_str());
-  MPI_Comm_free(&machine);
   if (all == 0) {
     if (mapped != nullptr) ::munmap(mapped, bytes);
     return false;

@@ -28,11 +28,12 @@ inline constexpr int kMpiSentAtOnce = 4096;
 // A wait on a message from any process.
 inline constexpr int kMpiAnyPartner = -1;
 
-// Sets up the doorbells of this machine's processes of the world (all of
-// them take part, at the same point after MPI has started). Without them
+// Sets up the doorbells of this machine's processes of the world, given
+// the communicator of those processes (all of them take part, at the same
+// point after MPI has started). Without them
 // (a shared file that could not be made) waits sleep for short, growing
 // times instead. Returns whether doorbells are in use.
-bool mpi_bells_start();
+bool mpi_bells_start(MPI_Comm machine);
 
 // True when the doorbells cover a message with world process `partner`
 // (kMpiAnyPartner: with every process of the run).

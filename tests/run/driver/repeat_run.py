@@ -20,20 +20,21 @@ import subprocess
 import sys
 
 
-def description(spec):
-    """The demo's description, cut to weeks 1-26 and three iterations."""
+def description(spec, weeks=26, iterations=3):
+    """The demo's description, cut to `weeks` weeks and `iterations` iterations."""
     out = []
     with open(spec) as f:
         for line in f:
             if line.startswith("[sddp]"):
-                line = "[sddp] STAITER=3 MINITER=3 FKONV=0 HALDKUT=200\n"
+                line = "[sddp] STAITER=%d MINITER=%d FKONV=0 HALDKUT=200\n" % (iterations, iterations)
             elif line.startswith("[run]"):
-                line = "[run] start=1 end=26 fill=65 det=yes options=\n"
+                line = "[run] start=1 end=%d fill=65 det=yes options=\n" % weeks
             out.append(line)
     return "".join(out)
 
 
-def run_once(a, data, tag):
+def environment():
+    """The environment of a run of the model program from a test."""
     env = dict(os.environ)
     for k in ("TRAN", "ID", "VARDOPTS"):
         env.pop(k, None)
@@ -42,6 +43,11 @@ def run_once(a, data, tag):
                                                                   os.pardir, os.pardir, "lsan.supp"))
     env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
                 "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1"})
+    return env
+
+
+def run_once(a, data, tag):
+    env = environment()
     args = [os.path.abspath(a.program), "-nohead"]
     if a.mode != "serial":
         env["VARDOPTS"] = "HPC"  # opens the option group that holds -nomaster and -fixedorder

@@ -23,34 +23,11 @@ import subprocess
 import sys
 import time
 
+from repeat_run import description, environment
+
 RATIO = 10.0
 # mpirun's own start and end, which a one-process run does not pay.
 STARTUP = 5.0
-
-
-def description(spec, weeks, iterations):
-    """The demo's description cut to `weeks` weeks and `iterations` SDDP iterations."""
-    out = []
-    with open(spec) as f:
-        for line in f:
-            if line.startswith("[sddp]"):
-                line = "[sddp] STAITER=%d MINITER=%d FKONV=0 HALDKUT=200\n" % (iterations, iterations)
-            elif line.startswith("[run]"):
-                line = "[run] start=1 end=%d fill=65 det=yes options=\n" % weeks
-            out.append(line)
-    return "".join(out)
-
-
-def environment():
-    env = dict(os.environ)
-    for k in ("TRAN", "ID", "VARDOPTS"):
-        env.pop(k, None)
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
-    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                  os.pardir, os.pardir, "lsan.supp"))
-    env.update({"KWO_TEST": "1", "HDF5_USE_FILE_LOCKING": "FALSE", "OMPI_ALLOW_RUN_AS_ROOT": "1",
-                "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1"})
-    return env
 
 
 def run(a, data, cores, np, limit):
