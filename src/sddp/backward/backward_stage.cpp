@@ -4,6 +4,8 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "sddp/forward/forward_pass.hpp"
 #include "stage/pass/pass_data.hpp"
@@ -150,6 +152,51 @@ void MPIKommunikator::summer_til_null(std::span<const float> egne, std::span<flo
   }
   (void)mpi_reduce_waiting(egne.data(), sum.data(), static_cast<int>(std::min(egne.size(), sum.size())), MPI_FLOAT,
                            MPI_SUM, 0, MPI_COMM_WORLD);
+}
+
+bool MPIKommunikator::samle_nivaa(const Nivaasamling& s) {
+  if (!mpi_active()) return false;
+  const std::size_t P = s.antall.size();
+  const std::size_t L = sz(s.L), C = s.egne_bruk.size();
+  const int own = static_cast<int>(prosessnummer());
+  if (P == 0 || sz(own) >= P || s.forskyvning.size() < P || s.bruk.size() < C * P) return false;
+  // Every process's part: its coefficients, its constants, its counts. The
+  // counts and the split are the same on every process, so every process
+  // takes the same way here.
+  bytes_.resize(P);
+  start_.resize(P);
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < P; ++r) {
+    const std::size_t n = sz(s.antall[r]), first = sz(s.forskyvning[r]);
+    if ((first + n) * L > s.koeff.size() || first + n > s.konst.size()) return false;
+    const std::size_t b = n * (L + 1) * sizeof(double) + C * sizeof(std::int32_t);
+    if (total + b > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    bytes_[r] = static_cast<int>(b);
+    start_[r] = static_cast<int>(total);
+    total += b;
+  }
+  const std::size_t mine = sz(s.antall[sz(own)]);
+  if (s.egne_koeff.size() < mine * L || s.egne_konst.size() < mine) return false;
+  if (egen_.size() < sz(bytes_[sz(own)])) egen_.resize(sz(bytes_[sz(own)]));
+  if (alle_.size() < total) alle_.resize(total);
+  unsigned char* e = egen_.data();
+  std::memcpy(e, s.egne_koeff.data(), mine * L * sizeof(double));
+  e += mine * L * sizeof(double);
+  std::memcpy(e, s.egne_konst.data(), mine * sizeof(double));
+  e += mine * sizeof(double);
+  std::memcpy(e, s.egne_bruk.data(), C * sizeof(std::int32_t));
+  (void)mpi_allgatherv_waiting(egen_.data(), bytes_[sz(own)], MPI_BYTE, alle_.data(), bytes_.data(), start_.data(),
+                               MPI_BYTE, MPI_COMM_WORLD);
+  for (std::size_t r = 0; r < P; ++r) {
+    const std::size_t n = sz(s.antall[r]), first = sz(s.forskyvning[r]);
+    const unsigned char* a = alle_.data() + start_[r];
+    std::memcpy(s.koeff.data() + first * L, a, n * L * sizeof(double));
+    a += n * L * sizeof(double);
+    std::memcpy(s.konst.data() + first, a, n * sizeof(double));
+    a += n * sizeof(double);
+    std::memcpy(s.bruk.data() + r * C, a, C * sizeof(std::int32_t));
+  }
+  return true;
 }
 
 // --- messages ----------------------------------------------------------------
@@ -357,11 +404,33 @@ void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
   const std::int64_t TE = t.StegKuttkoeff.extent(2);
   Baklengskommunikator& komm = *b.komm;
   const std::int32_t first0 = b.forste[0];
+  const std::int32_t mine = b.antall[sz(own)];
+  Nivaasamling n;
+  n.L = L;
+  n.egne_koeff = t.LokalKuttkoeff.span().first(sz(mine) * sz(L));
+  n.egne_konst = t.LokalKuttkonst.span().first(sz(mine));
+  n.egne_bruk = std::span<const std::int32_t>(t.LokalKuttbruk.span());
+  n.koeff = t.StegKuttkoeff.span().subspan(sz(k - 1) * sz(TE) * sz(L), sz(TE) * sz(L));
+  n.konst = t.StegKuttkonst.span().subspan(sz(k - 1) * sz(TE), sz(TE));
+  n.bruk = t.Kuttbruk.span();
+  for (std::int32_t r = 0; r < P; ++r) b.forskyvning[sz(r)] = b.forste[sz(r)] - first0;
+  n.antall = std::span<const std::int32_t>(b.antall.data(), sz(P));
+  n.forskyvning = std::span<const std::int32_t>(b.forskyvning.data(), sz(P));
+  // One exchange, which waits for every process itself: its time is the
+  // transfer's.
+  const double a = mpi_wall_time();
+  if (komm.samle_nivaa(n)) {
+    b.Tider.kuttoverforing += mpi_wall_time() - a;
+    return;
+  }
+  // Three gathers after a barrier; the barrier's wait is timed apart.
+  komm.barriere();
+  const double m = mpi_wall_time();
+  b.Tider.ventetid += m - a;
   for (std::int32_t r = 0; r < P; ++r) {
     b.mottak[sz(r)] = b.antall[sz(r)] * L;
     b.forskyvning[sz(r)] = (b.forste[sz(r)] - first0) * L;
   }
-  const std::int32_t mine = b.antall[sz(own)];
   komm.samle(t.LokalKuttkoeff.span().first(sz(mine) * sz(L)),
              t.StegKuttkoeff.span().subspan(sz(k - 1) * sz(TE) * sz(L), sz(TE) * sz(L)),
              std::span<const int>(b.mottak.data(), sz(P)), std::span<const int>(b.forskyvning.data(), sz(P)));
@@ -372,6 +441,7 @@ void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
   komm.samle(t.LokalKuttkonst.span().first(sz(mine)), t.StegKuttkonst.span().subspan(sz(k - 1) * sz(TE), sz(TE)),
              std::span<const int>(b.mottak.data(), sz(P)), std::span<const int>(b.forskyvning.data(), sz(P)));
   komm.samle(std::span<const std::int32_t>(t.LokalKuttbruk.span()), t.Kuttbruk.span());
+  b.Tider.kuttoverforing += mpi_wall_time() - m;
 }
 
 // --- one backward stage ------------------------------------------------------
@@ -460,12 +530,7 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
                   t.StegKuttkonst.begin() + static_cast<std::ptrdiff_t>(sz(k - 1) * sz(TE)));
       std::copy_n(t.LokalKuttbruk.begin(), sz(C), t.Kuttbruk.begin());
     } else {
-      const double a = mpi_wall_time();
-      b.komm->barriere();
-      const double m = mpi_wall_time();
       SamleStegResultat(t, b, k);
-      b.Tider.ventetid += m - a;
-      b.Tider.kuttoverforing += mpi_wall_time() - m;
     }
     if (store_has_week(t.Lager, s)) {
       for (std::int32_t i = 1; i <= C; ++i) {

@@ -25,6 +25,20 @@ namespace vardolin {
 // Error code of a failed backward stage solve in the error list.
 inline constexpr std::int32_t kFeilBaklengs = 700;
 
+// One price level's problem results of a lock-step backward stage: this
+// process's blocks and where every process's land.
+struct Nivaasamling {
+  std::int32_t L = 0;                         // cut length (coefficients per problem)
+  std::span<const double> egne_koeff;         // L x own problems
+  std::span<const double> egne_konst;         // own problems
+  std::span<const std::int32_t> egne_bruk;    // C
+  std::span<double> koeff;                    // L x the level's problems
+  std::span<double> konst;                    // the level's problems
+  std::span<std::int32_t> bruk;               // C x processes
+  std::span<const std::int32_t> antall;       // problems per process
+  std::span<const std::int32_t> forskyvning;  // first problem per process, from 0
+};
+
 // The collective operations of a lock-step backward stage (Norwegian:
 // backward communicator). Every process calls them in the same order.
 class Baklengskommunikator {
@@ -43,6 +57,12 @@ class Baklengskommunikator {
   virtual void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) = 0;
   // Sums `egne` over the processes into `sum` on process 0.
   virtual void summer_til_null(std::span<const float> egne, std::span<float> sum) = 0;
+  // The results of one price level, the three gathers above in one
+  // exchange: process r's `antall[r]` problems of L coefficients and one
+  // constant land at problem `forskyvning[r]` of `koeff` and `konst`, its
+  // C cut-use counts at `bruk`[r * C]. False when the communicator makes
+  // the three gathers one by one instead (then nothing is gathered).
+  virtual bool samle_nivaa(const Nivaasamling&) { return false; }
 };
 
 // The communicator of a process of its own: no other process; the gathers
@@ -70,13 +90,20 @@ class MPIKommunikator final : public Baklengskommunikator {
              std::span<const int> forskyvning) override;
   void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) override;
   void summer_til_null(std::span<const float> egne, std::span<float> sum) override;
+  // One message from every process to every other, its coefficients,
+  // constants and cut-use counts together (kept buffers, grown only).
+  bool samle_nivaa(const Nivaasamling& s) override;
+
+ private:
+  std::vector<unsigned char> egen_, alle_;
+  std::vector<int> bytes_, start_;
 };
 
 // Wall-clock seconds the backward passes accumulate (the timing table prints
 // them). The LP-solve, waiting and transfer timers run with several
 // processes only.
 struct Baklengstider {
-  double ventetid = 0.0;          // waiting at the barrier after each price level
+  double ventetid = 0.0;          // waiting at the barrier before the three gathers of a price level
   double kuttoverforing = 0.0;    // gathering the problem results
   double lpsol = 0.0;             // backward stage solves
   double lpsol_nymodell = 0.0;    // the share of those on a newly built stage LP
@@ -201,8 +228,10 @@ void LosBaklengsScenario(SDDPTilstand& t, Baklengsdata& b, std::int32_t lokal);
 // Gathers the problem results of price level k from every process:
 // LokalKuttkoeff and LokalKuttkonst of the problems first(r)..first(r) +
 // count(r) - 1 of process r into StegKuttkoeff(:, :, k) and StegKuttkonst(:,
-// k), and every process's LokalKuttbruk into Kuttbruk (C per process).
-// Never fails (the collective's codes are not examined).
+// k), and every process's LokalKuttbruk into Kuttbruk (C per process): in
+// one exchange when the communicator makes one (it waits for every process
+// itself), else after a barrier in three gathers. Keeps the waiting and
+// transfer timers. Never fails (the collectives' codes are not examined).
 void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k);
 
 // One backward stage `Steg` (see the file comment): the stage LP through

@@ -39,7 +39,29 @@ void prepare(BaklengsOppsett& o) {
   };
 }
 
-TEST(BackwardSweepMpi, ThreeProcessesFormTheCutsOfOne) {
+// The world communicator without its one-message exchange of a price
+// level: the barrier and the three gathers one by one.
+class TreSamlinger final : public Baklengskommunikator {
+ public:
+  std::int32_t prosessnummer() const override { return world_.prosessnummer(); }
+  std::int32_t antall_prosesser() const override { return world_.antall_prosesser(); }
+  void barriere() override { world_.barriere(); }
+  void samle(std::span<const double> egne, std::span<double> alle, std::span<const int> antall,
+             std::span<const int> forskyvning) override {
+    world_.samle(egne, alle, antall, forskyvning);
+  }
+  void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) override { world_.samle(egne, alle); }
+  void summer_til_null(std::span<const float> egne, std::span<float> sum) override {
+    world_.summer_til_null(egne, sum);
+  }
+
+ private:
+  MPIKommunikator world_;
+};
+
+class BackwardSweepMpiRoutes : public testing::TestWithParam<bool> {};
+
+TEST_P(BackwardSweepMpiRoutes, ThreeProcessesFormTheCutsOfOne) {
   BaklengsOppsett one(3, 4, 1, 2, 10);
   prepare(one);
   BaklengsGjennomlop(one.t, one.b);
@@ -48,7 +70,8 @@ TEST(BackwardSweepMpi, ThreeProcessesFormTheCutsOfOne) {
   BaklengsOppsett many(3, 4, 1, 2, 10);
   prepare(many);
   MPIKommunikator world;
-  many.b.komm = &world;
+  TreSamlinger apart;
+  many.b.komm = GetParam() ? static_cast<Baklengskommunikator*>(&world) : &apart;
   BaklengsGjennomlop(many.t, many.b);
   ASSERT_FALSE(trace_has_error());
 
@@ -75,6 +98,8 @@ TEST(BackwardSweepMpi, ThreeProcessesFormTheCutsOfOne) {
     EXPECT_FLOAT_EQ(many.t.Startvannverdi(2, 1, 0), one.t.Startvannverdi(2, 1, 0));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(OneExchangeAndThreeGathers, BackwardSweepMpiRoutes, testing::Bool());
 
 TEST(BackwardSweepMpi, FailureOnOneProcessLetsTheOthersFinish) {
   BaklengsOppsett o(3, 4, 1, 2, 10);
