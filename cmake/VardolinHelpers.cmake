@@ -20,11 +20,10 @@ endfunction()
 # may run as root (CI does) and in a container, and binds no process to a
 # core: a bound mpirun places its processes on cores of the whole machine,
 # outside the CPU set the test run was started in (taskset), which other
-# jobs of a shared machine use. A process waiting for a message gives its
-# core up instead of polling: a test with more processes than the cores of
-# its CPU set (three under mpirun on two cores in CI) would otherwise spend
-# most of its time with the waiting processes spinning while the one that
-# has work waits for a core. A process started without mpirun (every
+# jobs of a shared machine use. Every test's processes run on one machine,
+# so MPI takes its shared-memory transport at once (the point-to-point layer
+# and transports it would choose after trying the network ones): the tries
+# cost about 0.2 s of every process start. A process started without mpirun (every
 # one-process run of the model programs) is an MPI job of its own, without
 # the runtime daemon Open MPI would otherwise fork for it and wait for (about
 # a quarter of a second of every such start; the programs never spawn or
@@ -42,6 +41,8 @@ set(VARDOLIN_TEST_ENV
     "OMPI_MCA_rmaps_base_oversubscribe=1"
     "OMPI_MCA_hwloc_base_binding_policy=none"
     "OMPI_MCA_ess_singleton_isolated=1"
+    "OMPI_MCA_pml=ob1"
+    "OMPI_MCA_btl=self,vader"
     "UBSAN_OPTIONS=print_stacktrace=1"
     "ASAN_OPTIONS=detect_leaks=1"
     "LSAN_OPTIONS=suppressions=${VARDOLIN_LSAN_SUPP}")
@@ -320,14 +321,15 @@ endfunction()
 # every allocation would double the run time of every sanitized program);
 # default_options.c holds the sanitizer settings of the program itself (the
 # leak check at exit of a process with Open MPI's plug-ins loaded ends
-# cleanly). Called once at the end of the top-level CMakeLists.txt; it walks
+# cleanly); with mpi_start_memory.c the leak check leaves out what MPI's start
+# and end allocate (no exit spends time naming the library's blocks). Called once at the end of the top-level CMakeLists.txt; it walks
 # every folder of the build, so programs added later are covered too.
 function(vardolin_sanitizer_support_all)
   if(NOT VARDOLIN_SANITIZE)
     return()
   endif()
   add_library(vardolin_sanitizer_support OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer/keep_libraries_loaded.c
-    ${PROJECT_SOURCE_DIR}/cmake/sanitizer/default_options.c)
+    ${PROJECT_SOURCE_DIR}/cmake/sanitizer/default_options.c ${PROJECT_SOURCE_DIR}/cmake/sanitizer/mpi_start_memory.c)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)

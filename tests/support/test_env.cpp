@@ -42,6 +42,8 @@ struct TestEnvironment {
     ::setenv("OMPI_MCA_rmaps_base_oversubscribe", "1", 0);
     ::setenv("OMPI_MCA_hwloc_base_binding_policy", "none", 0);
     ::setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
+    ::setenv("OMPI_MCA_pml", "ob1", 0);
+    ::setenv("OMPI_MCA_btl", "self,vader", 0);
     ::setenv("UBSAN_OPTIONS", "print_stacktrace=1", 0);
     vardolin::test::set_sanitizer_environment(false);
   }

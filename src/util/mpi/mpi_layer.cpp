@@ -117,6 +117,10 @@ double mpi_wall_time() {
 
 int mpi_finalize_if_active() {
   if (!mpi_active()) return MPI_SUCCESS;
+  // The duplicates of the world this layer made end before MPI does.
+  mpi_bells_end();
+  if (stop_comm() != MPI_COMM_NULL) MPI_Comm_free(&stop_comm());
+  stop_comm() = MPI_COMM_NULL;
   return MPI_Finalize();
 }
 

@@ -251,6 +251,12 @@ bool mpi_bells_start(MPI_Comm machine) {
   return true;
 }
 
+void mpi_bells_end() {
+  Bells& b = bells();
+  if (b.comm != MPI_COMM_NULL) MPI_Comm_free(&b.comm);
+  b.comm = MPI_COMM_NULL;
+}
+
 bool mpi_bells_cover(int partner) {
   const Bells& b = bells();
   if (b.own == nullptr) return false;

@@ -35,6 +35,10 @@ inline constexpr int kMpiAnyPartner = -1;
 // times instead. Returns whether doorbells are in use.
 bool mpi_bells_start(MPI_Comm machine);
 
+// Frees the world's duplicate the collectives on one machine use; before
+// MPI ends (the collectives then take the library's way).
+void mpi_bells_end();
+
 // True when the doorbells cover a message with world process `partner`
 // (kMpiAnyPartner: with every process of the run).
 bool mpi_bells_cover(int partner);
