@@ -154,49 +154,100 @@ void MPIKommunikator::summer_til_null(std::span<const float> egne, std::span<flo
                            MPI_SUM, 0, MPI_COMM_WORLD);
 }
 
-bool MPIKommunikator::samle_nivaa(const Nivaasamling& s) {
+namespace {
+
+std::size_t nivaa_bytes(std::size_t problems, std::size_t L, std::size_t C) {
+  return problems * (L + 1) * sizeof(double) + C * sizeof(std::int32_t);
+}
+
+}  // namespace
+
+bool MPIKommunikator::legg_til_nivaa(const Nivaasamling& s) {
   if (!mpi_active()) return false;
   const std::size_t P = s.antall.size();
   const std::size_t L = sz(s.L), C = s.egne_bruk.size();
   const int own = static_cast<int>(prosessnummer());
+  // The counts and the split are the same on every process, so every
+  // process takes the same way here.
   if (P == 0 || sz(own) >= P || s.forskyvning.size() < P || s.bruk.size() < C * P) return false;
-  // Every process's part: its coefficients, its constants, its counts. The
-  // counts and the split are the same on every process, so every process
-  // takes the same way here.
-  bytes_.resize(P);
-  start_.resize(P);
-  std::size_t total = 0;
+  if (beholdt_ > 0 && static_cast<std::size_t>(prosesser_) != P) return false;
+  std::size_t largest = 0;
   for (std::size_t r = 0; r < P; ++r) {
     const std::size_t n = sz(s.antall[r]), first = sz(s.forskyvning[r]);
     if ((first + n) * L > s.koeff.size() || first + n > s.konst.size()) return false;
-    const std::size_t b = n * (L + 1) * sizeof(double) + C * sizeof(std::int32_t);
-    if (total + b > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
-    bytes_[r] = static_cast<int>(b);
-    start_[r] = static_cast<int>(total);
-    total += b;
+    largest = std::max(largest, nivaa_bytes(n, L, C));
   }
+  // Every process's message (its kept levels) must stay within an int.
+  if ((sz(beholdt_) + 1) * largest * P > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
   const std::size_t mine = sz(s.antall[sz(own)]);
   if (s.egne_koeff.size() < mine * L || s.egne_konst.size() < mine) return false;
-  if (egen_.size() < sz(bytes_[sz(own)])) egen_.resize(sz(bytes_[sz(own)]));
-  if (alle_.size() < total) alle_.resize(total);
-  unsigned char* e = egen_.data();
+  const std::size_t b = nivaa_bytes(mine, L, C);
+  if (egen_.size() < egen_lengde_ + b) egen_.resize(egen_lengde_ + b);
+  unsigned char* e = egen_.data() + egen_lengde_;
   std::memcpy(e, s.egne_koeff.data(), mine * L * sizeof(double));
   e += mine * L * sizeof(double);
   std::memcpy(e, s.egne_konst.data(), mine * sizeof(double));
   e += mine * sizeof(double);
   std::memcpy(e, s.egne_bruk.data(), C * sizeof(std::int32_t));
+  egen_lengde_ += b;
+  if (nivaaer_.size() < sz(beholdt_) + 1) nivaaer_.resize(sz(beholdt_) + 1);
+  if (antall_.size() < (sz(beholdt_) + 1) * P) {
+    antall_.resize((sz(beholdt_) + 1) * P);
+    forskyvning_.resize((sz(beholdt_) + 1) * P);
+  }
+  for (std::size_t r = 0; r < P; ++r) {
+    antall_[sz(beholdt_) * P + r] = s.antall[r];
+    forskyvning_[sz(beholdt_) * P + r] = s.forskyvning[r];
+  }
+  nivaaer_[sz(beholdt_)] = s;
+  prosesser_ = static_cast<std::int32_t>(P);
+  ++beholdt_;
+  return true;
+}
+
+void MPIKommunikator::samle_nivaaer() {
+  if (beholdt_ == 0) return;
+  const std::size_t P = sz(prosesser_);
+  bytes_.resize(P);
+  start_.resize(P);
+  lest_.assign(P, 0);
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < P; ++r) {
+    std::size_t b = 0;
+    for (std::int32_t i = 0; i < beholdt_; ++i) {
+      const Nivaasamling& s = nivaaer_[sz(i)];
+      b += nivaa_bytes(sz(antall_[sz(i) * P + r]), sz(s.L), s.egne_bruk.size());
+    }
+    bytes_[r] = static_cast<int>(b);
+    start_[r] = static_cast<int>(total);
+    total += b;
+  }
+  if (alle_.size() < total) alle_.resize(total);
+  const int own = static_cast<int>(prosessnummer());
   (void)mpi_allgatherv_waiting(egen_.data(), bytes_[sz(own)], MPI_BYTE, alle_.data(), bytes_.data(), start_.data(),
                                MPI_BYTE, MPI_COMM_WORLD);
+}
+
+void MPIKommunikator::pakk_ut_nivaa(std::int32_t i) {
+  if (i < 0 || i >= beholdt_) return;
+  const std::size_t P = sz(prosesser_);
+  const Nivaasamling& s = nivaaer_[sz(i)];
+  const std::size_t L = sz(s.L), C = s.egne_bruk.size();
   for (std::size_t r = 0; r < P; ++r) {
-    const std::size_t n = sz(s.antall[r]), first = sz(s.forskyvning[r]);
-    const unsigned char* a = alle_.data() + start_[r];
+    const std::size_t n = sz(antall_[sz(i) * P + r]), first = sz(forskyvning_[sz(i) * P + r]);
+    const unsigned char* a = alle_.data() + start_[r] + lest_[r];
     std::memcpy(s.koeff.data() + first * L, a, n * L * sizeof(double));
     a += n * L * sizeof(double);
     std::memcpy(s.konst.data() + first, a, n * sizeof(double));
     a += n * sizeof(double);
     std::memcpy(s.bruk.data() + r * C, a, C * sizeof(std::int32_t));
+    lest_[r] += nivaa_bytes(n, L, C);
   }
-  return true;
+  // The last kept level put in place: the next stage keeps its own.
+  if (i == beholdt_ - 1) {
+    beholdt_ = 0;
+    egen_lengde_ = 0;
+  }
 }
 
 // --- messages ----------------------------------------------------------------
@@ -398,11 +449,14 @@ void LosBaklengsScenario(SDDPTilstand& t, Baklengsdata& b, std::int32_t lokal) {
 
 // --- collection --------------------------------------------------------------
 
-void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
+namespace {
+
+// Price level k's results for the exchange at the end of the stage: false
+// when the communicator gathers each level apart (SamleStegResultat).
+bool BeholdNivaa(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
   const std::int32_t P = nproc_of(b), own = rank_of(b);
   const std::int32_t L = t.Lager.Kuttlengde;
   const std::int64_t TE = t.StegKuttkoeff.extent(2);
-  Baklengskommunikator& komm = *b.komm;
   const std::int32_t first0 = b.forste[0];
   const std::int32_t mine = b.antall[sz(own)];
   Nivaasamling n;
@@ -416,13 +470,19 @@ void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
   for (std::int32_t r = 0; r < P; ++r) b.forskyvning[sz(r)] = b.forste[sz(r)] - first0;
   n.antall = std::span<const std::int32_t>(b.antall.data(), sz(P));
   n.forskyvning = std::span<const std::int32_t>(b.forskyvning.data(), sz(P));
-  // One exchange, which waits for every process itself: its time is the
-  // transfer's.
+  return b.komm->legg_til_nivaa(n);
+}
+
+}  // namespace
+
+void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k) {
+  const std::int32_t P = nproc_of(b), own = rank_of(b);
+  const std::int32_t L = t.Lager.Kuttlengde;
+  const std::int64_t TE = t.StegKuttkoeff.extent(2);
+  Baklengskommunikator& komm = *b.komm;
+  const std::int32_t first0 = b.forste[0];
+  const std::int32_t mine = b.antall[sz(own)];
   const double a = mpi_wall_time();
-  if (komm.samle_nivaa(n)) {
-    b.Tider.kuttoverforing += mpi_wall_time() - a;
-    return;
-  }
   // Three gathers after a barrier; the barrier's wait is timed apart.
   komm.barriere();
   const double m = mpi_wall_time();
@@ -512,6 +572,16 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
   }
   if (b.komm) b.komm->barriere();
 
+  // A price level's cut use, gathered into Kuttbruk, added to the scores.
+  const auto legg_til_bruk = [&] {
+    if (!store_has_week(t.Lager, s)) return;
+    for (std::int32_t i = 1; i <= C; ++i) {
+      std::int32_t sum = 0;
+      for (std::int32_t r = 1; r <= P; ++r) sum += t.Kuttbruk(i, r);
+      t.Lager.Kuttaktivitet(i, 1, s) += sum;
+    }
+  };
+  std::int32_t beholdte = 0;  // levels kept for the exchange at the end
   for (std::int32_t k = 1; k <= K; ++k) {
     t.Prisnivaa = k;
     SettPrisnivaa(t, b);
@@ -529,16 +599,25 @@ void BaklengsSteg(SDDPTilstand& t, Baklengsdata& b) {
       std::copy_n(t.LokalKuttkonst.begin(), sz(problems),
                   t.StegKuttkonst.begin() + static_cast<std::ptrdiff_t>(sz(k - 1) * sz(TE)));
       std::copy_n(t.LokalKuttbruk.begin(), sz(C), t.Kuttbruk.begin());
+    } else if (BeholdNivaa(t, b, k)) {
+      ++beholdte;
+      continue;
     } else {
       SamleStegResultat(t, b, k);
     }
-    if (store_has_week(t.Lager, s)) {
-      for (std::int32_t i = 1; i <= C; ++i) {
-        std::int32_t sum = 0;
-        for (std::int32_t r = 1; r <= P; ++r) sum += t.Kuttbruk(i, r);
-        t.Lager.Kuttaktivitet(i, 1, s) += sum;
-      }
+    legg_til_bruk();
+  }
+  // The kept levels' results from every process in one exchange, which
+  // waits for the others itself (its time is the transfer's); each level's
+  // cut use counts as it would have after its own gathers.
+  if (beholdte > 0) {
+    const double a = mpi_wall_time();
+    b.komm->samle_nivaaer();
+    for (std::int32_t i = 0; i < beholdte; ++i) {
+      b.komm->pakk_ut_nivaa(i);
+      legg_til_bruk();
     }
+    b.Tider.kuttoverforing += mpi_wall_time() - a;
   }
 
   // Stage 1: the first-week water values averaged over the processes.

@@ -57,12 +57,19 @@ class Baklengskommunikator {
   virtual void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) = 0;
   // Sums `egne` over the processes into `sum` on process 0.
   virtual void summer_til_null(std::span<const float> egne, std::span<float> sum) = 0;
-  // The results of one price level, the three gathers above in one
-  // exchange: process r's `antall[r]` problems of L coefficients and one
-  // constant land at problem `forskyvning[r]` of `koeff` and `konst`, its
-  // C cut-use counts at `bruk`[r * C]. False when the communicator makes
-  // the three gathers one by one instead (then nothing is gathered).
-  virtual bool samle_nivaa(const Nivaasamling&) { return false; }
+  // The results of a stage's price levels, the three gathers above in one
+  // exchange at the end of the stage: `legg_til_nivaa` keeps this process's
+  // blocks of a level and where every process's land (process r's
+  // `antall[r]` problems of L coefficients and one constant at problem
+  // `forskyvning[r]` of `koeff` and `konst`, its C cut-use counts at
+  // `bruk`[r * C]); false when the communicator gathers each level by the
+  // three gathers instead (nothing is kept then). `samle_nivaaer` makes the
+  // exchange of the kept levels (every process calls it, once a stage), and
+  // `pakk_ut_nivaa`(i) puts the i-th kept level's blocks in place (the
+  // counts of each level overwrite `bruk`, so each is used before the next).
+  virtual bool legg_til_nivaa(const Nivaasamling&) { return false; }
+  virtual void samle_nivaaer() {}
+  virtual void pakk_ut_nivaa(std::int32_t) {}
 };
 
 // The communicator of a process of its own: no other process; the gathers
@@ -90,13 +97,21 @@ class MPIKommunikator final : public Baklengskommunikator {
              std::span<const int> forskyvning) override;
   void samle(std::span<const std::int32_t> egne, std::span<std::int32_t> alle) override;
   void summer_til_null(std::span<const float> egne, std::span<float> sum) override;
-  // One message from every process to every other, its coefficients,
-  // constants and cut-use counts together (kept buffers, grown only).
-  bool samle_nivaa(const Nivaasamling& s) override;
+  // One message from every process to every other, with its coefficients,
+  // constants and cut-use counts of every level of the stage (kept buffers,
+  // grown only).
+  bool legg_til_nivaa(const Nivaasamling& s) override;
+  void samle_nivaaer() override;
+  void pakk_ut_nivaa(std::int32_t i) override;
 
  private:
+  std::vector<Nivaasamling> nivaaer_;  // the kept levels' destinations
+  std::vector<int> antall_, forskyvning_;  // their splits, level after level
+  std::int32_t beholdt_ = 0, prosesser_ = 0;  // kept levels; processes of the split
+  std::size_t egen_lengde_ = 0;  // bytes of this process's kept blocks
   std::vector<unsigned char> egen_, alle_;
-  std::vector<int> bytes_, start_;
+  std::vector<int> bytes_, start_;  // every process's message and where it lands
+  std::vector<std::size_t> lest_;   // per process: bytes of its message put in place
 };
 
 // Wall-clock seconds the backward passes accumulate (the timing table prints
@@ -228,10 +243,11 @@ void LosBaklengsScenario(SDDPTilstand& t, Baklengsdata& b, std::int32_t lokal);
 // Gathers the problem results of price level k from every process:
 // LokalKuttkoeff and LokalKuttkonst of the problems first(r)..first(r) +
 // count(r) - 1 of process r into StegKuttkoeff(:, :, k) and StegKuttkonst(:,
-// k), and every process's LokalKuttbruk into Kuttbruk (C per process): in
-// one exchange when the communicator makes one (it waits for every process
-// itself), else after a barrier in three gathers. Keeps the waiting and
-// transfer timers. Never fails (the collectives' codes are not examined).
+// k), and every process's LokalKuttbruk into Kuttbruk (C per process), after
+// a barrier in three gathers; the waiting and transfer timers kept. The way
+// of a communicator that keeps no level for the exchange at the end of the
+// stage (Baklengskommunikator::legg_til_nivaa). Never fails (the
+// collectives' codes are not examined).
 void SamleStegResultat(SDDPTilstand& t, Baklengsdata& b, std::int32_t k);
 
 // One backward stage `Steg` (see the file comment): the stage LP through
