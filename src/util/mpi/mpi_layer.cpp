@@ -53,33 +53,32 @@ void count_machine_processes() {
   core_per_process() = processes >= 1 && processes <= CPU_COUNT(&set);
 }
 
-// The run's processes wait for one another thousands of times a second. On
-// cores that other work also uses, a process woken by a partner's message
-// waits for the running task's time slice to end (about 3 ms by default)
-// unless its own slice is short: the scheduler lets a task with a short
-// slice take the core when it wakes, and over time every task still gets
-// its fair share. The request (a slice of 0.2 ms for the calling thread,
-// its policy and nice value kept) is a hint: a kernel without slices of
-// their own ignores it, a refusal changes nothing, and a thread under
-// another policy than the normal one (a batch or idle class a user or a
-// job scheduler chose) is left as it is.
-void short_time_slices() {
-  struct Attributes {  // the kernel's scheduling attributes, version 1
-    std::uint32_t size, policy;
-    std::uint64_t flags;
-    std::int32_t nice;
-    std::uint32_t priority;
-    std::uint64_t runtime, deadline, period;
-    std::uint32_t util_min, util_max;
-  } a{};
-  if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0 || a.policy != SCHED_OTHER) return;
-  a.size = sizeof(a);
-  a.flags = 0;
-  a.runtime = 200'000;  // ns
-  (void)syscall(SYS_sched_setattr, 0, &a, 0);
-}
+// The kernel's scheduling attributes of a thread, version 1.
+struct SchedAttributes {
+  std::uint32_t size, policy;
+  std::uint64_t flags;
+  std::int32_t nice;
+  std::uint32_t priority;
+  std::uint64_t runtime, deadline, period;
+  std::uint32_t util_min, util_max;
+};
 
 }  // namespace
+
+std::uint64_t thread_time_slice() {
+  SchedAttributes a{};
+  if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0 || a.policy != SCHED_OTHER) return 0;
+  return a.runtime;
+}
+
+bool set_thread_time_slice(std::uint64_t ns) {
+  SchedAttributes a{};
+  if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0 || a.policy != SCHED_OTHER) return false;
+  a.size = sizeof(a);
+  a.flags = 0;
+  a.runtime = ns;
+  return syscall(SYS_sched_setattr, 0, &a, 0) == 0;
+}
 
 int mpi_start() {
   int finalized = 0;
@@ -101,7 +100,7 @@ int mpi_start() {
   if (status == MPI_SUCCESS) count_machine_processes();
   int world = 1;
   if (status == MPI_SUCCESS && MPI_Comm_size(MPI_COMM_WORLD, &world) == MPI_SUCCESS && world > 1) {
-    short_time_slices();
+    (void)set_thread_time_slice(kMpiTimeSlice);
   }
   return status;
 }

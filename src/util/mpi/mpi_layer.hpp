@@ -7,6 +7,8 @@
 // longer be started in this process (it has already been finalised).
 #pragma once
 
+#include <cstdint>
+
 namespace vardolin {
 
 // Start status meaning "running without MPI"; counts as success.
@@ -33,6 +35,27 @@ bool mpi_active();
 // started) are no more than the cores this process may run on. False
 // without MPI or when the processes outnumber the cores.
 bool mpi_core_per_process();
+
+// The run's processes wait for one another thousands of times a second. On
+// cores that other work also uses, a process woken by a partner's message
+// waits for the running task's time slice to end (about 3 ms by default)
+// unless its own slice is short: the scheduler lets a task with a short
+// slice take the core when it wakes, and over time every task still gets
+// its fair share. So mpi_start asks for this slice (ns) for the calling
+// thread when the run has several processes. The request is a hint: a
+// kernel without slices of a thread's own ignores it, a refusal changes
+// nothing, and a thread under another policy than the normal one (a batch
+// or idle class a user or a job scheduler chose) is left as it is.
+inline constexpr std::uint64_t kMpiTimeSlice = 200'000;
+
+// The calling thread's time slice (ns) as the kernel reports it; 0 when it
+// reports none or the thread is not of the normal class.
+std::uint64_t thread_time_slice();
+
+// Asks for a time slice of `ns` for the calling thread of the normal class,
+// its nice value kept; false when the thread is of another class or the
+// kernel refused.
+bool set_thread_time_slice(std::uint64_t ns);
 
 // Largest message tag the MPI library accepts (32767 without MPI).
 long mpi_tag_upper_bound();

@@ -5,9 +5,6 @@
 // processes ask for short time slices.
 #include <gtest/gtest.h>
 #include <mpi.h>
-#include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -198,35 +195,13 @@ TEST(Doorbells, ASleepingWaitGetsItsMessage) {
   }
 }
 
-// The kernel's scheduling attributes of a thread, version 1.
-struct SchedAttributes {
-  std::uint32_t size, policy;
-  std::uint64_t flags;
-  std::int32_t nice;
-  std::uint32_t priority;
-  std::uint64_t runtime, deadline, period;
-  std::uint32_t util_min, util_max;
-};
-
-std::uint64_t own_slice() {
-  SchedAttributes a{};
-  if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0) return 0;
-  return a.runtime;
-}
-
 // A run of several processes asks for time slices of 0.2 ms, so that a
 // process woken by a partner takes its core from other work at once.
 TEST(TimeSlices, ARunOfSeveralProcessesAsksForShortSlices) {
   bool kept = false;  // whether the kernel keeps a slice of a thread's own
-  std::thread([&] {
-    SchedAttributes a{};
-    if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0 || a.policy != SCHED_OTHER) return;
-    a.size = sizeof(a);
-    a.runtime = 1'000'000;
-    kept = syscall(SYS_sched_setattr, 0, &a, 0) == 0 && own_slice() == 1'000'000;
-  }).join();
+  std::thread([&] { kept = set_thread_time_slice(1'000'000) && thread_time_slice() == 1'000'000; }).join();
   if (!kept) GTEST_SKIP() << "this kernel keeps no time slice of a thread's own";
-  EXPECT_EQ(own_slice(), 200'000u);
+  EXPECT_EQ(thread_time_slice(), kMpiTimeSlice);
 }
 
 }  // namespace
