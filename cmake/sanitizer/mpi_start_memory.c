@@ -1,7 +1,8 @@
 /* Linked into every program of a sanitizer build (cmake/VardolinHelpers.cmake,
  * vardolin_sanitizer_support_all): MPI's start and end through the library's
  * profiling entry points, with the leak check blind to what the calling
- * thread allocates meanwhile.
+ * thread allocates meanwhile, and a session folder of its own for a process
+ * started without mpirun.
  *
  * The MPI library keeps tables and strings of its start-up until the
  * process exits. The leak check at exit would find them, and to match a
@@ -13,8 +14,25 @@
  * project's, so the check leaves those blocks out; the suppressions still
  * cover what the library's own threads keep.
  *
+ * A process started without mpirun in the tests' isolated mode (the test
+ * environment sets OMPI_MCA_ess_singleton_isolated=1) gets a session folder
+ * of its own: every such process takes the same job number, so all of them
+ * shared one session folder below /tmp, and one that ended removed it while
+ * another made its own inside it ("A call to mkdir was unable to create the
+ * desired directory", MPI_Init failing, in tests that run at the same time).
+ * The folder (TMPDIR or /tmp, "vardolin-mpi.<process id>") is removed with
+ * what MPI left in it when the process exits normally.
+ *
  * A program that does not link MPI leaves these unused: the profiling
  * entry points are weak references, and nothing calls the wrappers there. */
+#define _XOPEN_SOURCE 700
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern void __lsan_disable(void);
 extern void __lsan_enable(void);
 
@@ -22,7 +40,42 @@ extern int PMPI_Init(int* argc, char*** argv) __attribute__((weak));
 extern int PMPI_Init_thread(int* argc, char*** argv, int required, int* provided) __attribute__((weak));
 extern int PMPI_Finalize(void) __attribute__((weak));
 
+static char session_base[256];
+
+static int remove_entry(const char* path, const struct stat* st, int kind, struct FTW* at) {
+  (void)st;
+  (void)kind;
+  (void)at;
+  (void)remove(path);
+  return 0;
+}
+
+static void remove_session_base(void) {
+  if (session_base[0] != '\0') (void)nftw(session_base, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+static void own_session_base(void) {
+  const char* isolated = getenv("OMPI_MCA_ess_singleton_isolated");
+  if (isolated == NULL || strcmp(isolated, "1") != 0) return;
+  /* Started by mpirun, or given a session folder by the caller. */
+  if (getenv("OMPI_COMM_WORLD_SIZE") != NULL || getenv("PMIX_RANK") != NULL ||
+      getenv("OMPI_MCA_orte_tmpdir_base") != NULL || session_base[0] != '\0')
+    return;
+  const char* tmp = getenv("TMPDIR");
+  if (tmp == NULL || tmp[0] == '\0') tmp = "/tmp";
+  const int n = snprintf(session_base, sizeof session_base, "%s/vardolin-mpi.%ld", tmp, (long)getpid());
+  if (n <= 0 || (size_t)n >= sizeof session_base || mkdir(session_base, 0700) != 0) {
+    session_base[0] = '\0';
+    return;
+  }
+  if (setenv("OMPI_MCA_orte_tmpdir_base", session_base, 1) != 0 || atexit(remove_session_base) != 0) {
+    (void)rmdir(session_base);
+    session_base[0] = '\0';
+  }
+}
+
 int MPI_Init(int* argc, char*** argv) {
+  own_session_base();
   __lsan_disable();
   const int status = PMPI_Init(argc, argv);
   __lsan_enable();
@@ -30,6 +83,7 @@ int MPI_Init(int* argc, char*** argv) {
 }
 
 int MPI_Init_thread(int* argc, char*** argv, int required, int* provided) {
+  own_session_base();
   __lsan_disable();
   const int status = PMPI_Init_thread(argc, argv, required, provided);
   __lsan_enable();
