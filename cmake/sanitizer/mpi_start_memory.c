@@ -21,12 +21,17 @@
  * another made its own inside it ("A call to mkdir was unable to create the
  * desired directory", MPI_Init failing, in tests that run at the same time).
  * The folder (TMPDIR or /tmp, "vardolin-mpi.<process id>") is removed with
- * what MPI left in it when the process exits normally.
+ * what MPI left in it when the process exits normally; the folders of the
+ * user's processes that ended otherwise (killed by a test) are removed by the
+ * next such start, once no process of their number is left.
  *
  * A program that does not link MPI leaves these unused: the profiling
  * entry points are weak references, and nothing calls the wrappers there. */
 #define _XOPEN_SOURCE 700
+#include <dirent.h>
+#include <errno.h>
 #include <ftw.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -54,6 +59,29 @@ static void remove_session_base(void) {
   if (session_base[0] != '\0') (void)nftw(session_base, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+/* The folders "vardolin-mpi.<n>" of `tmp` that are this user's and whose
+ * process n is gone. */
+static void remove_stale_bases(const char* tmp) {
+  DIR* d = opendir(tmp);
+  if (d == NULL) return;
+  const struct dirent* e;
+  while ((e = readdir(d)) != NULL) {
+    if (strncmp(e->d_name, "vardolin-mpi.", 13) != 0) continue;
+    char* end = NULL;
+    const long pid = strtol(e->d_name + 13, &end, 10);
+    if (end == e->d_name + 13 || *end != '\0' || pid <= 0) continue;
+    if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    char path[sizeof session_base];
+    const int n = snprintf(path, sizeof path, "%s/%s", tmp, e->d_name);
+    struct stat st;
+    if (n <= 0 || (size_t)n >= sizeof path || lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != getuid())
+      continue;
+    (void)nftw(path, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  closedir(d);
+}
+
 static void own_session_base(void) {
   const char* isolated = getenv("OMPI_MCA_ess_singleton_isolated");
   if (isolated == NULL || strcmp(isolated, "1") != 0) return;
@@ -63,6 +91,7 @@ static void own_session_base(void) {
     return;
   const char* tmp = getenv("TMPDIR");
   if (tmp == NULL || tmp[0] == '\0') tmp = "/tmp";
+  remove_stale_bases(tmp);
   const int n = snprintf(session_base, sizeof session_base, "%s/vardolin-mpi.%ld", tmp, (long)getpid());
   if (n <= 0 || (size_t)n >= sizeof session_base || mkdir(session_base, 0700) != 0) {
     session_base[0] = '\0';
