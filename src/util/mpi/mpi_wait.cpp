@@ -2,6 +2,7 @@
 #include "util/mpi/mpi_wait.hpp"
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/process/stop.hpp"
 
 #include <fcntl.h>
 #include <linux/futex.h>
@@ -35,6 +36,7 @@ using std::chrono::microseconds;
 struct alignas(64) Bell {
   std::atomic<std::uint32_t> rings{0};
   std::atomic<std::uint32_t> sleeping{0};
+  std::atomic<std::uint32_t> ended{0};  // the process has done its stop, or its MPI end
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
@@ -182,6 +184,38 @@ class Pause {
   Klokke::time_point start_;
 };
 
+// How long a process stopped by a signal waits for the others on this
+// machine to have done their stop before it ends.
+constexpr long kStopWaitMs = 3000;
+
+// A stop signal's wait for the machine's other processes of the run: a
+// launcher stopping the run sends every process the signal and, once the
+// first of them has ended, kills what is left; a process that ends before
+// the others have removed their temporary files and said why they stop
+// takes that from them. Marks this process's stop, then polls the others'
+// marks until every one is set or the time is up. Only what is safe inside
+// a signal handler.
+void wait_for_stopped_peers() noexcept {
+  const Bells& b = bells();
+  if (b.own == nullptr) return;
+  b.own->ended.store(1, std::memory_order_seq_cst);
+  const int n = static_cast<int>(b.bytes / sizeof(Bell));
+  timespec start{};
+  (void)clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    int waiting = 0;
+    for (int i = 0; i < n; ++i)
+      if (b.shared[i].ended.load(std::memory_order_seq_cst) == 0) ++waiting;
+    if (waiting == 0) return;
+    timespec now{};
+    (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited_ms = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    if (waited_ms >= kStopWaitMs) return;
+    const timespec nap{0, 1000000L};
+    (void)nanosleep(&nap, nullptr);
+  }
+}
+
 }  // namespace
 
 bool mpi_bells_start(MPI_Comm machine) {
@@ -248,11 +282,14 @@ bool mpi_bells_start(MPI_Comm machine) {
       b.machine_index[static_cast<std::size_t>(world_of[static_cast<std::size_t>(i)])] = i;
   b.whole_run = size == world;
   if (b.whole_run && MPI_Comm_dup(MPI_COMM_WORLD, &b.comm) != MPI_SUCCESS) b.comm = MPI_COMM_NULL;
+  set_stop_signal_rendezvous(wait_for_stopped_peers);
   return true;
 }
 
 void mpi_bells_end() {
   Bells& b = bells();
+  // A stop signal's wait on another process no longer waits for this one.
+  if (b.own != nullptr) b.own->ended.store(1, std::memory_order_seq_cst);
   if (b.comm != MPI_COMM_NULL) MPI_Comm_free(&b.comm);
   b.comm = MPI_COMM_NULL;
 }

@@ -32,11 +32,16 @@ inline constexpr int kMpiAnyPartner = -1;
 // the communicator of those processes (all of them take part, at the same
 // point after MPI has started). Without them
 // (a shared file that could not be made) waits sleep for short, growing
-// times instead. Returns whether doorbells are in use.
+// times instead. Returns whether doorbells are in use. With them a stop
+// signal's ending waits (at most 3 s) for the machine's other processes to
+// have done theirs, so that a launcher that kills the rest of the run once
+// one process has ended finds each one's temporary files removed and its
+// line written.
 bool mpi_bells_start(MPI_Comm machine);
 
 // Frees the world's duplicate the collectives on one machine use; before
-// MPI ends (the collectives then take the library's way).
+// MPI ends (the collectives then take the library's way). A stop's wait on
+// the other processes no longer waits for this one.
 void mpi_bells_end();
 
 // True when the doorbells cover a message with world process `partner`

@@ -63,6 +63,13 @@ void install_stop_signal_handlers();
 // is installed for the signal.
 void set_stop_signal_ending(int signal_number, const char* line, int exit_status);
 
+// Work a stop signal's ending does after the signal's line and before the
+// exit: the MPI layer waits there for the run's other processes on this
+// machine to have done their own stop (a launcher kills what is left as
+// soon as the first of them has ended). It must be safe inside a signal
+// handler and end within a bounded time. Null clears it.
+void set_stop_signal_rendezvous(void (*wait_for_peers)() noexcept);
+
 // True once install_stop_signal_handlers has started the process's own
 // thread for the stop signals.
 [[nodiscard]] bool stop_signals_have_thread();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -394,6 +395,83 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
     }
     EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+    return;
+  }
+  FAIL() << "every attempt came too late: a process had ended or put its files in place";
+}
+
+// The world rank of a process of an mpirun, from its environment (-1 when
+// it cannot be read).
+int verdensrang(pid_t pid) {
+  const std::string miljo = read_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string navn = "OMPI_COMM_WORLD_RANK=";
+  for (std::size_t start = 0; start < miljo.size();) {
+    const std::size_t slutt = std::min(miljo.find('\0', start), miljo.size());
+    if (miljo.compare(start, navn.size(), navn) == 0) return std::atoi(miljo.c_str() + start + navn.size());
+    start = slutt + 1;
+  }
+  return -1;
+}
+
+// True when process `pid` has ended (gone, or waiting to be reaped).
+bool prosess_endt(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t lukk = stat.rfind(')');
+  if (lukk == std::string::npos || lukk + 2 >= stat.size()) return true;
+  return stat[lukk + 2] == 'Z' || stat[lukk + 2] == 'X';
+}
+
+// A launcher stopping the run kills what is left of it as soon as the
+// first of its processes has ended. Here process 0 (the one with the
+// result files' temporary copies) comes last: it is held while the others
+// take the signal and say so; they must still be there, waiting for it,
+// when it goes on, so that the launcher's kill finds it done as well.
+TEST(SignalledMpiRun, NoProcessEndsBeforeTheSlowestHasDoneItsStop) {
+  vardolin::test::set_mpirun_environment();
+  for (int forsok = 1; forsok <= kForsok; ++forsok) {
+    SCOPED_TRACE("attempt " + std::to_string(forsok));
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::map<std::string, std::string> for_;
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+    const std::filesystem::path ut = dir.path() / "mpi.out";
+    StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
+                           {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "--tag-output", "-n", "3"});
+    ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
+    const std::vector<pid_t> prosesser = kjoring.hold_children();
+    pid_t siste = 0;
+    std::vector<pid_t> andre;
+    for (const pid_t p : prosesser) {
+      if (verdensrang(p) == 0) {
+        siste = p;
+      } else {
+        andre.push_back(p);
+      }
+    }
+    if (prosesser.size() != 3u || siste == 0 || !ulike(kjoringsfiler(data), for_).empty() ||
+        midlertidige(data).empty()) {
+      for (const pid_t p : prosesser) (void)::kill(p, SIGCONT);
+      (void)kjoring.stopp(0);
+      continue;
+    }
+    for (const pid_t p : prosesser) (void)::kill(p, SIGTERM);
+    for (const pid_t p : andre) (void)::kill(p, SIGCONT);
+    const auto sagt = [&ut](int rank) {
+      return rangens_linjer(read_file(ut), rank, "The run was stopped by signal SIGTERM (15).") == 1;
+    };
+    for (int n = 0; n < 60000 && !(sagt(1) && sagt(2)); ++n) ::usleep(1000);
+    ASSERT_TRUE(sagt(1) && sagt(2)) << read_file(ut);
+    // What the launcher does once one of them has ended.
+    const bool en_endt = prosess_endt(andre[0]) || prosess_endt(andre[1]);
+    if (en_endt) (void)::kill(siste, SIGKILL);
+    (void)::kill(siste, SIGCONT);
+    const int wstatus = kjoring.stopp(0);
+    const std::string stoppet = read_file(ut);
+    EXPECT_FALSE(en_endt) << "a process ended while process 0 was still to stop\n" << stoppet;
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) << stoppet;
+    EXPECT_EQ(rangens_linjer(stoppet, 0, "The run was stopped by signal SIGTERM (15)."), 1) << stoppet;
+    EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << stoppet;
+    EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
     return;
   }
   FAIL() << "every attempt came too late: a process had ended or put its files in place";
