@@ -346,36 +346,54 @@ int rangens_linjer(const std::string& out, int rank, const std::string& tekst) {
   return n;
 }
 
-// Under mpirun a SIGTERM to the launcher (what a batch scheduler sends at
-// the end of a job's time) ends every process of the run, each removing its
-// temporary files and saying so, and the earlier files stay. The launcher
-// wakes its processes, waits its kill grace, sends them SIGTERM and after
-// the grace once more SIGKILL (its sigkill timeout is both waits); its
-// grace of one second is kept, as a longer one lets the small run go on to
-// its end before the signal comes. The run's
-// processes are held still from the test (the launcher wakes them), and an
-// attempt is made again as for one process when the test came too late.
-TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
+// A three-process run of a finished folder (`for_`: the bytes of its
+// files), held still in its second forward pass: each of its processes
+// stopped with SIGSTOP, none of the folder's files new yet.
+struct HoldtMpiKjoring {
+  std::filesystem::path data;
+  std::filesystem::path ut;  // the launcher's output
+  std::map<std::string, std::string> for_;
+  StartetKjoring* kjoring = nullptr;
+  std::vector<pid_t> prosesser;
+};
+
+// Gives `prov` held runs until it takes one (true); a run it leaves (false:
+// it came too late for what it needs) goes on and ends, and another is
+// started, at most kForsok in all.
+void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
   vardolin::test::set_mpirun_environment();
   for (int forsok = 1; forsok <= kForsok; ++forsok) {
     SCOPED_TRACE("attempt " + std::to_string(forsok));
     TempDir dir;
-    const std::filesystem::path data = dir.path() / "data";
-    std::map<std::string, std::string> for_;
-    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
-    const std::filesystem::path ut = dir.path() / "mpi.out";
-    StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
+    HoldtMpiKjoring h;
+    h.data = dir.path() / "data";
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, h.data, h.for_));
+    h.ut = dir.path() / "mpi.out";
+    StartetKjoring kjoring(h.data, h.ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
                            {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "--tag-output", "-n", "3"});
-    ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
-    const std::vector<pid_t> prosesser = kjoring.hold_children();
-    if (prosesser.size() != 3u ||
-        !ulike(kjoringsfiler(data), for_).empty()) {
-      for (const pid_t p : prosesser) (void)::kill(p, SIGCONT);
-      (void)kjoring.stopp(0);
-      continue;
-    }
-    const int wstatus = kjoring.stopp(SIGTERM);
-    const std::string stoppet = read_file(ut);
+    ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(h.ut);
+    h.kjoring = &kjoring;
+    h.prosesser = kjoring.hold_children();
+    if (h.prosesser.size() == 3u && ulike(kjoringsfiler(h.data), h.for_).empty() && prov(h)) return;
+    if (testing::Test::HasFatalFailure()) return;
+    for (const pid_t p : h.prosesser) (void)::kill(p, SIGCONT);
+    (void)kjoring.stopp(0);
+  }
+  FAIL() << "every attempt came too late: a process had ended or put its files in place";
+}
+
+// Under mpirun a SIGTERM to the launcher (what a batch scheduler sends at
+// the end of a job's time) ends every process of the run, each removing its
+// temporary files and saying so, and the earlier files stay. The launcher
+// wakes its processes, waits its kill grace, sends them SIGTERM and after
+// the grace once more SIGKILL (its sigkill timeout is both waits; a signal
+// to the launcher, such as a child's end, cuts a wait short); its grace of
+// one second is kept, as a longer one lets the small run go on to its end
+// before the signal comes.
+TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
+  med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
+    const int wstatus = h.kjoring->stopp(SIGTERM);
+    const std::string stoppet = read_file(h.ut);
     // The launcher has ended, so have its processes; each wrote the line
     // once.
     EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
@@ -385,19 +403,18 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
     // The processes run on through the launcher's grace, time enough for
     // the small run to put its files in place: every file is the earlier
     // one, or every one is the run's complete new one.
-    const std::vector<std::string> nye = ulike(kjoringsfiler(data), for_);
+    const std::vector<std::string> nye = ulike(kjoringsfiler(h.data), h.for_);
     if (!nye.empty()) {
       EXPECT_EQ(nye.size(), std::size(kKjoringsfiler)) << "files of two runs side by side\n" << stoppet;
       for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
         std::string feil;
-        EXPECT_TRUE(hdf5_les_alt(data / f, feil)) << f << ": " << feil;
+        EXPECT_TRUE(hdf5_les_alt(h.data / f, feil)) << f << ": " << feil;
       }
     }
-    EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
-    return;
-  }
-  FAIL() << "every attempt came too late: a process had ended or put its files in place";
+    EXPECT_EQ(midlertidige(h.data), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(h.data / "vardolin.commit"));
+    return true;
+  });
 }
 
 // The world rank of a process of an mpirun, from its environment (-1 when
@@ -427,54 +444,37 @@ bool prosess_endt(pid_t pid) {
 // take the signal and say so; they must still be there, waiting for it,
 // when it goes on, so that the launcher's kill finds it done as well.
 TEST(SignalledMpiRun, NoProcessEndsBeforeTheSlowestHasDoneItsStop) {
-  vardolin::test::set_mpirun_environment();
-  for (int forsok = 1; forsok <= kForsok; ++forsok) {
-    SCOPED_TRACE("attempt " + std::to_string(forsok));
-    TempDir dir;
-    const std::filesystem::path data = dir.path() / "data";
-    std::map<std::string, std::string> for_;
-    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
-    const std::filesystem::path ut = dir.path() / "mpi.out";
-    StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
-                           {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "--tag-output", "-n", "3"});
-    ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(ut);
-    const std::vector<pid_t> prosesser = kjoring.hold_children();
+  med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
     pid_t siste = 0;
     std::vector<pid_t> andre;
-    for (const pid_t p : prosesser) {
+    for (const pid_t p : h.prosesser) {
       if (verdensrang(p) == 0) {
         siste = p;
       } else {
         andre.push_back(p);
       }
     }
-    if (prosesser.size() != 3u || siste == 0 || !ulike(kjoringsfiler(data), for_).empty() ||
-        midlertidige(data).empty()) {
-      for (const pid_t p : prosesser) (void)::kill(p, SIGCONT);
-      (void)kjoring.stopp(0);
-      continue;
-    }
-    for (const pid_t p : prosesser) (void)::kill(p, SIGTERM);
+    if (siste == 0 || midlertidige(h.data).empty()) return false;
+    for (const pid_t p : h.prosesser) (void)::kill(p, SIGTERM);
     for (const pid_t p : andre) (void)::kill(p, SIGCONT);
-    const auto sagt = [&ut](int rank) {
-      return rangens_linjer(read_file(ut), rank, "The run was stopped by signal SIGTERM (15).") == 1;
+    const auto sagt = [&h](int rank) {
+      return rangens_linjer(read_file(h.ut), rank, "The run was stopped by signal SIGTERM (15).") == 1;
     };
     for (int n = 0; n < 60000 && !(sagt(1) && sagt(2)); ++n) ::usleep(1000);
-    ASSERT_TRUE(sagt(1) && sagt(2)) << read_file(ut);
+    EXPECT_TRUE(sagt(1) && sagt(2)) << read_file(h.ut);
     // What the launcher does once one of them has ended.
     const bool en_endt = prosess_endt(andre[0]) || prosess_endt(andre[1]);
     if (en_endt) (void)::kill(siste, SIGKILL);
     (void)::kill(siste, SIGCONT);
-    const int wstatus = kjoring.stopp(0);
-    const std::string stoppet = read_file(ut);
+    const int wstatus = h.kjoring->stopp(0);
+    const std::string stoppet = read_file(h.ut);
     EXPECT_FALSE(en_endt) << "a process ended while process 0 was still to stop\n" << stoppet;
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) << stoppet;
     EXPECT_EQ(rangens_linjer(stoppet, 0, "The run was stopped by signal SIGTERM (15)."), 1) << stoppet;
-    EXPECT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{}) << stoppet;
-    EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
-    return;
-  }
-  FAIL() << "every attempt came too late: a process had ended or put its files in place";
+    EXPECT_EQ(ulike(kjoringsfiler(h.data), h.for_), std::vector<std::string>{}) << stoppet;
+    EXPECT_EQ(midlertidige(h.data), std::vector<std::string>{});
+    return true;
+  });
 }
 
 // A rerun of a finished folder on a file system with this much room left.
