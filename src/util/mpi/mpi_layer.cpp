@@ -184,6 +184,9 @@ bool mpi_all_reach_stop() {
 }
 
 void mpi_abort_all(int code) {
+  // The others are ended by the launcher; a stop signal that one of them
+  // takes meanwhile must not come back here.
+  mpi_bells_leave();
   if (mpi_active()) MPI_Abort(MPI_COMM_WORLD, code);
 }
 

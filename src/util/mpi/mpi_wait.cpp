@@ -37,6 +37,7 @@ struct alignas(64) Bell {
   std::atomic<std::uint32_t> rings{0};
   std::atomic<std::uint32_t> sleeping{0};
   std::atomic<std::uint32_t> ended{0};  // the process has done its stop, or its MPI end
+  std::atomic<std::int32_t> pid{0};     // its process number, written by itself at the start
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
@@ -47,6 +48,7 @@ struct Bells {
   std::vector<int> machine_index;   // world process -> index on this machine, -1 elsewhere
   bool whole_run = false;           // every process of the run is on this machine
   MPI_Comm comm = MPI_COMM_NULL;    // the world's duplicate for the collectives below
+  std::vector<int> pidfds;          // per machine index: a process descriptor of the others (-1: none)
 };
 
 Bells& bells() {
@@ -188,18 +190,27 @@ class Pause {
 // machine to have done their stop before it ends.
 constexpr long kStopWaitMs = 3000;
 
-// A stop signal's wait for the machine's other processes of the run: a
-// launcher stopping the run sends every process the signal and, once the
-// first of them has ended, kills what is left; a process that ends before
-// the others have removed their temporary files and said why they stop
-// takes that from them. Marks this process's stop, then polls the others'
-// marks until every one is set or the time is up. Only what is safe inside
-// a signal handler.
-void wait_for_stopped_peers() noexcept {
+// A stop signal's ending in a run of several processes: a launcher stopping
+// the run sends every process the signal and, once the first of them has
+// ended, kills what is left, so a process that ends before the others have
+// removed their temporary files and said why they stop takes that from
+// them; a signal that reaches one process alone (a user's kill, a
+// scheduler that signals one process) stops the run as well. Marks this
+// process's stop, passes the signal on to the machine's processes that
+// have not marked theirs (through process descriptors opened while all
+// were known to be alive, so that a process number taken over by another
+// process is never signalled), then polls their marks until every one is
+// set or the time is up. Only what is safe inside a signal handler.
+void stop_peers(int signal_number) noexcept {
   const Bells& b = bells();
   if (b.own == nullptr) return;
   b.own->ended.store(1, std::memory_order_seq_cst);
   const int n = static_cast<int>(b.bytes / sizeof(Bell));
+  for (int i = 0; i < n; ++i) {
+    const int fd = static_cast<std::size_t>(i) < b.pidfds.size() ? b.pidfds[static_cast<std::size_t>(i)] : -1;
+    if (fd >= 0 && b.shared[i].ended.load(std::memory_order_seq_cst) == 0)
+      (void)syscall(SYS_pidfd_send_signal, fd, signal_number, nullptr, 0);
+  }
   timespec start{};
   (void)clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
@@ -266,6 +277,7 @@ bool mpi_bells_start(MPI_Comm machine) {
     if (fd >= 0) mapped = map_bells(fd, bytes);
     if (fd >= 0) ::close(fd);
   }
+  if (mapped != nullptr) static_cast<Bell*>(mapped)[index].pid.store(static_cast<std::int32_t>(::getpid()));
   int ok = mapped != nullptr ? 1 : 0, all = 0;
   MPI_Allreduce(&ok, &all, 1, MPI_INT, MPI_MIN, machine);
   if (index == 0 && length > 0) ::unlink(path.c_str());
@@ -282,14 +294,28 @@ bool mpi_bells_start(MPI_Comm machine) {
       b.machine_index[static_cast<std::size_t>(world_of[static_cast<std::size_t>(i)])] = i;
   b.whole_run = size == world;
   if (b.whole_run && MPI_Comm_dup(MPI_COMM_WORLD, &b.comm) != MPI_SUCCESS) b.comm = MPI_COMM_NULL;
-  set_stop_signal_rendezvous(wait_for_stopped_peers);
+  // Every process wrote its number before the reduction above and stays
+  // in the barrier below, so each descriptor is of the process that wrote
+  // it (none where the system has no process descriptors).
+  b.pidfds.assign(static_cast<std::size_t>(size), -1);
+  for (int i = 0; i < size; ++i) {
+    const std::int32_t pid = b.shared[i].pid.load();
+    if (i != index && pid > 0)
+      b.pidfds[static_cast<std::size_t>(i)] = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  }
+  MPI_Barrier(machine);
+  set_stop_signal_rendezvous(stop_peers);
   return true;
+}
+
+void mpi_bells_leave() {
+  const Bells& b = bells();
+  if (b.own != nullptr) b.own->ended.store(1, std::memory_order_seq_cst);
 }
 
 void mpi_bells_end() {
   Bells& b = bells();
-  // A stop signal's wait on another process no longer waits for this one.
-  if (b.own != nullptr) b.own->ended.store(1, std::memory_order_seq_cst);
+  mpi_bells_leave();
   if (b.comm != MPI_COMM_NULL) MPI_Comm_free(&b.comm);
   b.comm = MPI_COMM_NULL;
 }

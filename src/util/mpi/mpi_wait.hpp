@@ -33,15 +33,20 @@ inline constexpr int kMpiAnyPartner = -1;
 // point after MPI has started). Without them
 // (a shared file that could not be made) waits sleep for short, growing
 // times instead. Returns whether doorbells are in use. With them a stop
-// signal's ending waits (at most 3 s) for the machine's other processes to
-// have done theirs, so that a launcher that kills the rest of the run once
-// one process has ended finds each one's temporary files removed and its
-// line written.
+// signal's ending passes the signal on to the machine's other processes
+// and waits (at most 3 s) for them to have done their stop, so that the
+// whole run stops and a launcher that kills the rest of the run once one
+// process has ended finds each one's temporary files removed and its line
+// written.
 bool mpi_bells_start(MPI_Comm machine);
 
+// This process leaves the run (its MPI end, or an abort of the run): a
+// stop of another process neither signals it nor waits for it.
+void mpi_bells_leave();
+
 // Frees the world's duplicate the collectives on one machine use; before
-// MPI ends (the collectives then take the library's way). A stop's wait on
-// the other processes no longer waits for this one.
+// MPI ends (the collectives then take the library's way). Leaves the run
+// as mpi_bells_leave does.
 void mpi_bells_end();
 
 // True when the doorbells cover a message with world process `partner`

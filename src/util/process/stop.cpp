@@ -45,7 +45,7 @@ Ending g_int_ending{kIntLine, 128 + SIGINT};
 
 Ending& ending_of(int signal_number) { return signal_number == SIGINT ? g_int_ending : g_term_ending; }
 
-std::atomic<void (*)() noexcept> g_rendezvous{nullptr};
+std::atomic<void (*)(int) noexcept> g_rendezvous{nullptr};
 
 // Removes the temporary files in being, writes the signal's line and ends
 // the process with its status. Only what is safe inside a handler.
@@ -63,8 +63,8 @@ std::atomic<void (*)() noexcept> g_rendezvous{nullptr};
   const char* line = e.line.load();
   const ssize_t written = ::write(STDOUT_FILENO, line, std::strlen(line));
   (void)written;
-  if (void (*wait_for_peers)() noexcept = g_rendezvous.load(); wait_for_peers != nullptr) {
-    wait_for_peers();
+  if (void (*stop_peers)(int) noexcept = g_rendezvous.load(); stop_peers != nullptr) {
+    stop_peers(signal_number);
     // The other threads ran on meanwhile: what they staged since goes too
     // (they can put nothing in place, as no hold begins now).
     remove_temporary_files_now();
@@ -171,7 +171,7 @@ void install_stop_signal_handlers() {
 
 bool stop_signals_have_thread() { return g_thread_started.load(); }
 
-void set_stop_signal_rendezvous(void (*wait_for_peers)() noexcept) { g_rendezvous.store(wait_for_peers); }
+void set_stop_signal_rendezvous(void (*stop_peers)(int) noexcept) { g_rendezvous.store(stop_peers); }
 
 void set_stop_signal_ending(int signal_number, const char* line, int exit_status) {
   Ending& e = ending_of(signal_number);

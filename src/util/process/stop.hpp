@@ -64,11 +64,12 @@ void install_stop_signal_handlers();
 void set_stop_signal_ending(int signal_number, const char* line, int exit_status);
 
 // Work a stop signal's ending does after the signal's line and before the
-// exit: the MPI layer waits there for the run's other processes on this
-// machine to have done their own stop (a launcher kills what is left as
-// soon as the first of them has ended). It must be safe inside a signal
-// handler and end within a bounded time. Null clears it.
-void set_stop_signal_rendezvous(void (*wait_for_peers)() noexcept);
+// exit, given the signal: the MPI layer passes the stop on to the run's
+// other processes on this machine and waits for them to have done theirs
+// (a launcher kills what is left as soon as the first of them has ended).
+// It must be safe inside a signal handler and end within a bounded time.
+// Null clears it.
+void set_stop_signal_rendezvous(void (*stop_peers)(int signal_number) noexcept);
 
 // True once install_stop_signal_handlers has started the process's own
 // thread for the stop signals.

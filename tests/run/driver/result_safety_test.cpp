@@ -430,6 +430,20 @@ int verdensrang(pid_t pid) {
   return -1;
 }
 
+// The process of world rank `rank` among `prosesser` (0 when none is), the
+// others in `andre`.
+pid_t skill_ut(const std::vector<pid_t>& prosesser, int rank, std::vector<pid_t>& andre) {
+  pid_t den = 0;
+  for (const pid_t p : prosesser) {
+    if (verdensrang(p) == rank) {
+      den = p;
+    } else {
+      andre.push_back(p);
+    }
+  }
+  return den;
+}
+
 // True when process `pid` has ended (gone, or waiting to be reaped).
 bool prosess_endt(pid_t pid) {
   const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -445,15 +459,8 @@ bool prosess_endt(pid_t pid) {
 // when it goes on, so that the launcher's kill finds it done as well.
 TEST(SignalledMpiRun, NoProcessEndsBeforeTheSlowestHasDoneItsStop) {
   med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
-    pid_t siste = 0;
     std::vector<pid_t> andre;
-    for (const pid_t p : h.prosesser) {
-      if (verdensrang(p) == 0) {
-        siste = p;
-      } else {
-        andre.push_back(p);
-      }
-    }
+    const pid_t siste = skill_ut(h.prosesser, 0, andre);
     if (siste == 0 || midlertidige(h.data).empty()) return false;
     for (const pid_t p : h.prosesser) (void)::kill(p, SIGTERM);
     for (const pid_t p : andre) (void)::kill(p, SIGCONT);
@@ -471,6 +478,44 @@ TEST(SignalledMpiRun, NoProcessEndsBeforeTheSlowestHasDoneItsStop) {
     EXPECT_FALSE(en_endt) << "a process ended while process 0 was still to stop\n" << stoppet;
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) << stoppet;
     EXPECT_EQ(rangens_linjer(stoppet, 0, "The run was stopped by signal SIGTERM (15)."), 1) << stoppet;
+    EXPECT_EQ(ulike(kjoringsfiler(h.data), h.for_), std::vector<std::string>{}) << stoppet;
+    EXPECT_EQ(midlertidige(h.data), std::vector<std::string>{});
+    return true;
+  });
+}
+
+// True when process `pid` has `signal` waiting for it (sent to the
+// process, not yet taken: it is held still).
+bool venter_signal(pid_t pid, int signal) {
+  std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1u) != 0;
+  return false;
+}
+
+// A signal that reaches one process of the run alone (a user's kill, a
+// scheduler that signals one process) stops the whole run: the process
+// passes it on to the others, and each ends as the signal ends a run. The
+// others are held still meanwhile, so that the signal waits in each of
+// them, sent by the one process, before they go on.
+TEST(SignalledMpiRun, ASignalToOneProcessStopsTheWholeRun) {
+  med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
+    std::vector<pid_t> andre;
+    const pid_t forste = skill_ut(h.prosesser, 1, andre);
+    if (forste == 0 || andre.size() != 2u) return false;
+    (void)::kill(forste, SIGTERM);
+    (void)::kill(forste, SIGCONT);
+    const auto sendt = [&andre] { return venter_signal(andre[0], SIGTERM) && venter_signal(andre[1], SIGTERM); };
+    while (!sendt() && !prosess_endt(forste)) ::usleep(1000);
+    const bool videre = sendt();
+    for (const pid_t p : andre) (void)::kill(p, SIGCONT);
+    const int wstatus = h.kjoring->stopp(0);
+    const std::string stoppet = read_file(h.ut);
+    EXPECT_TRUE(videre) << "process 1 ended without passing the signal on\n" << stoppet;
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0) << stoppet;
+    for (int rank = 0; rank < 3; ++rank)
+      EXPECT_EQ(rangens_linjer(stoppet, rank, "The run was stopped by signal SIGTERM (15)."), 1)
+          << "rank " << rank << "\n" << stoppet;
     EXPECT_EQ(ulike(kjoringsfiler(h.data), h.for_), std::vector<std::string>{}) << stoppet;
     EXPECT_EQ(midlertidige(h.data), std::vector<std::string>{});
     return true;
