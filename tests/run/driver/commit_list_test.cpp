@@ -115,8 +115,7 @@ TEST_P(HostileCommitList, StopsTheRunNamingTheListAndTheEntryAndChangesNothing) 
   const fs::path data = dir.path() / "data";
   const fs::path ute = dir.path() / "outside";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(vardolin::test::kjor_modell(data, {}, out), 0) << out;
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out)) << out;
   fs::create_directory(ute);
   write_file(ute / "victim.h5", "a file outside the folder");
   write_file(ute / "victim.h5.tmp", "moved in from outside");
@@ -176,8 +175,7 @@ TEST_P(RemovedTemporaryFiles, NextRunNamesTheFilesNotTheStoppedRunsAndNeverReads
   vardolin::test::TempDir dir;
   const fs::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(vardolin::test::kjor_modell(data, {}, out), 0) << out;
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out)) << out;
   // No head terms and no trajectory: the killed run's first pass writes
   // both as one set.
   ASSERT_NO_FATAL_FAILURE(vardolin::test::sett_startfylling(data / "answers.txt", 60));

@@ -90,8 +90,7 @@ TEST_P(SignalInTheCommit, PutsTheSetInPlaceWholeThenEndsAsTheSignalEndsARun) {
   vardolin::test::TempDir dir;
   const fs::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(vardolin::test::kjor_modell(data, {}, out), 0) << out;
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out)) << out;
   const auto for_slutt = vardolin::test::filene(data, vardolin::test::sluttsettet());
   const auto for_par = vardolin::test::filene(data, vardolin::test::forste_paret());
   // The signalled run starts from other reservoirs: its files differ from

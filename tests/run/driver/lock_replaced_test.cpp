@@ -22,8 +22,7 @@ TEST(RemovedFolderLock, RunWhoseLockWasReplacedPutsNothingInPlaceAndTheSecondRun
   vardolin::test::TempDir dir;
   const fs::path data = dir.path() / "data";
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(vardolin::test::kjor_modell(data, {}, out), 0) << out;
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out)) << out;
   const auto tidligere = vardolin::test::filene(data, vardolin::test::sluttsettet());
   // The two runs start from other reservoirs than the earlier run and than
   // each other, so every file shows whose it is.

@@ -74,6 +74,74 @@ inline int kjor_modell(const std::filesystem::path& data, const std::vector<std:
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
+// A file's size and modification time, as a word of a cache key ("" when
+// it cannot be read).
+inline std::string filmerke(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return "";
+  const auto tid = std::filesystem::last_write_time(p, ec);
+  if (ec) return "";
+  return std::to_string(size) + "-" + std::to_string(tid.time_since_epoch().count());
+}
+
+// Copies folder `fra` into `til` (made here), each file with its
+// modification time.
+inline bool kopier_mappe(const std::filesystem::path& fra, const std::filesystem::path& til) {
+  std::error_code ec;
+  std::filesystem::copy(fra, til, std::filesystem::copy_options::recursive, ec);
+  if (ec) return false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(fra, ec)) {
+    const auto tid = std::filesystem::last_write_time(e.path(), ec);
+    if (!ec) std::filesystem::last_write_time(til / std::filesystem::relative(e.path(), fra), tid, ec);
+  }
+  return true;
+}
+
+// The small demo data set in `data`, run with the data set's answers and "-nohead". The run is the same for
+// every test that asks for it while the programs and the description stay
+// as they are: it is made once, in a folder beside the program's own
+// folder named by the programs' sizes and times and the description (made
+// under a name of its own and renamed into place, so that tests running at
+// the same time never see half of it), and copied. `out`: the output of
+// the maker and the run that made it, or what failed.
+inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out) {
+  namespace fs = std::filesystem;
+  const std::string spec = liten_demospesifikasjon();
+  const std::string program = filmerke(VARDOLIN_TEST_PROGRAM), maker = filmerke(VARDOLIN_TEST_MKDATA);
+  if (spec.empty() || program.empty() || maker.empty()) {
+    out = "the demo description or a program cannot be read";
+    return false;
+  }
+  const fs::path lager = fs::path(VARDOLIN_TEST_PROGRAM).parent_path().parent_path() / "test-cache";
+  const std::string nokkel =
+      std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + spec));
+  const fs::path ferdig = lager / ("small-demo-run-" + nokkel);
+  std::error_code ec;
+  if (!fs::exists(ferdig / "made", ec)) {
+    const fs::path ny = lager / ("small-demo-run-" + nokkel + ".part-" + std::to_string(::getpid()));
+    fs::remove_all(ny, ec);
+    fs::create_directories(ny, ec);
+    std::string logg;
+    const bool laget = lag_liten_demo(ny, ny / "data", logg) && kjor_modell(ny / "data", {}, logg) == 0;
+    if (!laget) {
+      out = logg;
+      fs::remove_all(ny, ec);
+      return false;
+    }
+    write_file(ny / "made", logg);
+    // Another test may have put its copy in place first: that one stays.
+    fs::rename(ny, ferdig, ec);
+    if (ec) fs::remove_all(ny, ec);
+  }
+  out = read_file(ferdig / "made");
+  if (!kopier_mappe(ferdig / "data", data)) {
+    out = "the made run could not be copied from " + ferdig.string();
+    return false;
+  }
+  return true;
+}
+
 // How a started run gets its answers.
 enum class Svar {
   Fil,     // the data set's answers file

@@ -38,9 +38,8 @@ bool hdf5_apner(const std::filesystem::path& p) {
 }
 
 // The small demo data set in `data` after a normal run; its output in `out`.
-void normal_kjoring(const TempDir& dir, const std::filesystem::path& data, std::string& out) {
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
+void normal_kjoring(const std::filesystem::path& data, std::string& out) {
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out)) << out;
   ASSERT_TRUE(std::filesystem::exists(data / "KUTT.SDDP")) << out;
   ASSERT_TRUE(kostnad(out, "Framkost").has_value()) << out;
 }
@@ -49,7 +48,7 @@ TEST(StoredCuts, PureSimulationAndContinuedRunTakeTheCutsOfANormalRun) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string normal;
-  normal_kjoring(dir, data, normal);
+  normal_kjoring(data, normal);
   if (HasFatalFailure()) return;
   const std::string kutt = read_file(data / "KUTT.SDDP");
   std::filesystem::remove(data / "ENMRES.h5");
@@ -140,7 +139,7 @@ TEST_P(DamagedCutFile, EndsAsTheCutFileAllows) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::string normal;
-  normal_kjoring(dir, data, normal);
+  normal_kjoring(data, normal);
   if (HasFatalFailure()) return;
   const std::filesystem::path kutt = data / "KUTT.SDDP";
   const std::string bytes = read_file(kutt);
