@@ -171,20 +171,27 @@ std::string med_styredata(const std::string& cpar, const std::map<std::string, s
   return funnet ? ut : cpar;
 }
 
-// A finished folder: the small demo data set made in `data` (below `dir`)
-// and run once; the bytes of its run's files in `filer`. That earlier run
-// stops after two iterations, a run of the data set as made after three:
-// every file a later run puts in place differs from the earlier one, so
-// each file shows whether it was kept.
-void ferdig_mappe(const TempDir& dir, const std::filesystem::path& data, std::map<std::string, std::string>& filer) {
+// A finished folder: the small demo data set in `data`, run once (a run
+// made once for all tests, small_demo.hpp); the bytes of its run's files
+// in `filer`. That earlier run stops after two iterations, a run of the
+// data set as made after three: every file a later run puts in place
+// differs from the earlier one, so each file shows whether it was kept.
+void ferdig_mappe(const std::filesystem::path& data, std::map<std::string, std::string>& filer) {
   std::string out;
-  ASSERT_TRUE(vardolin::test::lag_liten_demo(dir.path(), data, out)) << out;
-  const std::string cpar = read_file(data / "vardolin.CPAR");
-  bool funnet = false;
-  vardolin::test::write_file(data / "vardolin.CPAR", med_styredata(cpar, {{"STAITER", "2"}, {"MINITER", "1"}}, funnet));
-  ASSERT_TRUE(funnet) << cpar;
-  ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
-  vardolin::test::write_file(data / "vardolin.CPAR", cpar);
+  const auto to_iterasjoner = [](const std::filesystem::path& mappe, std::string& logg) {
+    const std::string cpar = read_file(mappe / "vardolin.CPAR");
+    bool funnet = false;
+    vardolin::test::write_file(mappe / "vardolin.CPAR",
+                               med_styredata(cpar, {{"STAITER", "2"}, {"MINITER", "1"}}, funnet));
+    if (!funnet) {
+      logg = "no STAITER or MINITER in vardolin.CPAR:\n" + cpar;
+      return false;
+    }
+    const bool kjort = kjor_modell(mappe, {}, logg) == 0;
+    vardolin::test::write_file(mappe / "vardolin.CPAR", cpar);
+    return kjort;
+  };
+  ASSERT_TRUE(vardolin::test::kjort_liten_demo(data, out, "two iterations", to_iterasjoner)) << out;
   filer = kjoringsfiler(data);
 }
 
@@ -194,7 +201,7 @@ TEST(FinishedFolder, RerunChangesEveryFileOfTheRun) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
   std::string out;
   ASSERT_EQ(kjor_modell(data, {}, out), 0) << out;
   EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << out;
@@ -226,7 +233,7 @@ TEST_P(KilledRun, LeavesTheEarlierResultFilesWhole) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data";
   std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
   // The earlier run's object counts.
   std::map<std::string, long> objekter;
   for (const char* f : {"ENMRES.h5", "detsimres.h5"}) {
@@ -302,7 +309,7 @@ TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal
     TempDir dir;
     const std::filesystem::path data = dir.path() / "data";
     std::map<std::string, std::string> for_;
-    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
     const std::filesystem::path ut = dir.path() / "stopped.out";
     StartetKjoring kjoring(data, ut, vardolin::test::Svar::Fil, p.program, {}, p.hogde);
     ASSERT_TRUE(kjoring.vent_pa(p.tekst)) << read_file(ut);
@@ -367,7 +374,7 @@ void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
     TempDir dir;
     HoldtMpiKjoring h;
     h.data = dir.path() / "data";
-    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, h.data, h.for_));
+    ASSERT_NO_FATAL_FAILURE(ferdig_mappe(h.data, h.for_));
     h.ut = dir.path() / "mpi.out";
     StartetKjoring kjoring(h.data, h.ut, vardolin::test::Svar::Fil, VARDOLIN_TEST_PROGRAM,
                            {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "--tag-output", "-n", "3"});
@@ -583,7 +590,7 @@ TEST_P(FullDisk, RerunKeepsEveryEarlierFileOrPutsAllNewOnesInPlace) {
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
   std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
   std::filesystem::create_directory(dir.path() / "mnt");
   const std::filesystem::path tilbake = dir.path() / "after";
   const int barn = kjor_pa_lite_filsystem(data, dir.path() / "mnt", GetParam().kilobyte, dir.path() / "rerun.out",
@@ -842,7 +849,7 @@ TEST_P(KilledInTheCommit, NextRunFindsEachSetFromOneRunOnly) {
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
   std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
   const auto for_par = filinnhold(data, kForstePar);
   const Commitpunkt& p = GetParam();
   const int wstatus = kjor_med_hogde(data, p.punkt, out);
@@ -900,7 +907,7 @@ TEST_P(SpoiledHeldFile, KeepsEveryEarlierFileAndEndsWithTheError) {
   const std::filesystem::path data = dir.path() / "data";
   std::string out;
   std::map<std::string, std::string> for_;
-  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(dir, data, for_));
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
   // A folder in the way of the file's temporary name.
   const std::string tmp = std::string(GetParam()) + ".tmp";
   std::filesystem::create_directories(data / tmp / "in_the_way");

@@ -98,14 +98,18 @@ inline bool kopier_mappe(const std::filesystem::path& fra, const std::filesystem
   return true;
 }
 
-// The small demo data set in `data`, run with the data set's answers and "-nohead". The run is the same for
-// every test that asks for it while the programs and the description stay
-// as they are: it is made once, in a folder beside the program's own
-// folder named by the programs' sizes and times and the description (made
-// under a name of its own and renamed into place, so that tests running at
-// the same time never see half of it), and copied. `out`: the output of
-// the maker and the run that made it, or what failed.
-inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out) {
+// The small demo data set in `data`, run once with the data set's answers
+// and "-nohead", or as `kjoring` runs it (`variant` names that run: one
+// name, one way). The run is the same for every test that asks for it
+// while the programs and the description stay as they are: it is made
+// once, in a folder beside the program's own folder named by the
+// programs' sizes and times, the description and the variant (made under a
+// name of its own and renamed into place, so that tests running at the
+// same time never see half of it), and copied. `out`: the output of the
+// run that made it, or what failed.
+using Demokjoring = std::function<bool(const std::filesystem::path& data, std::string& out)>;
+inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out, const std::string& variant = "",
+                             const Demokjoring& kjoring = {}) {
   namespace fs = std::filesystem;
   const std::string spec = liten_demospesifikasjon();
   const std::string program = filmerke(VARDOLIN_TEST_PROGRAM), maker = filmerke(VARDOLIN_TEST_MKDATA);
@@ -115,7 +119,7 @@ inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out
   }
   const fs::path lager = fs::path(VARDOLIN_TEST_PROGRAM).parent_path().parent_path() / "test-cache";
   const std::string nokkel =
-      std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + spec));
+      std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + spec + "/" + variant));
   const fs::path ferdig = lager / ("small-demo-run-" + nokkel);
   std::error_code ec;
   if (!fs::exists(ferdig / "made", ec)) {
@@ -123,7 +127,8 @@ inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out
     fs::remove_all(ny, ec);
     fs::create_directories(ny, ec);
     std::string logg;
-    const bool laget = lag_liten_demo(ny, ny / "data", logg) && kjor_modell(ny / "data", {}, logg) == 0;
+    const bool laget = lag_liten_demo(ny, ny / "data", logg) &&
+                       (kjoring ? kjoring(ny / "data", logg) : kjor_modell(ny / "data", {}, logg) == 0);
     if (!laget) {
       out = logg;
       fs::remove_all(ny, ec);
