@@ -183,6 +183,8 @@ void KjorSDDP(SDDPModell& m, const SDDPRutiner& r, SDDPTilstand& t) {
   } else {
     SDDPSkjema.MasterArbeider = true;
     SDDPSkjema.SluttsimFordelt = true;
+    // With more processes than cores, each keeps to a core of its own turn.
+    (void)mpi_keep_to_spread_core();
     call(own == 0 ? r.SDDPMaster : r.SDDPArbeider, t);
     call(r.FrigiPakker, t);
     (void)mpi_barrier();

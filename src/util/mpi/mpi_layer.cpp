@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "util/mpi/mpi_wait.hpp"
 
@@ -33,23 +34,59 @@ bool& core_per_process() {
   return own;
 }
 
+// The core this process keeps to in the master/worker scheme (-1: none).
+int& spread_to() {
+  static int core = -1;
+  return core;
+}
+
+// What each of the machine's processes tells the others when MPI starts.
+struct Placement {
+  cpu_set_t cores;
+  int valid;  // the cores were read
+  int pid;
+};
+
+// The core of this process when the machine's processes outnumber their
+// cores (see spread_core), or -1.
+int spread_over_cores(MPI_Comm node, int index, int processes, const cpu_set_t& own, bool valid) {
+  Placement mine{};
+  mine.cores = own;
+  mine.valid = valid ? 1 : 0;
+  mine.pid = static_cast<int>(::getpid());
+  std::vector<Placement> all(static_cast<std::size_t>(processes));
+  if (MPI_Allgather(&mine, static_cast<int>(sizeof(Placement)), MPI_BYTE, all.data(), static_cast<int>(sizeof(Placement)),
+                    MPI_BYTE, node) != MPI_SUCCESS)
+    return -1;
+  std::vector<cpu_set_t> sets;
+  sets.reserve(all.size());
+  for (const Placement& p : all) {
+    if (p.valid == 0) return -1;
+    sets.push_back(p.cores);
+  }
+  return spread_core(sets, index, static_cast<unsigned>(all.front().pid));
+}
+
 // Every process starts MPI at the same point, so the machine's processes
-// are counted there together (a split of the world by shared memory) and
-// set up their doorbells.
+// are counted there together (a split of the world by shared memory), set
+// up their doorbells and, where they outnumber their cores, each learns the
+// core it keeps to in the master/worker scheme.
 void count_machine_processes() {
   MPI_Comm node = MPI_COMM_NULL;
   if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node) != MPI_SUCCESS ||
       node == MPI_COMM_NULL)
     return;
-  int processes = 0;
-  const bool counted = MPI_Comm_size(node, &processes) == MPI_SUCCESS;
+  int processes = 0, index = 0;
+  const bool counted = MPI_Comm_size(node, &processes) == MPI_SUCCESS && MPI_Comm_rank(node, &index) == MPI_SUCCESS;
   // The doorbells are shared by the same processes (none for a run alone).
   int world = 1;
   if (MPI_Comm_size(MPI_COMM_WORLD, &world) == MPI_SUCCESS && world > 1) (void)mpi_bells_start(node);
-  MPI_Comm_free(&node);
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (!counted || sched_getaffinity(0, sizeof(set), &set) != 0) return;
+  const bool read = sched_getaffinity(0, sizeof(set), &set) == 0;
+  if (counted && processes > 1) spread_to() = spread_over_cores(node, index, processes, set, read);
+  MPI_Comm_free(&node);
+  if (!counted || !read) return;
   core_per_process() = processes >= 1 && processes <= CPU_COUNT(&set);
 }
 
@@ -64,6 +101,31 @@ struct SchedAttributes {
 };
 
 }  // namespace
+
+int mpi_keep_to_spread_core() {
+  const int core = spread_to();
+  if (core < 0) return -1;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(core, &one);
+  return sched_setaffinity(0, sizeof(one), &one) == 0 ? core : -1;
+}
+
+int spread_core(std::span<const cpu_set_t> sets, int index, unsigned turn) {
+  if (sets.empty() || index < 0 || static_cast<std::size_t>(index) >= sets.size()) return -1;
+  const cpu_set_t& first = sets.front();
+  const int cores = CPU_COUNT(&first);
+  if (cores < 2 || sets.size() <= static_cast<std::size_t>(cores)) return -1;
+  for (const cpu_set_t& s : sets)
+    if (!CPU_EQUAL(&s, &first)) return -1;
+  int k = static_cast<int>((static_cast<unsigned>(index) + turn % static_cast<unsigned>(cores)) % static_cast<unsigned>(cores));
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &first)) continue;
+    if (k == 0) return c;
+    --k;
+  }
+  return -1;
+}
 
 std::uint64_t thread_time_slice() {
   SchedAttributes a{};

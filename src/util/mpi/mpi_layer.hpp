@@ -7,7 +7,10 @@
 // longer be started in this process (it has already been finalised).
 #pragma once
 
+#include <sched.h>
+
 #include <cstdint>
+#include <span>
 
 namespace vardolin {
 
@@ -35,6 +38,30 @@ bool mpi_active();
 // started) are no more than the cores this process may run on. False
 // without MPI or when the processes outnumber the cores.
 bool mpi_core_per_process();
+
+// Where a process of the master/worker scheme keeps to when the run's
+// processes on its machine outnumber the cores they may use. The scheduler
+// places a process that a partner wakes near the partner, and with more
+// processes than cores it often left both workers on one core while
+// another core ran the master, or other work, alone (three processes on two
+// shared cores took 1.7 to 1.8 times one process in about half the rounds,
+// 1.4 times in the others). So when the launcher bound none of them (every
+// process may use the same cores, at least two) and they outnumber those
+// cores, each keeps to one of them in turn: the process at `index` on its
+// machine takes the core at (index + `turn`) modulo the number of cores, in
+// the order of the set; `turn` (the machine's first process number) lets
+// runs started side by side begin at other cores. `sets`: the cores each of
+// the machine's processes may use, in the machine's order. Returns the
+// core, or -1 to leave the process as it is (a core each, a single core,
+// or sets the launcher chose). The lock-step scheme is left to the
+// scheduler: its processes have equal work, and sharing the cores in turn
+// beats two of them halved on one core for good.
+int spread_core(std::span<const cpu_set_t> sets, int index, unsigned turn);
+
+// Keeps the calling thread (the one that solves) to the core mpi_start
+// chose for this process by spread_core; returns the core, or -1 when none
+// was chosen (or the kernel refused).
+int mpi_keep_to_spread_core();
 
 // The run's processes wait for one another thousands of times a second. On
 // cores that other work also uses, a process woken by a partner's message

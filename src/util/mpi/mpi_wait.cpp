@@ -2,6 +2,7 @@
 #include "util/mpi/mpi_wait.hpp"
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/yield_cost.hpp"
 #include "util/process/stop.hpp"
 
 #include <fcntl.h>
@@ -114,38 +115,17 @@ void* map_bells(int fd, std::size_t bytes) {
 }
 
 
-// What a yield between tests costs: an average of how long a yield takes to
-// come back. It comes back at once on a free core and soon when it handed
-// the core to one of the run's processes or to work that blocks; work that
-// never gives its core up (a busy loop) keeps it for a whole time slice,
-// and the waits then sleep instead. While they sleep a yield is tried again
-// now and then, so that the average follows the machine.
-class YieldCost {
- public:
-  bool cheap() {
-    if (average_ < kCheap) return true;
-    const Klokke::time_point t = Klokke::now();
-    if (t - tried_ < kRetry) return false;
-    tried_ = t;
-    return true;
-  }
-  void yield() {
-    const Klokke::time_point t = Klokke::now();
-    sched_yield();
-    const double took = std::chrono::duration<double, std::micro>(Klokke::now() - t).count();
-    average_ += 0.125 * (took - average_);
-  }
-
- private:
-  static constexpr double kCheap = 500.0;  // microseconds
-  static constexpr auto kRetry = std::chrono::milliseconds(50);
-  double average_ = 0.0;
-  Klokke::time_point tried_{};
-};
-
 YieldCost& yield_cost() {
   static YieldCost y;
   return y;
+}
+
+bool yield_is_cheap() { return yield_cost().cheap(Klokke::now()); }
+
+void timed_yield() {
+  const Klokke::time_point t = Klokke::now();
+  sched_yield();
+  yield_cost().took(std::chrono::duration<double, std::micro>(Klokke::now() - t).count());
 }
 
 // How a wait passes the time between two tests that found nothing: a spin
@@ -166,8 +146,8 @@ class Pause {
   void operator()(std::uint32_t seen) {
     const auto waited = Klokke::now() - start_;
     if (waited < spin_) return;
-    if (waited < kYieldFor && yield_cost().cheap()) {
-      yield_cost().yield();
+    if (waited < kYieldFor && yield_is_cheap()) {
+      timed_yield();
       return;
     }
     if (rung_) {

@@ -8,7 +8,11 @@ process, then with two processes (master/worker, or lock-step with
 --mode lockstep). The two-process run must end normally, printing its
 bounds, within ten times the one-process run's time under the same loops
 (its waits give way to the loops; waits that spin or yield to them took
-twenty times longer and more).
+twenty times longer and more). In master/worker mode a three-process run
+follows under the same bound, and while it runs each of its processes must
+be seen keeping to one of the two cores, both cores used (with more
+processes than cores the scheme spreads them; left to the scheduler both
+workers often shared one core).
 
   shared_cores_run.py --mkdata <path> --program <path> --spec <demo spec> --work <folder>
                       --mpiexec <path> [--mode mw|lockstep] [--weeks N] [--iterations N]
@@ -30,8 +34,55 @@ RATIO = 10.0
 STARTUP = 5.0
 
 
-def run(a, data, cores, np, limit):
-    """One run on `cores`; returns (seconds or None when stopped at the limit, status, log text)."""
+def cores_of_descendants(root):
+    """The allowed cores of each of the run's processes below process `root`: {pid: frozenset}."""
+    parent, program = {}, set()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+            parent[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+            if stat[stat.index("(") + 1:stat.rindex(")")] == "vardolin":
+                program.add(int(entry))
+        except (OSError, ValueError, IndexError):
+            continue  # gone meanwhile
+    seen = {}
+    for pid in program:
+        if parent.get(pid) in program:
+            continue  # a child a run's process started, not one of the run's processes
+        up, hops = parent.get(pid), 0
+        while up is not None and up != root and up > 1 and hops < 16:
+            up, hops = parent.get(up), hops + 1
+        if up != root:
+            continue
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("Cpus_allowed_list:"):
+                        seen[pid] = parse_cores(line.split(":", 1)[1].strip())
+        except OSError:
+            continue
+    return seen
+
+
+def parse_cores(text):
+    cores = set()
+    for part in text.split(","):
+        if "-" in part:
+            lo, hi = part.split("-")
+            cores.update(range(int(lo), int(hi) + 1))
+        elif part:
+            cores.add(int(part))
+    return frozenset(cores)
+
+
+def run(a, data, cores, np, limit, placements=None):
+    """One run on `cores`; returns (seconds or None when stopped at the limit, status, log text).
+
+    `placements` (a dict), when given, collects every set of allowed cores
+    seen per process while the run goes on."""
     env = environment()
     args = [os.path.abspath(a.program), "-nohead"]
     if np > 1:
@@ -48,12 +99,18 @@ def run(a, data, cores, np, limit):
         # first, which would keep the loops from the run's cores.
         p = subprocess.Popen(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
                              process_group=0)
-        try:
-            status = p.wait(timeout=limit)
-        except subprocess.TimeoutExpired:
-            os.killpg(p.pid, signal.SIGKILL)
-            p.wait()
-            return None, None, open(log_path, encoding="latin-1").read()
+        status = None
+        while status is None:
+            try:
+                status = p.wait(timeout=0.02 if placements is not None else limit)
+            except subprocess.TimeoutExpired:
+                if time.monotonic() - start > limit:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.wait()
+                    return None, None, open(log_path, encoding="latin-1").read()
+                if placements is not None:
+                    for pid, allowed in cores_of_descendants(p.pid).items():
+                        placements.setdefault(pid, set()).add(allowed)
     seconds = time.monotonic() - start
     return seconds, status, open(log_path, encoding="latin-1").read()
 
@@ -86,11 +143,12 @@ def main():
             core = cores[i % len(cores)]
             loops.append(subprocess.Popen(["taskset", "-c", str(core), "bash", "-c", "while :; do :; done"]))
         results = {}
-        for np in (1, 2):
+        placements = {}
+        for np in (1, 2, 3) if a.mode == "mw" else (1, 2):
             data = os.path.join(a.work, "np%d" % np)
             shutil.copytree(template, data)
             limit = 600.0 if np == 1 else RATIO * results[1] + STARTUP
-            seconds, status, text = run(a, data, cores, np, limit)
+            seconds, status, text = run(a, data, cores, np, limit, placements if np == 3 else None)
             if seconds is None:
                 print("shared cores: %d processes (%s) still running after %.1f s, ten times one process's %.1f s"
                       " and %.0f s for mpirun; FAIL" % (np, a.mode, limit, results[1], STARTUP))
@@ -101,7 +159,22 @@ def main():
                 return 1
             results[np] = seconds
             print("shared cores: %d process(es) on cores %s with two busy loops: %.2f s" % (np, cores, seconds))
-        print("shared cores: ratio %.2f (bound %.0f plus %.0f s)" % (results[2] / results[1], RATIO, STARTUP))
+        for np in sorted(results):
+            if np > 1:
+                print("shared cores: ratio of %d processes %.2f (bound %.0f plus %.0f s)"
+                      % (np, results[np] / results[1], RATIO, STARTUP))
+        if a.mode == "mw":
+            # Only sets within the run's two cores count: a process on its
+            # way out can show another set for a moment.
+            inside = {pid: [s for s in sets if s <= frozenset(cores)] for pid, sets in placements.items()}
+            kept = [next(iter(s)) for sets in inside.values() for s in sets if len(s) == 1]
+            print("shared cores: the three processes' cores seen: %s"
+                  % {pid: sorted(sorted(s) for s in sets) for pid, sets in placements.items()})
+            singles = {pid for pid, sets in inside.items() if any(len(s) == 1 for s in sets)}
+            if len(placements) != 3 or len(singles) != 3 or set(kept) != set(cores):
+                print("shared cores: with three processes on two cores each must keep to one of them, both cores"
+                      " used; FAIL")
+                return 1
         return 0
     finally:
         for p in loops:
