@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -47,30 +48,33 @@ struct Placement {
   int pid;
 };
 
-// The core of this process when the machine's processes outnumber their
-// cores (see spread_core), or -1.
-int spread_over_cores(MPI_Comm node, int index, int processes, const cpu_set_t& own, bool valid) {
+// The cores each of the machine's processes may use, in the machine's
+// order (none when one of them could not read its own), and the machine's
+// first process number in `turn`.
+std::vector<cpu_set_t> machine_core_sets(MPI_Comm node, int processes, const cpu_set_t& own, bool valid,
+                                         unsigned& turn) {
   Placement mine{};
   mine.cores = own;
   mine.valid = valid ? 1 : 0;
   mine.pid = static_cast<int>(::getpid());
   std::vector<Placement> all(static_cast<std::size_t>(processes));
+  std::vector<cpu_set_t> sets;
   if (MPI_Allgather(&mine, static_cast<int>(sizeof(Placement)), MPI_BYTE, all.data(), static_cast<int>(sizeof(Placement)),
                     MPI_BYTE, node) != MPI_SUCCESS)
-    return -1;
-  std::vector<cpu_set_t> sets;
-  sets.reserve(all.size());
+    return sets;
+  turn = static_cast<unsigned>(all.front().pid);
   for (const Placement& p : all) {
-    if (p.valid == 0) return -1;
+    if (p.valid == 0) return {};
     sets.push_back(p.cores);
   }
-  return spread_core(sets, index, static_cast<unsigned>(all.front().pid));
+  return sets;
 }
 
 // Every process starts MPI at the same point, so the machine's processes
 // are counted there together (a split of the world by shared memory), set
 // up their doorbells and, where they outnumber their cores, each learns the
-// core it keeps to in the master/worker scheme.
+// core it keeps to in the master/worker scheme; where they do not, their
+// waits move a process off a core another of them holds.
 void count_machine_processes() {
   MPI_Comm node = MPI_COMM_NULL;
   if (MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node) != MPI_SUCCESS ||
@@ -84,7 +88,12 @@ void count_machine_processes() {
   cpu_set_t set;
   CPU_ZERO(&set);
   const bool read = sched_getaffinity(0, sizeof(set), &set) == 0;
-  if (counted && processes > 1) spread_to() = spread_over_cores(node, index, processes, set, read);
+  if (counted && processes > 1) {
+    unsigned turn = 0;
+    const std::vector<cpu_set_t> sets = machine_core_sets(node, processes, set, read, turn);
+    spread_to() = spread_core(sets, index, turn);
+    if (spread_to() < 0 && unstack_applies(sets)) mpi_bells_unstack_within(set);
+  }
   MPI_Comm_free(&node);
   if (!counted || !read) return;
   core_per_process() = processes >= 1 && processes <= CPU_COUNT(&set);
@@ -125,6 +134,27 @@ int spread_core(std::span<const cpu_set_t> sets, int index, unsigned turn) {
     --k;
   }
   return -1;
+}
+
+int unstack_core(const cpu_set_t& allowed, int own, std::span<const int> others, std::size_t ahead) {
+  if (own < 0 || own >= CPU_SETSIZE || !CPU_ISSET(own, &allowed)) return -1;
+  const auto rivals = others.first(std::min(ahead, others.size()));
+  if (std::find(rivals.begin(), rivals.end(), own) == rivals.end()) return -1;
+  for (int step = 1; step < CPU_SETSIZE; ++step) {
+    const int c = (own + step) % CPU_SETSIZE;
+    if (CPU_ISSET(c, &allowed) && std::find(others.begin(), others.end(), c) == others.end()) return c;
+  }
+  return -1;
+}
+
+bool unstack_applies(std::span<const cpu_set_t> sets) {
+  if (sets.size() < 2) return false;
+  const cpu_set_t& first = sets.front();
+  const int cores = CPU_COUNT(&first);
+  if (cores < 2 || sets.size() > static_cast<std::size_t>(cores)) return false;
+  for (const cpu_set_t& s : sets)
+    if (!CPU_EQUAL(&s, &first)) return false;
+  return true;
 }
 
 std::uint64_t thread_time_slice() {

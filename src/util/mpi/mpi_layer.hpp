@@ -58,6 +58,28 @@ bool mpi_core_per_process();
 // beats two of them halved on one core for good.
 int spread_core(std::span<const cpu_set_t> sets, int index, unsigned turn);
 
+// Where a waiting process moves when the scheduler has put it on the core
+// of another of the run's processes that runs or waits without sleeping,
+// while a core of its set holds none of them. With no more processes than
+// cores the scheduler places a process that a partner wakes near the
+// partner; where every other core is busy too (a loaded machine balances
+// seldom) both can stay on one core beside other work for seconds while
+// another core runs that work alone (two master/worker processes on two
+// shared cores took 3 to 4.4 times one process in such rounds, 1.3 times
+// otherwise). `allowed`: the cores the process may use; `own`: the core it
+// runs on; `others`: the cores the machine's other processes were last
+// seen on that do not sleep (-1: not known), of which the first `ahead`
+// are those before it on the machine: of two on one core the later one
+// moves, so that two never pass each other. Returns the first core of
+// `allowed` after `own`, in turn, that none of `others` is on; -1 when
+// none of the first `ahead` is on `own`, or no core is free.
+int unstack_core(const cpu_set_t& allowed, int own, std::span<const int> others, std::size_t ahead);
+
+// Whether the processes of one machine, `sets` the cores each may use,
+// may move as unstack_core says: every one may use the same cores (the
+// launcher bound none), at least two, and no fewer than the processes.
+bool unstack_applies(std::span<const cpu_set_t> sets);
+
 // Keeps the calling thread (the one that solves) to the core mpi_start
 // chose for this process by spread_core; returns the core, or -1 when none
 // was chosen (or the kernel refused).

@@ -39,6 +39,7 @@ struct alignas(64) Bell {
   std::atomic<std::uint32_t> sleeping{0};
   std::atomic<std::uint32_t> ended{0};  // the process has done its stop, or its MPI end
   std::atomic<std::int32_t> pid{0};     // its process number, written by itself at the start
+  std::atomic<std::int32_t> cpu{-1};    // the core its last wait ran on (-1: not told)
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
 
@@ -55,6 +56,72 @@ struct Bells {
 Bells& bells() {
   static Bells b;
   return b;
+}
+
+// A process's moves off a core another of the run's processes holds.
+struct Unstack {
+  bool on = false;
+  cpu_set_t allowed{};
+  std::vector<int> others;  // the others' cores of one check (sized once)
+  Klokke::time_point last_check{};
+  Klokke::time_point last_move{};
+  long moves = 0;
+};
+
+Unstack& unstack() {
+  static Unstack u;
+  return u;
+}
+
+constexpr auto kUnstackCheckEvery = std::chrono::milliseconds(1);
+constexpr auto kUnstackMoveEvery = std::chrono::milliseconds(10);
+
+// The own core told; the others' read, and a move where unstack_core
+// finds one. Returns the core the process ran on once moved, or -1.
+int unstack_check(Klokke::time_point now) {
+  Unstack& u = unstack();
+  const Bells& b = bells();
+  const int own = sched_getcpu();
+  b.own->cpu.store(own, std::memory_order_relaxed);
+  if (now - u.last_move < kUnstackMoveEvery) return -1;
+  u.others.clear();
+  const int n = static_cast<int>(b.bytes / sizeof(Bell));
+  const int self = static_cast<int>(b.own - b.shared);
+  std::size_t ahead = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i == self) continue;
+    const Bell& o = b.shared[i];
+    const bool awake = o.ended.load(std::memory_order_relaxed) == 0 && o.sleeping.load(std::memory_order_relaxed) == 0;
+    u.others.push_back(awake ? o.cpu.load(std::memory_order_relaxed) : -1);
+    if (i < self) ahead = u.others.size();
+  }
+  const int to = unstack_core(u.allowed, own, u.others, ahead);
+  if (to < 0) return -1;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(to, &one);
+  // Held to the free core for the move alone: the scheduler moves a
+  // thread at once only when its core leaves its set.
+  if (sched_setaffinity(0, sizeof(one), &one) != 0) return -1;
+  const int on = sched_getcpu();
+  (void)sched_setaffinity(0, sizeof(u.allowed), &u.allowed);
+  b.own->cpu.store(on, std::memory_order_relaxed);
+  u.last_move = now;
+  ++u.moves;
+  return on;
+}
+
+// The check of a wait, at most once a millisecond.
+void unstack_tick(Klokke::time_point now) {
+  Unstack& u = unstack();
+  if (!u.on || bells().own == nullptr || now - u.last_check < kUnstackCheckEvery) return;
+  u.last_check = now;
+  (void)unstack_check(now);
+}
+
+// The own core told at the end of a wait, before the work it waited for.
+void unstack_tell() {
+  if (unstack().on && bells().own != nullptr) bells().own->cpu.store(sched_getcpu(), std::memory_order_relaxed);
 }
 
 // The longest sleep on the doorbell between tests (a ring ends it sooner;
@@ -141,10 +208,13 @@ class Pause {
   Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {}
   Pause(const Pause&) = delete;
   Pause& operator=(const Pause&) = delete;
+  ~Pause() { unstack_tell(); }
 
   // `seen`: the own doorbell's rings read before the test.
   void operator()(std::uint32_t seen) {
-    const auto waited = Klokke::now() - start_;
+    const auto now = Klokke::now();
+    unstack_tick(now);
+    const auto waited = now - start_;
     if (waited < spin_) return;
     if (waited < kYieldFor && yield_is_cheap()) {
       timed_yield();
@@ -286,6 +356,23 @@ bool mpi_bells_start(MPI_Comm machine) {
   MPI_Barrier(machine);
   set_stop_signal_rendezvous(stop_peers);
   return true;
+}
+
+void mpi_bells_unstack_within(const cpu_set_t& allowed) {
+  Unstack& u = unstack();
+  const Bells& b = bells();
+  if (b.own == nullptr) return;
+  u.allowed = allowed;
+  u.others.reserve(b.bytes / sizeof(Bell));
+  u.on = true;
+}
+
+long mpi_unstack_moves() { return unstack().moves; }
+
+int mpi_unstack_now() {
+  if (!unstack().on || bells().own == nullptr) return -1;
+  unstack().last_move = {};
+  return unstack_check(Klokke::now());
 }
 
 void mpi_bells_leave() {

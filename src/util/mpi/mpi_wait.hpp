@@ -10,6 +10,7 @@
 #pragma once
 
 #include <mpi.h>
+#include <sched.h>
 
 #include <chrono>
 #include <span>
@@ -39,6 +40,20 @@ inline constexpr int kMpiAnyPartner = -1;
 // process has ended finds each one's temporary files removed and its line
 // written.
 bool mpi_bells_start(MPI_Comm machine);
+
+// From here on (the doorbells started) each wait of this process tells the
+// others the core it runs on and, where one before it on the machine that
+// does not sleep is on the same core while a core of `allowed` holds none
+// of them, moves there (see unstack_core); at most once in 10 ms. The
+// process may go on using all of `allowed`: it is only placed, not held.
+void mpi_bells_unstack_within(const cpu_set_t& allowed);
+
+// The moves so far.
+long mpi_unstack_moves();
+
+// One check of a wait as above, whatever the time since the last move;
+// returns the core the process ran on once moved, or -1 (no move).
+int mpi_unstack_now();
 
 // This process leaves the run (its MPI end, or an abort of the run): a
 // stop of another process neither signals it nor waits for it.

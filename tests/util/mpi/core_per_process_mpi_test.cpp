@@ -4,9 +4,12 @@
 // shapes that matter (see CMakeLists.txt): one process, which always has a
 // core; two processes held to one core, which must share it; three
 // processes held to two cores, which keep to one core each, both cores
-// used, once the master/worker scheme asks for it. The expected answers come in VARDOLIN_EXPECT_OWN_CORE and
-// VARDOLIN_EXPECT_SPREAD; VARDOLIN_TEST_TWO_CORES holds every process to
-// the first two cores of its set before MPI starts.
+// used, once the master/worker scheme asks for it; two processes held to
+// two cores, where a waiting process that finds the other on its core moves
+// to the free one. The expected answers come in VARDOLIN_EXPECT_OWN_CORE,
+// VARDOLIN_EXPECT_SPREAD and VARDOLIN_EXPECT_UNSTACK;
+// VARDOLIN_TEST_TWO_CORES holds every process to the first two cores of
+// its set before MPI starts.
 #include <gtest/gtest.h>
 #include <mpi.h>
 #include <sched.h>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "util/mpi/mpi_layer.hpp"
+#include "util/mpi/mpi_wait.hpp"
 
 namespace vardolin {
 namespace {
@@ -77,6 +81,55 @@ TEST(MpiSpread, ProcessesThatOutnumberTheirCoresKeepToOneEachInTheMasterWorkerSc
     CPU_OR(&used, &used, &s);
   }
   EXPECT_TRUE(CPU_EQUAL(&used, &start)) << "a core was left unused";
+}
+
+// Two processes on two cores: the first keeps to the first core, tells it
+// and polls (awake, not sleeping on its doorbell) until the second is
+// done; the second, on that core too but free to use both, moves to the
+// other core at its check and may still use both afterwards. In every
+// other shape the check moves nobody.
+TEST(MpiUnstack, AWaitingProcessOnAnothersCoreMovesToTheFreeCore) {
+  const cpu_set_t& start = cores_at_start();
+  int rank = 0, size = 1;
+  ASSERT_EQ(MPI_Comm_rank(MPI_COMM_WORLD, &rank), MPI_SUCCESS);
+  ASSERT_EQ(mpi_world_size(size), 0);
+  if (!env_is("VARDOLIN_EXPECT_UNSTACK", "1")) {
+    EXPECT_EQ(mpi_unstack_now(), -1);
+    EXPECT_EQ(mpi_unstack_moves(), 0);
+    return;
+  }
+  ASSERT_EQ(size, 2);
+  ASSERT_EQ(CPU_COUNT(&start), 2);
+  int first = -1, second = -1;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &start)) (first < 0 ? first : second) = c;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  if (rank == 0) {
+    EXPECT_EQ(mpi_unstack_now(), -1) << "nobody before the first process";
+    ASSERT_EQ(MPI_Barrier(MPI_COMM_WORLD), MPI_SUCCESS);
+    int done = 0, arrived = 0;
+    MPI_Request req = MPI_REQUEST_NULL;
+    ASSERT_EQ(MPI_Irecv(&done, 1, MPI_INT, 1, 7, MPI_COMM_WORLD, &req), MPI_SUCCESS);
+    while (arrived == 0) ASSERT_EQ(MPI_Test(&req, &arrived, MPI_STATUS_IGNORE), MPI_SUCCESS);
+    EXPECT_EQ(mpi_unstack_moves(), 0);
+    return;
+  }
+  ASSERT_EQ(MPI_Barrier(MPI_COMM_WORLD), MPI_SUCCESS);
+  // On the first core, free to use both.
+  ASSERT_EQ(sched_setaffinity(0, sizeof(start), &start), 0);
+  ASSERT_EQ(sched_getcpu(), first);
+  const int moved_to = mpi_unstack_now();
+  cpu_set_t after;
+  CPU_ZERO(&after);
+  EXPECT_EQ(sched_getaffinity(0, sizeof(after), &after), 0);
+  const int done = 1;
+  ASSERT_EQ(MPI_Send(&done, 1, MPI_INT, 0, 7, MPI_COMM_WORLD), MPI_SUCCESS);
+  EXPECT_EQ(moved_to, second);
+  EXPECT_EQ(mpi_unstack_moves(), 1);
+  EXPECT_TRUE(CPU_EQUAL(&after, &start)) << "held to " << CPU_COUNT(&after) << " core(s) after the move";
 }
 
 }  // namespace

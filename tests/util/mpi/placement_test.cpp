@@ -1,5 +1,6 @@
-// How the waits judge a yield's cost, and where a process keeps to when the
-// run's processes outnumber their cores.
+// How the waits judge a yield's cost, where a process keeps to when the
+// run's processes outnumber their cores, and where a waiting process moves
+// when it finds another of them on its core.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -103,6 +104,50 @@ TEST(SpreadCore, KeepsEachProcessToOneCoreOnlyWhenTheyOutnumberTheirCores) {
   const std::vector<cpu_set_t> sets{two, two, two};
   EXPECT_EQ(spread_core(sets, 3, 0), -1) << "an index outside the machine";
   EXPECT_EQ(spread_core({}, 0, 0), -1) << "no processes";
+}
+
+TEST(UnstackCore, MovesTheLaterOfTwoOnOneCoreToACoreNoneOfThemHolds) {
+  struct Case {
+    const char* name;
+    cpu_set_t allowed;
+    int own;
+    std::vector<int> others;
+    std::size_t ahead;
+    int to;
+  };
+  const cpu_set_t two = cores_of({12, 13}), four = cores_of({3, 5, 8, 11});
+  const Case cases[] = {
+      {"two on one core of two: the later moves", two, 12, {12}, 1, 13},
+      {"the earlier of the two stays", two, 12, {12}, 0, -1},
+      {"each on a core of its own", two, 13, {12}, 1, -1},
+      {"the other sleeps or is not known", two, 12, {-1}, 1, -1},
+      {"no core free: both others' cores held", cores_of({1, 2, 3}), 2, {2, 3, 1}, 1, -1},
+      {"the next free core in turn, past a held one", four, 8, {8, 11}, 1, 3},
+      {"a later process on the own core moves itself, not this one", four, 5, {3, 5}, 1, -1},
+      {"a core outside the set (the kernel's word is not trusted)", two, 4, {4}, 1, -1},
+      {"three on four cores: one of two ahead shares the core", four, 11, {3, 11, 5}, 2, 8},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unstack_core(c.allowed, c.own, c.others, c.ahead), c.to) << c.name;
+}
+
+TEST(UnstackApplies, OnlyWhereTheLauncherBoundNoneAndEveryProcessCanHaveACore) {
+  const cpu_set_t two = cores_of({12, 13});
+  struct Case {
+    const char* name;
+    std::vector<cpu_set_t> sets;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"two processes on two cores", {two, two}, true},
+      {"three on four cores", {cores_of({0, 1, 2, 3}), cores_of({0, 1, 2, 3}), cores_of({0, 1, 2, 3})}, true},
+      {"more processes than cores (kept to one core each instead)", {two, two, two}, false},
+      {"one process", {two}, false},
+      {"a single core", {cores_of({4}), cores_of({4})}, false},
+      {"the launcher bound them", {cores_of({12}), cores_of({13})}, false},
+      {"one set differs", {two, cores_of({12, 14})}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unstack_applies(c.sets), c.applies) << c.name;
 }
 
 }  // namespace
