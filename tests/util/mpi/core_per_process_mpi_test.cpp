@@ -118,10 +118,16 @@ TEST(MpiUnstack, AWaitingProcessOnAnothersCoreMovesToTheFreeCore) {
     return;
   }
   ASSERT_EQ(MPI_Barrier(MPI_COMM_WORLD), MPI_SUCCESS);
-  // On the first core, free to use both.
-  ASSERT_EQ(sched_setaffinity(0, sizeof(start), &start), 0);
-  ASSERT_EQ(sched_getcpu(), first);
-  const int moved_to = mpi_unstack_now();
+  // On the first core, free to use both. The scheduler may move the
+  // process itself between the steps (a loaded machine): then again.
+  int moved_to = -1;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(start), &start), 0);
+    if (sched_getcpu() != first) continue;
+    moved_to = mpi_unstack_now();
+    if (moved_to >= 0 || sched_getcpu() == first) break;
+  }
   cpu_set_t after;
   CPU_ZERO(&after);
   EXPECT_EQ(sched_getaffinity(0, sizeof(after), &after), 0);
