@@ -11,6 +11,9 @@
 #   SHARED_CORES    the cores the runs and the loops use (taskset list; "10,11")
 #   SHARED_LOOPS    busy loops, each pinned to one of the cores in turn
 #                   (default: one per core; 0 for idle cores)
+#   SHARED_OTHERS   other cores of the machine that get a busy loop each
+#                   (a taskset list; none by default): with every other
+#                   core busy the scheduler balances the run's cores seldom
 #   SHARED_NP       process counts of the parallel runs ("2 3")
 #   SHARED_SCHEMES  "mw" (master/worker), "lockstep" (-nomaster) or both
 #   SHARED_ROUNDS   rounds (2)
@@ -36,15 +39,20 @@ prog=$(cd "$build" && pwd)/bin/vardolin
 [ -x "$gen" ] && [ -x "$prog" ] || { echo "shared cores: build $gen and $prog first"; exit 1; }
 code=$(sed -n 's/^VARDOLIN_ACCESS_CODE_A:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
 
-# The cores one by one (a taskset list of single cores and ranges).
-core_list=()
-IFS=, read -r -a parts <<< "$cores"
-for p in "${parts[@]}"; do
-  case "$p" in
-    *-*) for ((c = ${p%-*}; c <= ${p#*-}; ++c)); do core_list+=("$c"); done ;;
-    *) core_list+=("$p") ;;
-  esac
-done
+# The cores one by one of a taskset list of single cores and ranges.
+expand_cores() {
+  local list=() parts p c
+  IFS=, read -r -a parts <<< "$1"
+  for p in "${parts[@]}"; do
+    case "$p" in
+      *-*) for ((c = ${p%-*}; c <= ${p#*-}; ++c)); do list+=("$c"); done ;;
+      *) list+=("$p") ;;
+    esac
+  done
+  echo "${list[@]}"
+}
+read -r -a core_list <<< "$(expand_cores "$cores")"
+read -r -a other_list <<< "$(expand_cores "${SHARED_OTHERS:-}")"
 loops=${SHARED_LOOPS:-${#core_list[@]}}
 
 rm -rf "$run"
@@ -61,6 +69,10 @@ stop_loops() {
 trap stop_loops EXIT
 for ((i = 0; i < loops; ++i)); do
   c=${core_list[$((i % ${#core_list[@]}))]}
+  taskset -c "$c" bash -c 'while :; do :; done' &
+  loop_pids+=("$!")
+done
+for c in "${other_list[@]}"; do
   taskset -c "$c" bash -c 'while :; do :; done' &
   loop_pids+=("$!")
 done
@@ -104,7 +116,7 @@ ratio() {  # ratio <parallel> <one>
   esac
 }
 
-echo "shared cores: cores $cores, $loops busy loop(s), demo -nohead $extra, limit $limit s"
+echo "shared cores: cores $cores, $loops busy loop(s), ${#other_list[@]} on other cores, demo -nohead $extra, limit $limit s"
 for ((r = 1; r <= rounds; ++r)); do
   for np in $nps; do
     one=$(run_one "r${r}_one_np$np" 1)
