@@ -120,13 +120,27 @@ int mpi_keep_to_spread_core() {
   return sched_setaffinity(0, sizeof(one), &one) == 0 ? core : -1;
 }
 
+namespace {
+
+// The number of cores every one of `sets` may use when the sets are equal
+// (the launcher bound none) and hold at least two; else 0.
+int shared_cores(std::span<const cpu_set_t> sets) {
+  if (sets.empty()) return 0;
+  const cpu_set_t& first = sets.front();
+  const int cores = CPU_COUNT(&first);
+  if (cores < 2) return 0;
+  for (const cpu_set_t& s : sets)
+    if (!CPU_EQUAL(&s, &first)) return 0;
+  return cores;
+}
+
+}  // namespace
+
 int spread_core(std::span<const cpu_set_t> sets, int index, unsigned turn) {
   if (sets.empty() || index < 0 || static_cast<std::size_t>(index) >= sets.size()) return -1;
   const cpu_set_t& first = sets.front();
-  const int cores = CPU_COUNT(&first);
-  if (cores < 2 || sets.size() <= static_cast<std::size_t>(cores)) return -1;
-  for (const cpu_set_t& s : sets)
-    if (!CPU_EQUAL(&s, &first)) return -1;
+  const int cores = shared_cores(sets);
+  if (cores == 0 || sets.size() <= static_cast<std::size_t>(cores)) return -1;
   int k = static_cast<int>((static_cast<unsigned>(index) + turn % static_cast<unsigned>(cores)) % static_cast<unsigned>(cores));
   for (int c = 0; c < CPU_SETSIZE; ++c) {
     if (!CPU_ISSET(c, &first)) continue;
@@ -148,13 +162,8 @@ int unstack_core(const cpu_set_t& allowed, int own, std::span<const int> others,
 }
 
 bool unstack_applies(std::span<const cpu_set_t> sets) {
-  if (sets.size() < 2) return false;
-  const cpu_set_t& first = sets.front();
-  const int cores = CPU_COUNT(&first);
-  if (cores < 2 || sets.size() > static_cast<std::size_t>(cores)) return false;
-  for (const cpu_set_t& s : sets)
-    if (!CPU_EQUAL(&s, &first)) return false;
-  return true;
+  const int cores = shared_cores(sets);
+  return sets.size() >= 2 && cores > 0 && sets.size() <= static_cast<std::size_t>(cores);
 }
 
 std::uint64_t thread_time_slice() {

@@ -60,7 +60,7 @@ Bells& bells() {
 
 // A process's moves off a core another of the run's processes holds.
 struct Unstack {
-  bool on = false;
+  bool on = false;  // set only once this process's doorbell is mapped
   cpu_set_t allowed{};
   std::vector<int> others;  // the others' cores of one check (sized once)
   Klokke::time_point last_check{};
@@ -114,14 +114,14 @@ int unstack_check(Klokke::time_point now) {
 // The check of a wait, at most once a millisecond.
 void unstack_tick(Klokke::time_point now) {
   Unstack& u = unstack();
-  if (!u.on || bells().own == nullptr || now - u.last_check < kUnstackCheckEvery) return;
+  if (!u.on || now - u.last_check < kUnstackCheckEvery) return;
   u.last_check = now;
   (void)unstack_check(now);
 }
 
 // The own core told at the end of a wait, before the work it waited for.
 void unstack_tell() {
-  if (unstack().on && bells().own != nullptr) bells().own->cpu.store(sched_getcpu(), std::memory_order_relaxed);
+  if (unstack().on) bells().own->cpu.store(sched_getcpu(), std::memory_order_relaxed);
 }
 
 // The longest sleep on the doorbell between tests (a ring ends it sooner;
@@ -370,7 +370,7 @@ void mpi_bells_unstack_within(const cpu_set_t& allowed) {
 long mpi_unstack_moves() { return unstack().moves; }
 
 int mpi_unstack_now() {
-  if (!unstack().on || bells().own == nullptr) return -1;
+  if (!unstack().on) return -1;
   unstack().last_move = {};
   return unstack_check(Klokke::now());
 }
