@@ -143,6 +143,8 @@ void LUKK_LPLOSER() {
   g_solver_closed = true;
 }
 
+void NY_LPPASS() { lp_solver_new_pass(); }
+
 namespace {
 
 // One solve through the layer: the record checked, flattened, solved and

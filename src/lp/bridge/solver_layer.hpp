@@ -93,6 +93,12 @@ struct lp_solve_args {
 // open and solve start fresh.
 void lp_solver_close();
 
+// An SDDP pass begins: the layer forgets whatever it kept from earlier
+// solves for later loads to start from (the COIN-OR layer's kept bases), so
+// that the pass's answers depend only on its own solves, as in a fresh
+// process. The solver stays open and its objects keep their problems.
+void lp_solver_new_pass();
+
 // Solves A1..A35 as a mixed-integer problem; intmarks has one entry per
 // column (intmarks[j-1] for column j), exactly 1 = integer. Returns the
 // status above; 0 only when a feasible integer solution exists.

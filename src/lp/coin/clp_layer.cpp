@@ -163,8 +163,10 @@ struct ClpLayer {
   int dumps = 0;
   // The kept bases by problem group, each group's by level. A load of a
   // group starts from the basis of its level, or of the nearest level the
-  // group holds; the bases come from this process's own solves only, so a
-  // run that hands out its solves in a fixed order repeats exactly.
+  // group holds; the bases come from this process's own solves of the
+  // current SDDP pass only (lp_solver_new_pass forgets them), so a run that
+  // hands out its solves in a fixed order repeats exactly, and so does a
+  // pass started in a fresh process.
   std::map<int, std::vector<KeptBasis>> bases;
   bool warm_load = true;
   // The dense dual simplex passes boxed variables in its ratio test.
@@ -1242,6 +1244,8 @@ void lp_solver_close() {
   L.bases.clear();
   L.set_up = false;
 }
+
+void lp_solver_new_pass() { layer().bases.clear(); }
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();

@@ -35,8 +35,9 @@ void set_clp_dense_resolve(bool on);
 // the basis kept at the last load of that group and level (or of its
 // nearest level held), instead of the slack basis. The basis is kept from
 // the solve that follows each such load (rows + columns bytes a level). On
-// by default (and after reset_clp_layer); lp_solver_close forgets the
-// kept bases.
+// by default (and after reset_clp_layer); lp_solver_close and
+// lp_solver_new_pass (at the start of every SDDP pass) forget the kept
+// bases.
 void set_clp_warm_loads(bool on);
 // Whether the layer's dual simplex passes boxed variables in its ratio
 // test (bound flips) in its re-solves and loads from a kept basis of 48

@@ -581,6 +581,9 @@ int lp_solver_open(std::string_view name) { return cplex_open_env(cplex_log_file
 
 void lp_solver_close() { cplex_close_all(); }
 
+// Every load starts from the library's own start: nothing to forget.
+void lp_solver_new_pass() {}
+
 int lp_solve(lp_solve_args& args) {
   SolveRequest r{args};
   r.nrow = *args.nrow;

@@ -311,11 +311,15 @@ void RingAvStarttilstander(SDDPTilstand& t) {
 void SDDPUtenMaster(SDDPTilstand& t, const SDDPLoopRutiner& r) {
   const Iterasjonsskjema skjema{};
   const bool serie = t.modell && t.modell->Kjorekontroll && flag(t.modell->Kjorekontroll->SerieSimulering);
-  // 1. The LP solver.
+  // 1. The LP solver. Left open by a first pass for its rerun, it forgets
+  // the bases it kept in that pass: this pass's loads start as they would
+  // in a fresh process, so a run resumed at this pass repeats the
+  // uninterrupted one.
   {
     const int status = r.AapneLPLoser ? r.AapneLPLoser() : AAPNE_LPLOSER("");
     if (t.modell && t.modell->Feilstatus) *t.modell->Feilstatus = status;
     if (status != 0) trace_add_error(kFeilLPLoser, "Error opening LP-solver.");
+    NY_LPPASS();
   }
   bool ekstrasveip = false;
   for (;;) {

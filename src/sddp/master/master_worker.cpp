@@ -673,11 +673,13 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
   if (b) b->komm = &komm;
   if (ld && ld->Stegseam) t.Stegseam = ld->Stegseam;
 
-  // 1. The LP solver.
+  // 1. The LP solver, with no basis kept from an earlier pass (as at the
+  // rerun below).
   {
     const int status = loop.AapneLPLoser ? loop.AapneLPLoser() : AAPNE_LPLOSER("");
     feilstatus(t) = status;
     if (status != 0) trace_add_error(kFeilLPLoser, "Error opening LP-solver.");
+    NY_LPPASS();
   }
   // 2.
   init_pass(t, d);
@@ -761,6 +763,9 @@ void SDDPArbeider(SDDPTilstand& t, MasterArbeiderdata& d) {
       avslutt_pass(t, d);
       t.Omkjoring = omkjoring;
       init_pass(t, d);
+      // The rerun's loads start as a fresh process's would: the bases the
+      // first pass kept are dropped, the solver stays open.
+      NY_LPPASS();
       fill_supplements(t, d);
       SDDPSkjema.OmkjoringHkorr = false;
       (void)LesOppgave(sett, merke, t);

@@ -195,5 +195,33 @@ TEST_F(ClpWarmLoadTest, SwitchedOffEveryLoadStartsCold) {
   EXPECT_EQ(clp_layer_counts().warm_loads, 0);
 }
 
+// A new SDDP pass forgets the bases of the last one: its first load of a
+// level starts from the slack basis, as in a fresh process, while the
+// solver object stays; the pass's own loads are kept again. For both
+// solvers of a load.
+TEST_F(ClpWarmLoadTest, ANewPassStartsItsLoadsFromTheSlackBasis) {
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense dual on" : "library alone");
+    int cold_pivots = 0;
+    {
+      reset_clp_layer();
+      set_clp_dense_resolve(dense);
+      LPModell lp;
+      cold_pivots = load_and_solve(lp, {1, 5, 21.0});
+    }
+    reset_clp_layer();
+    set_clp_dense_resolve(dense);
+    LPModell lp;
+    load_and_solve(lp, {1, 5, 20.0});
+    NY_LPPASS();
+    EXPECT_FALSE(solver_is_closed());
+    EXPECT_EQ(clp_layer_counts().objects, 1);
+    EXPECT_EQ(load_and_solve(lp, {1, 5, 21.0}), cold_pivots);
+    EXPECT_EQ(clp_layer_counts().warm_loads, 0);
+    EXPECT_EQ(load_and_solve(lp, {1, 5, 20.0}), 0);
+    EXPECT_EQ(clp_layer_counts().warm_loads, 1);
+  }
+}
+
 }  // namespace
 }  // namespace vardolin
