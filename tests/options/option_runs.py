@@ -638,6 +638,7 @@ class Case:
 GROUP_A = {"VARDOPTS": "DEV"}
 GROUP_B = {"VARDOPTS": "HPC"}
 HELP = " Please consult the provided documentation or contact Talvex Energy Research."
+HELP_GUIDE = " The options and what they do: docs/user-guide.md, section Running."
 VERSION = " vardolin-10.2.0/linux :: 2021-11-10"
 NSTOY_6 = "   Antall aar i dataperioden     4 kan ikke  vaere mindre enn NSTOY     6"
 NO_CUTS = "  Skriver ut kutt ber. uten h-korreksjon, kode: 0"
@@ -649,12 +650,13 @@ def cases():
     add = lambda *a, **k: c.append(Case(*a, **k))
 
     # ---------------------------------------------------- the command line
-    add("help", "-h", "help text, no run", [ends(0), says(HELP), no_run], args=["-h"])
-    add("help_long", "-help", "help text, no run", [ends(0), says(HELP), no_run], args=["-help"])
+    help_lines = says_in_order(HELP + "\n" + HELP_GUIDE + "\n")
+    add("help", "-h", "help text, no run", [ends(0), says(HELP), help_lines, no_run], args=["-h"])
+    add("help_long", "-help", "help text, no run", [ends(0), says(HELP), help_lines, no_run], args=["-help"])
     add("version", "-v", "version line, no run", [ends(0), says(VERSION), silent(HELP), no_run], args=["-v"])
     add("version_long", "-version", "version line, no run", [ends(0), says(VERSION), no_run], args=["-version"])
     add("version_and_help", "-h -v", "version line, then help line and an empty line",
-        [ends(0), says_in_order(VERSION + "\n", HELP + "\n", "\n"), no_run], args=["-h", "-v"])
+        [ends(0), says_in_order(VERSION + "\n", HELP + "\n" + HELP_GUIDE + "\n", "\n"), no_run], args=["-h", "-v"])
     add("unknown_option", "(option package)", "unknown option: message, option list, the run stops",
         [ends(1), says(" #options>:ERROR: unknown option vardolin_foo", " #options>:vardolin parameters are",
                        " #options>: -nocutsave", " #options>:*options* STOPPING: error parsing arguments"), no_run],

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "assembly/startres/start_reservoir.hpp"
@@ -87,6 +88,7 @@ struct VannverdikoblingValg {
   std::span<const float> MaksVolum;               // per module (Mm3)
   std::span<const float> Reguleringsgrad;         // per module
   std::int32_t S0 = 1;               // states of the one-area water values (price points, 1 without)
+  std::string Prismodellfil;         // the price model that gives S0 (empty without one)
   float diskontering = 1.0f;         // discount factor at the end of the last week
   std::span<const float> X;          // weekly energy list of the area (GWh per week), week w at w - 1
   std::int32_t X_sisteuke = 0;       // last week X holds
