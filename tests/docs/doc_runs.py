@@ -296,6 +296,19 @@ def check_figures(a):
     if m and not any(l.startswith(m.group(1)) for l in read(os.path.join(folder, "vardolin.CPAR")).split("\n")):
         fault("vardolin.CPAR holds no line beginning %r" % m.group(1))
 
+    # The lock file stays after the run (the second runs below take it
+    # again), and the status of a folder without a data set.
+    m = quoted(r"The file stays in the folder after the run", guide, "that the lock file stays")
+    if m and not os.path.isfile(os.path.join(folder, "vardolin.lock")):
+        fault("no vardolin.lock after the run")
+    m = quoted(r"a folder without a data set, for one, ends with ([0-9]+)\)", guide, "the status without a data set")
+    if m:
+        empty = os.path.join(a.work, "empty")
+        os.makedirs(empty)
+        status, _ = shell("%s/bin/vardolin < /dev/null" % a.build, empty)
+        if status != int(m.group(1)):
+            fault("a folder without a data set ends with %d, the guide says %s" % (status, m.group(1)))
+
     # The front page's second run by hand in the folder.
     rerun = cost(log, "Framkost")
     again = quoted(r"runs only the rerun with head correction \(([0-9]+) iterations, the same costs as the demo's "
