@@ -122,8 +122,10 @@ struct VannverdikoblingValg {
 // Returns 0, or with the message printed: the status of the link file or
 // the sub-area file; 1 when a sub-area in use has no water values ("FEIL:
 // Vannverdier er ikke beregnet for delomr}de:"), or a water-value file fails
-// (missing, wrong week or state count, more points than the 51 rows its
-// table holds), or a table has fewer than 2 points; 1 also when the run
+// (missing, wrong week, more points than the 51 rows its table holds), or a
+// table has fewer than 2 points; kVannverdiNivaafeil when the one-area file
+// holds another state count than S0 (its line names Prismodellfil and the
+// file); 1 also when the run
 // period is not set or a per-module list is shorter than N. The units and
 // the tables read so far stay in `data` on failure.
 [[nodiscard]] int Vannverdikobling(const KjorekontrollRecord& kjorekontroll, const VannverdikoblingValg& valg,
