@@ -54,7 +54,7 @@ TEST_P(PackTransportBells, ASendRingsTheSleepingReceiverOnce) {
   if (mpi_rank() == 0) {
     // The receiver is asleep in its wait before the send starts (the guard
     // only keeps a wait that never sleeps from holding the test for ever).
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool asleep = false;
     while (!(asleep = mpi_bell_asleep(1)) && std::chrono::steady_clock::now() < guard)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
