@@ -25,12 +25,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "commit_runs.hpp"
 #include "small_demo.hpp"
 
 namespace {
@@ -207,7 +209,8 @@ TEST(FinishedFolder, RerunChangesEveryFileOfTheRun) {
   EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << out;
 }
 
-// Where a run is killed: once its output holds this text.
+// Where a run is killed: once its output holds this text, or (no text)
+// once it stands still at the hold before the end's set.
 struct Drepepunkt {
   const char* navn;
   const char* tekst;
@@ -220,6 +223,8 @@ const Drepepunkt kDrepepunkter[] = {
     {"in_the_first_pass", "Forlengs gjennoml|p nummer   1"},
     {"in_the_final_simulation", "  Avsluttende simulering"},
     {"at_the_cost_summary", "  Framkost  :"},
+    // Every file of the end's set is written by now, the cut file too.
+    {"at_the_end_sets_hold", nullptr},
 };
 
 class KilledRun : public testing::TestWithParam<Drepepunkt> {};
@@ -243,7 +248,16 @@ TEST_P(KilledRun, LeavesTheEarlierResultFilesWhole) {
   {
     const vardolin::test::Miljovariabel hold("VARDOLIN_KILL_AT_COMMIT_STEP", kForForsteFlytting);
     StartetKjoring kjoring(data, dir.path() / "killed.out");
-    ASSERT_TRUE(kjoring.vent_pa(GetParam().tekst)) << read_file(dir.path() / "killed.out");
+    if (GetParam().tekst != nullptr) {
+      ASSERT_TRUE(kjoring.vent_pa(GetParam().tekst)) << read_file(dir.path() / "killed.out");
+    } else {
+      ASSERT_TRUE(StartetKjoring::vent_stoppet(kjoring.pid(), 240))
+          << "the run never stood at the hold\n" << read_file(dir.path() / "killed.out");
+      // Held before the set's first rename: a file already new there went
+      // in place alone, outside the set.
+      ASSERT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{})
+          << "new before the end's set is put in place\n" << read_file(dir.path() / "killed.out");
+    }
     kjoring.drep();
   }
   // Every file of the run is the earlier one, byte for byte.
@@ -269,6 +283,9 @@ struct Stoppunkt {
   int status;
   const char* program = VARDOLIN_TEST_PROGRAM;
   bool hogde = false;  // a run with head correction
+  // A commit step where the run holds itself still (the commit hook's stop
+  // mode) and gets the signal, instead of a text of its output.
+  const char* krok = nullptr;
 };
 
 void PrintTo(const Stoppunkt& p, std::ostream* os) { *os << p.navn; }
@@ -291,6 +308,11 @@ const Stoppunkt kStoppunkter[] = {
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM, true},
     {"int_in_the_head_correction_rerun", SIGINT, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
      " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM, true},
+    // At the hold before the end's set, with every file of it written.
+    {"term_at_the_end_sets_hold", SIGTERM, nullptr, " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM,
+     VARDOLIN_TEST_PROGRAM, false, kForForsteFlytting},
+    {"int_at_the_end_sets_hold", SIGINT, nullptr, " The run was stopped by signal SIGINT (2).", 128 + SIGINT,
+     VARDOLIN_TEST_PROGRAM, false, kForForsteFlytting},
 };
 
 class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
@@ -302,8 +324,42 @@ class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
 // it takes the signal): the test came too late.
 constexpr int kForsok = 5;
 
+// Held by the commit hook before the end's set, the run stands where no
+// attempt can come too late: every file is the earlier run's there, and the
+// signal lets it put the whole set in place before it ends as the signal
+// ends a run.
+void signal_ved_holdet(const Stoppunkt& p) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
+  const std::filesystem::path ut = dir.path() / "stopped.out";
+  std::unique_ptr<StartetKjoring> kjoring;
+  {
+    const vardolin::test::Miljovariabel hold("VARDOLIN_KILL_AT_COMMIT_STEP", p.krok);
+    kjoring = std::make_unique<StartetKjoring>(data, ut, vardolin::test::Svar::Fil, p.program);
+  }
+  ASSERT_TRUE(StartetKjoring::vent_stoppet(kjoring->pid(), 240)) << "the run never stood at the hold\n"
+                                                                  << read_file(ut);
+  ASSERT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{})
+      << "new before the end's set is put in place\n" << read_file(ut);
+  const int wstatus = kjoring->stopp(p.signal);
+  const std::string stoppet = read_file(ut);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0) << "\n"
+                                  << stoppet;
+  EXPECT_EQ(WEXITSTATUS(wstatus), p.status);
+  EXPECT_EQ(siste_linje(stoppet), p.linje) << stoppet;
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << stoppet;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+}
+
 TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal) {
   const Stoppunkt& p = GetParam();
+  if (p.krok != nullptr) {
+    signal_ved_holdet(p);
+    return;
+  }
   for (int forsok = 1; forsok <= kForsok; ++forsok) {
     SCOPED_TRACE("attempt " + std::to_string(forsok));
     TempDir dir;
@@ -423,6 +479,66 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
     return true;
   });
 }
+
+// A three-process run held by the commit hook before the end's set, all
+// of whose files are written by then: none of them is new at the hold. A
+// kill there (SIGKILL to the held process; the launcher ends the rest)
+// leaves every file the earlier run's; a signal there lets the held
+// process put the whole set in place before the run ends.
+struct MpiHold {
+  const char* navn;
+  int signal;
+};
+
+void PrintTo(const MpiHold& h, std::ostream* os) { *os << h.navn; }
+
+const MpiHold kMpiHold[] = {{"killed", SIGKILL}, {"term", SIGTERM}, {"int", SIGINT}};
+
+class SignalledMpiRunAtTheHold : public testing::TestWithParam<MpiHold> {};
+
+TEST_P(SignalledMpiRunAtTheHold, NoFileIsNewThereAndTheFolderHoldsTheFilesOfOneRun) {
+  const MpiHold& m = GetParam();
+  vardolin::test::set_mpirun_environment();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
+  const std::filesystem::path ut = dir.path() / "mpi.out";
+  const pid_t launcher = vardolin::test::start_med_krok(
+      data, {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3", VARDOLIN_TEST_PROGRAM, "-nohead"},
+      data / "answers.txt", ut, kForForsteFlytting);
+  ASSERT_GT(launcher, 0);
+  const pid_t holdt = vardolin::test::vent_til_holdt(launcher, true);
+  if (holdt == 0) (void)::kill(launcher, SIGKILL);
+  ASSERT_GT(holdt, 0) << "no process stood at the hold\n" << read_file(ut);
+  const std::vector<std::string> ved_holdet = ulike(kjoringsfiler(data), for_);
+  if (!ved_holdet.empty()) {
+    (void)::kill(holdt, SIGKILL);
+    (void)vardolin::test::vent_pa_slutt(launcher);
+  }
+  ASSERT_EQ(ved_holdet, std::vector<std::string>{}) << "new before the end's set is put in place\n" << read_file(ut);
+  ASSERT_EQ(::kill(holdt, m.signal), 0);
+  if (m.signal != SIGKILL) {
+    ASSERT_EQ(::kill(holdt, SIGCONT), 0);
+  }
+  const int wstatus = vardolin::test::vent_pa_slutt(launcher);
+  const std::string stoppet = read_file(ut);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
+  const std::vector<std::string> nye = ulike(kjoringsfiler(data), for_);
+  if (m.signal == SIGKILL) {
+    EXPECT_EQ(nye, std::vector<std::string>{}) << stoppet;
+  } else {
+    EXPECT_EQ(nye.size(), std::size(kKjoringsfiler)) << stoppet;
+    EXPECT_EQ(midlertidige(data), std::vector<std::string>{}) << stoppet;
+    EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit")) << stoppet;
+    const std::string linje = m.signal == SIGINT ? "The run was stopped by signal SIGINT (2)."
+                                                 : "The run was stopped by signal SIGTERM (15).";
+    EXPECT_GE(vardolin::test::linjer_med(stoppet, linje), 1) << stoppet;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SignalledMpiRunAtTheHold, testing::ValuesIn(kMpiHold),
+                         [](const testing::TestParamInfo<MpiHold>& info) { return std::string(info.param.navn); });
 
 // The world rank of a process of an mpirun, from its environment (-1 when
 // it cannot be read).
