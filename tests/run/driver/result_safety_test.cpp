@@ -437,7 +437,10 @@ void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
     ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(h.ut);
     h.kjoring = &kjoring;
     h.prosesser = kjoring.hold_children();
-    if (h.prosesser.size() == 3u && ulike(kjoringsfiler(h.data), h.for_).empty() && prov(h)) return;
+    if (h.prosesser.size() == 3u && ulike(kjoringsfiler(h.data), h.for_).empty() && prov(h)) {
+      vardolin::test::keep_failed_output({h.ut, h.ut.parent_path() / "process-states.txt"});
+      return;
+    }
     if (testing::Test::HasFatalFailure()) return;
     for (const pid_t p : h.prosesser) (void)::kill(p, SIGCONT);
     (void)kjoring.stopp(0);
@@ -445,17 +448,92 @@ void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
   FAIL() << "every attempt came too late: a process had ended or put its files in place";
 }
 
+// How often the threads of process `pid` have been put on a core (the run
+// counts of /proc/<pid>/task/*/schedstat), -1 when it is gone.
+long long laster(pid_t pid) {
+  std::error_code ec;
+  long long n = -1;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(read_file(e.path() / "schedstat"));
+    long long paa = 0, ventet = 0, ganger = 0;
+    if (in >> paa >> ventet >> ganger) n = std::max(n, 0LL) + ganger;
+  }
+  return n;
+}
+
+// The signals waiting for process `pid` (ShdPnd of its status), 0 when it
+// is gone.
+unsigned long long ventende_signaler(pid_t pid) {
+  std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+// One line of the processes' states for the record of a stop: per process
+// whether it is held, runs or has ended, and the signals waiting for it.
+std::string tilstandslinje(const std::vector<pid_t>& prosesser) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  char tid[40];
+  std::snprintf(tid, sizeof tid, "%ld.%06ld", static_cast<long>(t.tv_sec), t.tv_nsec / 1000);
+  std::string line = tid;
+  for (const pid_t p : prosesser) {
+    std::string bokstaver;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
+      const std::string stat = read_file(e.path() / "stat");
+      const std::size_t lukk = stat.rfind(')');
+      if (lukk != std::string::npos && lukk + 2 < stat.size()) bokstaver += stat[lukk + 2];
+    }
+    const char* tilstand = bokstaver.empty()                                  ? "gone"
+                           : bokstaver.find_first_of("ZX") != std::string::npos ? "ended"
+                           : bokstaver.find_first_not_of("Tt") == std::string::npos ? "held"
+                                                                                   : "runs";
+    char ventende[24];
+    std::snprintf(ventende, sizeof ventende, "%llx", ventende_signaler(p));
+    line += " " + std::to_string(p) + ":" + tilstand + "/" + ventende;
+  }
+  return line;
+}
+
 // Under mpirun a SIGTERM to the launcher (what a batch scheduler sends at
 // the end of a job's time) ends every process of the run, each removing its
 // temporary files and saying so, and the earlier files stay. The launcher
 // wakes its processes, waits its kill grace, sends them SIGTERM and after
 // the grace once more SIGKILL (its sigkill timeout is both waits; a signal
-// to the launcher, such as a child's end, cuts a wait short); its grace of
-// one second is kept, as a longer one lets the small run go on to its end
-// before the signal comes.
+// to the launcher, such as a child's end, cuts a wait short, and what is
+// left of a second counts as none); its grace of one second is kept, as a
+// longer one lets the small run go on to its end before the signal comes.
+// A held process that goes on tells the launcher so (SIGCHLD) when it next
+// runs: under load that came during the launcher's waits and cut both to
+// nothing, so that its SIGKILL followed its SIGTERM within milliseconds,
+// before a process that had not yet run could take the signal. The test lets
+// the processes go on itself and signals the launcher once each of them has
+// run and the launcher has taken what they told it. The processes' states
+// until the launcher has ended are kept with its output when the test fails.
 TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
-    const int wstatus = h.kjoring->stopp(SIGTERM);
+    std::vector<long long> for_laster;
+    for (const pid_t p : h.prosesser) for_laster.push_back(laster(p));
+    for (const pid_t p : h.prosesser) (void)::kill(p, SIGCONT);
+    for (std::size_t i = 0; i < h.prosesser.size(); ++i)
+      for (int n = 0; n < 60000 && laster(h.prosesser[i]) == for_laster[i]; ++n) ::usleep(1000);
+    const pid_t launcher = h.kjoring->pid();
+    const unsigned long long sigchld = 1ULL << (SIGCHLD - 1);
+    for (int n = 0; n < 60000 && (ventende_signaler(launcher) & sigchld) != 0; ++n) ::usleep(1000);
+    std::string tilstander = tilstandslinje(h.prosesser) + " before the signal\n";
+    (void)::kill(launcher, SIGTERM);
+    int wstatus = 0;
+    for (std::string forrige;;) {
+      if (h.kjoring->endt(&wstatus)) break;
+      const std::string line = tilstandslinje(h.prosesser);
+      const std::string uten_tid = line.substr(line.find(' '));
+      if (uten_tid != forrige) tilstander += line + "\n";
+      forrige = uten_tid;
+      ::usleep(1000);
+    }
+    vardolin::test::write_file(h.ut.parent_path() / "process-states.txt", tilstander);
     const std::string stoppet = read_file(h.ut);
     // The launcher has ended, so have its processes; each wrote the line
     // once.
