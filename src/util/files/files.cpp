@@ -328,33 +328,40 @@ int commit_set(const std::vector<std::string>& names, std::string& failed) {
   const StopSignalHold hold;
   auto& staged = staged_files();
   std::vector<CommitMove> moves;
-  std::vector<std::string> lost;  // the names whose temporary file is not the run's own
   for (const std::string& p : names) {
     const auto it = staged.find(p);
     if (it == staged.end()) continue;
-    const std::string temporary = it->second;
+    moves.emplace_back(it->second, p);
     staged.erase(it);
     held_files().names.erase(p);
-    if (made_file_is_own(temporary)) {
-      moves.emplace_back(temporary, p);
-    } else {
-      // Made and gone or changed, or something the run never made at the
-      // temporary name: the file of the name cannot be put in place. A
-      // name whose temporary file was never made is left alone.
-      if (made_file_recorded(temporary) || name_taken(temporary)) lost.push_back(p);
-      forget_temporary_file(temporary);
-    }
   }
   const auto throw_away = [&moves] {
     for (const auto& [temporary, p] : moves) remove_own_file(temporary);
     moves.clear();
   };
   int status = 0;
-  if ((!moves.empty() || !lost.empty()) && !folder_lock_holds()) {
+  if (!moves.empty() && !folder_lock_holds()) {
     failed = held_folder_lock_name();
     throw_away();
     return kFolderLockLost;
   }
+  // Each temporary file must be the one the run made. Made and gone or
+  // changed, or something the run never made at the temporary name: the
+  // file of the name cannot be put in place, and nothing of the set is. A
+  // name whose temporary file was never made is left alone.
+  std::vector<std::string> lost;
+  std::vector<CommitMove> own;
+  for (const auto& [temporary, p] : moves) {
+    if (made_file_is_own(temporary)) {
+      own.emplace_back(temporary, p);
+      continue;
+    }
+    if (made_file_recorded(temporary) || name_taken(temporary)) lost.push_back(p);
+    drop_foreign_name(temporary);
+    forget_temporary_file(temporary);
+    forget_made_file(temporary);
+  }
+  moves = std::move(own);
   if (!lost.empty()) {
     failed = lost.front();
     throw_away();

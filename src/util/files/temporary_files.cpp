@@ -34,10 +34,14 @@ struct Slot {
 
 std::array<Slot, kSlots> g_slots;
 
-// The device and inode of a file the run made.
+// The device and inode of a file the run made, and a descriptor of it
+// that the run keeps open while it keeps the record: while the file is
+// open its inode is not given to another file, even after the file's name
+// was removed, so a file made later under the name never looks like it.
 struct Identity {
   unsigned long long dev = 0;
   unsigned long long ino = 0;
+  int fd = -1;
 };
 
 // The files the run made, by absolute path.
@@ -91,7 +95,9 @@ void record(const std::string& p, const Identity& id) {
   {
     MadeFiles& m = made_files();
     const std::lock_guard<std::mutex> lock(m.mutex);
-    m.files[p] = id;
+    Identity& kept = m.files[p];
+    if (kept.fd >= 0) (void)::close(kept.fd);
+    kept = id;
   }
   for (Slot& s : g_slots)
     if (holds(s, p)) set_slot_identity(s, id);
@@ -152,15 +158,21 @@ int create_fresh_file(const std::string& path, int access, mode_t mode) {
 void note_made_file(std::string_view path, int fd) {
   struct stat sb {};
   if (::fstat(fd, &sb) != 0) return;
+  const int err = errno;
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  errno = err;
   record(absolute_path(path), Identity{static_cast<unsigned long long>(sb.st_dev),
-                                       static_cast<unsigned long long>(sb.st_ino)});
+                                       static_cast<unsigned long long>(sb.st_ino), kept});
 }
 
 void forget_made_file(std::string_view path) {
   MadeFiles& m = made_files();
   const std::string p = absolute_path(path);
   const std::lock_guard<std::mutex> lock(m.mutex);
-  m.files.erase(p);
+  const auto it = m.files.find(p);
+  if (it == m.files.end()) return;
+  if (it->second.fd >= 0) (void)::close(it->second.fd);
+  m.files.erase(it);
 }
 
 bool made_file_recorded(std::string_view path) {
