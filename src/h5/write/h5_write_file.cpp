@@ -276,7 +276,11 @@ void h5w_open_file(std::string_view file) {
   auto entry = prepare_entry(layer, file, is_new);
   if (layer.h5w_hdferr == 0 && !entry->open) {
     const std::string os_name = os_path(file);
-    const bool exists = file_exists_on_disk(file);
+    // A link at the name is never opened for writing: the file is made
+    // afresh in its place.
+    struct stat sb {};
+    const bool link = ::lstat(os_name.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode);
+    const bool exists = !link && file_exists_on_disk(file);
     const hid_t id = exists ? H5Fopen(os_name.c_str(), H5F_ACC_RDWR, H5P_DEFAULT) : create_afresh(os_name);
     layer.h5w_hdferr = h5w_call(id);
     if (id < 0) {
