@@ -765,6 +765,7 @@ void reset_files() {
   retry_pause_us = kDefaultRetryPauseUs;
   staged_files().clear();
   held_files() = HeldFiles{};
+  forget_made_files();
 }
 
 void set_open_attempt_hook(int (*hook)(int attempt)) { open_attempt_hook = hook; }

@@ -44,11 +44,18 @@ struct Identity {
   int fd = -1;
 };
 
-// The files the run made, by absolute path.
+// The files the run made, by absolute path, and how many descriptors it
+// keeps for them.
 struct MadeFiles {
   std::mutex mutex;
   std::map<std::string, Identity> files;
+  int kept = 0;
 };
+
+// At most this many descriptors are kept: a process that makes more files
+// (a test program over many folders) records the rest by device and inode
+// alone.
+constexpr int kKeptDescriptors = 256;
 
 // Never destroyed: the exit handlers that remove the staged files run
 // after the static objects made later are gone.
@@ -96,8 +103,12 @@ void record(const std::string& p, const Identity& id) {
     MadeFiles& m = made_files();
     const std::lock_guard<std::mutex> lock(m.mutex);
     Identity& kept = m.files[p];
-    if (kept.fd >= 0) (void)::close(kept.fd);
+    if (kept.fd >= 0) {
+      (void)::close(kept.fd);
+      --m.kept;
+    }
     kept = id;
+    if (kept.fd >= 0) ++m.kept;
   }
   for (Slot& s : g_slots)
     if (holds(s, p)) set_slot_identity(s, id);
@@ -159,7 +170,13 @@ void note_made_file(std::string_view path, int fd) {
   struct stat sb {};
   if (::fstat(fd, &sb) != 0) return;
   const int err = errno;
-  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  bool room = false;
+  {
+    MadeFiles& m = made_files();
+    const std::lock_guard<std::mutex> lock(m.mutex);
+    room = m.kept < kKeptDescriptors;
+  }
+  const int kept = room ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
   errno = err;
   record(absolute_path(path), Identity{static_cast<unsigned long long>(sb.st_dev),
                                        static_cast<unsigned long long>(sb.st_ino), kept});
@@ -171,8 +188,20 @@ void forget_made_file(std::string_view path) {
   const std::lock_guard<std::mutex> lock(m.mutex);
   const auto it = m.files.find(p);
   if (it == m.files.end()) return;
-  if (it->second.fd >= 0) (void)::close(it->second.fd);
+  if (it->second.fd >= 0) {
+    (void)::close(it->second.fd);
+    --m.kept;
+  }
   m.files.erase(it);
+}
+
+void forget_made_files() {
+  MadeFiles& m = made_files();
+  const std::lock_guard<std::mutex> lock(m.mutex);
+  for (const auto& [p, id] : m.files)
+    if (id.fd >= 0) (void)::close(id.fd);
+  m.files.clear();
+  m.kept = 0;
 }
 
 bool made_file_recorded(std::string_view path) {

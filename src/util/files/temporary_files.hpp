@@ -48,6 +48,9 @@ void note_made_file(std::string_view path, int fd);
 // Forgets the run's record of the file at `path`.
 void forget_made_file(std::string_view path);
 
+// Forgets every record of a file the run made (tests; reset_files()).
+void forget_made_files();
+
 // The run recorded making a file at `path` (whether or not it is there).
 [[nodiscard]] bool made_file_recorded(std::string_view path);
 
