@@ -176,7 +176,14 @@ void note_made_file(std::string_view path, int fd) {
     const std::lock_guard<std::mutex> lock(m.mutex);
     room = m.kept < kKeptDescriptors;
   }
-  const int kept = room ? ::fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
+  // A descriptor of its own, not a copy of the writer's: a lock the writer
+  // (a library) holds on its descriptor must end with the writer's close.
+  int kept = room ? ::open(std::string(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+  struct stat own {};
+  if (kept >= 0 && (::fstat(kept, &own) != 0 || own.st_dev != sb.st_dev || own.st_ino != sb.st_ino)) {
+    (void)::close(kept);
+    kept = -1;
+  }
   errno = err;
   record(absolute_path(path), Identity{static_cast<unsigned long long>(sb.st_dev),
                                        static_cast<unsigned long long>(sb.st_ino), kept});
