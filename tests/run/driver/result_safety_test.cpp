@@ -297,6 +297,11 @@ const Stoppunkt kStoppunkter[] = {
      128 + SIGINT},
     {"term_in_the_final_simulation", SIGTERM, "  Avsluttende simulering",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM},
+    // A closed terminal or a dropped session ends the run as SIGTERM does.
+    {"hup_in_the_second_pass", SIGHUP, "Forlengs gjennoml|p nummer   2", " The run was stopped by signal SIGHUP (1).",
+     128 + SIGHUP},
+    {"hup_in_the_final_simulation", SIGHUP, "  Avsluttende simulering", " The run was stopped by signal SIGHUP (1).",
+     128 + SIGHUP},
     // The second LP layer's program ends an interrupt as the first does.
     {"second_layer_int_in_the_second_pass", SIGINT, "Forlengs gjennoml|p nummer   2",
      " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM_CPLEX},
