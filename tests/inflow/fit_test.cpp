@@ -237,18 +237,33 @@ TEST(InflowFit, UnmappedSeriesInUseIsRefused) {
   EXPECT_FALSE(std::filesystem::exists("TILSIG.SDDP"));
 }
 
-// A file that cannot be written fails the fit; the residual noise of an
-// earlier fit does not stay behind.
-TEST(InflowFit, FilesThatCannotBeWrittenFailTheFit) {
-  for (const char* blocked : {"TILSIG.SDDP.tmp", "residualstoy.dat.tmp"}) {
+// A model file that cannot be written fails the fit; a residual-noise file
+// that cannot be written is reported and the fit goes on with status 0.
+// Either way the residual noise of an earlier fit does not stay behind.
+struct BlockedFile {
+  const char* blocked;  // a folder of this name stands where the file is staged
+  int status;
+  bool model_file;      // TILSIG.SDDP is written
+  const char* line;     // a line the fit prints ("" for none asked)
+};
+
+TEST(InflowFit, FilesThatCannotBeWritten) {
+  const BlockedFile cases[] = {
+      {"TILSIG.SDDP.tmp", 1, false, ""},
+      {"residualstoy.dat.tmp", 0, true, "\n Feil ved aapning av fil residualstoy.dat\n residualstoy.dat"},
+  };
+  for (const BlockedFile& c : cases) {
+    SCOPED_TRACE(c.blocked);
     test::TempDir dir(true);
     reset_files();
     fill_catalogue({"ELV A"}, 5);
     test::write_file("residualstoy.dat", "an earlier fit\n");
-    std::filesystem::create_directory(blocked);
+    std::filesystem::create_directory(c.blocked);
     const FitOutcome f = fit(selection({1}, {true}, 1));
-    EXPECT_EQ(f.status, 1) << blocked;
-    EXPECT_FALSE(std::filesystem::exists("residualstoy.dat")) << blocked;
+    EXPECT_EQ(f.status, c.status) << f.out;
+    EXPECT_THAT(f.out, HasSubstr(c.line));
+    EXPECT_EQ(std::filesystem::exists("TILSIG.SDDP"), c.model_file);
+    EXPECT_FALSE(std::filesystem::exists("residualstoy.dat"));
   }
 }
 

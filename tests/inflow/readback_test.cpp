@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "inflow/fit/fit.hpp"
 #include "inflow/model/inflow_model.hpp"
 #include "readback_fixture.hpp"
 #include "series/catalog/tidsserie.hpp"
@@ -159,6 +160,26 @@ TEST_F(ReadBackTest, ResidualFileMissingOrOfAnotherSize) {
   out = stdout_of([&] { status = LesResidualstoy(arguments(2, 1), set_); });
   EXPECT_EQ(status, 1) << out;
   EXPECT_EQ(Tilsigsmodell().NSTOY, 4);
+}
+
+// A fit whose residual-noise file could not be written leaves none, not an
+// earlier fit's: a read-back with RESSTOY 0 does not miss it, one with
+// RESSTOY 1 stops at the read with the line naming the file.
+TEST_F(ReadBackTest, ResidualFileThatTheFitCouldNotWrite) {
+  fit_demo();  // a first fit leaves a whole file
+  ASSERT_TRUE(std::filesystem::exists("residualstoy.dat"));
+  std::filesystem::create_directory("residualstoy.dat.tmp");
+  int status = -1;
+  std::string out =
+      stdout_of([&] { status = InitTilsigsmodell(false, false, kDemoWeeks, 1, false, set_); });
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(" Feil ved aapning av fil residualstoy.dat"), std::string::npos) << out;
+  ASSERT_FALSE(std::filesystem::exists("residualstoy.dat"));
+  out = stdout_of([&] { status = LesResidualstoy(arguments(2, 0), set_); });
+  EXPECT_EQ(status, 0) << out;
+  out = stdout_of([&] { status = LesResidualstoy(arguments(2, 1), set_); });
+  EXPECT_NE(status, 0);
+  EXPECT_NE(out.find(" Feil ved lesing av residual fra\n residualstoy.dat"), std::string::npos) << out;
 }
 
 struct WeightCase {

@@ -170,6 +170,16 @@ TEST(MkdataSpec, FaultsNameTheLine) {
   const Case cases[] = {
       {"[system] name=DEMO\n[bogus]\n", "line 2: unknown section [bogus]"},
       {"[system] colour=red\n", "line 1: unknown key colour in [system]"},
+      // The nearest key when one lies close and no other as close.
+      {"[module M]\nvmx=10\n", "line 2: unknown key vmx in [module] (did you mean vmax?)"},
+      {"[module M]\nqmx=10\n", "line 2: unknown key qmx in [module] (did you mean qmax?)"},
+      {"[module M]\nmx=10\n", "line 2: unknown key mx in [module]"},
+      {"[module M]\ncuopling=1,2,3\n", "line 2: unknown key cuopling in [module] (did you mean coupling?)"},
+      {"[sddp] staiter=5\n", "line 1: unknown key staiter in [sddp] (did you mean STAITER?)"},
+      {"[run] optoins=-nohead\n", "line 1: unknown key optoins in [run] (did you mean options?)"},
+      // An unknown section is named as such, with or without a name.
+      {"[modul HOGVATN]\n", "line 1: unknown section [modul] (did you mean [module]?)"},
+      {"[bogus X]\n", "line 1: unknown section [bogus]"},
       {"[system]\n years=twelve\n", "line 2: the value of years is not an integer: twelve"},
       {"[module M]\nvmax=1x\n", "line 2: the value of vmax is not a number: 1x"},
       {"[periods] A=wd:1-6,5-8\n", "line 1: period A names hour 5 of day 1 twice"},
@@ -238,7 +248,8 @@ TEST(MkdataSpec, BrokenRulesAreRefusedBeforeAnyFile) {
 }
 
 // The program: exit status 1 for a refused description (no folder made), 2
-// for a wrong command line (the data set itself is tested in process).
+// for a wrong command line, 0 and the usage on standard output when it is
+// asked for (the data set itself is tested in process).
 TEST(MkdataProgram, ExitStatusesAndTheFolder) {
   test::TempDir dir;
   const std::string broken = dir.file("broken.spec");
@@ -249,17 +260,25 @@ TEST(MkdataProgram, ExitStatusesAndTheFolder) {
     std::vector<std::string> args;
     int exit;
     bool folder;
+    bool usage;  // the usage on standard output
   };
   const Case cases[] = {
-      {{broken, dir.file("a")}, 1, false},
-      {{VARDOLIN_DEMO_SPEC}, 2, false},
+      {{broken, dir.file("a")}, 1, false, false},
+      {{VARDOLIN_DEMO_SPEC}, 2, false, false},
+      {{}, 2, false, false},
+      {{"--help"}, 0, false, true},
+      {{"-h"}, 0, false, true},
+      {{"-help"}, 0, false, true},
+      {{"--help", dir.file("b")}, 1, false, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("no arguments") : c.args[0]);
     std::vector<std::string> words{VARDOLIN_MKDATA_PROGRAM};
     words.insert(words.end(), c.args.begin(), c.args.end());
     int exit = -9;
     const std::string out = test::run_program(words, &exit);
     EXPECT_EQ(exit, c.exit) << out;
+    EXPECT_EQ(out.rfind("usage: vardolin-mkdata <description> <folder>\n", 0) == 0, c.usage) << out;
     if (c.args.size() == 2) {
       EXPECT_EQ(std::filesystem::exists(c.args[1]), c.folder) << c.args[1];
     }

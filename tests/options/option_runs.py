@@ -23,12 +23,16 @@ meets them fails the case, so the row is flipped when the fault is mended.
   option_runs.py --case NAME --work W --program P
   option_runs.py --case NAME --plant --work W --program P
 
-With --plant the case runs with what it names taken away (its control run
-when it has one, else the baseline's arguments and environment without its
-edits) and must fail its checks: the exit status is 0 when they fail. A row
+With --plant the case runs with what it names taken away, once for each
+way the row lists (its control run when it has one, else the baseline's
+arguments and environment without its edits; then every further plant of
+the row: a misspelt key or unit, the baseline's own value), and each run
+must fail its checks: the exit status is 0 when every one fails. A row
 whose checks the baseline itself would pass names a control: the run that
 has everything of the case but its option, and the checks compare with that
-run instead of the baseline.
+run instead of the baseline (and, where a check asks, with the baseline as
+well: an option ignored as a whole gives the baseline's run, not the
+control's).
 """
 import argparse
 import glob
@@ -309,6 +313,48 @@ def first_k_moves(r, b):
         return "no K-kost line"
     if abs(got - base) < 0.005:
         return "the first backward cost %.2f is the baseline's" % got
+
+
+def references(b):
+    """The runs a case with a control compares with: the control run and
+    the baseline's (each named); the baseline alone for a case without."""
+    refs = [("the control run" if getattr(b, "baseline", None) else "the baseline run", b)]
+    if getattr(b, "baseline", None) is not None:
+        refs.append(("the baseline run", b.baseline))
+    return refs
+
+
+def moves_from_both(label):
+    """The figure (a cost of the summary, or "K-kost": the first backward
+    cost at its two decimals) lies away from the control run's and from the
+    baseline's: the option did not fall back to either, the two ways a run
+    loses it (its own value taken away, or the line ignored as a whole)."""
+    def figure(run):
+        return run.first_k() if label == "K-kost" else run.cost(label)
+
+    def check(r, b):
+        got = figure(r)
+        for name, ref in references(b):
+            want = figure(ref)
+            if got is None or want is None:
+                return "no %s in the run or in %s" % (label, name)
+            near = 0.005 if label == "K-kost" else 1e-6 * max(1.0, abs(want))
+            if abs(got - want) <= near:
+                return "%s %.12g equals %s's %.12g (%s)" % (label, got, name, want, ref.folder)
+    return check
+
+
+# Lines of a parameter file's reader that say a key, a unit or a module was
+# not taken.
+REFUSED = re.compile(r"ukjent|ugyldig|unknown", re.I)
+
+
+def nothing_refused(r, b):
+    """No line says that a key, unit or module of a parameter file was
+    unknown: every line the case wrote was taken."""
+    for line in r.out.splitlines():
+        if REFUSED.search(line):
+            return "the run printed %r" % line.strip()
 
 
 def iterations(cmp, n=None):
@@ -617,18 +663,23 @@ class Control:
 
 class Case:
     def __init__(self, name, switch, change, checks=(), args=("-nohead",), env=None, edits=(), xfail=None,
-                 note=None, control=None):
+                 note=None, control=None, plants=()):
         self.name, self.switch, self.change = name, switch, change
         self.checks, self.args, self.env, self.edits = list(checks), list(args), dict(env or {}), list(edits)
         self.xfail, self.note, self.control = xfail, note, control
+        self.plants = list(plants)
 
     def planted(self):
-        """The case with what it names taken away: its control, or the
-        baseline's arguments and environment with only the files copied
-        from the baseline run."""
+        """The runs of the case with what it names taken away, each with
+        its name: its control (or the baseline's arguments and environment
+        with only the files copied from the baseline run), then every other
+        way a user loses the option that the row lists (a misspelt key or
+        unit, the baseline's own value)."""
         if self.control is not None:
-            return self.control
-        return Control(edits=[e for e in self.edits if getattr(e, "needs_base", False)])
+            first = ("the control", self.control)
+        else:
+            first = ("the baseline's run", Control(edits=[e for e in self.edits if getattr(e, "needs_base", False)]))
+        return [first] + self.plants
 
     @property
     def runs(self):
@@ -638,6 +689,7 @@ class Case:
 GROUP_A = {"VARDOPTS": "DEV"}
 GROUP_B = {"VARDOPTS": "HPC"}
 HELP = " Please consult the provided documentation or contact Talvex Energy Research."
+HELP_GUIDE = " The options and what they do: docs/user-guide.md, section Running."
 VERSION = " vardolin-10.2.0/linux :: 2021-11-10"
 NSTOY_6 = "   Antall aar i dataperioden     4 kan ikke  vaere mindre enn NSTOY     6"
 NO_CUTS = "  Skriver ut kutt ber. uten h-korreksjon, kode: 0"
@@ -649,12 +701,13 @@ def cases():
     add = lambda *a, **k: c.append(Case(*a, **k))
 
     # ---------------------------------------------------- the command line
-    add("help", "-h", "help text, no run", [ends(0), says(HELP), no_run], args=["-h"])
-    add("help_long", "-help", "help text, no run", [ends(0), says(HELP), no_run], args=["-help"])
+    help_lines = says_in_order(HELP + "\n" + HELP_GUIDE + "\n")
+    add("help", "-h", "help text, no run", [ends(0), says(HELP), help_lines, no_run], args=["-h"])
+    add("help_long", "-help", "help text, no run", [ends(0), says(HELP), help_lines, no_run], args=["-help"])
     add("version", "-v", "version line, no run", [ends(0), says(VERSION), silent(HELP), no_run], args=["-v"])
     add("version_long", "-version", "version line, no run", [ends(0), says(VERSION), no_run], args=["-version"])
     add("version_and_help", "-h -v", "version line, then help line and an empty line",
-        [ends(0), says_in_order(VERSION + "\n", HELP + "\n", "\n"), no_run], args=["-h", "-v"])
+        [ends(0), says_in_order(VERSION + "\n", HELP + "\n" + HELP_GUIDE + "\n", "\n"), no_run], args=["-h", "-v"])
     add("unknown_option", "(option package)", "unknown option: message, option list, the run stops",
         [ends(1), says(" #options>:ERROR: unknown option vardolin_foo", " #options>:vardolin parameters are",
                        " #options>: -nocutsave", " #options>:*options* STOPPING: error parsing arguments"), no_run],
@@ -806,8 +859,9 @@ def cases():
         [normal_end, says(" Feil ved lesing av fila vardolin.CPAR.", *STD_VALUES), new_files("Std_vardolin.CPAR")],
         edits=[set_cpar(STAITER="abc")])
     add("cpar_fkonv", "FKONV", "50 %: the stop rule fires earlier than the baseline's 3 % under STAITER 20",
-        [normal_end, iterations("<")], edits=[set_cpar(STAITER=20, FKONV=50)],
-        control=Control(edits=[set_cpar(STAITER=20)]))
+        [normal_end, iterations("<"), nothing_refused], edits=[set_cpar(STAITER=20, FKONV=50)],
+        control=Control(edits=[set_cpar(STAITER=20)]),
+        plants=[("the key misspelt", Control(edits=[set_cpar(STAITER=20, FKONVX=50)]))])
     add("cpar_staiter1", "STAITER1 MINITER1", "2 and 1: the first run of the head-correction pair stops after "
         "two iterations, the rerun after STAITER 2 (nohead_off's first run goes on to convergence)",
         [normal_end, says("  Ingen hogdekorreksjon tilgjengelig", "  Bruker hogdekorreksjon"), iterations("==", 4)],
@@ -834,9 +888,12 @@ def cases():
         [normal_end, says("  Aggregering av prisavsnitt fra og med uke    4"), costs_move("Framkost", "Bak-kost")],
         edits=[set_cpar(JUKE_AGGR_PRAVSN=4)])
     add("cpar_jsekv", "JSEKV_STARTUKE JSEKV_SLUTTUKE", "with -sekv: the sequential window of weeks 3-5",
-        [normal_end, says("  Sekvensielle prisavsnitt fra uke   3 til uke    5"), costs_move("Framkost")],
+        [normal_end, says("  Sekvensielle prisavsnitt fra uke   3 til uke    5"), moves_from_both("Framkost"),
+         nothing_refused],
         args=["-nohead", "-sekv"], edits=[set_cpar(JSEKV_STARTUKE=3, JSEKV_SLUTTUKE=5)],
-        control=Control(args=["-nohead", "-sekv"]))
+        control=Control(args=["-nohead", "-sekv"]),
+        plants=[("the keys misspelt", Control(args=["-nohead", "-sekv"],
+                                              edits=[set_cpar(JSEKV_STARTUK=3, JSEKV_SLUTTUK=5)]))])
     add("cpar_magbal", "MAGBAL", "0: reservoir balance for the whole week only: costs move",
         [normal_end, costs_move("Framkost", "Bak-kost")], edits=[set_cpar(MagBal=0)])
     add("cpar_framsomsluttsim", "FRAMSOMSLUTTSIM", "0: the convex forward model: the iteration costs move",
@@ -877,11 +934,13 @@ def cases():
     add("cpar_slette", "SLETTE_FREKV", "1: the slack cut rows removed after every solve: a solve needs more cut "
         "rounds than TOMMAX 2 (enough without the removal, cpar_tommax_enough) gives",
         [ends(1), says(" Statusvariabel  ISTATE =    20")], edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOL=1e-10)],
-        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_TOL=1e-10)], compare=False))
+        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_TOL=1e-10)], compare=False),
+        plants=[("the key misspelt", Control(edits=[set_cpar(TOMMAX=2, SLETTE_FREKX=1, SLETTE_TOL=1e-10)]))])
     add("cpar_slette_tol", "SLETTE_TOL", "1e6 with SLETTE_FREKV 1: no row's slack reaches it, none removed: TOMMAX 2 "
         "suffices again, the baseline's results",
-        [normal_end, costs_hold()], edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOL=1e6)],
-        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1)], compare=False))
+        [normal_end, costs_hold(), nothing_refused], edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOL=1e6)],
+        control=Control(edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1)], compare=False),
+        plants=[("the key misspelt", Control(edits=[set_cpar(TOMMAX=2, SLETTE_FREKV=1, SLETTE_TOX=1e6)]))])
     add("cpar_pqvalg0", "PQVALG", "",
         note="0 removes the non-convex points of the PQ curves; the data maker's curves are convex, so nothing "
              "is removed")
@@ -930,18 +989,36 @@ def cases():
         note="the small case's stage problems hold no bypass, reservoir-limit, control-buffer or minimum-flow "
              "breach for these penalties to price: each at -5 'V' leaves every cost at the baseline's")
     # A unit's effect against the same value read as a plain value ('V').
+    # Each unit row also loses its option when the line is not taken at all
+    # (a misspelt unit or name, or no line: the baseline's penalties), which
+    # gives other costs than its control: the costs must move from both.
     add("straff_deltapris", "DELTAPRIS (D)", "the week's highest price plus the value: other costs than the value "
-        "itself",
-        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-60.0", "D")],
-        control=Control(edits=[penalty("CFLOMFRAM", "-60.0", "'V'")]))
-    add("straff_energi", "STRAFF/ENERGI (E)", "the value times the module's factor: other costs than the value itself",
-        [normal_end, costs_move("Framkost")], edits=[penalty("CFLOMFRAM", "-500.0", "'STRAFF/ENERGI'")],
-        control=Control(edits=[penalty("CFLOMFRAM", "-500.0", "'V'")]))
+        "itself and than the baseline's",
+        [normal_end, moves_from_both("Framkost"), nothing_refused], edits=[penalty("CFLOMFRAM", "-60.0", "D")],
+        control=Control(edits=[penalty("CFLOMFRAM", "-60.0", "'V'")]),
+        plants=[("the unit misspelt", Control(edits=[penalty("CFLOMFRAM", "-60.0", "'DX'")])),
+                ("the name misspelt", Control(edits=[penalty("CFLOMFRAMX", "-60.0", "D")])),
+                ("a file of no line", Control(edits=[write("straff.CPAR", " 0\n")])),
+                ("the baseline's file", Control())])
+    add("straff_energi", "STRAFF/ENERGI (E)", "the value times the module's factor: other costs than the value itself "
+        "and than the baseline's",
+        [normal_end, moves_from_both("Framkost"), nothing_refused],
+        edits=[penalty("CFLOMFRAM", "-500.0", "'STRAFF/ENERGI'")],
+        control=Control(edits=[penalty("CFLOMFRAM", "-500.0", "'V'")]),
+        plants=[("the unit misspelt", Control(edits=[penalty("CFLOMFRAM", "-500.0", "'STRAFF/ENERGY'")])),
+                ("the name misspelt", Control(edits=[penalty("CFLOMFRAMX", "-500.0", "'STRAFF/ENERGI'")])),
+                ("a file of no line", Control(edits=[write("straff.CPAR", " 0\n")])),
+                ("the baseline's file", Control())])
     add("straff_module", "(straff.CPAR module block)", "module 104 alone, weeks 1-9999 cut to the run's: other "
-        "costs than the penalty on every module",
-        [normal_end, costs_move("Framkost")],
+        "costs than the penalty on every module and than the baseline's",
+        [normal_end, moves_from_both("Framkost"), nothing_refused],
         edits=[write("straff.CPAR", " 0\n 104\n 1\n 'CFLOMFRAM' 'V'\n 1\n 1 9999 -5.0\n")],
-        control=Control(edits=[penalty("CFLOMFRAM", "-5.0", "'V'")]))
+        control=Control(edits=[penalty("CFLOMFRAM", "-5.0", "'V'")]),
+        plants=[("a module the model lacks", Control(edits=[
+                    write("straff.CPAR", " 0\n 999\n 1\n 'CFLOMFRAM' 'V'\n 1\n 1 9999 -5.0\n")])),
+                ("the name misspelt", Control(edits=[
+                    write("straff.CPAR", " 0\n 104\n 1\n 'CFLOMFRAMX' 'V'\n 1\n 1 9999 -5.0\n")])),
+                ("the baseline's file", Control())])
 
     # ------------------------------------------------------- orvandel.CPAR
     add("orvandel_missing", "orvandel.CPAR", "missing: messages, Std_orvandel.CPAR; the standard 3 x 2 noise "
@@ -960,10 +1037,14 @@ def cases():
          costs_hold()], edits=[inflow_parameters("2", "1 2", "1", "1 52", "0 0 1 -1")])
     add("orvandel_seasons", "NSESONG Sesongslutt", "two seasons, weeks 1-26 and 27-52: the backward costs move",
         [normal_end, first_k_moves], edits=[inflow_parameters("2", "2 2", "2", "1 26 52", "0 0 1 -1")])
+    # Without the zeroing a user has the two plain seasons (the control) or,
+    # with the season line lost, the baseline's one season.
     add("orvandel_zero_season", "Sesongslutt < 0", "the first season's lag coefficients zeroed: other backward "
-        "costs than the two seasons without zeroing",
-        [normal_end, first_k_moves], edits=[inflow_parameters("2", "2 2", "2", "1 -26 52", "0 0 1 -1")],
-        control=Control(edits=[inflow_parameters("2", "2 2", "2", "1 26 52", "0 0 1 -1")]))
+        "costs than the two seasons without zeroing and than the baseline's one season",
+        [normal_end, moves_from_both("K-kost")], edits=[inflow_parameters("2", "2 2", "2", "1 -26 52", "0 0 1 -1")],
+        control=Control(edits=[inflow_parameters("2", "2 2", "2", "1 26 52", "0 0 1 -1")]),
+        plants=[("one season", Control(edits=[inflow_parameters("2", "2 2", "1", "1 52", "0 0 1 -1")])),
+                ("the baseline's file", Control())])
     add("orvandel_simulation", "naarsim", "2 years: the control simulations of both noise models are written",
         [normal_end, new_files("resmodsim.ut", "stmodsim.ut")],
         edits=[inflow_parameters("2", "2 2", "1", "1 52", "2 0 1 -1")])
@@ -1047,8 +1128,9 @@ def prepare(work, folder, edits):
 
 def run_case(name, work, program, plant=False):
     """Runs a case and its checks; with plant, the case with what it names
-    taken away (its control, or the baseline's run), whose checks must
-    fail: the row then shows the option."""
+    taken away in each way the row lists (its control, or the baseline's
+    run, and its other plants), whose checks must fail every one: the row
+    then shows the option."""
     found = [k for k in cases() if k.name == name and k.runs]
     if not found:
         print("no case %s" % name)
@@ -1063,28 +1145,39 @@ def run_case(name, work, program, plant=False):
     if k.control is not None and k.control.compare:
         folder = os.path.join(work, "case_%s_control" % name)
         prepare(work, folder, k.control.edits)
+        baseline_run = b
         b = run_program(program, folder, k.control.args, k.control.env)
+        # The checks compare with the control and, where they ask for it,
+        # with the baseline too.
+        b.baseline = baseline_run
         folders.append(folder)
-    run = k.planted() if plant else k
-    folder = os.path.join(work, "case_" + name + ("_planted" if plant else ""))
-    prepare(work, folder, run.edits)
-    r = run_program(program, folder, run.args, run.env)
-    folders.append(folder)
-    faults = []
-    for check in k.checks:
-        f = check(r, b)
-        if f:
-            faults.append(f)
     print("case %s (%s): %s" % (k.name, k.switch, k.change))
-    print("  run: %s in %s, exit status %d" % (" ".join(run.args), folder, r.status))
     if k.control is not None and k.control.compare:
         print("  compared with the control run: %s in %s, exit status %d" % (" ".join(k.control.args), folders[0],
                                                                             b.status))
+    runs = k.planted() if plant else [(None, k)]
+    missed = []
+    for number, (what, run) in enumerate(runs):
+        suffix = "" if not plant else "_planted%d" % number
+        folder = os.path.join(work, "case_" + name + suffix)
+        prepare(work, folder, run.edits)
+        r = run_program(program, folder, run.args, run.env)
+        folders.append(folder)
+        faults = [f for f in (check(r, b) for check in k.checks) if f]
+        print("  run%s: %s in %s, exit status %d" % ("" if what is None else " (planted away: %s)" % what,
+                                                     " ".join(run.args), folder, r.status))
+        if plant:
+            print(("    caught (%s)" % "; ".join(faults)) if faults else "    NOT CAUGHT")
+            if not faults:
+                missed.append(what)
     if plant:
-        print(("  planted away: caught (%s)" % "; ".join(faults)) if faults else "  planted away: NOT CAUGHT")
         for f in folders:
             shutil.rmtree(f, ignore_errors=True)
-        return 0 if faults else 1
+        if missed:
+            print("  planted away and not caught: %s" % "; ".join(missed))
+            return 1
+        print("  every plant caught")
+        return 0
     if k.xfail:
         if faults:
             print("  expected failure (%s): %s" % (k.xfail, "; ".join(faults)))

@@ -2595,7 +2595,24 @@ def window_rules(tools, work):
         print("%-45s %s" % (what, "ok" if ok else "status %d, lines %r, want %r" % (status, got, want)))
         if not ok:
             failures.append(what)
+            keep_failed_run(work, "window%d" % i, folder, text)
     return 1 if failures else 0
+
+
+def keep_failed_run(work, name, folder, text):
+    """A failed run's log and data description, kept beside the work folder
+    (the next test run makes the run folders anew) and its end printed."""
+    import time
+    kept = os.path.join(os.path.dirname(os.path.abspath(work)), os.path.basename(work) + "-failures",
+                        time.strftime("%Y%m%d-%H%M%S") + "-%d" % os.getpid())
+    os.makedirs(kept, exist_ok=True)
+    shutil.copy(os.path.join(folder, "vardolin.log"), os.path.join(kept, name + ".log"))
+    spec = os.path.join(os.path.dirname(folder), "case.spec")
+    if os.path.exists(spec):
+        shutil.copy(spec, os.path.join(kept, name + ".spec"))
+    print("  the run's log is kept in %s; its last lines:" % kept)
+    for line in text.splitlines()[-40:]:
+        print("  | " + line)
 
 
 def main():

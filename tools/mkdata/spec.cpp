@@ -1,6 +1,7 @@
 // Parser and consistency checks of the demo data-set description.
 #include "spec.hpp"
 
+#include "config/options/option_package.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 
 #include <cctype>
@@ -110,6 +111,62 @@ void period_hours(const std::string& key, const std::string& s, PeriodSpec& p) {
 
 using Setter = std::function<void(const std::string&, const std::string&)>;
 
+// The keys of each section, for the nearest one a refused key is offered.
+const std::map<std::string, std::vector<std::string>>& section_keys() {
+  static const std::map<std::string, std::vector<std::string>> keys{
+      {"system", {"name", "first_year", "years", "period", "rente", "seed"}},
+      {"run", {"start", "end", "fill", "day", "det", "options"}},
+      {"periods", {}},
+      {"gauge", {"annual", "cv_year", "noise", "peaks", "weekly"}},
+      {"module",
+       {"nr", "vmax", "qmax", "pmax", "hnom", "to", "reg", "levels", "conv", "coupling", "pq", "vmin", "mincode",
+        "inflow"}},
+      {"pump", {"station", "to", "from", "cap", "power"}},
+      {"contract", {"quantity", "factors", "prices"}},
+      {"startcost", {"cost", "qmin", "pmin", "initial", "pump"}},
+      {"ramping", {"unit", "onlyend", "piecewise", "limits"}},
+      {"minres", {"start"}},
+      {"prices", {"base", "season", "dry", "noise", "factors", "nppkt", "weekly", "points", "transitions", "scenarios"}},
+      {"watervalues", {"points", "levels", "shape", "constant"}},
+      {"sddp",
+       {"STAITER", "MINITER", "STAITER1", "MINITER1", "TOMMAX", "HALDKUT", "JUKE_AGGR_PRAVSN", "JSEKV_STARTUKE",
+        "JSEKV_SLUTTUKE", "MAGBAL", "FRAMSOMSLUTTSIM", "PRISSCENSTRATEGI", "NODEPRISPROFIL", "SUPRESS_SEQ_RES",
+        "FKONV", "CTANK", "CFLOM_STYR", "CFORB_STYR", "PQVALG"}},
+      {"penalties", {}},
+      {"inflowmodel", {"nprbruk", "nrstkom"}},
+  };
+  return keys;
+}
+
+// " (did you mean X?)" when one name of `names` lies close to `given` (one
+// change in a short name, two in a name of six letters or more) and no other
+// as close; else empty.
+std::string nearest_of(const std::string& given, const std::vector<std::string>& names, const std::string& before,
+                       const std::string& after) {
+  std::size_t best = std::string::npos;
+  std::string found;
+  bool tied = false;
+  for (const std::string& n : names) {
+    const std::size_t d = name_distance(given, n);
+    if (d < best) {
+      best = d;
+      found = n;
+      tied = false;
+    } else if (d == best) {
+      tied = true;
+    }
+  }
+  const std::size_t close = given.size() >= 6 ? 2 : 1;
+  if (best > close || tied) return "";
+  return " (did you mean " + before + found + after + "?)";
+}
+
+Failure unknown_key(const std::string& key, const std::string& section) {
+  const auto it = section_keys().find(section);
+  const std::string hint = it == section_keys().end() ? "" : nearest_of(key, it->second, "", "");
+  return Failure{"unknown key " + key + " in [" + section + "]" + hint};
+}
+
 }  // namespace
 
 std::int32_t* sddp_integer(const std::string& key) {
@@ -195,6 +252,13 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
           std::istringstream head(line.substr(i + 1, close - i - 1));
           std::string kind, name, extra;
           head >> kind >> name >> extra;
+          // A name the generator does not know is named as such, whether
+          // or not the header gives it a name.
+          if (section_keys().count(kind) == 0) {
+            std::vector<std::string> kinds;
+            for (const auto& entry : section_keys()) kinds.push_back(entry.first);
+            throw Failure{"unknown section [" + kind + "]" + nearest_of(kind, kinds, "[", "]")};
+          }
           if (!extra.empty()) throw Failure{"section [" + kind + "] has more than one name"};
           const bool named = kind == "gauge" || kind == "module" || kind == "pump" || kind == "contract" ||
                              kind == "startcost" || kind == "ramping" || kind == "minres";
@@ -212,7 +276,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
                 if (ec != std::errc() || p != v.data() + v.size()) throw Failure{"the seed is not a whole number: " + v};
                 spec.seed = s;
-              } else throw Failure{"unknown key " + k + " in [system]"};
+              } else throw unknown_key(k, "system");
             };
           } else if (kind == "periods") {
             if (!saw_periods) spec.periods.clear();
@@ -239,7 +303,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   g.peaks.push_back({number(k, f[0]), number(k, f[1]), number(k, f[2])});
                 }
               } else if (k == "weekly") g.weekly = numbers(k, v);
-              else throw Failure{"unknown key " + k + " in [gauge]"};
+              else throw unknown_key(k, "gauge");
             };
           } else if (kind == "module") {
             spec.modules.push_back(ModuleSpec{});
@@ -293,7 +357,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 if (colon == std::string::npos) throw Failure{"inflow is gauge:volume, not " + v};
                 m.gauge = v.substr(0, colon);
                 m.inflow = number(k, v.substr(colon + 1));
-              } else throw Failure{"unknown key " + k + " in [module]"};
+              } else throw unknown_key(k, "module");
             };
           } else if (kind == "pump") {
             spec.pumps.push_back(PumpSpec{});
@@ -305,7 +369,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "from") p.from = v;
               else if (k == "cap") p.cap = number(k, v);
               else if (k == "power") p.power = number(k, v);
-              else throw Failure{"unknown key " + k + " in [pump]"};
+              else throw unknown_key(k, "pump");
             };
           } else if (kind == "contract") {
             spec.contracts.push_back(ContractSpec{});
@@ -321,7 +385,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   if (f.size() != 2) throw Failure{"a contract price is week:price, not " + p};
                   c.prices.emplace_back(integer(k, f[0]), number(k, f[1]));
                 }
-              } else throw Failure{"unknown key " + k + " in [contract]"};
+              } else throw unknown_key(k, "contract");
             };
           } else if (kind == "startcost") {
             spec.startcosts.push_back(StartCostSpec{});
@@ -333,7 +397,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "pmin") c.pmin = number(k, v);
               else if (k == "initial") c.initial = number(k, v);
               else if (k == "pump") c.pump = yes_no(k, v);
-              else throw Failure{"unknown key " + k + " in [startcost]"};
+              else throw unknown_key(k, "startcost");
             };
           } else if (kind == "ramping") {
             spec.ramping.push_back(RampingSpec{});
@@ -350,14 +414,14 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                   if (f.size() != 3) throw Failure{"a ramping limit is week:up:down, not " + p};
                   r.limits.push_back({integer(k, f[0]), number(k, f[1]), number(k, f[2])});
                 }
-              } else throw Failure{"unknown key " + k + " in [ramping]"};
+              } else throw unknown_key(k, "ramping");
             };
           } else if (kind == "minres") {
             spec.minimums.push_back(MinimumSpec{});
             spec.minimums.back().module = name;
             set = [&spec](const std::string& k, const std::string& v) {
               if (k == "start") spec.minimums.back().start = number(k, v);
-              else throw Failure{"unknown key " + k + " in [minres]"};
+              else throw unknown_key(k, "minres");
             };
           } else if (kind == "prices") {
             set = [&spec](const std::string& k, const std::string& v) {
@@ -372,7 +436,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "points") p.points = numbers(k, v);
               else if (k == "transitions") p.transitions = numbers(k, v);
               else if (k == "scenarios") p.scenarios = integer(k, v);
-              else throw Failure{"unknown key " + k + " in [prices]"};
+              else throw unknown_key(k, "prices");
             };
           } else if (kind == "watervalues") {
             set = [&spec](const std::string& k, const std::string& v) {
@@ -387,7 +451,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               } else if (k == "constant") {
                 w.constant = true;
                 w.value = number(k, v);
-              } else throw Failure{"unknown key " + k + " in [watervalues]"};
+              } else throw unknown_key(k, "watervalues");
             };
           } else if (kind == "sddp") {
             if (!saw_sddp) spec.sddp.clear();
@@ -399,7 +463,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               } else if (sddp_integer(k) != nullptr || sddp_logical(k) != nullptr || sddp_window_key(k)) {
                 if (value != std::floor(value)) throw Failure{"the value of " + k + " is not an integer: " + v};
               } else if (sddp_real(k) == nullptr) {
-                throw Failure{"unknown key " + k + " in [sddp]"};
+                throw unknown_key(k, "sddp");
               }
               spec.sddp.emplace_back(k, v);
             };
@@ -411,7 +475,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
             set = [&spec](const std::string& k, const std::string& v) {
               if (k == "nprbruk") spec.nprbruk = integer(k, v);
               else if (k == "nrstkom") spec.nrstkom = integers(k, v);
-              else throw Failure{"unknown key " + k + " in [inflowmodel]"};
+              else throw unknown_key(k, "inflowmodel");
             };
           } else if (kind == "run") {
             set = [&spec](const std::string& k, const std::string& v) {
@@ -424,7 +488,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
                 if (v != "yes" && v != "no") throw Failure{"det is yes or no, not " + v};
                 r.det = v == "yes";
               } else if (k == "options") r.options = v;
-              else throw Failure{"unknown key " + k + " in [run]"};
+              else throw unknown_key(k, "run");
             };
           } else {
             throw Failure{"unknown section [" + kind + "]"};

@@ -20,6 +20,8 @@ namespace vardolin {
 namespace {
 
 constexpr std::string_view kLinkFile = "vardolin_zqm.link";
+// The trace code of an input file that cannot be used.
+constexpr std::int32_t kVannverdiSporkode = 201;
 
 void blank_lines(int n) {
   for (int k = 0; k < n; ++k) console_write_line("");
@@ -130,8 +132,29 @@ int LesDataOmraade(std::int32_t tegnfaktor, std::int32_t bytes_per_enhet, std::i
   return 0;
 }
 
+std::string vannverdi_nivaalinje(std::string_view fil, std::int32_t fil_nivaaer, std::string_view kilde,
+                                 std::int32_t nivaaer) {
+  const std::string filnavn(trimmed_both(fil));
+  const std::string kildenavn(trimmed_both(kilde));
+  const std::string modell = kildenavn.empty() ? "the run's price model" : "the price model " + kildenavn;
+  std::string tekst = " The price levels do not match: " + modell + " has " + std::to_string(nivaaer) +
+                      " price level(s), the water values " + filnavn + " have " + std::to_string(fil_nivaaer) + ": ";
+  // skarvel's price points p give p + 2 levels (the cheapest and the dearest
+  // series beside the p groups), one point one level.
+  const std::int32_t punkter = fil_nivaaer == 1 ? 1 : fil_nivaaer - 2;
+  if (fil_nivaaer == 1 || fil_nivaaer >= 4) {
+    tekst += "build the price model again with skarvel for " + std::to_string(punkter) + " price point(s) (" +
+             std::to_string(fil_nivaaer) + (fil_nivaaer == 1 ? " level" : " levels") + "), or compute water values of " + std::to_string(nivaaer) +
+             " levels.";
+  } else {
+    tekst += "compute water values of " + std::to_string(nivaaer) + " levels.";
+  }
+  return tekst;
+}
+
 int LesVannverdifil(std::int32_t rader, std::int32_t S, std::int32_t uke, std::int32_t delomraade,
-                    std::int32_t antall_delomraader, std::int32_t& punkter, float faktor, PArray<float, 2>& arbeid) {
+                    std::int32_t antall_delomraader, std::int32_t& punkter, float faktor, PArray<float, 2>& arbeid,
+                    std::string_view kilde) {
   int unit = FREE_UNIT();
   std::string name;
   int length = 16;
@@ -161,8 +184,14 @@ int LesVannverdifil(std::int32_t rader, std::int32_t S, std::int32_t uke, std::i
   if (tabell.AntTilstander != S || record_states != S) {
     (void)CLOSE_UNIT(unit);
     console_write_line(" Feil p} vannverdifilen - beregn vannverdier!");
+    const std::int32_t fil_nivaaer = tabell.AntTilstander != S ? tabell.AntTilstander : record_states;
+    console_write_line(vannverdi_nivaalinje(name, fil_nivaaer, kilde, S));
+    trace_add_error(kVannverdiSporkode, std::string(trimmed_both(name)) + ": " + std::to_string(fil_nivaaer) +
+                                            " price levels, " +
+                                            (kilde.empty() ? std::string("the price model") : std::string(trimmed_both(kilde))) +
+                                            " " + std::to_string(S));
     PAUSE_LINES(2);
-    return 1;
+    return kVannverdiNivaafeil;
   }
   punkter = tabell.AntPunkt;
   // The work table has room for `rader` points; more cannot be used.

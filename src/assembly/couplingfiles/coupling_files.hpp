@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/arrays/parray.hpp"
@@ -57,14 +59,25 @@ inline constexpr std::int32_t kMaksVannverdipunkter = 51;
 // into arbeid(p, s) for p = 1..n, s = 1..S; rows above n keep their values.
 //   rader: the rows of the work table (arbeid must have extents >= rader x S).
 //   punkter: in, ignored; out, the file's point count n once the head is read.
+//   kilde: the file whose price levels S are (the price model), or empty.
 // Returns 0, or 1 for every failure, each with its message: the file cannot
-// be opened; the head cannot be read or does not hold the week; the state
-// count differs from S (" Feil p} vannverdifilen - beregn vannverdier!");
-// more points than rows (the table cannot take them); the week's values
-// cannot be read. A failure leaves `arbeid` unchanged.
+// be opened; the head cannot be read or does not hold the week; more points
+// than rows (the table cannot take them); the week's values cannot be read.
+// A state count that differs from S returns kVannverdiNivaafeil after
+// " Feil p} vannverdifilen - beregn vannverdier!" and one line naming both
+// counts, their files and what to do (with a trace error that says the
+// same), so that the caller adds no line of its own. A failure leaves
+// `arbeid` unchanged.
+inline constexpr int kVannverdiNivaafeil = 2;
 [[nodiscard]] int LesVannverdifil(std::int32_t rader, std::int32_t S, std::int32_t uke, std::int32_t delomraade,
                                   std::int32_t antall_delomraader, std::int32_t& punkter, float faktor,
-                                  PArray<float, 2>& arbeid);
+                                  PArray<float, 2>& arbeid, std::string_view kilde = {});
+
+// The line after " Feil p} vannverdifilen - beregn vannverdier!": the file
+// `fil` holds `fil_nivaaer` price levels where the run's price model
+// `kilde` (empty: none named) gives `nivaaer`, and what to do.
+std::string vannverdi_nivaalinje(std::string_view fil, std::int32_t fil_nivaaer, std::string_view kilde,
+                                 std::int32_t nivaaer);
 
 // The energy at which the scaled water value x' = ((a - 1) * e / d + 1) * x
 // is reached in the column tabell(1..n) (position 1 full, n empty, values

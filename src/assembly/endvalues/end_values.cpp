@@ -216,7 +216,8 @@ int Vannverdikobling(const KjorekontrollRecord& kjorekontroll, const Vannverdiko
   for (std::int32_t k = 1; k <= K_omr; ++k) {
     std::int32_t n = punkter[static_cast<std::size_t>(k - 1)];
     const int st = LesVannverdifil(kMaksVannverdipunkter, S, L, omraader[static_cast<std::size_t>(k - 1)],
-                                   filomraader, n, v.diskontering, arbeid);
+                                   filomraader, n, v.diskontering, arbeid,
+                                   kjorekontroll.BruvKobling == 0 ? std::string_view(v.Prismodellfil) : "");
     if (st != 0) return st;
     if (n < 2) {
       std::string text = " Vannverditabellen har for f} punkter:";
@@ -315,7 +316,8 @@ int Vannverdikobling(const KjorekontrollRecord& kjorekontroll, const Vannverdiko
     if (sesong.tapping) {
       std::int32_t nW = n;
       const int st = LesVannverdifil(kMaksVannverdipunkter, S, W, omraader[static_cast<std::size_t>(k - 1)],
-                                     filomraader, nW, v.diskontering, arbeid);
+                                     filomraader, nW, v.diskontering, arbeid,
+                                     kjorekontroll.BruvKobling == 0 ? std::string_view(v.Prismodellfil) : "");
       if (st != 0) return st;
     }
     std::vector<float> kolonne(static_cast<std::size_t>(n));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "assembly/startres/start_reservoir.hpp"
@@ -87,6 +88,7 @@ struct VannverdikoblingValg {
   std::span<const float> MaksVolum;               // per module (Mm3)
   std::span<const float> Reguleringsgrad;         // per module
   std::int32_t S0 = 1;               // states of the one-area water values (price points, 1 without)
+  std::string Prismodellfil;         // the price model that gives S0 (empty without one)
   float diskontering = 1.0f;         // discount factor at the end of the last week
   std::span<const float> X;          // weekly energy list of the area (GWh per week), week w at w - 1
   std::int32_t X_sisteuke = 0;       // last week X holds
@@ -120,8 +122,10 @@ struct VannverdikoblingValg {
 // Returns 0, or with the message printed: the status of the link file or
 // the sub-area file; 1 when a sub-area in use has no water values ("FEIL:
 // Vannverdier er ikke beregnet for delomr}de:"), or a water-value file fails
-// (missing, wrong week or state count, more points than the 51 rows its
-// table holds), or a table has fewer than 2 points; 1 also when the run
+// (missing, wrong week, more points than the 51 rows its table holds), or a
+// table has fewer than 2 points; kVannverdiNivaafeil when the one-area file
+// holds another state count than S0 (its line names Prismodellfil and the
+// file); 1 also when the run
 // period is not set or a per-module list is shorter than N. The units and
 // the tables read so far stay in `data` on failure.
 [[nodiscard]] int Vannverdikobling(const KjorekontrollRecord& kjorekontroll, const VannverdikoblingValg& valg,

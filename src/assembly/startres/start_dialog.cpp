@@ -287,7 +287,7 @@ void code_write_file(const Startmagasinargumenter& a) {
     if (!ask_name(kWriteFilePrompt, name)) return;
     const std::string temporary = name + ".tmp";
     const int unit = FREE_UNIT();
-    int st = opeseq(unit, temporary, "UNKNOWN", "WRITE");
+    int st = opeseq(unit, temporary, "REPLACE", "WRITE");
     if (st == 0) {
       st = SkrivVerdiliste(unit, a.N, a.modulnavn, a.N, 1, a.fyll, 1, 0);
       const int closed = CLOSE_UNIT(unit, st == 0 ? "KEEP" : "DELETE");

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "config/environment/separators.hpp"
 #include "util/calendar/calendar.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_settings.hpp"
 #include "util/screen/console_sink.hpp"
@@ -268,8 +270,7 @@ int WRITE_RUNINFO(std::span<const std::string> path_names, std::span<const std::
     return 1;
   };
   auto name_of = [](const std::string& name) { return cut(name, kNameWidth); };
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  if (!out) return failure();
+  std::ostringstream out;
   DateTimeRecord now{};
   TODAY(now);
   out << " Program type: " << label << '\n';
@@ -286,15 +287,10 @@ int WRITE_RUNINFO(std::span<const std::string> path_names, std::span<const std::
     const std::string value = i < mode_values.size() ? cut(mode_values[i], kRunModeAsRead) : std::string();
     out << ' ' << name_of(mode_names[i]) << '=' << value << '\n';
   }
-  out.close();
-  std::error_code ec;
-  if (!out) {
-    std::filesystem::remove(temporary, ec);
-    return failure();
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
+  // Made afresh under the temporary name, never through a link.
+  if (!write_fresh_file(temporary.string(), out.str())) return failure();
+  if (!put_made_file_in_place(temporary.string(), target.string())) {
+    remove_own_file(temporary.string());
     return failure();
   }
   return 0;

@@ -113,7 +113,7 @@ bool write_return_file(std::int32_t outcome) {
   const std::string file_name(individual(g_tran) ? kTranReturnName : kTranSharedName);
   const std::string temp_name = file_name + ".tmp";
   const int unit = FREE_UNIT();
-  if (opeseq_rw(unit, temp_name, "UNKNOWN") != 0) {
+  if (opeseq_rw(unit, temp_name, "REPLACE") != 0) {
     open_failure_message(file_name);
     return false;
   }

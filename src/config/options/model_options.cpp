@@ -39,6 +39,8 @@ constexpr std::string_view kGroupBDefaults = " -nytrekk .f. -nomaster .f. -fixed
 constexpr std::string_view kHelpDefaults = " -h .f. -help .f. -v .f. -version .f. ";
 constexpr std::string_view kHelpText =
     "Please consult the provided documentation or contact Talvex Energy Research.";
+// The line after it: where the documentation of the options is.
+constexpr std::string_view kHelpGuide = "The options and what they do: docs/user-guide.md, section Running.";
 
 struct Groups {
   bool a = false;
@@ -155,7 +157,7 @@ bool quiet_switches(std::initializer_list<std::string_view> keys, bool& any) {
 bool help_or_version_answered() {
   bool asked = false;
   if (!quiet_switches({"h", "help", "v", "version"}, asked) || !asked) return false;
-  (void)help_and_version(kVerb, kHelpText);
+  (void)help_and_version(kVerb, kHelpText, kHelpGuide);
   return true;
 }
 
@@ -171,7 +173,7 @@ void LesOpsjoner(KjorekontrollRecord& kjorekontroll) {
   ProgramvalgRecord& pv = Programvalg;
   const std::string defaults = LesOpsjonerKopi(kjorekontroll);
   options_with_help(kVerb, defaults);
-  if (help_and_version(kVerb, kHelpText)) trace_finish();
+  if (help_and_version(kVerb, kHelpText, kHelpGuide)) trace_finish();
 
   lget_into(key("forts"), pv.forts);
   lget_into(key("sim"), pv.sim);

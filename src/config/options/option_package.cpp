@@ -115,11 +115,8 @@ void store_value(Entry& e, std::string_view value) {
   e.value = std::string(used(value.substr(0, std::min(value.size(), kOptionValueLength))));
 }
 
-// The option list of an unknown name: every entry whose name begins with the
-// name's part up to and including its first "_".
-// The number of single-letter changes (a letter put in, left out, replaced,
-// or two neighbours swapped) that turn one name into the other, letters
-// compared without case.
+}  // namespace
+
 std::size_t name_distance(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
   const std::size_t m = a.size();
@@ -140,6 +137,8 @@ std::size_t name_distance(std::string_view a, std::string_view b) {
   return row[n];
 }
 
+namespace {
+
 // An option as the user types it: "-" + the name after the verb's prefix,
 // or "--" + the rest when that itself begins with "_".
 std::string typed_form(std::string_view rest) {
@@ -147,6 +146,8 @@ std::string typed_form(std::string_view rest) {
   return " -" + std::string(rest);
 }
 
+// The option list of an unknown name: every entry whose name begins with the
+// name's part up to and including its first "_".
 void list_options(std::string_view name) {
   const std::size_t underscore = name.find('_');
   const std::string_view before = underscore == std::string_view::npos ? name : name.substr(0, underscore);

@@ -163,6 +163,11 @@ void set_option_messages_quiet(bool quiet);
 // exhausted standard input ends the menu. An empty answer asks again.
 void menu(std::string_view verb);
 
+// The number of single-letter changes (a letter put in, left out, replaced,
+// or two neighbours swapped) that turn one name into the other, letters
+// compared without case.
+std::size_t name_distance(std::string_view a, std::string_view b);
+
 // Number of used entries and the name (without padding) at a position.
 int option_entry_count();
 std::string option_name(int position);

@@ -300,7 +300,7 @@ void write_standard_file(float STR_MAGBR, std::int32_t JSEKV_STARTUKE, std::int3
   BUILD_FILENAME(name, "", "CPAR");
   const std::string temp_name = name + ".tmp";
   const int unit = FREE_UNIT();
-  if (opeseq_rw(unit, temp_name, "UNKNOWN") != 0) return;
+  if (opeseq_rw(unit, temp_name, "REPLACE") != 0) return;
   bool ok = write_lines(unit, STR_MAGBR, JSEKV_STARTUKE, JSEKV_SLUTTUKE);
   if (CLOSE_UNIT(unit) != 0) ok = false;
   std::error_code ec;

@@ -9,6 +9,7 @@
 #include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,15 +251,37 @@ std::shared_ptr<h5_file_entry> h5w_find_file(std::string_view file) {
   return h5list_get<h5_file_entry>(*node);
 }
 
+namespace {
+
+// Creates the HDF5 file `os_name` afresh: the name removed (a link planted
+// there included), then created exclusively, which never follows a link;
+// the file made is recorded as the run's own.
+hid_t create_afresh(const std::string& os_name) {
+  struct stat sb {};
+  if (::lstat(os_name.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) (void)::unlink(os_name.c_str());
+  const hid_t id = H5Fcreate(os_name.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+  if (id < 0) return id;
+  void* handle = nullptr;
+  if (H5Fget_vfd_handle(id, H5P_DEFAULT, &handle) >= 0 && handle != nullptr) {
+    note_made_file(os_name, *static_cast<int*>(handle));
+  }
+  return id;
+}
+
+}  // namespace
+
 void h5w_open_file(std::string_view file) {
   H5WriteLayer& layer = h5w_layer();
   bool is_new = false;
   auto entry = prepare_entry(layer, file, is_new);
   if (layer.h5w_hdferr == 0 && !entry->open) {
     const std::string os_name = os_path(file);
-    const bool exists = file_exists_on_disk(file);
-    const hid_t id = exists ? H5Fopen(os_name.c_str(), H5F_ACC_RDWR, H5P_DEFAULT)
-                            : H5Fcreate(os_name.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT);
+    // A link at the name is never opened for writing: the file is made
+    // afresh in its place.
+    struct stat sb {};
+    const bool link = ::lstat(os_name.c_str(), &sb) == 0 && S_ISLNK(sb.st_mode);
+    const bool exists = !link && file_exists_on_disk(file);
+    const hid_t id = exists ? H5Fopen(os_name.c_str(), H5F_ACC_RDWR, H5P_DEFAULT) : create_afresh(os_name);
     layer.h5w_hdferr = h5w_call(id);
     if (id < 0) {
       h5w_print((exists ? " Error opening HDF5 file: " : " Error creating HDF5 file: ") + std::string(h5w_strip(file)));
@@ -276,7 +299,7 @@ void h5w_create_file(std::string_view file) {
   auto entry = prepare_entry(layer, file, is_new);
   if (entry->open) return;  // already created or opened in this run: keep its contents
   if (layer.h5w_hdferr == 0) {
-    const hid_t id = H5Fcreate(os_path(file).c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    const hid_t id = create_afresh(os_path(file));
     layer.h5w_hdferr = h5w_call(id);
     if (id < 0) {
       h5w_print(" Error creating HDF5: " + std::string(h5w_strip(file)) + ".");

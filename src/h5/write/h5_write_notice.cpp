@@ -94,7 +94,7 @@ void h5w_write_hdf5_notice() {
   // Written under a temporary name and renamed over the old copy.
   const std::string temporary = std::string(kNoticeFile) + ".tmp";
   const int unit = FREE_UNIT();
-  if (opeseq(unit, temporary, "UNKNOWN", "WRITE") != 0) return;
+  if (opeseq(unit, temporary, "REPLACE", "WRITE") != 0) return;
   int status = 0;
   for (const std::string& line : lines) {
     if (status == 0) status = write_line(unit, list_line(line));

@@ -48,7 +48,7 @@ void simulate_to(const char* name, const PArray<double, 3>& noise, std::int32_t 
                  const PArray<std::int32_t, 1>& ses_merke, std::int32_t naarsim) {
   const std::string temp = std::string(name) + ".tmp";
   const int unit = FREE_UNIT();
-  if (opeseq_rw(unit, temp, "unknown") != 0) {
+  if (opeseq_rw(unit, temp, "REPLACE") != 0) {
     say(std::string(" Feil ved aapning av fil ") + name);
     return;
   }

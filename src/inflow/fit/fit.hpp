@@ -77,7 +77,9 @@ Tilsigsserieutvalg Serieutvalg(const Hydroinndata& set);
 //     inkonsistent med system data: ", "Slutt data uke" I4 ". Slutt siste
 //     sesong uke" I4, "De ma vere like." (no file is written);
 //   the series map (Modellserier), a missing week, too few years, a failed
-//   analysis, model-file write or residual noise.
+//   analysis, model-file write or residual noise. A "residualstoy.dat" that
+//   cannot be written is reported and fails nothing: the fit goes on, and
+//   a run that reads the noise stops at its read, as no file is there.
 [[nodiscard]] int InitTilsigsmodell(bool analyse, bool startuke_sesong, std::int32_t NUKE, std::int32_t startuke,
                                     bool variant, const Tilsigsserieutvalg& utvalg);
 

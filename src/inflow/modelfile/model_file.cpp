@@ -331,7 +331,7 @@ int SkrivTilsigsmodell(std::int32_t NSER, std::int32_t STAAR, std::int32_t ISLAA
                   StoyAlternativ, NINTV, NPRBRUK, IP, NSTOY, Sesongslutt, NSESONG);
   const std::string temp_name = name + ".tmp";
   const int unit = FREE_UNIT();
-  if (opeseq_rw(unit, temp_name, "UNKNOWN") != 0) return refuse();
+  if (opeseq_rw(unit, temp_name, "REPLACE") != 0) return refuse();
   bool ok = true;
   for (const std::string& line : lines) {
     if (write_line(unit, line) != 0) {

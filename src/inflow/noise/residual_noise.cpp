@@ -155,7 +155,12 @@ int res_lagstoy(const PArray<double, 2>& residualer, std::int32_t NSER, std::int
       for (std::int32_t a = 1; a <= NSTOY; ++a) Residualstoy(a, s, w) -= mean;
     }
   }
-  return SkrivResidualfil(filnavn, Residualstoy, NSER, NUKE, NSTOY, ses_merke);
+  // A file that cannot be written is reported by the writer and ends
+  // nothing: the fit's model file stands without it, and a run that reads
+  // the noise (RESSTOY not 0) stops at its read naming the file, since the
+  // old file went above.
+  (void)SkrivResidualfil(filnavn, Residualstoy, NSER, NUKE, NSTOY, ses_merke);
+  return 0;
 }
 
 }  // namespace vardolin

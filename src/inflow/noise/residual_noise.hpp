@@ -53,9 +53,10 @@ void klipp_negative(const PArray<double, 3>& Tilsigsdata, std::int32_t w, std::i
 // Sesongstart and Residualkovarians are not used. Returns 0; 1 after the
 // line "  Antall aar i dataperioden " NY " kan ikke  vaere mindre enn NSTOY "
 // NSTOY when NY < NSTOY (no file), 1 when no step has a residual or the
-// arrays are smaller than the counts; else the status of SkrivResidualfil
-// (the old file is deleted first in every case)
-// ; a failed write fails the fit. Arrays have lower bounds 1.
+// arrays are smaller than the counts (the old file is deleted first in
+// every case). A file SkrivResidualfil cannot write is reported with its
+// lines and leaves no file; the status stays 0 and the fit goes on.
+// Arrays have lower bounds 1.
 [[nodiscard]] int res_lagstoy(const PArray<double, 2>& residualer, std::int32_t NSER, std::int32_t NUKE,
                               std::int32_t NY, const PArray<std::int32_t, 1>& ses_merke, std::int32_t NSESONG,
                               const PArray<std::int32_t, 1>& Sesongstart, const PArray<double, 3>& Tilsigsdata,

@@ -131,7 +131,7 @@ int SkrivStdTilsigsparametre(std::string_view std_filnavn, std::int32_t& NPRBRUK
   const std::string name(std_filnavn.substr(0, std::min<std::size_t>(std_filnavn.size(), 30)));
   const std::string temp_name = name + ".tmp";
   const int unit = FREE_UNIT();
-  const int status = opeseq(unit, temp_name, "UNKNOWN", "WRITE");
+  const int status = opeseq(unit, temp_name, "REPLACE", "WRITE");
   if (status != 0) return status;
   bool ok = true;
   for (const std::string& line : standard_lines(NPRBRUK, counts, bounds, NSESONG, Simuleringsparametre)) {

@@ -92,7 +92,7 @@ int SkrivResidualfil(std::string_view filnavn, const PArray<double, 3>& Residual
 
   const std::string temp_name = name + ".tmp";
   const int unit = FREE_UNIT();
-  const int status = opeseq_rw(unit, temp_name, "unknown");
+  const int status = opeseq_rw(unit, temp_name, "REPLACE");
   if (status != 0) {
     say("");
     say(" Feil ved aapning av fil residualstoy.dat");

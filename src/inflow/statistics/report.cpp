@@ -33,7 +33,7 @@ int AapneTilsigsrapport(bool report_switch, int& report_unit) {
     if (status == 0) g_report = {unit, false};
     return status;
   }
-  const int status = opeseq(unit, temporary_name(), "UNKNOWN", "WRITE");
+  const int status = opeseq(unit, temporary_name(), "REPLACE", "WRITE");
   if (status != 0) return status;
   g_report = {unit, true};
   (void)write_line(unit, "  ");

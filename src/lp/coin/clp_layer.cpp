@@ -1197,6 +1197,16 @@ bool costs_taken(const lp_solve_args& a) {
 
 }  // namespace
 
+namespace {
+
+// The pivots by kind (clp_pivot_counts); zeroed by reset_clp_layer.
+ClpPivotCounts& pivot_counts() {
+  static ClpPivotCounts c;
+  return c;
+}
+
+}  // namespace
+
 int lp_solve(lp_solve_args& a) {
   ClpLayer& L = layer();
   // Checked before anything reaches the library: the object stays as it was.
@@ -1208,8 +1218,15 @@ int lp_solve(lp_solve_args& a) {
     L.current = slot.solver.get();
     const bool needs_load = slot.needs_load;
     slot.needs_load = true;  // until the solve has succeeded
+    const long loads_before = L.loads;
+    const long warm_before = L.warm_loads;
     const int status = update_and_solve(slot, a, needs_load);
     slot.needs_load = status != kLpSolved;
+    if (status == kLpSolved) {
+      ClpPivotCounts& c = pivot_counts();
+      (L.loads == loads_before ? c.resolves : L.warm_loads == warm_before ? c.cold_loads : c.warm_loads) +=
+          *a.iterations;
+    }
     return status;
   } catch (const std::bad_alloc&) {
     std::fputs("\n LP layer: out of memory\n", stderr);
@@ -1253,6 +1270,8 @@ ClpLayerCounts clp_layer_counts() {
           L.warm_loads};
 }
 
+ClpPivotCounts clp_pivot_counts() { return pivot_counts(); }
+
 void set_clp_warm_loads(bool on) { layer().warm_load = on; }
 
 void set_clp_bound_flips(bool on) { layer().bound_flips = on; }
@@ -1270,6 +1289,7 @@ void reset_clp_layer() {
   L.dense = 0;
   L.dense_loads = 0;
   L.warm_loads = 0;
+  pivot_counts() = {};
   L.dumps = 0;
   L.warm_load = true;
   L.bound_flips = true;

@@ -16,6 +16,15 @@ struct ClpLayerCounts {
   long warm_loads = 0;   // loads started from a kept basis
 };
 ClpLayerCounts clp_layer_counts();
+// The pivots of the layer's successful solves by kind (summed over all
+// keys; a solve answered without the simplex adds 0), for tests that pin
+// what a fast path saves: a fault that only costs time moves them.
+struct ClpPivotCounts {
+  long cold_loads = 0;   // loads from the slack basis
+  long warm_loads = 0;   // loads from a kept basis
+  long resolves = 0;     // re-solves in place (cut rounds, bound and right-hand-side changes)
+};
+ClpPivotCounts clp_pivot_counts();
 // Whether a re-solve after right-hand-side and bound changes only may be
 // answered from the factorization of the last optimal basis when that basis
 // stays feasible. On by default (and after reset_clp_layer); off leaves

@@ -4,6 +4,9 @@
 #include <CoinMpsIO.hpp>
 #include <OsiSolverInterface.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -211,10 +214,23 @@ void name_rows(OsiSolverInterface& s, const LpTags& tags, const int* row_tag, in
 
 }  // namespace
 
+namespace {
+
+// The library writes its dumps with a plain create: whatever holds the name
+// (a link to a file elsewhere, say) is removed first, so that the dump is a
+// new file of the folder.
+void remove_dump_name(const std::string& path) {
+  struct stat sb {};
+  if (::lstat(path.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) (void)::unlink(path.c_str());
+}
+
+}  // namespace
+
 void lp_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a) {
   const LpTags tags = read_lptags_file("LPtags");
   if (!tags.col_prefixes.empty()) name_columns(solver, tags, a.col_tag, *a.ncol);
   if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
+  remove_dump_name(stem + ".lp");
   solver.writeLp(stem.c_str(), "lp", 0.001, 10, 6, 1.0, true);
 }
 
@@ -225,6 +241,7 @@ void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const 
     name_columns(solver, tags, a.col_tag, *a.ncol);
     if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
   }
+  remove_dump_name(stem + ".lp");
   solver.writeLp(stem.c_str(), "lp", 1e-6, 10, 8, 1.0, true);
   if (error_dump) {
     // Plain text: the interface's own MPS writers compress the file.
@@ -248,6 +265,7 @@ void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const 
     writer.setMpsData(*solver.getMatrixByCol(), solver.getInfinity(), solver.getColLower(), solver.getColUpper(),
                       obj.data(), integrality.data(), solver.getRowLower(), solver.getRowUpper(), col_ptrs.data(),
                       row_ptrs.data());
+    remove_dump_name(stem + ".mps");
     writer.writeMps((stem + ".mps").c_str(), 0, 0, 2);
   }
 }

@@ -8,9 +8,13 @@
 // GLPK sees it, because GLPK ends the process on a bad argument.
 #include "platform/cplex/cpx_library.hpp"
 
+#include <fcntl.h>
 #include <glpk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -299,13 +303,43 @@ int CPXcloseCPLEX(CpxEnvHandle& env) {
   return 0;
 }
 
+namespace {
+
+// A file of the caller's: for writing ("w") made afresh, the name removed
+// and the file created exclusively without following a link; for appending
+// ("a") an existing file opened without following a link, a missing one
+// created exclusively. Null when the system refuses.
+// Removes whatever holds the name of a file about to be written (a link
+// included, never followed), unless it is a folder.
+void remove_name(const std::string& path) {
+  struct stat sb {};
+  if (::lstat(path.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) (void)::unlink(path.c_str());
+}
+
+std::FILE* open_own_stream(const std::string& path, bool append) {
+  int fd = -1;
+  if (append) {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return nullptr;
+  } else {
+    remove_name(path);
+  }
+  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, append ? "a" : "w");
+  if (f == nullptr) ::close(fd);
+  return f;
+}
+
+}  // namespace
+
 CpxFileHandle CPXfopen(std::string_view name, std::string_view mode) {
   if (name.empty() || (mode != "w" && mode != "a")) return nullptr;
   try {
     const std::string path = text_of(name);
     const std::string how = text_of(mode);
     CpxFileHandle fp = std::make_unique<CpxFile>();
-    std::FILE* f = std::fopen(path.c_str(), how.c_str());
+    std::FILE* f = open_own_stream(path, how == "a");
     if (f == nullptr) return nullptr;
     fp->stream = std::shared_ptr<std::FILE>(f, StreamCloser{});  // closes f itself if this throws
     return fp;
@@ -837,6 +871,7 @@ int CPXwriteprob(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
   if (!filetype.empty() && !mps && filetype != "LP" && filetype != "lp") return kCpxErrBadArgument;
   return guarded([&] {
     const std::string path = text_of(filename);
+    remove_name(path);
     const int rc = mps ? glp_write_mps(lp->glp.get(), GLP_MPS_FILE, nullptr, path.c_str())
                        : glp_write_lp(lp->glp.get(), nullptr, path.c_str());
     return rc == 0 ? 0 : kCpxErrFileIo;
@@ -848,6 +883,7 @@ int CPXwritesol(CpxEnvironment* env, CpxProblem* lp, std::string_view filename, 
   if (filename.empty()) return kCpxErrBadArgument;
   return guarded([&] {
     const std::string path = text_of(filename);
+    remove_name(path);
     return glp_print_sol(lp->glp.get(), path.c_str()) == 0 ? 0 : kCpxErrFileIo;
   });
 }

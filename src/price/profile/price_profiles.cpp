@@ -58,7 +58,7 @@ void write_wrapped(int unit, std::string lead, const std::vector<double>& values
 // failure line is printed).
 int open_report(std::string_view name) {
   const int unit = FREE_UNIT();
-  if (opeseq(unit, std::string(name) + ".tmp", "UNKNOWN", "WRITE") != 0) {
+  if (opeseq(unit, std::string(name) + ".tmp", "REPLACE", "WRITE") != 0) {
     console_write_line(list_line(" File opening failure: ", name));
     return 0;
   }

@@ -214,10 +214,7 @@ int Dialog::omraadefil(bool& forlat) {
       if (inn_.Overleveringsmodus) return 1;  // nothing to ask: a blank name cannot be mended
       // No default is offered: a blank answer from a file or a pipe is
       // refused (the dialog then ends), at a terminal it is asked again.
-      // At a terminal the question is asked again with a word on what it takes.
-      if (master_ && !flex_refuse_batch_answer("", kOmraadefilSporsmaal)) {
-        console_write_line(" No default here: type the name of the area file (*.ENMD), or EXIT to leave.");
-      }
+      if (master_) (void)flex_refuse_batch_answer("", kOmraadefilSporsmaal);
       continue;
     }
     if (felt != trimmed(inn_.Omraadenavn)) {
@@ -580,9 +577,6 @@ int Dialog::kjor() {
     siste_kuttuke_ = kk_.KuttSisteUke;
   }
   p_.Tavo.Generer = false;
-  // At a terminal every answer a question cannot take is asked again with
-  // the legal answers listed, the blank answer named RETURN.
-  flex_set_plain_reasks(true);
   const auto M = static_cast<std::size_t>(std::max(0, inn_.AntallModuler));
   p_.Startfylling.assign(M, 0.0F);
   p_.Tilsigsprognose.assign(static_cast<std::size_t>(std::max(1, inn_.AntallOmraader)), false);

@@ -19,6 +19,7 @@
 #include "area/records/area_dataset.hpp"
 #include "area/records/area_table.hpp"
 #include "assembly/coupling/coupled_tables.hpp"
+#include "assembly/couplingfiles/coupling_files.hpp"
 #include "assembly/coupling/hydraulic_groups.hpp"
 #include "assembly/modules/module_order.hpp"
 #include "assembly/pumps/pump_tables.hpp"
@@ -1149,6 +1150,9 @@ std::vector<Drivertrinn> standard_drivertrinn() {
       if (mangler != 0) return static_cast<int>(mangler);
     }
     const int st = KobleVannverdier(d);
+    // Water values of other price levels than the price model's: the reader
+    // has named both files and what to do.
+    if (st == kVannverdiNivaafeil) return 1;
     if (st != 0) melde_ulesbar(bruv ? "DATA_OMRADE.BRUV, vardolin_zqm.link or VVERD_000.KIRO" : "VVERD_000.KIRO");
     return st;
   });

@@ -46,6 +46,7 @@ VannverdikoblingValg vannverdivalg(const Driverdata& d) {
   v.P = 51;
   const bool priser = d.Prisrekke && d.Prisrekke->NSIM > 0 && d.Prismodell && d.Prismodell->NPUNKT > 0;
   v.S0 = priser ? d.Prismodell->NPUNKT : 1;
+  if (priser) v.Prismodellfil = d.Prismodell->Filnavn;
   const std::int32_t L = d.Kjorekontroll.Totalperiode ? d.Kjorekontroll.Totalperiode->siste : 0;
   v.diskontering =
       L >= 0 && static_cast<std::size_t>(L) < d.Diskontering.size() ? d.Diskontering[static_cast<std::size_t>(L)] : 1.0F;

@@ -155,6 +155,12 @@ void ta_mappelas() {
     std::fflush(nullptr);
     stop_process(kExitError);
   }
+  if (lock == FolderLockResult::NotRegular) {
+    console_write_line(" The lock file " + std::string(kMappelas) +
+                       " of this folder is a link or not a regular file; this run stops.");
+    std::fflush(nullptr);
+    stop_process(kExitError);
+  }
   if (lock != FolderLockResult::Held) {
     fullfor_avbrutt_commit();
     return;

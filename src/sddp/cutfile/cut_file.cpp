@@ -330,6 +330,9 @@ int LesGamleKutt(std::int32_t& kjorekode, std::int32_t& kapasitet, std::int32_t&
     (void)write_line(6, "");
     (void)write_line(6, list_line(" Feilstatus ved lesing av kuttfil = ", st));
     (void)write_line(6, list_line(" Avslutter beregning."));
+    (void)write_line(6, std::string(st == kKuttfilMangler ? " KUTT.SDDP is missing" : " KUTT.SDDP cannot be read") +
+                            ": -sim simulates with the cuts an earlier run of this data set wrote to KUTT.SDDP in"
+                            " this folder; make such a run first (without -sim and -nocutsave).");
     (void)write_line(6, "");
     return st;
   }

@@ -92,8 +92,10 @@ std::int64_t kuttfil_postlengde(std::int64_t c, std::int64_t d, std::int64_t e, 
 // not 1, first week below 1 or after the last, negative capacity) gets the
 // read-failure message and counts as status 2. When the header cannot be
 // read (status 5, 1 or 2 of LesKutthode):
-// run code 10 prints " Feilstatus ved lesing av kuttfil = " with the status
-// and " Avslutter beregning." and returns that status (the run ends); other
+// run code 10 prints " Feilstatus ved lesing av kuttfil = " with the status,
+// " Avslutter beregning." and a line that says KUTT.SDDP is missing (status
+// 5) or cannot be read and what -sim needs, and returns that status (the
+// run ends); other
 // run codes get f = 0, first week 10000000, last week 0 and status 0, and
 // run code 1 in addition prints " Feil ved lesing av kuttfil.  " and
 // " Fortsetter uten gamle kutt ", pauses (PAUSE_LINES(1)) and becomes 0.

@@ -201,6 +201,7 @@ void SkrivKuttOgRapporter(SDDPTilstand& t, const Passutdatarutiner& r) {
 
   // Every process: the final simulation's restriction-group records.
   call(r.Frigjorrestriksjonsgrupper, t);
+  call(r.SamleProsessummer, t);
 
   // The master's summaries.
   if (plan.Kostnadssammendrag) {

@@ -89,6 +89,9 @@ bool middel_sluttmagasin(const PArray<double, 4>& magvol, std::span<const std::i
 // The reports the routine leaves to others (Norwegian: output routines).
 struct Passutdatarutiner {
   std::function<void(SDDPTilstand&)> Frigjorrestriksjonsgrupper;  // every process, first
+  // Every process, after the groups: what the master's reports need of the
+  // other processes' own sums (a lock-step run's cut-solve statistics).
+  std::function<void(SDDPTilstand&)> SamleProsessummer;
   std::function<void(SDDPTilstand&)> Kostnadssammendrag;          // master
   std::function<void(SDDPTilstand&)> Iterasjonsstatistikk;        // master, with "-printall"
   std::function<void(SDDPTilstand&)> RapporterBrudd;              // master

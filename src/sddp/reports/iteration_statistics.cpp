@@ -19,7 +19,7 @@ bool statistikkfil_klar() {
   if (unit_is_open(kStatistikkenhet)) return true;
   std::string navn = GET_ENV("FORT57");
   if (navn.empty()) navn = "fort.57";
-  return opeseq(kStatistikkenhet, navn, "UNKNOWN", "WRITE") == 0;
+  return opeseq(kStatistikkenhet, navn, "REPLACE", "WRITE") == 0;
 }
 
 }  // namespace

@@ -22,10 +22,6 @@ int SddpTextFileWriter::begin(std::string_view name) {
   if (st != 0) {
     // A held file that cannot be begun is not written: the run's set is not whole.
     spoil_held_file(name_);
-    std::error_code ec;
-    // A temporary file that exists as a plain file is stale; anything else
-    // (a folder, say) is not ours to remove.
-    if (std::filesystem::is_regular_file(os_path(temporary_), ec)) std::filesystem::remove(os_path(temporary_), ec);
     temporary_.clear();
     return st;
   }
@@ -52,9 +48,7 @@ int SddpTextFileWriter::commit() {
   if (st == 0) st = place_finished_file(temporary_, name_);
   if (st != 0) {
     spoil_held_file(name_);
-    std::error_code ec;
-    std::filesystem::remove(os_path(temporary_), ec);
-    forget_temporary_file(os_path(temporary_));
+    remove_own_file(os_path(temporary_));
   }
   temporary_.clear();
   return st;
@@ -68,9 +62,7 @@ void SddpTextFileWriter::abandon() {
   if (!temporary_.empty()) {
     // Begun and not put in place: the file of the name was not made whole.
     spoil_held_file(name_);
-    std::error_code ec;
-    std::filesystem::remove(os_path(temporary_), ec);
-    forget_temporary_file(os_path(temporary_));
+    remove_own_file(os_path(temporary_));
     temporary_.clear();
   }
 }

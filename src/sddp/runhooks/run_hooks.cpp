@@ -16,6 +16,8 @@
 #include "stage/results/sequential_files.hpp"
 #include "util/currency/currency.hpp"
 #include "util/files/files.hpp"
+#include "util/mpi/mpi_prosess.hpp"
+#include "util/mpi/mpi_wait.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -238,6 +240,26 @@ void koble_iterasjonsstatistikk(SDDPLoopRutiner& loop, Kjorekoblinger& k) {
   loop.SkrivIterasjonsstatistikk = [&k](SDDPTilstand& t) { SkrivStatistikkFraTilstand(t, k); };
 }
 
+namespace {
+
+// In a lock-step run every process counts the draw-down uses of its own
+// cut solves: the counts and amounts are added over the processes, the
+// largest amount and the last iteration with a use are the largest of
+// any. Every process of the run calls it at the same point.
+void samle_kuttstatistikk(Kjorekoblinger& k) {
+  k.KuttstatistikkAlle.reset();
+  if (SDDPSkjema.MasterArbeider || !is_parallel()) return;
+  const double summer[2] = {k.Brudd[9], k.Brudd[10]};
+  const double storst[2] = {k.Brudd[11], k.Brudd[12]};
+  double sum[2] = {0.0, 0.0}, maks[2] = {0.0, 0.0};
+  if (mpi_allreduce_waiting(summer, sum, 2, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD) != MPI_SUCCESS ||
+      mpi_allreduce_waiting(storst, maks, 2, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD) != MPI_SUCCESS)
+    return;
+  k.KuttstatistikkAlle = std::array<double, 4>{sum[0], sum[1], maks[0], maks[1]};
+}
+
+}  // namespace
+
 Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
   Passutdatarutiner r;
   r.Frigjorrestriksjonsgrupper = [](SDDPTilstand&) { FrigjorRestriksjonsgrupper(); };
@@ -267,8 +289,11 @@ Passutdatarutiner passutdata_rutiner(Kjorekoblinger& k) {
     Forlengsdata.Sluttverdi2 = sum.Sluttverdi2;
   };
   r.Iterasjonsstatistikk = [&k](SDDPTilstand& t) { SkrivStatistikkFraTilstand(t, k); };
+  r.SamleProsessummer = [&k](SDDPTilstand&) { samle_kuttstatistikk(k); };
   r.RapporterBrudd = [&k](SDDPTilstand& t) {
-    RapporterBrudd(price_scenarios(t), k.Brudd, print_all(t), Valutaenhet.currency);
+    Bruddsummer sum = k.Brudd;
+    if (k.KuttstatistikkAlle) std::copy(k.KuttstatistikkAlle->begin(), k.KuttstatistikkAlle->end(), sum.begin() + 9);
+    RapporterBrudd(price_scenarios(t), sum, print_all(t), Valutaenhet.currency);
   };
   r.Prissum = [&k](SDDPTilstand& t) { FullforPrissum(t, k); };
   r.Indvan = [&k](SDDPTilstand& t) { (void)SkrivIndvanFraTilstand(t, k); };

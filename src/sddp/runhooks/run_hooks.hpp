@@ -11,8 +11,10 @@
 // partial binders below serve tests and other schemes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -175,6 +177,10 @@ struct Kjorekoblinger {
   TavoKuttsett Tavosett;          // counts of the kept cuts; the arrays are the state record's
   int Tavostatus = 0;             // the last export status (0 or the failing writer's)
   Bruddsummer Brudd{};            // the final simulation's breach sums
+  // Positions 10-13 of Brudd (the cut solves' draw-down uses) over every
+  // process of a lock-step run, where each solves its share of the backward
+  // sweeps; empty in other runs, whose Brudd holds them all.
+  std::optional<std::array<double, 4>> KuttstatistikkAlle;
   std::vector<double> Provevolum; // work: trial volumes of the new cuts
   std::vector<double> Sannsynligheter;  // work: scenario probabilities
   std::vector<float> Maksvolum, Restvolum;  // work: the water-value table's volumes

@@ -56,7 +56,7 @@ int SkrivSDDPUkefil(std::int32_t n, std::int32_t first, std::int32_t last, std::
       static_cast<std::int64_t>(values.size()) < per_week * weeks)
     return 1;
   const int unit = FREE_UNIT();
-  const int open_status = opeseq_rw(unit, temp, "UNKNOWN");
+  const int open_status = opeseq_rw(unit, temp, "REPLACE");
   if (open_status != 0) {
     (void)CLOSE_UNIT(unit);
     (void)write_line(6, list_line("Error when opening ", fixed_width(name, 60), ":", open_status));
@@ -79,9 +79,7 @@ int SkrivSDDPUkefil(std::int32_t n, std::int32_t first, std::int32_t last, std::
     const std::string reason = last_write_reason();
     (void)write_line(6, " Error when writing " + name + (reason.empty() ? std::string() : ": " + reason));
     spoil_held_file(name);
-    std::error_code ec;
-    std::filesystem::remove(os_path(temp), ec);
-    forget_temporary_file(os_path(temp));
+    remove_own_file(os_path(temp));
     return 1;
   }
   return 0;

@@ -206,7 +206,7 @@ void AapneSerielogg(bool report) {
   if (!report || !state.first_use) return;
   state.first_use = false;
   const int unit = FREE_UNIT();
-  if (unit <= 0 || opeseq_rw(unit, kSeriesLogName, "Unknown") != 0) {
+  if (unit <= 0 || opeseq_rw(unit, kSeriesLogName, "REPLACE") != 0) {
     console_write_line(" cannot open: " + std::string(kSeriesLogName));
     state.unit = 0;
     return;

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "assembly/numerics/module_numerics.hpp"
 #include "hydro/curves/plant_segments.hpp"
 #include "hydro/weekly/weekly_flows.hpp"
 #include "util/screen/console_sink.hpp"
-#include "util/sort/interp.hpp"
 
 namespace vardolin {
 namespace {
@@ -55,15 +55,6 @@ void pump_curve(const UkedataKilder& k, std::int32_t week, std::int32_t j, real4
     a1 = c(2, j);
     a2 = c(3, j);
   }
-}
-
-// The level of a reservoir curve at a volume (0 without curve).
-real4 level_at(const Magasinkurve& c, real4 v) {
-  const std::int32_t n = std::min<std::int64_t>({c.nPkt, c.Vol.size(), c.Kote.size()});
-  if (n < 1) return 0.0F;
-  real4 slope = 0.0F;
-  return INTERP_CURVE(n, std::span<const float>(c.Vol.data(), static_cast<std::size_t>(n)),
-                      std::span<const float>(c.Kote.data(), static_cast<std::size_t>(n)), v, slope);
 }
 
 }  // namespace
@@ -157,21 +148,20 @@ int HentUkedata(const UkedataValg& valg, UkedataKilder& k, Ukeinndata& u, Ukearb
   BeregnFallhoyde(1, NMOD, m.Avlopsmodul, w.Evalueringsvolum, m.Magasinkurvesett, u.Fallfaktor, w.Nivaa,
                   w.Invershelning, true, m.Koblingskoder);
 
-  // 8. Pump capacities and energy factors at the evaluation volumes.
+  // 8. Pump capacities and energy factors at the evaluation volumes: the
+  // week's curve of each pump, then its lift at the head between its upper
+  // and lower module (0 outside its stop levels). A pump whose modules lie
+  // outside the model keeps the 0 set here.
   const PArray<std::int32_t, 2>& pk = m.Pumpedata.PumpeModuler;
   const std::vector<Magasinkurve>& rc = m.Magasinkurvesett.Magasinkurver;
   for (std::int32_t j = 1; j <= NPUMP; ++j) {
-    const std::int32_t up = pk(2, j);
-    const std::int32_t low = pk(3, j);
     pump_curve(k, week, j, w.Pumpekurve(1, j), w.Pumpekurve(2, j), w.Pumpekurve(3, j));
-    const bool valid = up >= 1 && up <= NMOD && low >= 1 && low <= NMOD;
-    if (!valid || w.Evalueringsvolum[at(up)] >= w.PumpeStoppOvre[at(j)] ||
-        w.PumpeStoppNedre[at(j)] >= w.Evalueringsvolum[at(low)]) {
-      u.Pumpekapasitet[at(j)] = 0.0F;
-      continue;
-    }
-    const real4 dh = level_at(rc[at(up)], w.Evalueringsvolum[at(up)]) - level_at(rc[at(low)], w.Evalueringsvolum[at(low)]);
-    u.Pumpekapasitet[at(j)] = (w.Pumpekurve(1, j) + w.Pumpekurve(2, j) * dh) * 1.0F;
+    u.Pumpekapasitet[at(j)] = 0.0F;
+  }
+  if (NPUMP > 0) {
+    const std::span<const real4> volum(w.Evalueringsvolum.data(), static_cast<std::size_t>(NMOD));
+    UkeKurveverdier(volum, volum, 1.0F, 1, NPUMP, pk, w.Pumpekurvenr, w.Pumpekurve, m.Magasinkurvesett, volum,
+                    w.PumpeStoppOvre, w.PumpeStoppNedre, u.Pumpekapasitet);
   }
   if (NPUMP > 0)
     BeregnEnergiekvivalent(1, NPUMP, valg.pumpefaktor_r, valg.pumpefaktor_s, pk, w.Pumpekurvenr, w.Pumpekurve, rc,

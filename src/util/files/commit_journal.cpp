@@ -18,6 +18,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "util/files/temporary_files.hpp"
 #include "util/process/stop.hpp"
 
 namespace vardolin {
@@ -238,7 +239,7 @@ int write_commit_journal(const std::vector<CommitMove>& moves) {
   }
   text += "end " + std::to_string(moves.size()) + "\n";
   const std::string tmp = temporary_journal();
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = create_fresh_file(tmp, O_WRONLY, 0644);
   if (fd < 0) return errno;
   int st = 0;
   for (std::size_t at = 0; at < text.size() && st == 0;) {
@@ -254,9 +255,10 @@ int write_commit_journal(const std::vector<CommitMove>& moves) {
   if (::close(fd) != 0 && st == 0) st = errno;
   if (st == 0 && std::rename(tmp.c_str(), kCommitJournal) != 0) st = errno;
   if (st != 0) {
-    (void)::unlink(tmp.c_str());
+    remove_own_file(tmp);
     return st;
   }
+  forget_made_file(tmp);
   (void)sync_path(".", true);
   return 0;
 }

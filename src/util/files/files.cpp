@@ -3,6 +3,7 @@
 #include "util/files/files.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +242,21 @@ HeldFiles& held_files() {
   return *held;
 }
 
+// Something (a file, a link, anything) has the name.
+bool name_taken(const std::string& path) {
+  struct stat sb {};
+  return ::lstat(path.c_str(), &sb) == 0;
+}
+
+// Renames the run's own temporary file over `name`; true when the name then
+// gives that very file. A name that gives anything else after the rename
+// (the temporary name was swapped in between) is taken away again.
+bool rename_own_file(const std::string& temporary, const std::string& name) {
+  const bool in_place = put_made_file_in_place(temporary, name);
+  forget_temporary_file(temporary);
+  return in_place;
+}
+
 }  // namespace
 
 std::string os_path(std::string_view name) {
@@ -277,13 +293,15 @@ int commit_staged_file(std::string_view name) {
   staged.erase(it);
   held_files().names.erase(p);
   forget_temporary_file(temporary);
-  std::error_code ec;
-  if (!std::filesystem::exists(temporary, ec)) return 0;
+  if (!made_file_recorded(temporary) && !name_taken(temporary)) return 0;
+  if (!made_file_is_own(temporary)) {
+    drop_foreign_name(temporary);
+    forget_made_file(temporary);
+    return kIoErrWrite;
+  }
   commit_step(p);
-  std::filesystem::rename(temporary, p, ec);
-  if (!ec) return 0;
-  std::error_code ignored;
-  std::filesystem::remove(temporary, ignored);
+  if (rename_own_file(temporary, p)) return 0;
+  remove_own_file(temporary);
   return kIoErrWrite;
 }
 
@@ -294,11 +312,17 @@ namespace {
 // that a kill at any point of it is finished by the next run. A set of one
 // file is a single rename and needs no journal. A run whose lock file was
 // removed or replaced (another run may be using the folder) puts nothing in
-// place. 0, or 38 with `failed` naming the journal that could not be made
-// (nothing renamed, the temporary files removed) or the first file whose
-// rename failed (the journal stays for the next run to try again), or
-// kFolderLockLost with `failed` naming the lock file (nothing renamed, the
-// temporary files removed).
+// place. Each temporary file must be the one the run made (the device and
+// inode recorded when it was made, a regular file of one link), before the
+// journal and again at its own rename, and the name must give that file
+// right after the rename; a temporary file that is missing or is not the
+// run's own is a failed write of its file, and nothing more of the set is
+// renamed. 0, or 38 with `failed` naming the journal that could not be made
+// (nothing renamed, the temporary files removed), the file whose temporary
+// file was not the run's own, or the first file whose rename failed (the
+// journal stays for the next run to try again), or kFolderLockLost with
+// `failed` naming the lock file (nothing renamed, the temporary files
+// removed).
 int commit_set(const std::vector<std::string>& names, std::string& failed) {
   failed.clear();
   const StopSignalHold hold;
@@ -307,29 +331,41 @@ int commit_set(const std::vector<std::string>& names, std::string& failed) {
   for (const std::string& p : names) {
     const auto it = staged.find(p);
     if (it == staged.end()) continue;
-    const std::string temporary = it->second;
+    moves.emplace_back(it->second, p);
     staged.erase(it);
     held_files().names.erase(p);
-    std::error_code ec;
-    if (std::filesystem::exists(temporary, ec)) {
-      moves.emplace_back(temporary, p);
-    } else {
-      forget_temporary_file(temporary);
-    }
   }
   const auto throw_away = [&moves] {
-    for (const auto& [temporary, p] : moves) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      forget_temporary_file(temporary);
-    }
+    for (const auto& [temporary, p] : moves) remove_own_file(temporary);
     moves.clear();
   };
   int status = 0;
   if (!moves.empty() && !folder_lock_holds()) {
     failed = held_folder_lock_name();
     throw_away();
-    status = kFolderLockLost;
+    return kFolderLockLost;
+  }
+  // Each temporary file must be the one the run made. Made and gone or
+  // changed, or something the run never made at the temporary name: the
+  // file of the name cannot be put in place, and nothing of the set is. A
+  // name whose temporary file was never made is left alone.
+  std::vector<std::string> lost;
+  std::vector<CommitMove> own;
+  for (const auto& [temporary, p] : moves) {
+    if (made_file_is_own(temporary)) {
+      own.emplace_back(temporary, p);
+      continue;
+    }
+    if (made_file_recorded(temporary) || name_taken(temporary)) lost.push_back(p);
+    drop_foreign_name(temporary);
+    forget_temporary_file(temporary);
+    forget_made_file(temporary);
+  }
+  moves = std::move(own);
+  if (!lost.empty()) {
+    failed = lost.front();
+    throw_away();
+    return kIoErrWrite;
   }
   bool journal = moves.size() > 1;
   if (journal && write_commit_journal(moves) != 0) {
@@ -342,23 +378,44 @@ int commit_set(const std::vector<std::string>& names, std::string& failed) {
   // place: no handler of a crash may remove them now.
   for (const auto& [temporary, p] : moves) forget_temporary_file(temporary);
   bool renamed = true;
+  std::size_t done = 0;
   for (const auto& [temporary, p] : moves) {
     commit_step(p);
-    std::error_code ec;
-    std::filesystem::rename(temporary, p, ec);
-    if (!ec) continue;
+    // Checked again at its own rename: a file swapped in since the checks
+    // above is not put in place, and nothing after it.
+    if (!made_file_is_own(temporary)) {
+      drop_foreign_name(temporary);
+      renamed = false;
+      status = kIoErrWrite;
+      failed = p;
+      break;
+    }
+    if (rename_own_file(temporary, p)) {
+      ++done;
+      continue;
+    }
     renamed = false;
     if (status == 0) {
       status = kIoErrWrite;
       failed = p;
     }
-    // A single rename that failed leaves nothing for a journal to finish.
-    if (!journal) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
+    // Renamed, and the name did not give the run's file after it: stop.
+    if (!name_taken(temporary)) {
+      ++done;
+      break;
     }
+    // A single rename that failed leaves nothing for a journal to finish.
+    if (!journal) remove_own_file(temporary);
   }
-  if (journal && renamed) remove_commit_journal(moves);
+  if (!renamed && done == 0 && journal && status == kIoErrWrite) {
+    // Nothing of the set was renamed: the earlier set stays whole, and the
+    // journal and the run's temporary files go.
+    for (const auto& [temporary, p] : moves) remove_own_file(temporary);
+    remove_commit_journal({});
+  } else if (journal && renamed) {
+    remove_commit_journal(moves);
+  }
+  for (const auto& [temporary, p] : moves) forget_made_file(temporary);
   return status;
 }
 
@@ -373,6 +430,9 @@ int publish_held_files(std::span<const std::string> names, std::string& failed) 
   }
   const int status = commit_set(plain, failed);
   for (const std::string& p : held) held_files().names.insert(p);
+  // A set that could not be put in place spoils the run's files: nothing
+  // more is put in place, and the earlier files stay.
+  if (status != 0) held_files().spoiled = true;
   return status;
 }
 
@@ -380,19 +440,13 @@ void discard_staged_file(std::string_view name) {
   auto& staged = staged_files();
   const auto it = staged.find(plain_os_path(name));
   if (it == staged.end()) return;
-  std::error_code ec;
-  std::filesystem::remove(it->second, ec);
-  forget_temporary_file(it->second);
+  remove_own_file(it->second);
   staged.erase(it);
 }
 
 void discard_staged_files() {
   auto& staged = staged_files();
-  for (const auto& [p, temporary] : staged) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
-    forget_temporary_file(temporary);
-  }
+  for (const auto& [p, temporary] : staged) remove_own_file(temporary);
   staged.clear();
   held_files() = HeldFiles{};
 }
@@ -414,11 +468,14 @@ int place_finished_file(std::string_view temporary, std::string_view name) {
     note_temporary_file(t);
     return 0;
   }
-  std::error_code ec;
-  std::filesystem::rename(t, os_path(name), ec);
-  if (!ec) return 0;
-  std::error_code ignored;
-  std::filesystem::remove(t, ignored);
+  if (!made_file_is_own(t)) {
+    // Gone, or not the file the writer made: the file of the name stays.
+    drop_foreign_name(t);
+    forget_made_file(t);
+    return kIoErrWrite;
+  }
+  if (rename_own_file(t, os_path(name))) return 0;
+  remove_own_file(t);
   return kIoErrWrite;
 }
 
@@ -708,6 +765,7 @@ void reset_files() {
   retry_pause_us = kDefaultRetryPauseUs;
   staged_files().clear();
   held_files() = HeldFiles{};
+  forget_made_files();
 }
 
 void set_open_attempt_hook(int (*hook)(int attempt)) { open_attempt_hook = hook; }

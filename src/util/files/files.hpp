@@ -198,7 +198,8 @@ int MAKE_DIR(std::string& directory);
 bool RUN_COMMAND(std::span<const std::string> argv);
 
 // --------------------------------------------------------------- testing
-// Closes every unit, clears UNIT_RECL_TABLE, the open hook and the pause.
+// Closes every unit, clears UNIT_RECL_TABLE, the open hook and the pause, the
+// staging and the records of the files made.
 void reset_files();
 
 // Tests: an open hook called before each open attempt with the attempt

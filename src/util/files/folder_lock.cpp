@@ -62,10 +62,15 @@ FolderLockResult take_folder_lock(std::string_view name, std::string& holder, st
   if (held_descriptor() >= 0) return FolderLockResult::Taken;
   const std::string path = os_path(name);
   for (int attempt = 1;; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       reason = std::strerror(errno);
-      return FolderLockResult::NotCreated;
+      return errno == ELOOP ? FolderLockResult::NotRegular : FolderLockResult::NotCreated;
+    }
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_nlink != 1) {
+      (void)::close(fd);
+      return FolderLockResult::NotRegular;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool held = errno == EWOULDBLOCK;

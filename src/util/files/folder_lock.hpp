@@ -15,9 +15,13 @@ enum class FolderLockResult {
   Held,         // another process holds it
   NotCreated,   // the lock file cannot be created or opened (a read-only folder, say)
   Unavailable,  // the lock file is there but the system gives no lock on it
+  NotRegular,   // the name is a link, or not a regular file of one link: never opened through it
 };
 
 // Takes the lock on the file `name` (created when missing) without waiting.
+// The name is opened without following a link (a dangling link creates
+// nothing) and must give a regular file of one link, else NotRegular and
+// the file is not written.
 // A file that is removed or replaced between its opening and its locking is
 // let go and the name opened again (after ten such tries the folder is
 // taken as Held by another process).

@@ -2,7 +2,12 @@
 // temporary file.
 #include "util/files/record_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -82,6 +87,38 @@ void DirectFileReader::close() {
 
 // ------------------------------------------------------------------ writer
 
+namespace {
+
+// Copies the file `from` into `to`, made afresh (the name removed, the file
+// created exclusively without following a link). False when a read, the
+// creation or a write fails.
+bool copy_afresh(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = create_fresh_file(to, O_WRONLY, 0666);
+  bool ok = out >= 0;
+  std::array<char, 1 << 16> buf{};
+  while (ok) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < n && ok;) {
+      const ssize_t w = ::write(out, buf.data() + at, static_cast<std::size_t>(n - at));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      at += w > 0 ? w : 0;
+    }
+  }
+  (void)::close(in);
+  if (out >= 0 && ::close(out) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
 int DirectFileWriter::begin(std::string_view name, int record_bytes, bool keep_old) {
   abandon();
   name_ = std::string(name);
@@ -94,9 +131,8 @@ int DirectFileWriter::begin(std::string_view name, int record_bytes, bool keep_o
       temporary_.clear();
       return kIoMissing;
     }
-    std::filesystem::copy_file(old_path, temp_path, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) {
-      std::filesystem::remove(temp_path, ec);
+    if (!copy_afresh(old_path.string(), temp_path.string())) {
+      remove_own_file(temp_path.string());
       temporary_.clear();
       return kIoErrWrite;
     }
@@ -106,7 +142,7 @@ int DirectFileWriter::begin(std::string_view name, int record_bytes, bool keep_o
   const int st = opedir(unit, temporary_, keep_old ? "OLD" : "REPLACE", "READWRITE", length);
   if (st != 0) {
     (void)CLOSE_UNIT(unit);
-    if (keep_old) std::filesystem::remove(temp_path, ec);
+    if (keep_old) remove_own_file(temp_path.string());
     temporary_.clear();
     return st;
   }
@@ -140,9 +176,7 @@ void DirectFileWriter::abandon() {
   if (!temporary_.empty()) {
     // Begun and not put in place: the file of the name was not made whole.
     spoil_held_file(name_);
-    std::error_code ec;
-    std::filesystem::remove(os_path(temporary_), ec);
-    forget_temporary_file(os_path(temporary_));
+    remove_own_file(os_path(temporary_));
     temporary_.clear();
   }
 }

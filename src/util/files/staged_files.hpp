@@ -22,8 +22,9 @@ std::string stage_file(std::string_view name);
 // Ends the staging and renames the temporary file over the name: 0, or 38
 // when the rename fails (the temporary file is then removed and the file of
 // the name is as it was). A staged name whose temporary file was never made
-// ends its staging and leaves the file of the name alone (0). A name that is
-// not staged: 0, nothing done.
+// ends its staging and leaves the file of the name alone (0); one whose
+// temporary file is gone or is not the one the run made: 38, nothing
+// renamed. A name that is not staged: 0, nothing done.
 [[nodiscard]] int commit_staged_file(std::string_view name);
 
 // Ends the staging of `name` and removes its temporary file (a file that
@@ -60,8 +61,10 @@ void hold_finished_file(std::string_view name);
 // ends (the first pass's work files, which the head-correction rerun reads
 // on every process). 0, also when nothing is staged under the names; 38
 // with `failed` naming the file whose rename failed (or the journal that
-// could not be made; nothing is renamed then); kFolderLockLost as for
-// commit_staged_files.
+// could not be made; nothing is renamed then, or a file whose temporary
+// file is not the run's own, as for commit_staged_files); kFolderLockLost as
+// for commit_staged_files. A set that fails spoils the run's files
+// (staged_files_spoiled): nothing more of the run is to be put in place.
 [[nodiscard]] int publish_held_files(std::span<const std::string> names, std::string& failed);
 
 // A writer of `name` failed. For a held name the run's staged files are
@@ -83,7 +86,13 @@ void spoil_held_file(std::string_view name);
 // lists (finish_interrupted_commit) before it reads anything. 0, or 38 with
 // `failed` naming the journal that could not be made (nothing renamed, the
 // temporary files removed, the earlier files stay) or the first file whose
-// rename failed (the journal stays for the next run).
+// rename failed (the journal stays for the next run). A staged file whose
+// temporary file the run made and which is gone, or is not the file the run
+// made (another file, a link, a second name: util/files/temporary_files.hpp),
+// is a failed write of that file: 38 with `failed` naming it and nothing of
+// the set renamed; checked before the journal and again at each file's
+// rename, and the name right after it (a file swapped in after the first
+// renames stops the set there; the journal then stays for the next run).
 [[nodiscard]] int commit_staged_files(std::string& failed);
 
 }  // namespace vardolin

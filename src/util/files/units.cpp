@@ -14,6 +14,7 @@
 #include <string>
 
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
@@ -129,8 +130,50 @@ int close_entry(Entry& e, bool remove) {
   }
   e.fp = nullptr;
   e.fd = -1;
-  if (remove && !e.name.empty()) ::unlink(e.name.c_str());
+  // Only the file the unit had open: a name that now gives another file
+  // (or a link) is left alone.
+  struct stat sb {};
+  if (remove && !e.name.empty() && ::lstat(e.name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_dev == e.dev &&
+      sb.st_ino == e.ino)
+    ::unlink(e.name.c_str());
   return st;
+}
+
+// Opens an existing file for writing without following a link; a missing
+// one is created exclusively (status "NEW" always: an existing file is
+// refused; "OLD": never created). A name that is a link is opened for
+// reading only, through the link, with `link_read_only` set: the file can
+// be read, and every write to it is refused. The descriptor, or -1 with
+// `err`.
+int open_for_writing(const std::string& os_name, bool create_only, bool existing_only, bool& link_read_only,
+                     int& err) {
+  link_read_only = false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (!create_only) {
+      const int fd = ::open(os_name.c_str(), O_CLOEXEC | O_RDWR | O_NOFOLLOW);
+      if (fd >= 0) return fd;
+      err = errno;
+      if (err == ELOOP) {
+        const int read_fd = ::open(os_name.c_str(), O_CLOEXEC | O_RDONLY);
+        if (read_fd < 0) {
+          err = errno;
+          return -1;
+        }
+        link_read_only = true;
+        return read_fd;
+      }
+      if (err != ENOENT || existing_only) return -1;
+    }
+    const int fd = ::open(os_name.c_str(), O_CLOEXEC | O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      note_made_file(os_name, fd);
+      return fd;
+    }
+    err = errno;
+    // Made by someone else between the two opens: open it as it is now.
+    if (err != EEXIST || create_only) return -1;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -141,19 +184,18 @@ int open_unit(int unit, const std::string& os_name, const UnitOpen& how, int& er
   const std::string status = io_word(how.status);
   const bool scratch = os_name.empty() || status == "SCRATCH";
   int fd = -1;
+  bool link_read_only = false;
   if (scratch) {
     fd = scratch_fd(errno_out);
-  } else {
-    int flags = O_CLOEXEC | (how.read_only ? O_RDONLY : O_RDWR);
-    if (status == "NEW") {
-      flags |= O_CREAT | O_EXCL;
-    } else if (status == "REPLACE") {
-      flags = O_CLOEXEC | O_RDWR | O_CREAT | O_TRUNC;
-    } else if (status != "OLD" && !how.read_only) {
-      flags |= O_CREAT;  // UNKNOWN (and any other word)
-    }
-    fd = ::open(os_name.c_str(), flags, 0666);
+  } else if (status == "REPLACE") {
+    // Made afresh: whatever held the name (a link included) is removed.
+    fd = create_fresh_file(os_name, O_RDWR, 0666);
     if (fd < 0) errno_out = errno;
+  } else if (how.read_only && status != "NEW") {
+    fd = ::open(os_name.c_str(), O_CLOEXEC | O_RDONLY);
+    if (fd < 0) errno_out = errno;
+  } else {
+    fd = open_for_writing(os_name, status == "NEW", status == "OLD", link_read_only, errno_out);
   }
   if (fd < 0) return io_status_of_errno(errno_out);
   struct stat sb {};
@@ -164,7 +206,7 @@ int open_unit(int unit, const std::string& os_name, const UnitOpen& how, int& er
   }
   Entry e;
   e.access = how.access;
-  e.read_only = how.read_only && !scratch;
+  e.read_only = (how.read_only && !scratch) || link_read_only;
   e.name = scratch ? std::string() : os_name;
   e.dev = sb.st_dev;
   e.ino = sb.st_ino;

@@ -58,6 +58,11 @@ Bells& bells() {
   return b;
 }
 
+MpiWaitCounts& wait_counts() {
+  static MpiWaitCounts c;
+  return c;
+}
+
 // A process's moves off a core another of the run's processes holds.
 struct Unstack {
   bool on = false;  // set only once this process's doorbell is mapped
@@ -147,6 +152,7 @@ void ring_index(int i) {
   Bells& b = bells();
   Bell& bell = b.shared[i];
   bell.rings.fetch_add(1, std::memory_order_seq_cst);
+  ++wait_counts().rings;
   if (bell.sleeping.load(std::memory_order_seq_cst) != 0) futex_wake_all(bell.rings);
 }
 
@@ -157,6 +163,9 @@ void sleep_on_bell(std::uint32_t seen, microseconds nap) {
   bell.sleeping.store(1, std::memory_order_seq_cst);
   if (bell.rings.load(std::memory_order_seq_cst) == seen) futex_sleep(bell.rings, seen, nap);
   bell.sleeping.store(0, std::memory_order_relaxed);
+  MpiWaitCounts& c = wait_counts();
+  ++c.sleeps;
+  if (bell.rings.load(std::memory_order_relaxed) != seen) ++c.rung;
 }
 
 std::uint32_t rings_seen() {
@@ -187,7 +196,12 @@ YieldCost& yield_cost() {
   return y;
 }
 
-bool yield_is_cheap() { return yield_cost().cheap(Klokke::now()); }
+bool& yields_taken_as_cheap() {
+  static bool on = false;
+  return on;
+}
+
+bool yield_is_cheap() { return yields_taken_as_cheap() || yield_cost().cheap(Klokke::now()); }
 
 void timed_yield() {
   const Klokke::time_point t = Klokke::now();
@@ -205,7 +219,7 @@ void timed_yield() {
 // sleep for a message nothing rings for).
 class Pause {
  public:
-  Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) {}
+  Pause(microseconds spin, bool rung) : spin_(spin), rung_(rung), start_(Klokke::now()) { ++wait_counts().waits; }
   Pause(const Pause&) = delete;
   Pause& operator=(const Pause&) = delete;
   ~Pause() { unstack_tell(); }
@@ -215,8 +229,12 @@ class Pause {
     const auto now = Klokke::now();
     unstack_tick(now);
     const auto waited = now - start_;
-    if (waited < spin_) return;
+    if (waited < spin_) {
+      ++wait_counts().spins;
+      return;
+    }
     if (waited < kYieldFor && yield_is_cheap()) {
+      ++wait_counts().yields;
       timed_yield();
       return;
     }
@@ -225,6 +243,7 @@ class Pause {
       nap_ = std::min(nap_ * 2, kLongestNap);
     } else {
       // Nothing rings for this message: it shows only by testing again.
+      ++wait_counts().naps;
       std::this_thread::sleep_for(kUnrungNap);
     }
   }
@@ -369,6 +388,17 @@ void mpi_bells_unstack_within(const cpu_set_t& allowed) {
 
 long mpi_unstack_moves() { return unstack().moves; }
 
+MpiWaitCounts mpi_wait_counts() { return wait_counts(); }
+
+void set_mpi_yields_cheap(bool on) { yields_taken_as_cheap() = on; }
+
+bool mpi_bell_asleep(int process) {
+  const Bells& b = bells();
+  if (b.own == nullptr || process < 0 || static_cast<std::size_t>(process) >= b.machine_index.size()) return false;
+  const int i = b.machine_index[static_cast<std::size_t>(process)];
+  return i >= 0 && b.shared[i].sleeping.load(std::memory_order_seq_cst) != 0;
+}
+
 int mpi_unstack_now() {
   if (!unstack().on) return -1;
   unstack().last_move = {};
@@ -382,6 +412,14 @@ void mpi_bells_leave() {
 
 void mpi_bells_end() {
   Bells& b = bells();
+  // For the tests of whole runs: what this process's waits did.
+  if (const char* show = std::getenv("VARDOLIN_WAIT_COUNTS"); show != nullptr && *show == '1') {
+    int rank = -1;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    const MpiWaitCounts& c = wait_counts();
+    std::fprintf(stderr, " wait counts of process %d: waits %ld spins %ld yields %ld sleeps %ld rung %ld naps %ld rings %ld\n",
+                 rank, c.waits, c.spins, c.yields, c.sleeps, c.rung, c.naps, c.rings);
+  }
   mpi_bells_leave();
   if (b.comm != MPI_COMM_NULL) MPI_Comm_free(&b.comm);
   b.comm = MPI_COMM_NULL;

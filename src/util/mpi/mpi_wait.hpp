@@ -75,6 +75,29 @@ void mpi_ring(int process);
 // Rings the doorbell of every other process of this machine.
 void mpi_ring_machine();
 
+// What this process's waits did, counted from its start (small counters,
+// for tests: a wait that spins, yields on or sleeps without being rung
+// moves them, where its time would only show under load).
+struct MpiWaitCounts {
+  long waits = 0;   // waits begun (point-to-point, collective, exchanges)
+  long spins = 0;   // tests again at once, in a wait's first spin
+  long yields = 0;  // the processor given away between two tests
+  long sleeps = 0;  // sleeps on the own doorbell
+  long rung = 0;    // of these, ended (or skipped) by a ring since the test before
+  long naps = 0;    // short sleeps of waits nothing rings for
+  long rings = 0;   // rings of another process's doorbell
+};
+MpiWaitCounts mpi_wait_counts();
+
+// Tests: the waits take a yield as cheap whatever it costs (true), so that
+// what they do once the time for yields is over shows on a loaded machine
+// too; false (the start) judges yields by their cost again.
+void set_mpi_yields_cheap(bool on);
+
+// Whether world process `process` of this machine sleeps on its doorbell
+// now (false without doorbells); for tests that wait until it does.
+bool mpi_bell_asleep(int process);
+
 // Completes the point-to-point request `req` with world process `partner`
 // (kMpiAnyPartner for a receive from any): tests it in a loop that spins
 // for the first `spin` (none with zero), then sleeps on the doorbell

@@ -34,6 +34,7 @@ StopState& state() {
 
 constexpr char kTermLine[] = "\n The run was stopped by signal SIGTERM (15).\n";
 constexpr char kIntLine[] = "\n The run was stopped by signal SIGINT (2).\n";
+constexpr char kHupLine[] = "\n The run was stopped by signal SIGHUP (1).\n";
 
 // What a stop signal ends the run with; read inside a handler.
 struct Ending {
@@ -42,8 +43,17 @@ struct Ending {
 };
 Ending g_term_ending{kTermLine, 128 + SIGTERM};
 Ending g_int_ending{kIntLine, 128 + SIGINT};
+Ending g_hup_ending{kHupLine, 128 + SIGHUP};
 
-Ending& ending_of(int signal_number) { return signal_number == SIGINT ? g_int_ending : g_term_ending; }
+Ending& ending_of(int signal_number) {
+  if (signal_number == SIGINT) return g_int_ending;
+  return signal_number == SIGHUP ? g_hup_ending : g_term_ending;
+}
+
+// SIGTERM, SIGINT and SIGHUP (a closed terminal, a dropped session).
+bool is_stop_signal(int signal_number) {
+  return signal_number == SIGTERM || signal_number == SIGINT || signal_number == SIGHUP;
+}
 
 std::atomic<void (*)(int) noexcept> g_rendezvous{nullptr};
 
@@ -93,6 +103,7 @@ sigset_t stop_signals(bool with_park) {
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
   if (with_park) sigaddset(&set, park_signal());
   return set;
 }
@@ -103,7 +114,7 @@ void* stop_signal_thread(void*) {
     int signal_number = 0;
     if (sigwait(&set, &signal_number) != 0) continue;
     pthread_mutex_lock(&g_mutex);
-    if (signal_number != SIGTERM && signal_number != SIGINT) {
+    if (!is_stop_signal(signal_number)) {
       if (g_holds > 0) {
         g_parked = true;
         pthread_cond_broadcast(&g_cond);
@@ -126,7 +137,7 @@ int take_pending_stop_signal() {
   const sigset_t set = stop_signals(false);
   const timespec now{0, 0};
   const int signal_number = sigtimedwait(&set, nullptr, &now);
-  return signal_number == SIGTERM || signal_number == SIGINT ? signal_number : 0;
+  return is_stop_signal(signal_number) ? signal_number : 0;
 }
 
 // A stop signal delivered to a thread that does not block it (a library
@@ -146,13 +157,17 @@ void install_handler(int signal_number) {
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGTERM);
   sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGHUP);
   action.sa_flags = 0;
   (void)sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
-const char* stop_signal_line(int signal_number) { return signal_number == SIGINT ? kIntLine : kTermLine; }
+const char* stop_signal_line(int signal_number) {
+  if (signal_number == SIGINT) return kIntLine;
+  return signal_number == SIGHUP ? kHupLine : kTermLine;
+}
 
 void install_stop_signal_handlers() {
   const sigset_t set = stop_signals(true);
@@ -167,6 +182,7 @@ void install_stop_signal_handlers() {
   }
   install_handler(SIGTERM);
   install_handler(SIGINT);
+  install_handler(SIGHUP);
 }
 
 bool stop_signals_have_thread() { return g_thread_started.load(); }

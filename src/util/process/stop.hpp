@@ -42,7 +42,7 @@ void set_stop_hook(std::function<void(int)> hook);
 // once.
 void add_exit_cleanup(void (*cleanup)(int exit_code));
 
-// SIGTERM and SIGINT end the run at once: the temporary files in being are
+// SIGTERM, SIGINT and SIGHUP end the run at once: the temporary files in being are
 // removed (util/files/temporary_files.hpp), so the earlier result files stay
 // as they are and nothing half-written is left; a line saying which signal
 // stopped the run is written to standard output; the exit status is 128 +
@@ -75,7 +75,7 @@ void set_stop_signal_rendezvous(void (*stop_peers)(int signal_number) noexcept);
 // thread for the stop signals.
 [[nodiscard]] bool stop_signals_have_thread();
 
-// Holds SIGTERM and SIGINT back while it lives: a stop signal that arrives
+// Holds SIGTERM, SIGINT and SIGHUP back while it lives: a stop signal that arrives
 // meanwhile ends the run as soon as the last hold ends, so that what is done
 // under the hold (a set of files put in place) is done whole. Without the
 // thread of install_stop_signal_handlers the signals are blocked in the
@@ -99,7 +99,8 @@ class StopSignalHold {
 // SIGINT. False when the system refuses (the attributes are then destroyed).
 [[nodiscard]] bool fresh_signal_spawn_attributes(posix_spawnattr_t& attributes);
 
-// The line the handler writes for SIGTERM or SIGINT (with its line end).
+// The line the handler writes for SIGTERM, SIGINT or SIGHUP (with its line
+// end).
 const char* stop_signal_line(int signal_number);
 
 // Tests: make stop_process throw ProcessStopped instead of exiting.

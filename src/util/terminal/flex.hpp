@@ -57,14 +57,6 @@ void FLEX_NEWLINE();
 // Lists the limit text and "Lovlige koder:" with the keyword part.
 void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text);
 
-// Plain re-asks: an answer a question cannot take (unreadable, not one of
-// its keywords, blank where no blank is taken) is asked again with the
-// legal answers listed every time, not only every second time, and the
-// lists name the blank answer RETURN instead of showing its ",". Off at
-// start; the model's run dialog turns it on.
-void flex_set_plain_reasks(bool on);
-[[nodiscard]] bool flex_plain_reasks();
-
 // Echo mode follows the live KWO_FLEX_MODE setting: prompts are collected
 // and written as one whole line before the answer is read.
 [[nodiscard]] bool flex_echo_mode();

@@ -82,14 +82,6 @@ void show_help_file() {
 
 }  // namespace flex_detail
 
-namespace {
-bool g_plain_reasks = false;
-}  // namespace
-
-void flex_set_plain_reasks(bool on) { g_plain_reasks = on; }
-
-bool flex_plain_reasks() { return g_plain_reasks; }
-
 void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text) {
   std::vector<std::string> lines = {""};
   if (TRIMLEN(limit_text) > 0) lines.emplace_back(trimmed(limit_text));
@@ -97,7 +89,6 @@ void FLEX_SHOW_LEGAL(std::string_view keyword_part, std::string_view limit_text)
   if (TRIMLEN(keyword_part) > 0) {
     std::string line = "Lovlige koder:";
     for (std::string_view w : flex_detail::words_of(keyword_part)) {
-      if (g_plain_reasks && w == ",") w = "RETURN";
       if (line.size() + 1 + w.size() > 79) {
         lines.push_back(line);
         line.assign(15, ' ');

@@ -201,7 +201,8 @@ Verdict Question::dialogue(Kind kind, float value) {
   }
   if (s.prompt_kind == 0 && !multi()) clear_typeahead();
   const bool plain = kind == Kind::kUnreadable || kind == Kind::kKeywordRequired || kind == Kind::kEmpty;
-  if (plain && !multi() && !flex_plain_reasks()) {
+  // Asked again silently the first time, with the legal answers the next.
+  if (plain && !multi()) {
     if (s.retry_counter == 0) {
       s.retry_counter = 1;
       return Verdict::kAsk;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "util/console/console_mode.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
 #include "util/process/stop.hpp"
@@ -36,34 +37,26 @@ std::string cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, width));
 }
 
-// Writes the lines of `list` to `out`; false when a write failed.
-bool write_lines(const MessageList& list, std::FILE* out) {
-  bool ok = true;
-  std::string line;
+// The lines of `list`, each with its line end.
+std::string lines_of(const MessageList& list) {
+  std::string text;
   for (int i = 1; i <= list.count(); ++i) {
-    line = trace_line(list.code(i), list.text(i));
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size()) ok = false;
+    text += trace_line(list.code(i), list.text(i));
+    text += '\n';
   }
-  return ok;
+  return text;
 }
 
 // Replaces `name` by a file holding the lines of `list` (or no lines). The
-// file is written under a temporary name in the same folder and renamed, so
-// a reader (or another process) never sees a half-written file. False when
-// the file could not be written.
+// file is written under a temporary name in the same folder, made afresh
+// (never through a link planted there), and renamed, so a reader (or
+// another process) never sees a half-written file. False when the file
+// could not be written.
 bool replace_file(const std::string& name, const MessageList& list, bool with_lines) {
   const std::string temp = name + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = !with_lines || write_lines(list, f);
-  if (std::fclose(f) != 0) ok = false;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(temp, name, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temp, ec);
+  if (!write_fresh_file(temp, with_lines ? lines_of(list) : std::string())) return false;
+  if (put_made_file_in_place(temp, name)) return true;
+  remove_own_file(temp);
   return false;
 }
 
@@ -152,7 +145,8 @@ void trace_write_list(const MessageList& list, std::string_view extension, int& 
   if (!replace_file(name, list, mode == 1)) mode = 0;
   if (mode == 0) {
     std::fflush(stdout);
-    (void)write_lines(list, stdout);
+    const std::string text = lines_of(list);
+    (void)std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
 }

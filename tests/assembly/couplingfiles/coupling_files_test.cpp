@@ -148,7 +148,7 @@ TEST(CouplingFilesWaterValues, OneWeekIntoTheWorkTable) {
   const Case cases[] = {
       {"one-area file", 1, 0, 4, 2, 2, 2, 0},
       {"sub-area file", 3, 2, 51, 1, 1, 3, 0},
-      {"states differ", 1, 0, 4, 2, 3, 2, 1},
+      {"states differ", 1, 0, 4, 2, 3, 2, kVannverdiNivaafeil},
       {"week outside the file", 1, 0, 4, 2, 2, 4, 1},
       {"more points than the work table", 1, 0, 52, 1, 1, 1, 1},
   };
@@ -168,7 +168,11 @@ TEST(CouplingFilesWaterValues, OneWeekIntoTheWorkTable) {
     if (c.status != 0) {
       for (float v : work.span()) ASSERT_EQ(v, -7.0F);
       if (c.states != c.wanted_states) {
-        EXPECT_NE(out.find(" Feil p} vannverdifilen - beregn vannverdier!"), std::string::npos) << out;
+        // The line as it stands, and right after it the two counts.
+        EXPECT_NE(out.find(" Feil p} vannverdifilen - beregn vannverdier!\n The price levels do not match: the "
+                           "run's price model has 3 price level(s), the water values VVERD_000.KIRO have 2: "),
+                  std::string::npos)
+            << out;
       }
       continue;
     }
@@ -187,6 +191,32 @@ TEST(CouplingFilesWaterValues, OneWeekIntoTheWorkTable) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(LesVannverdifil(kMaksVannverdipunkter, 1, 1, 0, 1, points, 1.0F, work), 1);
   EXPECT_NE(testing::internal::GetCapturedStdout().find(" Feil ved }pning av vannverdifilen"), std::string::npos);
+}
+
+TEST(CouplingFilesWaterValues, LevelLineNamesBothFilesAndWhatToDo) {
+  struct Case {
+    std::int32_t file_levels;
+    const char* model;
+    std::int32_t levels;
+    const char* line;
+  };
+  const Case cases[] = {
+      {4, "DEMO.PRISMOD", 7,
+       " The price levels do not match: the price model DEMO.PRISMOD has 7 price level(s), the water values "
+       "VVERD_000.KIRO have 4: build the price model again with skarvel for 2 price point(s) (4 levels), or "
+       "compute water values of 7 levels."},
+      {1, "", 4,
+       " The price levels do not match: the run's price model has 4 price level(s), the water values "
+       "VVERD_000.KIRO have 1: build the price model again with skarvel for 1 price point(s) (1 level), or "
+       "compute water values of 4 levels."},
+      // No price model of skarvel has 2 or 3 levels.
+      {3, "A.PRISMOD", 4,
+       " The price levels do not match: the price model A.PRISMOD has 4 price level(s), the water values "
+       "VVERD_000.KIRO have 3: compute water values of 4 levels."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vannverdi_nivaalinje("VVERD_000.KIRO  ", c.file_levels, c.model, c.levels), c.line);
+  }
 }
 
 TEST(CouplingFilesInterpolation, AtBetweenAndBeyondPoints) {

@@ -327,11 +327,16 @@ TEST(EndValues, RefusedWaterValueFiles) {
     const char* what;
     std::vector<std::vector<float>> states;  // empty: no file
     bool with_period = true;
+    int status = 1;
+    const char* line = "";  // a line of the output
   };
   const std::vector<float> p52(52, 1.0f);
   const Case cases[] = {
       {"more points than the 51 rows of the table", {p52, p52, p52}},
-      {"two states where the run has three", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}},
+      // The price model named is the one whose levels the run has.
+      {"two states where the run has three", {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}, true, kVannverdiNivaafeil,
+       " The price levels do not match: the price model TEST.PRISMOD has 3 price level(s), the water values "
+       "VVERD_000.KIRO have 2: compute water values of 3 levels.\n"},
       {"no file", {}},
       {"a table of one point", {{1}, {2}, {3}}},
       {"no run period", kThreeStates, false},
@@ -343,9 +348,12 @@ TEST(EndValues, RefusedWaterValueFiles) {
     TwoModules wc(30);
     if (!c.with_period) wc.kjorekontroll.Totalperiode.reset();
     Sluttverdidata data;
+    VannverdikoblingValg valg = wc.valg(2, 2);
+    valg.Prismodellfil = "TEST.PRISMOD";
     testing::internal::CaptureStdout();
-    EXPECT_EQ(wc.run(wc.valg(2, 2), data), 1);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wc.run(valg, data), c.status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
   }
 }
 

@@ -302,7 +302,8 @@ TEST_F(ModelOptions, HelpAndVersionEndTheRunNormally) {
   };
   const std::string version = " vardolin-" + vardolin_version_text() + " :: 2021-11-10\n";
   const std::string help =
-      " Please consult the provided documentation or contact Talvex Energy Research.\n\n";
+      " Please consult the provided documentation or contact Talvex Energy Research.\n"
+      " The options and what they do: docs/user-guide.md, section Running.\n\n";
   const Case cases[] = {
       {{"-v"}, version},
       {{"--version"}, version},

@@ -5,6 +5,7 @@
 #include "h5/write/h5_write_compound.hpp"
 #include "h5/write/h5_write_file.hpp"
 #include "h5_write_test.hpp"
+#include "util/files/temporary_files.hpp"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -361,6 +362,43 @@ TEST_F(H5WriteFiles, CallsAfterTheStatusWasClearedOpenTheFile) {
     h5w_close_file(name);
     EXPECT_EQ(h5w_status(), 0) << c.label;
     EXPECT_TRUE(RawFile(name).exists(c.object)) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace vardolin
+
+namespace vardolin {
+namespace {
+
+// A link planted at the name of a file the layer creates (a staged
+// result's temporary name, say) is removed, never written through: the
+// file it gives keeps its bytes and the new file is the run's own.
+TEST_F(H5WriteFiles, ACreatedFileNeverGoesThroughALinkAtItsName) {
+  for (const bool by_open : {false, true}) {
+    SCOPED_TRACE(by_open ? "created by the open of a missing file" : "created anew");
+    reset_h5_write_layer();
+    const std::string outside = file(by_open ? "outside-open.dat" : "outside-create.dat");
+    test::write_file(outside, "a file outside\n");
+    const std::string name = file(by_open ? "linked-open.h5" : "linked-create.h5");
+    const std::string dangling = file(by_open ? "dangling-open.h5" : "dangling-create.h5");
+    const std::string never = file(by_open ? "never-open.dat" : "never-create.dat");
+    std::filesystem::create_symlink(outside, name);
+    std::filesystem::create_symlink(never, dangling);
+    for (const std::string& n : {name, dangling}) {
+      if (by_open) {
+        h5w_open_file(n);
+      } else {
+        h5w_create_file(n);
+      }
+      EXPECT_EQ(h5w_status(), 0) << n;
+      write_one(n, "x", 1.0);
+      h5w_close_file(n);
+      EXPECT_FALSE(std::filesystem::is_symlink(n)) << n;
+      EXPECT_TRUE(made_file_is_own(n)) << n;
+    }
+    EXPECT_EQ(test::read_file(outside), "a file outside\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(never)));
   }
 }
 

@@ -442,6 +442,27 @@ TEST_F(CpxTest, WritesProblemSolutionAndLog) {
   EXPECT_FALSE(CPXfopen(dir.file("missing/log"), "w"));
 }
 
+// The files the library writes never go through a link at their name: the
+// log (written anew or appended to) and the problem files are the folder's
+// own, and the file the link gives keeps its bytes.
+TEST_F(CpxTest, FilesAreNeverWrittenThroughALinkAtTheirName) {
+  test::TempDir dir;
+  test::write_file(dir.path() / "victim", "a file elsewhere\n");
+  for (const char* n : {"w.log", "a.log", "p.lp", "p.mps"})
+    std::filesystem::create_symlink(dir.path() / "victim", dir.path() / n);
+  ASSERT_EQ(load(wyndor()), 0);
+  CpxFileHandle w = CPXfopen(dir.file("w.log"), "w");
+  ASSERT_TRUE(w);
+  ASSERT_EQ(CPXfclose(w), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "w.log"));
+  // Appending to a link is refused rather than written through.
+  EXPECT_FALSE(CPXfopen(dir.file("a.log"), "a"));
+  EXPECT_EQ(CPXlpwrite(env.get(), prob.get(), dir.file("p.lp")), 0);
+  EXPECT_EQ(CPXwriteprob(env.get(), prob.get(), dir.file("p.mps")), 0);
+  for (const char* n : {"p.lp", "p.mps"}) EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / n)) << n;
+  EXPECT_EQ(test::read_file(dir.path() / "victim"), "a file elsewhere\n");
+}
+
 // Closing a log file that an environment still logs to leaves that
 // environment without a log: later runs write nowhere instead of into a
 // freed file.

@@ -264,6 +264,22 @@ TEST_F(DetsimRoad2Test, FailedCreationGivesTheSetupMessage) {
   reset_resfile_state();
 }
 
+// The reservoir curves cannot be written (a curve claims more points than
+// it holds): the failure is reported and the detailed output is off for
+// the rest of the run, with the set-up failure message.
+TEST_F(DetsimRoad2Test, FailedCurveWriteSwitchesTheDetailedOutputOff) {
+  Road2 r(1);
+  r.curves[0].nPkt = 3;
+  r.curves[0].Vol.allocate_extents({1});
+  r.curves[0].Kote.allocate_extents({1});
+  int status = 0;
+  const std::string console = stdout_of([&] { status = detsimres_setup(r.rec, r.curves, r.periods); });
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(r.rec.detailed);
+  EXPECT_THAT(console, HasSubstr(" Feil ved skriving p} DETSIMRES - fil\n"));
+  EXPECT_THAT(console, HasSubstr("\n Feil ved fors|k p} lagring av detaljerte vannkraftresultater!\n"));
+}
+
 // Week operations: stage inflows into columns f.. of the inflow buffer; the
 // module tables with the period factors; the one-series store refuses a
 // week outside the series.

@@ -273,13 +273,13 @@ std::size_t antall_av(const std::string& tekst, const std::string& bit) {
 }
 
 // At a terminal: the area-file question shows no name in parentheses (a
-// blank answer does not take the name the control record holds) and, after
-// a blank answer, says what it takes; a code the series question does not
-// offer is asked again with the legal answers listed the first time, the
-// blank answer written RETURN.
-TEST(Dialog, PaaTerminalSierSporsmaaleneHvaDeTar) {
+// blank answer does not take the name the control record holds) and asks
+// again after a blank answer, with nothing added; a code the series
+// question does not offer is asked again silently, and the second one in a
+// row with the question's keyword list as it stands, the blank answer ",".
+TEST(Dialog, PaaTerminalSpoerresDetIgjen) {
   VARDOLIN_SKIP_WITHOUT_TERMINAL();
-  const auto s = run_session(Input::kTerminal, "\nomr\nXYZ\n\n\n\n\n\n\n\n\n\n\n\n", [] {
+  const auto s = run_session(Input::kTerminal, "\nomr\nXYZ\nXYZ\n\n\n\n\n\n\n\n\n\n\n\n", [] {
     return kjor(oppsett([](Oppsett& o) { o.omraadefil = "DEMO.ENMD"; }));
   });
   EXPECT_EQ(s.exit_code, 0) << s.output;
@@ -289,15 +289,18 @@ TEST(Dialog, PaaTerminalSierSporsmaaleneHvaDeTar) {
   EXPECT_EQ(antall_av(s.output, "Fil med enmagasinmodelldata"), 2u) << s.output;
   EXPECT_EQ(s.output.find("DEMO.ENMD"), std::string::npos) << s.output;
   EXPECT_EQ(s.output.find("Fil med enmagasinmodelldata ("), std::string::npos) << s.output;
-  const std::size_t ord = s.output.find("No default here: type the name of the area file (*.ENMD), or EXIT to leave.");
-  ASSERT_NE(ord, std::string::npos) << s.output;
-  EXPECT_LT(ord, s.output.rfind("Fil med enmagasinmodelldata")) << s.output;
-  // The wrong code: the legal answers at once, before the question comes again.
-  const std::size_t liste = s.output.find("Lovlige koder: RETURN SERIE PARALLELL");
+  EXPECT_EQ(s.output.find("default"), std::string::npos) << s.output;
+  // The first wrong code asks again without a list, the second lists the
+  // legal codes before the question comes a third time.
+  EXPECT_EQ(antall_av(s.output, "Serie- eller parallellsimulering"), 3u) << s.output;
+  EXPECT_EQ(antall_av(s.output, "Lovlige koder:"), 1u) << s.output;
+  const std::size_t liste = s.output.find("Lovlige koder: , SERIE PARALLELL");
   ASSERT_NE(liste, std::string::npos) << s.output;
-  EXPECT_EQ(antall_av(s.output, "Serie- eller parallellsimulering"), 2u) << s.output;
+  const std::size_t andre = s.output.find("Serie- eller parallellsimulering",
+                                          s.output.find("Serie- eller parallellsimulering") + 1);
+  EXPECT_LT(andre, liste) << s.output;
   EXPECT_LT(liste, s.output.rfind("Serie- eller parallellsimulering")) << s.output;
-  EXPECT_EQ(s.output.find("Lovlige koder: ,"), std::string::npos) << s.output;
+  EXPECT_EQ(s.output.find("Lovlige koder: RETURN"), std::string::npos) << s.output;
 }
 
 TEST(Dialog, TavoBareMedPrismodellOgParallell) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -145,6 +146,13 @@ struct Fjernet {
   const char* linje;          // the line the next run starts with
   std::vector<std::string> mangler;  // the reference run has none of these
   bool forste_pass;                  // the next run finds no head terms: it runs the first pass again
+  // Files whose earlier copy is, when the next run comes, of the size of the
+  // stopped run's file but not its bytes (the stopped run's with one byte
+  // changed): only their checksum tells them from the stopped run's.
+  std::vector<std::string> samme_storrelse = {};
+  // Temporary files the user changed (one byte, the size kept) instead of
+  // removing them: they are not the stopped run's any more.
+  std::vector<std::string> endrede = {};
 };
 
 void PrintTo(const Fjernet& f, std::ostream* os) { *os << f.navn; }
@@ -166,6 +174,19 @@ const Fjernet kFjernede[] = {
      "the stopped run's); the others are in place (0 renamed after vardolin.commit).\n",
      {},
      false},
+    {"end_set_split_with_a_file_of_the_same_size", "detsimres.h5",
+     " The files of a run stopped while it put them in place are not all its own (detsimres.h5, indvan.vln are not "
+     "the stopped run's); the others are in place (0 renamed after vardolin.commit).\n",
+     {},
+     false,
+     {"indvan.vln"}},
+    {"end_set_split_with_a_changed_temporary_file", "detsimres.h5",
+     " The files of a run stopped while it put them in place are not all its own (detsimres.h5, indvan.vln are not "
+     "the stopped run's); the others are in place (0 renamed after vardolin.commit).\n",
+     {},
+     false,
+     {},
+     {"detsimres.h5"}},
 };
 
 class RemovedTemporaryFiles : public testing::TestWithParam<Fjernet> {};
@@ -185,7 +206,23 @@ TEST_P(RemovedTemporaryFiles, NextRunNamesTheFilesNotTheStoppedRunsAndNeverReads
   const int wstatus = vardolin::test::vent_pa_slutt(pid);
   ASSERT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGKILL) << read_file(ut);
   ASSERT_TRUE(fs::exists(data / "vardolin.commit"));
-  for (const std::string& f : vardolin::test::tmp_filer(data)) fs::remove(data / f);
+  for (const std::string& f : p.samme_storrelse) {
+    std::string bytes = read_file(data / (f + ".tmp"));
+    ASSERT_FALSE(bytes.empty()) << f << ".tmp";
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+    fs::remove(data / f);
+    write_file(data / f, bytes);
+  }
+  for (const std::string& f : p.endrede) {
+    std::string bytes = read_file(data / (f + ".tmp"));
+    ASSERT_FALSE(bytes.empty()) << f << ".tmp";
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+    fs::remove(data / (f + ".tmp"));
+    write_file(data / (f + ".tmp"), bytes);
+  }
+  for (const std::string& f : vardolin::test::tmp_filer(data))
+    if (std::find(p.endrede.begin(), p.endrede.end(), f.substr(0, f.size() - 4)) == p.endrede.end())
+      fs::remove(data / f);
   // The reference: the same folder with no list, and without the files the
   // next run must take as missing.
   const fs::path kopi = dir.path() / "reference";

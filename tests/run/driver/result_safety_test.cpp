@@ -25,12 +25,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "commit_runs.hpp"
 #include "small_demo.hpp"
 
 namespace {
@@ -207,7 +209,8 @@ TEST(FinishedFolder, RerunChangesEveryFileOfTheRun) {
   EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << out;
 }
 
-// Where a run is killed: once its output holds this text.
+// Where a run is killed: once its output holds this text, or (no text)
+// once it stands still at the hold before the end's set.
 struct Drepepunkt {
   const char* navn;
   const char* tekst;
@@ -220,6 +223,8 @@ const Drepepunkt kDrepepunkter[] = {
     {"in_the_first_pass", "Forlengs gjennoml|p nummer   1"},
     {"in_the_final_simulation", "  Avsluttende simulering"},
     {"at_the_cost_summary", "  Framkost  :"},
+    // Every file of the end's set is written by now, the cut file too.
+    {"at_the_end_sets_hold", nullptr},
 };
 
 class KilledRun : public testing::TestWithParam<Drepepunkt> {};
@@ -243,7 +248,16 @@ TEST_P(KilledRun, LeavesTheEarlierResultFilesWhole) {
   {
     const vardolin::test::Miljovariabel hold("VARDOLIN_KILL_AT_COMMIT_STEP", kForForsteFlytting);
     StartetKjoring kjoring(data, dir.path() / "killed.out");
-    ASSERT_TRUE(kjoring.vent_pa(GetParam().tekst)) << read_file(dir.path() / "killed.out");
+    if (GetParam().tekst != nullptr) {
+      ASSERT_TRUE(kjoring.vent_pa(GetParam().tekst)) << read_file(dir.path() / "killed.out");
+    } else {
+      ASSERT_TRUE(StartetKjoring::vent_stoppet(kjoring.pid(), 240))
+          << "the run never stood at the hold\n" << read_file(dir.path() / "killed.out");
+      // Held before the set's first rename: a file already new there went
+      // in place alone, outside the set.
+      ASSERT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{})
+          << "new before the end's set is put in place\n" << read_file(dir.path() / "killed.out");
+    }
     kjoring.drep();
   }
   // Every file of the run is the earlier one, byte for byte.
@@ -269,6 +283,9 @@ struct Stoppunkt {
   int status;
   const char* program = VARDOLIN_TEST_PROGRAM;
   bool hogde = false;  // a run with head correction
+  // A commit step where the run holds itself still (the commit hook's stop
+  // mode) and gets the signal, instead of a text of its output.
+  const char* krok = nullptr;
 };
 
 void PrintTo(const Stoppunkt& p, std::ostream* os) { *os << p.navn; }
@@ -280,6 +297,11 @@ const Stoppunkt kStoppunkter[] = {
      128 + SIGINT},
     {"term_in_the_final_simulation", SIGTERM, "  Avsluttende simulering",
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM},
+    // A closed terminal or a dropped session ends the run as SIGTERM does.
+    {"hup_in_the_second_pass", SIGHUP, "Forlengs gjennoml|p nummer   2", " The run was stopped by signal SIGHUP (1).",
+     128 + SIGHUP},
+    {"hup_in_the_final_simulation", SIGHUP, "  Avsluttende simulering", " The run was stopped by signal SIGHUP (1).",
+     128 + SIGHUP},
     // The second LP layer's program ends an interrupt as the first does.
     {"second_layer_int_in_the_second_pass", SIGINT, "Forlengs gjennoml|p nummer   2",
      " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM_CPLEX},
@@ -291,6 +313,11 @@ const Stoppunkt kStoppunkter[] = {
      " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM, VARDOLIN_TEST_PROGRAM, true},
     {"int_in_the_head_correction_rerun", SIGINT, "VARDOLIN blir kjoert paa nytt med hogdekorreksjon!",
      " The run was stopped by signal SIGINT (2).", 128 + SIGINT, VARDOLIN_TEST_PROGRAM, true},
+    // At the hold before the end's set, with every file of it written.
+    {"term_at_the_end_sets_hold", SIGTERM, nullptr, " The run was stopped by signal SIGTERM (15).", 128 + SIGTERM,
+     VARDOLIN_TEST_PROGRAM, false, kForForsteFlytting},
+    {"int_at_the_end_sets_hold", SIGINT, nullptr, " The run was stopped by signal SIGINT (2).", 128 + SIGINT,
+     VARDOLIN_TEST_PROGRAM, false, kForForsteFlytting},
 };
 
 class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
@@ -302,8 +329,42 @@ class SignalledRun : public testing::TestWithParam<Stoppunkt> {};
 // it takes the signal): the test came too late.
 constexpr int kForsok = 5;
 
+// Held by the commit hook before the end's set, the run stands where no
+// attempt can come too late: every file is the earlier run's there, and the
+// signal lets it put the whole set in place before it ends as the signal
+// ends a run.
+void signal_ved_holdet(const Stoppunkt& p) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
+  const std::filesystem::path ut = dir.path() / "stopped.out";
+  std::unique_ptr<StartetKjoring> kjoring;
+  {
+    const vardolin::test::Miljovariabel hold("VARDOLIN_KILL_AT_COMMIT_STEP", p.krok);
+    kjoring = std::make_unique<StartetKjoring>(data, ut, vardolin::test::Svar::Fil, p.program);
+  }
+  ASSERT_TRUE(StartetKjoring::vent_stoppet(kjoring->pid(), 240)) << "the run never stood at the hold\n"
+                                                                  << read_file(ut);
+  ASSERT_EQ(ulike(kjoringsfiler(data), for_), std::vector<std::string>{})
+      << "new before the end's set is put in place\n" << read_file(ut);
+  const int wstatus = kjoring->stopp(p.signal);
+  const std::string stoppet = read_file(ut);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << (WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0) << "\n"
+                                  << stoppet;
+  EXPECT_EQ(WEXITSTATUS(wstatus), p.status);
+  EXPECT_EQ(siste_linje(stoppet), p.linje) << stoppet;
+  EXPECT_EQ(ulike(kjoringsfiler(data), for_).size(), std::size(kKjoringsfiler)) << stoppet;
+  EXPECT_EQ(midlertidige(data), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit"));
+}
+
 TEST_P(SignalledRun, KeepsTheEarlierFilesLeavesNoTemporaryFileAndSaysWhichSignal) {
   const Stoppunkt& p = GetParam();
+  if (p.krok != nullptr) {
+    signal_ved_holdet(p);
+    return;
+  }
   for (int forsok = 1; forsok <= kForsok; ++forsok) {
     SCOPED_TRACE("attempt " + std::to_string(forsok));
     TempDir dir;
@@ -381,7 +442,10 @@ void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
     ASSERT_TRUE(kjoring.vent_pa("Forlengs gjennoml|p nummer   2")) << read_file(h.ut);
     h.kjoring = &kjoring;
     h.prosesser = kjoring.hold_children();
-    if (h.prosesser.size() == 3u && ulike(kjoringsfiler(h.data), h.for_).empty() && prov(h)) return;
+    if (h.prosesser.size() == 3u && ulike(kjoringsfiler(h.data), h.for_).empty() && prov(h)) {
+      vardolin::test::keep_failed_output({h.ut, h.ut.parent_path() / "process-states.txt"});
+      return;
+    }
     if (testing::Test::HasFatalFailure()) return;
     for (const pid_t p : h.prosesser) (void)::kill(p, SIGCONT);
     (void)kjoring.stopp(0);
@@ -389,17 +453,92 @@ void med_holdt_mpi_kjoring(const std::function<bool(HoldtMpiKjoring&)>& prov) {
   FAIL() << "every attempt came too late: a process had ended or put its files in place";
 }
 
+// How often the threads of process `pid` have been put on a core (the run
+// counts of /proc/<pid>/task/*/schedstat), -1 when it is gone.
+long long laster(pid_t pid) {
+  std::error_code ec;
+  long long n = -1;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(read_file(e.path() / "schedstat"));
+    long long paa = 0, ventet = 0, ganger = 0;
+    if (in >> paa >> ventet >> ganger) n = std::max(n, 0LL) + ganger;
+  }
+  return n;
+}
+
+// The signals waiting for process `pid` (ShdPnd of its status), 0 when it
+// is gone.
+unsigned long long ventende_signaler(pid_t pid) {
+  std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  return 0;
+}
+
+// One line of the processes' states for the record of a stop: per process
+// whether it is held, runs or has ended, and the signals waiting for it.
+std::string tilstandslinje(const std::vector<pid_t>& prosesser) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  char tid[40];
+  std::snprintf(tid, sizeof tid, "%ld.%06ld", static_cast<long>(t.tv_sec), t.tv_nsec / 1000);
+  std::string line = tid;
+  for (const pid_t p : prosesser) {
+    std::string bokstaver;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(p) + "/task", ec)) {
+      const std::string stat = read_file(e.path() / "stat");
+      const std::size_t lukk = stat.rfind(')');
+      if (lukk != std::string::npos && lukk + 2 < stat.size()) bokstaver += stat[lukk + 2];
+    }
+    const char* tilstand = bokstaver.empty()                                  ? "gone"
+                           : bokstaver.find_first_of("ZX") != std::string::npos ? "ended"
+                           : bokstaver.find_first_not_of("Tt") == std::string::npos ? "held"
+                                                                                   : "runs";
+    char ventende[24];
+    std::snprintf(ventende, sizeof ventende, "%llx", ventende_signaler(p));
+    line += " " + std::to_string(p) + ":" + tilstand + "/" + ventende;
+  }
+  return line;
+}
+
 // Under mpirun a SIGTERM to the launcher (what a batch scheduler sends at
 // the end of a job's time) ends every process of the run, each removing its
 // temporary files and saying so, and the earlier files stay. The launcher
 // wakes its processes, waits its kill grace, sends them SIGTERM and after
 // the grace once more SIGKILL (its sigkill timeout is both waits; a signal
-// to the launcher, such as a child's end, cuts a wait short); its grace of
-// one second is kept, as a longer one lets the small run go on to its end
-// before the signal comes.
+// to the launcher, such as a child's end, cuts a wait short, and what is
+// left of a second counts as none); its grace of one second is kept, as a
+// longer one lets the small run go on to its end before the signal comes.
+// A held process that goes on tells the launcher so (SIGCHLD) when it next
+// runs: under load that came during the launcher's waits and cut both to
+// nothing, so that its SIGKILL followed its SIGTERM within milliseconds,
+// before a process that had not yet run could take the signal. The test lets
+// the processes go on itself and signals the launcher once each of them has
+// run and the launcher has taken what they told it. The processes' states
+// until the launcher has ended are kept with its output when the test fails.
 TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
   med_holdt_mpi_kjoring([](HoldtMpiKjoring& h) {
-    const int wstatus = h.kjoring->stopp(SIGTERM);
+    std::vector<long long> for_laster;
+    for (const pid_t p : h.prosesser) for_laster.push_back(laster(p));
+    for (const pid_t p : h.prosesser) (void)::kill(p, SIGCONT);
+    for (std::size_t i = 0; i < h.prosesser.size(); ++i)
+      for (int n = 0; n < 60000 && laster(h.prosesser[i]) == for_laster[i]; ++n) ::usleep(1000);
+    const pid_t launcher = h.kjoring->pid();
+    const unsigned long long sigchld = 1ULL << (SIGCHLD - 1);
+    for (int n = 0; n < 60000 && (ventende_signaler(launcher) & sigchld) != 0; ++n) ::usleep(1000);
+    std::string tilstander = tilstandslinje(h.prosesser) + " before the signal\n";
+    (void)::kill(launcher, SIGTERM);
+    int wstatus = 0;
+    for (std::string forrige;;) {
+      if (h.kjoring->endt(&wstatus)) break;
+      const std::string line = tilstandslinje(h.prosesser);
+      const std::string uten_tid = line.substr(line.find(' '));
+      if (uten_tid != forrige) tilstander += line + "\n";
+      forrige = uten_tid;
+      ::usleep(1000);
+    }
+    vardolin::test::write_file(h.ut.parent_path() / "process-states.txt", tilstander);
     const std::string stoppet = read_file(h.ut);
     // The launcher has ended, so have its processes; each wrote the line
     // once.
@@ -423,6 +562,66 @@ TEST(SignalledMpiRun, EveryProcessEndsAndTheEarlierFilesStay) {
     return true;
   });
 }
+
+// A three-process run held by the commit hook before the end's set, all
+// of whose files are written by then: none of them is new at the hold. A
+// kill there (SIGKILL to the held process; the launcher ends the rest)
+// leaves every file the earlier run's; a signal there lets the held
+// process put the whole set in place before the run ends.
+struct MpiHold {
+  const char* navn;
+  int signal;
+};
+
+void PrintTo(const MpiHold& h, std::ostream* os) { *os << h.navn; }
+
+const MpiHold kMpiHold[] = {{"killed", SIGKILL}, {"term", SIGTERM}, {"int", SIGINT}};
+
+class SignalledMpiRunAtTheHold : public testing::TestWithParam<MpiHold> {};
+
+TEST_P(SignalledMpiRunAtTheHold, NoFileIsNewThereAndTheFolderHoldsTheFilesOfOneRun) {
+  const MpiHold& m = GetParam();
+  vardolin::test::set_mpirun_environment();
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  std::map<std::string, std::string> for_;
+  ASSERT_NO_FATAL_FAILURE(ferdig_mappe(data, for_));
+  const std::filesystem::path ut = dir.path() / "mpi.out";
+  const pid_t launcher = vardolin::test::start_med_krok(
+      data, {VARDOLIN_TEST_MPIEXEC, "--bind-to", "none", "--oversubscribe", "-n", "3", VARDOLIN_TEST_PROGRAM, "-nohead"},
+      data / "answers.txt", ut, kForForsteFlytting);
+  ASSERT_GT(launcher, 0);
+  const pid_t holdt = vardolin::test::vent_til_holdt(launcher, true);
+  if (holdt == 0) (void)::kill(launcher, SIGKILL);
+  ASSERT_GT(holdt, 0) << "no process stood at the hold\n" << read_file(ut);
+  const std::vector<std::string> ved_holdet = ulike(kjoringsfiler(data), for_);
+  if (!ved_holdet.empty()) {
+    (void)::kill(holdt, SIGKILL);
+    (void)vardolin::test::vent_pa_slutt(launcher);
+  }
+  ASSERT_EQ(ved_holdet, std::vector<std::string>{}) << "new before the end's set is put in place\n" << read_file(ut);
+  ASSERT_EQ(::kill(holdt, m.signal), 0);
+  if (m.signal != SIGKILL) {
+    ASSERT_EQ(::kill(holdt, SIGCONT), 0);
+  }
+  const int wstatus = vardolin::test::vent_pa_slutt(launcher);
+  const std::string stoppet = read_file(ut);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) || (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0)) << stoppet;
+  const std::vector<std::string> nye = ulike(kjoringsfiler(data), for_);
+  if (m.signal == SIGKILL) {
+    EXPECT_EQ(nye, std::vector<std::string>{}) << stoppet;
+  } else {
+    EXPECT_EQ(nye.size(), std::size(kKjoringsfiler)) << stoppet;
+    EXPECT_EQ(midlertidige(data), std::vector<std::string>{}) << stoppet;
+    EXPECT_FALSE(std::filesystem::exists(data / "vardolin.commit")) << stoppet;
+    const std::string linje = m.signal == SIGINT ? "The run was stopped by signal SIGINT (2)."
+                                                 : "The run was stopped by signal SIGTERM (15).";
+    EXPECT_GE(vardolin::test::linjer_med(stoppet, linje), 1) << stoppet;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SignalledMpiRunAtTheHold, testing::ValuesIn(kMpiHold),
+                         [](const testing::TestParamInfo<MpiHold>& info) { return std::string(info.param.navn); });
 
 // The world rank of a process of an mpirun, from its environment (-1 when
 // it cannot be read).

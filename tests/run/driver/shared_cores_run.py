@@ -8,7 +8,12 @@ process, then with two processes (master/worker, or lock-step with
 --mode lockstep). The two-process run must end normally, printing its
 bounds, within ten times the one-process run's time under the same loops
 (its waits give way to the loops; waits that spin or yield to them took
-twenty times longer and more). In master/worker mode a three-process run
+twenty times longer and more). The time alone lets waits that spin or
+never sleep pass on a fast machine, so each process of a parallel run also
+says what its waits did (VARDOLIN_WAIT_COUNTS): every one must have slept on
+its doorbell and been rung awake, and, as yields under the loops cost a
+loop's whole time slice, have slept at least as often as it yielded. In
+master/worker mode a three-process run
 follows under the same bound, and while it runs each of its processes must
 be seen keeping to one of the two cores, both cores used (with more
 processes than cores the scheme spreads them; left to the scheduler both
@@ -86,6 +91,7 @@ def run(a, data, cores, np, limit, placements=None):
     env = environment()
     args = [os.path.abspath(a.program), "-nohead"]
     if np > 1:
+        env["VARDOLIN_WAIT_COUNTS"] = "1"
         if a.mode == "lockstep":
             env["VARDOPTS"] = "HPC"  # opens the option group that holds -nomaster
             args.append("-nomaster")
@@ -113,6 +119,28 @@ def run(a, data, cores, np, limit, placements=None):
                         placements.setdefault(pid, set()).add(allowed)
     seconds = time.monotonic() - start
     return seconds, status, open(log_path, encoding="latin-1").read()
+
+
+WAIT_COUNTS = re.compile(r"^ wait counts of process (\d+): waits (\d+) spins (\d+) yields (\d+) sleeps (\d+) "
+                         r"rung (\d+) naps (\d+) rings (\d+)$", re.M)
+
+
+def wait_faults(text, np):
+    """What the processes' wait counts show against waits that sleep on
+    their doorbells: a list of faults, empty when every process of the run
+    slept, was rung, and slept at least as often as it yielded."""
+    counts = {}
+    for m in WAIT_COUNTS.finditer(text):
+        counts[int(m.group(1))] = dict(zip(("waits", "spins", "yields", "sleeps", "rung", "naps", "rings"),
+                                           (int(v) for v in m.groups()[1:])))
+    faults = []
+    for rank in range(np):
+        c = counts.get(rank)
+        if c is None:
+            faults.append("process %d wrote no wait counts" % rank)
+        elif c["sleeps"] == 0 or c["rung"] == 0 or c["sleeps"] < c["yields"]:
+            faults.append("process %d: %s" % (rank, " ".join("%s %d" % kv for kv in c.items())))
+    return counts, faults
 
 
 def main():
@@ -159,6 +187,12 @@ def main():
                 return 1
             results[np] = seconds
             print("shared cores: %d process(es) on cores %s with two busy loops: %.2f s" % (np, cores, seconds))
+            if np > 1:
+                counts, faults = wait_faults(text, np)
+                print("shared cores: the %d processes' waits: %s" % (np, counts))
+                if faults:
+                    print("shared cores: waits that do not sleep on their doorbells (%s); FAIL" % "; ".join(faults))
+                    return 1
         for np in sorted(results):
             if np > 1:
                 print("shared cores: ratio of %d processes %.2f (bound %.0f plus %.0f s)"

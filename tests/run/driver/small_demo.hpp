@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -147,6 +148,32 @@ inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out
   return true;
 }
 
+// Keeps what a failed case leaves for reading after the test run: when the
+// running test has failed, copies each of `files` (those that exist) into a
+// folder of its own in the build folder, test-failures/<suite>.<test>-<pid>-<n>,
+// and says where on the test's output. Nothing when the test has not failed.
+inline void keep_failed_output(const std::vector<std::filesystem::path>& files) {
+  namespace fs = std::filesystem;
+  if (!testing::Test::HasFailure()) return;
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "unknown";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const fs::path root = fs::path(VARDOLIN_TEST_PROGRAM).parent_path().parent_path() / "test-failures";
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  fs::path folder;
+  for (int n = 1; n < 1000; ++n) {
+    folder = root / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    if (fs::create_directory(folder, ec)) break;
+    folder.clear();
+  }
+  if (folder.empty()) return;
+  for (const fs::path& f : files)
+    if (fs::is_regular_file(f, ec)) fs::copy_file(f, folder / f.filename(), ec);
+  std::cout << "the failed case's output is kept in " << folder.string() << std::endl;
+}
+
 // How a started run gets its answers.
 enum class Svar {
   Fil,     // the data set's answers file
@@ -229,11 +256,12 @@ class StartetKjoring {
   }
 
   // True when the run has ended (its process gone or waiting to be
-  // reaped); it is then reaped.
-  bool endt() {
+  // reaped); it is then reaped, its wait status in `wstatus` when given.
+  bool endt(int* wstatus_ut = nullptr) {
     if (pid_ <= 0) return true;
     int wstatus = 0;
     if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+    if (wstatus_ut != nullptr) *wstatus_ut = wstatus;
     pid_ = 0;
     return true;
   }

@@ -114,22 +114,30 @@ struct Kuttskade {
   int skade;            // 0 removed, 1 empty, 2 first 3000 bytes, 3 the answer file
   int exit;             // the exit status
   const char* linje;    // a line of the output (from its start to its end)
+  const char* neste;    // the line right after it, when one is asked for
   bool som_normal;      // a continued run gone on as a normal run: the normal run's figures
   bool resultatfil;     // a result file is left
 };
 
 void PrintTo(const Kuttskade& s, std::ostream* os) { *os << s.navn; }
 
+const char kSimMissing[] =
+    "  Avslutter beregning.\n KUTT.SDDP is missing: -sim simulates with the cuts an earlier run of this data set wrote "
+    "to KUTT.SDDP in this folder; make such a run first (without -sim and -nocutsave).";
+const char kSimUnreadable[] =
+    "  Avslutter beregning.\n KUTT.SDDP cannot be read: -sim simulates with the cuts an earlier run of this data set "
+    "wrote to KUTT.SDDP in this folder; make such a run first (without -sim and -nocutsave).";
+
 const Kuttskade kKuttskader[] = {
-    {"forts_missing", "-forts", 0, 0, "  Fortsetter uten gamle kutt ", true, true},
-    {"forts_empty", "-forts", 1, 0, "Feil ved lesing fra filen KUTT.SDDP", true, true},
-    {"forts_foreign", "-forts", 3, 0, "Feil ved lesing fra filen KUTT.SDDP", true, true},
+    {"forts_missing", "-forts", 0, 0, "  Fortsetter uten gamle kutt ", nullptr, true, true},
+    {"forts_empty", "-forts", 1, 0, "Feil ved lesing fra filen KUTT.SDDP", nullptr, true, true},
+    {"forts_foreign", "-forts", 3, 0, "Feil ved lesing fra filen KUTT.SDDP", nullptr, true, true},
     // The header reads; the cuts themselves cannot be read at the SDDP's
     // set-up, which stops the run before any result.
-    {"forts_truncated", "-forts", 2, 1, " Choose other options for running Vardolin", false, false},
-    {"sim_missing", "-sim", 0, 1, "  Feilstatus ved lesing av kuttfil =  5", false, false},
-    {"sim_empty", "-sim", 1, 1, "  Feilstatus ved lesing av kuttfil =  2", false, false},
-    {"sim_foreign", "-sim", 3, 1, "  Feilstatus ved lesing av kuttfil =  2", false, false},
+    {"forts_truncated", "-forts", 2, 1, " Choose other options for running Vardolin", nullptr, false, false},
+    {"sim_missing", "-sim", 0, 1, "  Feilstatus ved lesing av kuttfil =  5", kSimMissing, false, false},
+    {"sim_empty", "-sim", 1, 1, "  Feilstatus ved lesing av kuttfil =  2", kSimUnreadable, false, false},
+    {"sim_foreign", "-sim", 3, 1, "  Feilstatus ved lesing av kuttfil =  2", kSimUnreadable, false, false},
 };
 
 class DamagedCutFile : public testing::TestWithParam<Kuttskade> {};
@@ -153,6 +161,10 @@ TEST_P(DamagedCutFile, EndsAsTheCutFileAllows) {
   std::string out;
   EXPECT_EQ(kjor_modell(data, {s.opsjon}, out), s.exit) << out;
   EXPECT_NE(out.find("\n" + std::string(s.linje) + "\n"), npos) << out;
+  // -sim's stop: the lines as they stand, then one naming the cut file.
+  if (s.neste != nullptr) {
+    EXPECT_NE(out.find("\n" + std::string(s.linje) + "\n" + s.neste + "\n"), npos) << out;
+  }
   if (s.som_normal) {
     // A normal run from no cuts: the same iterations and figures as the
     // normal run, and a new cut file.

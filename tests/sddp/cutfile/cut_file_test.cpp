@@ -394,7 +394,9 @@ TEST(CutFile, EarlierRunsCutsAtStartPerRunCode) {
       {"continuation without a file", false, 1, 0, 0, 0, 10000000, 0,
        "\n  Feil ved lesing av kuttfil.  \n  Fortsetter uten gamle kutt \n\n"},
       {"pure simulation without a file", false, 10, 10, 5, -1, -1, -1,
-       "\n  Feilstatus ved lesing av kuttfil =  5\n  Avslutter beregning.\n\n"},
+       "\n  Feilstatus ved lesing av kuttfil =  5\n  Avslutter beregning.\n KUTT.SDDP is missing: -sim simulates "
+       "with the cuts an earlier run of this data set wrote to KUTT.SDDP in this folder; make such a run first "
+       "(without -sim and -nocutsave).\n\n"},
       {"normal run with a file", true, 0, 0, 0, 300, 1, 52, ""},
       {"continuation with a file", true, 1, 1, 0, 300, 1, 52, ""},
       {"pure simulation with a file", true, 10, 10, 0, 300, 1, 52, ""},

@@ -1379,6 +1379,42 @@ TEST_F(VolumStageTest, InflowVolumesEnterTheWaterBalancesAsTheyAre) {
   }
 }
 
+// Three seasons, weeks 1-17 (lag 0.5 on the state of the week before,
+// noise 0.125), 18-34 and 35-52 (no lag, noise -0.5): a week of a later
+// inflow year takes the season of its week of the year, so week 57 has the
+// inflow of week 5, 5 + 2 (0.125 + 0.5 x 1.0) = 6.25 Mm3 (the other
+// seasons would give 4).
+TEST_F(VolumStageTest, AWeekOfALaterYearTakesTheSeasonOfItsWeekOfTheYear) {
+  const Inndeling& l = kInndelinger[0];
+  for (const std::int32_t uke : {5, 57}) {
+    SCOPED_TRACE(uke);
+    RealStageSources k = lag(l, 0, 0.5, 1.0);
+    Tilsigsmodelldata& m = Tilsigsmodell();
+    m.NSESONG = 3;
+    m.Sesongslutt.allocate_bounds({0}, {3});
+    m.Sesongslutt(0) = 0;
+    m.Sesongslutt(1) = 17;
+    m.Sesongslutt(2) = 34;
+    m.Sesongslutt(3) = 52;
+    m.Laggkoeffisienter.allocate_extents({11, 3});
+    m.StoySannsynlighet.allocate_extents({1, 3});
+    m.StoyAlternativ.allocate_extents({1, 1, 3});
+    for (std::int32_t s = 1; s <= 3; ++s) {
+      m.Laggkoeffisienter(1, s) = s == 1 ? 0.5 : 0.0;
+      m.StoySannsynlighet(1, s) = 1.0;
+      m.StoyAlternativ(1, 1, s) = s == 1 ? 0.125 : -0.5;
+    }
+    RealStage steg(records(), k);
+    ASSERT_EQ(steg.ByggSteg(5, uke, {}, true), 0);
+    double w = 0.0;
+    std::vector<double> z;
+    ASSERT_EQ(steg.Tilsig(true, 1, 1, w, z), 0);
+    const std::span<const double> tilsig = steg.nodetilsig();
+    ASSERT_FALSE(tilsig.empty());
+    EXPECT_NEAR(tilsig[0], 6.25, 1e-6);
+  }
+}
+
 // Cuts on (end content of module 1, of module 2, inflow state): future
 // cost >= K - a c1 - b c2 - g z. A Mm3 sold earns 120 x 0.5 x 1 MW x h x
 // 0.001 / (h x 0.0036) = 16.67 in the first period and 1.39 in the second,

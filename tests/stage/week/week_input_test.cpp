@@ -138,6 +138,41 @@ TEST(StageWeekInput, ConvexModelAndHeadVolumes) {
   EXPECT_FLOAT_EQ(c.u.Pumpekapasitet[0], 20.0F + 0.1F * 100.0F);
 }
 
+// The pump's lift at the evaluation volumes (reference volumes 100 and 200
+// of modules 1 and 2, levels 350 and 320): 0 when the upper module's volume
+// is at or above the upper stop level or the lower stop level at or above
+// the lower module's volume; else a0 + a1 x (level(upper) - level(lower)).
+struct PumpCase {
+  const char* what;
+  float upper_stop;
+  float lower_stop;
+  std::int32_t upper;  // the pump's upper and lower module
+  std::int32_t lower;
+  float lift;
+};
+
+TEST(StageWeekInput, PumpCapacityAtTheStopLevels) {
+  const PumpCase cases[] = {
+      {"inside both stop levels", 1000, 0, 2, 1, 20.0F - 0.1F * (320.0F - 350.0F)},
+      {"upper volume at the upper stop", 200, 0, 2, 1, 0.0F},
+      {"upper volume just below the upper stop", 200.5F, 0, 2, 1, 23.0F},
+      {"lower stop at the lower volume", 1000, 100, 2, 1, 0.0F},
+      {"lower stop just below the lower volume", 1000, 99.5F, 2, 1, 23.0F},
+      {"pumping the other way", 1000, 0, 1, 2, 20.0F - 0.1F * (350.0F - 320.0F)},
+  };
+  for (const PumpCase& p : cases) {
+    SCOPED_TRACE(p.what);
+    Watercourse c;
+    pump_value(c.m.DynRestriksjon, 3, 5, 1, 1) = p.upper_stop;
+    pump_value(c.m.DynRestriksjon, 3, 5, 1, 2) = p.lower_stop;
+    c.m.Pumpedata.PumpeModuler(2, 1) = p.upper;
+    c.m.Pumpedata.PumpeModuler(3, 1) = p.lower;
+    c.u.Pumpekapasitet[0] = -1.0F;  // what an earlier week left
+    ASSERT_EQ(c.run(), 0);
+    EXPECT_FLOAT_EQ(c.u.Pumpekapasitet[0], p.lift);
+  }
+}
+
 TEST(StageWeekInput, FirstWeekAndSmallUpperLimit) {
   for (std::int32_t X : {1, 3}) {
     Watercourse c;

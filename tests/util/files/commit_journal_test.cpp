@@ -20,6 +20,7 @@
 #include "util/files/files.hpp"
 #include "util/files/folder_lock.hpp"
 #include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 
 namespace vardolin {
 namespace {
@@ -247,8 +248,8 @@ TEST_F(CommitJournal, ASetIsNotPutInPlaceOnceTheLockFileIsNotTheOneLocked) {
     test::write_file("B.h5", "earlier B");
     (void)stage_file("A.h5");
     (void)stage_file("B.h5");
-    test::write_file(os_path("A.h5"), "new A");
-    test::write_file(os_path("B.h5"), "new B");
+    EXPECT_TRUE(write_fresh_file(os_path("A.h5"), "new A"));
+    EXPECT_TRUE(write_fresh_file(os_path("B.h5"), "new B"));
     c.endre();
     EXPECT_EQ(folder_lock_holds(), c.holder);
     std::string failed;

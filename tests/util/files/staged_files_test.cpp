@@ -19,10 +19,9 @@
 namespace vardolin {
 namespace {
 
-// Writes `text` to the file the system name of `name` gives.
-void skriv(std::string_view name, const std::string& text) {
-  std::ofstream(os_path(name), std::ios::binary) << text;
-}
+// Writes `text` to the file the system name of `name` gives, made afresh
+// as the run's writers make their files.
+void skriv(std::string_view name, const std::string& text) { EXPECT_TRUE(write_fresh_file(os_path(name), text)); }
 
 class StagedFiles : public testing::Test {
  protected:
@@ -104,7 +103,7 @@ TEST_F(StagedFiles, HeldFilesGoInPlaceTogetherOrNotAtAll) {
     skriv("ENMRES.h5", "new results");
     hold_finished_file("KUTT.SDDP");
     hold_finished_file("indvan.vln");
-    test::write_file("KUTT.SDDP.tmp", "new cuts");
+    skriv("KUTT.SDDP.tmp", "new cuts");
     EXPECT_EQ(place_finished_file("KUTT.SDDP.tmp", "KUTT.SDDP"), 0);
     // Not renamed yet, but reads of the name reach this run's file.
     EXPECT_EQ(test::read_file("KUTT.SDDP"), "earlier cuts");
@@ -115,7 +114,7 @@ TEST_F(StagedFiles, HeldFilesGoInPlaceTogetherOrNotAtAll) {
       EXPECT_TRUE(staged_files_spoiled());
       discard_staged_files();
     } else {
-      test::write_file("indvan.vln.tmp", "new values");
+      skriv("indvan.vln.tmp", "new values");
       EXPECT_EQ(place_finished_file("indvan.vln.tmp", "indvan.vln"), 0);
       std::string failed;
       EXPECT_EQ(commit_staged_files(failed), 0);
@@ -129,7 +128,7 @@ TEST_F(StagedFiles, HeldFilesGoInPlaceTogetherOrNotAtAll) {
     // failure of it spoils nothing.
     spoil_held_file("KUTT.SDDP");
     EXPECT_FALSE(staged_files_spoiled());
-    test::write_file("KUTT.SDDP.tmp", "later cuts");
+    skriv("KUTT.SDDP.tmp", "later cuts");
     EXPECT_EQ(place_finished_file("KUTT.SDDP.tmp", "KUTT.SDDP"), 0);
     EXPECT_EQ(test::read_file("KUTT.SDDP"), "later cuts");
   }
@@ -147,7 +146,7 @@ TEST_F(StagedFiles, APublishedHeldFileIsInPlaceAndItsNameStaysHeld) {
     const std::string par[] = {"HKORR.SDDP", "MAGVOL.SDDP"};
     EXPECT_EQ(publish_held_files(par, failed), 0);  // nothing staged yet: nothing done
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
-    test::write_file("HKORR.SDDP.tmp", "first pass");
+    skriv("HKORR.SDDP.tmp", "first pass");
     EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "earlier terms");
     EXPECT_EQ(publish_held_files(par, failed), 0);
@@ -155,7 +154,7 @@ TEST_F(StagedFiles, APublishedHeldFileIsInPlaceAndItsNameStaysHeld) {
     EXPECT_FALSE(std::filesystem::exists(kCommitJournal));
     EXPECT_FALSE(std::filesystem::exists("HKORR.SDDP.tmp"));
     EXPECT_EQ(os_path("HKORR.SDDP"), "HKORR.SDDP");
-    test::write_file("HKORR.SDDP.tmp", "rerun");
+    skriv("HKORR.SDDP.tmp", "rerun");
     EXPECT_EQ(place_finished_file("HKORR.SDDP.tmp", "HKORR.SDDP"), 0);
     EXPECT_EQ(test::read_file("HKORR.SDDP"), "first pass");  // held again
     if (rerun_finishes) {
@@ -172,9 +171,9 @@ TEST_F(StagedFiles, TheSignalSafeRemovalTakesEveryTemporaryFileInBeing) {
   test::write_file("R.h5", "earlier run");
   (void)stage_file("R.h5");
   skriv("R.h5", "this run");
-  test::write_file("K.tmp", "being written");
+  skriv("K.tmp", "being written");
   note_temporary_file("K.tmp");
-  test::write_file("Done.tmp", "renamed into place by its writer");
+  skriv("Done.tmp", "renamed into place by its writer");
   note_temporary_file("Done.tmp");
   forget_temporary_file("Done.tmp");
   remove_temporary_files_now();

@@ -195,6 +195,52 @@ TEST(Doorbells, ASleepingWaitGetsItsMessage) {
   }
 }
 
+// Process 0 waits until process 1, in a wait for a message from it, sleeps
+// on its doorbell (a wait gives the processor away by yielding only for its
+// first 20 ms, and not at all once yields cost other work its time), then
+// sends and rings. The counts show what each side did: process 1 slept on
+// its doorbell, process 0 rang it once. Yields are taken as cheap, so
+// process 1 yields for its first 20 ms whatever the machine's load, and
+// must sleep after them. The guard on the first wait only keeps a wait
+// that never sleeps from holding the test for ever.
+TEST(Doorbells, AWaitThatLastsSleepsOnItsDoorbellAndTheSenderRingsIt) {
+  const int own = test::mpi_rank();
+  set_mpi_yields_cheap(true);
+  for (const int from : {kMpiAnyPartner, 0}) {
+    SCOPED_TRACE(from < 0 ? "from any process" : "from process 0");
+    const MpiWaitCounts before = mpi_wait_counts();
+    if (own == 0) {
+      const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      bool asleep = false;
+      while (!(asleep = mpi_bell_asleep(1)) && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      EXPECT_TRUE(asleep) << "process 1 never slept on its doorbell in its wait";
+      double value = 4.5;
+      MPI_Request req = MPI_REQUEST_NULL;
+      ASSERT_EQ(MPI_Isend(&value, 1, MPI_DOUBLE, 1, 6, MPI_COMM_WORLD, &req), MPI_SUCCESS);
+      mpi_ring(1);
+      EXPECT_EQ(mpi_wait_counts().rings - before.rings, 1);
+      MPI_Status status;
+      ASSERT_EQ(mpi_wait_yielding(req, status, kMpiWaitSpin, 1), MPI_SUCCESS);
+    } else if (own == 1) {
+      double value = 0.0;
+      MPI_Request req = MPI_REQUEST_NULL;
+      ASSERT_EQ(MPI_Irecv(&value, 1, MPI_DOUBLE, from < 0 ? MPI_ANY_SOURCE : from, 6, MPI_COMM_WORLD, &req),
+                MPI_SUCCESS);
+      MPI_Status status;
+      ASSERT_EQ(mpi_wait_yielding(req, status, kMpiWaitSpin, from), MPI_SUCCESS);
+      EXPECT_EQ(value, 4.5);
+      const MpiWaitCounts after = mpi_wait_counts();
+      EXPECT_EQ(after.waits - before.waits, 1);
+      EXPECT_GE(after.sleeps - before.sleeps, 1);
+      EXPECT_GE(after.yields - before.yields, 1);
+      EXPECT_EQ(after.naps, before.naps);
+    }
+    ASSERT_EQ(mpi_barrier(), MPI_SUCCESS);
+  }
+  set_mpi_yields_cheap(false);
+}
+
 // A run of several processes asks for time slices of 0.2 ms, so that a
 // process woken by a partner takes its core from other work at once.
 TEST(TimeSlices, ARunOfSeveralProcessesAsksForShortSlices) {

@@ -181,6 +181,13 @@ TEST(TokenReader, Keywords) {
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 0);
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
   EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
+  // A field of a fixed-width writer: its trailing blanks are no part of
+  // the word.
+  line = "KUTT   ;indvv ;KUT ;";
+  TOKEN_PREPARE_LINE(line);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 1);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), 0);
+  EXPECT_EQ(TOKEN_NEXT_TEXT1000(line, "KUTT", "INDVV"), -1);
 }
 
 TEST(TokenReader, ReplaceCharacterOverTheWholeText) {
