@@ -83,7 +83,9 @@ TEST(OptionNotices, TheRunSaysWhyAnOptionOrAnAnswerTakesNoEffect) {
     EXPECT_EQ(kjor_modell(c.data, c.options, out, c.answers), c.status) << out;
     vardolin::test::expect_in_order(out, c.wanted);
     EXPECT_EQ(out.find(c.not_wanted), std::string::npos) << out;
-    if (c.file != nullptr) EXPECT_TRUE(std::filesystem::exists(c.data / c.file)) << c.file << "\n" << out;
+    if (c.file != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(c.data / c.file)) << c.file << "\n" << out;
+    }
   }
 }
 

@@ -83,49 +83,23 @@ int kjor_med_hogde(Skjema s, const fs::path& data, const fs::path& ut) {
 }
 
 // The uninterrupted run of the data set (its first pass, then the rerun)
-// in `data`. The run is made once for every test that asks for it while
-// the programs and the description stay as they are, in a folder of the
-// build beside the program's own (named by the programs' sizes and times
-// and the description, made under a name of its own and renamed into
-// place), and copied. `out`: that run's output, or what failed.
+// in `data`, made once for every test that asks for it and copied.
+// `out`: that run's output, or what failed.
 bool uavbrutt(Datasett d, Skjema s, const fs::path& data, std::string& out) {
   const std::string spec = beskrivelse(d);
-  const std::string program = vardolin::test::filmerke(VARDOLIN_TEST_PROGRAM);
-  const std::string maker = vardolin::test::filmerke(VARDOLIN_TEST_MKDATA);
-  if (spec.empty() || program.empty() || maker.empty()) {
-    out = "the description or a program cannot be read";
+  if (spec.empty()) {
+    out = "the description cannot be read";
     return false;
   }
-  const fs::path lager = fs::path(VARDOLIN_TEST_PROGRAM).parent_path().parent_path() / "test-cache";
-  const std::string nokkel = std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + spec + "/head/" + std::to_string(static_cast<int>(s))));
-  const fs::path ferdig = lager / ("head-correction-run-" + nokkel);
-  std::error_code ec;
-  if (!fs::exists(ferdig / "made", ec)) {
-    const fs::path ny = lager / ("head-correction-run-" + nokkel + ".part-" + std::to_string(::getpid()));
-    fs::remove_all(ny, ec);
-    fs::create_directories(ny, ec);
-    std::string logg;
-    bool laget = lag(d, ny, ny / "data", logg);
-    if (laget) {
-      const int wstatus = kjor_med_hogde(s, ny / "data", ny / "run.out");
-      logg = read_file(ny / "run.out");
-      laget = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
-    }
-    if (!laget) {
-      out = logg;
-      fs::remove_all(ny, ec);
-      return false;
-    }
-    write_file(ny / "made", logg);
-    fs::rename(ny, ferdig, ec);
-    if (ec) fs::remove_all(ny, ec);
-  }
-  out = read_file(ferdig / "made");
-  if (!vardolin::test::kopier_mappe(ferdig / "data", data)) {
-    out = "the made run could not be copied from " + ferdig.string();
-    return false;
-  }
-  return true;
+  return vardolin::test::laget_en_gang(
+      "head-correction-run", spec + "/head/" + std::to_string(static_cast<int>(s)),
+      [&](const fs::path& ny, std::string& logg) {
+        if (!lag(d, ny, ny / "data", logg)) return false;
+        const int wstatus = kjor_med_hogde(s, ny / "data", ny / "run.out");
+        logg = read_file(ny / "run.out");
+        return WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+      },
+      data, out);
 }
 
 // The bytes of every file of a run's folder but its lock (which holds the

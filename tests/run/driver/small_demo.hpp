@@ -99,38 +99,34 @@ inline bool kopier_mappe(const std::filesystem::path& fra, const std::filesystem
   return true;
 }
 
-// The small demo data set in `data`, run once with the data set's answers
-// and "-nohead", or as `kjoring` runs it (`variant` names that run: one
-// name, one way). The run is the same for every test that asks for it
-// while the programs and the description stay as they are: it is made
-// once, in a folder beside the program's own folder named by the
-// programs' sizes and times, the description and the variant (made under a
-// name of its own and renamed into place, so that tests running at the
-// same time never see half of it), and copied. `out`: the output of the
-// run that made it, or what failed.
-using Demokjoring = std::function<bool(const std::filesystem::path& data, std::string& out)>;
-inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out, const std::string& variant = "",
-                             const Demokjoring& kjoring = {}) {
+// A run folder made once for every test that asks for it while the
+// programs and what `beskrivelse` names stay as they are: `lag` makes the
+// folder's data set and runs it in `ny` / "data" (its output into `logg`,
+// false when it failed), in a folder beside the program's own named by
+// `navn` and a key of the programs' sizes and times and `beskrivelse`
+// (made under a name of its own and renamed into place, so that tests
+// running at the same time never see half of it); the made folder is
+// copied to `data`. `out`: the output of the run that made it, or what
+// failed.
+using Engangslaging = std::function<bool(const std::filesystem::path& ny, std::string& logg)>;
+inline bool laget_en_gang(const std::string& navn, const std::string& beskrivelse, const Engangslaging& lag,
+                          const std::filesystem::path& data, std::string& out) {
   namespace fs = std::filesystem;
-  const std::string spec = liten_demospesifikasjon();
   const std::string program = filmerke(VARDOLIN_TEST_PROGRAM), maker = filmerke(VARDOLIN_TEST_MKDATA);
-  if (spec.empty() || program.empty() || maker.empty()) {
-    out = "the demo description or a program cannot be read";
+  if (program.empty() || maker.empty()) {
+    out = "a program cannot be read";
     return false;
   }
   const fs::path lager = fs::path(VARDOLIN_TEST_PROGRAM).parent_path().parent_path() / "test-cache";
-  const std::string nokkel =
-      std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + spec + "/" + variant));
-  const fs::path ferdig = lager / ("small-demo-run-" + nokkel);
+  const std::string nokkel = std::to_string(std::hash<std::string>{}(program + "/" + maker + "/" + beskrivelse));
+  const fs::path ferdig = lager / (navn + "-" + nokkel);
   std::error_code ec;
   if (!fs::exists(ferdig / "made", ec)) {
-    const fs::path ny = lager / ("small-demo-run-" + nokkel + ".part-" + std::to_string(::getpid()));
+    const fs::path ny = lager / (navn + "-" + nokkel + ".part-" + std::to_string(::getpid()));
     fs::remove_all(ny, ec);
     fs::create_directories(ny, ec);
     std::string logg;
-    const bool laget = lag_liten_demo(ny, ny / "data", logg) &&
-                       (kjoring ? kjoring(ny / "data", logg) : kjor_modell(ny / "data", {}, logg) == 0);
-    if (!laget) {
+    if (!lag(ny, logg)) {
       out = logg;
       fs::remove_all(ny, ec);
       return false;
@@ -146,6 +142,26 @@ inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out
     return false;
   }
   return true;
+}
+
+// The small demo data set in `data`, run once with the data set's answers
+// and "-nohead", or as `kjoring` runs it (`variant` names that run: one
+// name, one way); made once and copied, as laget_en_gang does.
+using Demokjoring = std::function<bool(const std::filesystem::path& data, std::string& out)>;
+inline bool kjort_liten_demo(const std::filesystem::path& data, std::string& out, const std::string& variant = "",
+                             const Demokjoring& kjoring = {}) {
+  const std::string spec = liten_demospesifikasjon();
+  if (spec.empty()) {
+    out = "the demo description cannot be read";
+    return false;
+  }
+  return laget_en_gang(
+      "small-demo-run", spec + "/" + variant,
+      [&](const std::filesystem::path& ny, std::string& logg) {
+        return lag_liten_demo(ny, ny / "data", logg) &&
+               (kjoring ? kjoring(ny / "data", logg) : kjor_modell(ny / "data", {}, logg) == 0);
+      },
+      data, out);
 }
 
 // Keeps what a failed case leaves for reading after the test run: when the

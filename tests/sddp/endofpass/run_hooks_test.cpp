@@ -395,6 +395,23 @@ TEST(RunHooks, RestrictionGroupsReleasedAndBuiltAgainByTheNextSetUp) {
   reset_sluttsimdata();
 }
 
+// An area's detail week data over the given module lists (no state rows,
+// not sequential).
+Detaljukedata ukedata(std::int32_t omraade, std::int32_t n, std::span<const float> ref, std::span<const float> prod,
+                      std::span<const float> tapp, std::span<const float> forbi, std::span<const float> flom,
+                      std::span<const float> tilsig) {
+  Detaljukedata d;
+  d.omraade = omraade;
+  d.n = n;
+  d.referansevolum = ref;
+  d.produksjon = prod;
+  d.tapping = tapp;
+  d.forbislipp = forbi;
+  d.flom = flom;
+  d.tilsig = tilsig;
+  return d;
+}
+
 // The shared week of two load periods (h = 0.25, 0.75) with the module
 // quantities of an area of two modules; every product below is exact in
 // single precision.
@@ -402,7 +419,7 @@ struct Detaljuke : test::Uke2 {
   std::vector<float> ref{10.0f, 20.0f}, prod{11.0f, 12.0f, 21.0f, 22.0f}, tapp{1.0f, 2.0f, 3.0f, 4.0f},
       forbi{5.0f, 6.0f, 7.0f, 8.0f}, flom{4.0f, 8.0f}, tilsig{40.0f, 80.0f};
   Detaljukedata d(std::int32_t omraade) const {
-    return Detaljukedata{omraade, 2, ref, prod, tapp, forbi, flom, tilsig};
+    return ukedata(omraade, 2, ref, prod, tapp, forbi, flom, tilsig);
   }
 };
 
@@ -784,7 +801,7 @@ TEST(RunHooks, DetailedWeekIntoTheModuleSeries) {
     u.nper = P;
     u.h = c.h;
     u.dataperiode = c.dataperiode;
-    const Detaljukedata d{1, c.n, ref, prod, tapp, forbi, flom, tilsig};
+    const Detaljukedata d = ukedata(1, c.n, ref, prod, tapp, forbi, flom, tilsig);
     ASSERT_EQ(LagreModuluke(r, d, u, c.uke, c.teller, arb), c.status);
     if (c.status != 0) continue;
     const std::int32_t t0 = (c.uke - r.JSTART) * 4;
