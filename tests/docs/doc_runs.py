@@ -24,6 +24,8 @@ repeat   two runs with KWO_TEST=1 differ only in the files, bytes and log
 Exit status 0 when everything holds, 1 otherwise (each fault on a line).
 """
 import argparse
+import fcntl
+import hashlib
 import os
 import re
 import shutil
@@ -94,12 +96,48 @@ def words(text):
     return " ".join(text.split())
 
 
+def file_mark(path):
+    """What tells one build of a file from another: its size and time."""
+    st = os.stat(path)
+    return "%s:%d:%d" % (path, st.st_size, st.st_mtime_ns)
+
+
 def make_demo(a, folder):
-    """The demo as make demo makes and runs it (tools/run-demo.sh)."""
-    status, out = shell("bash tools/run-demo.sh %s %s 1" % (a.build, folder), a.root)
-    if status != 0:
-        fault("the demo script failed (%d):\n%s" % (status, out))
-    return out
+    """The demo as make demo makes and runs it (tools/run-demo.sh), into
+    `folder`; its output, with the folder's name as make demo prints it.
+    The run is the same for every test that asks for it while the programs,
+    the description and the script stay as they are: it is made once, in a
+    folder of the build named by them (made under a name of its own and
+    renamed into place, under a lock that a test asking at the same time
+    waits for), and copied."""
+    marks = [file_mark(os.path.join(a.build, "bin", p)) for p in ("vardolin", "vardolin-mkdata")]
+    marks += [read(os.path.join(a.root, f)) for f in ("demo/demo.spec", "tools/run-demo.sh")]
+    key = hashlib.sha256("\0".join(marks).encode("latin-1")).hexdigest()[:16]
+    cache = os.path.join(a.build, "test-cache", "docs-demo-run-" + key)
+    os.makedirs(os.path.dirname(cache), exist_ok=True)
+    # One test makes it while another that asks at the same time waits.
+    lock = os.open(cache + ".lock", os.O_RDWR | os.O_CREAT, 0o644)
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    if not os.path.exists(os.path.join(cache, "made")):
+        part = "%s.part-%d" % (cache, os.getpid())
+        shutil.rmtree(part, ignore_errors=True)
+        os.makedirs(part)
+        status, out = shell("bash tools/run-demo.sh %s %s 1" % (a.build, os.path.join(part, "run")), a.root)
+        if status != 0:
+            shutil.rmtree(part, ignore_errors=True)
+            os.close(lock)
+            fault("the demo script failed (%d):\n%s" % (status, out))
+            return out
+        with open(os.path.join(part, "made"), "w", encoding="latin-1") as f:
+            f.write(out.replace(os.path.join(part, "run"), "\0"))
+        try:
+            os.rename(part, cache)
+        except OSError:  # another test put its copy in place first: that one stays
+            shutil.rmtree(part, ignore_errors=True)
+    os.close(lock)
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(cache, "run"), folder, symlinks=True)
+    return read(os.path.join(cache, "made")).replace("\0", folder)
 
 
 def fresh(a, spec, folder):
