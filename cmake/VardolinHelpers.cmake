@@ -248,14 +248,17 @@ function(vardolin_unity_all)
   endwhile()
 endfunction()
 
-# vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# vardolin_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [COST <n>])
 # One GoogleTest program; each test suite becomes its own CTest case (each
 # TEST with VARDOLIN_TEST_PER_CASE, and in the programs named in
 # VARDOLIN_TEST_CASE_PROGRAMS, tests/CMakeLists.txt) so that ctest runs them
 # in parallel; the TIMEOUT holds for each TEST. Tests that write files use a fresh temporary folder
 # (tests/support/temp_dir.hpp), so parallel cases never share a file.
+# COST (programs of one case per TEST only) marks cases that run whole
+# programs for a minute or more, so that a first test run, which has no
+# measured times, starts them early instead of ending with one alone.
 function(vardolin_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -274,10 +277,14 @@ function(vardolin_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vardolin_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   vardolin_test_compile_options(${T_NAME})
   if(VARDOLIN_TEST_PER_CASE OR T_NAME IN_LIST VARDOLIN_TEST_CASE_PROGRAMS)
+    set(properties TIMEOUT ${T_TIMEOUT})
+    if(T_COST)
+      list(APPEND properties COST ${T_COST})
+    endif()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${T_TIMEOUT})
+      PROPERTIES ${properties})
   else()
     vardolin_discover_suites(${T_NAME} ${T_TIMEOUT})
   endif()
