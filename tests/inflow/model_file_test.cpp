@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,27 @@ TEST(InflowModelFile, RecordsAndSeasonListWrap) {
   ASSERT_GE(lines.size(), 5U);
   EXPECT_EQ(lines[3].size(), 2U + 150U * 6U);
   EXPECT_EQ(lines[4].size(), 11U * 6U);  // values 151..161 without leading blanks
+}
+
+// The descriptors the process has open.
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// A written model file is put in place as the file made, and the process
+// keeps nothing of it open: a long run that writes it again and again
+// holds no descriptor and no removed file's space for it.
+TEST(InflowModelFile, WritingKeepsNothingOpen) {
+  test::TempDir dir(true);
+  reset_files();
+  const Model m = make_model(2, 4, 2, 2, 7);
+  const std::size_t before = open_descriptors();
+  ASSERT_EQ(write(m), 0);
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_TRUE(std::filesystem::is_regular_file("TILSIG.SDDP"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("TILSIG.SDDP.tmp")));
 }
 
 // The bytes of a one-series, two-week model, written out by hand.

@@ -1394,6 +1394,34 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
   EXPECT_EQ(error, "line 1: pump is yes or no, not T");
 }
 
+// Links planted at the temporary names of the text files (in a folder that
+// is already there) are never written through: the file outside stays as
+// it was and each file is written in the folder.
+TEST(MkdataProgram, NeverWritesThroughALinkAtATemporaryName) {
+  test::TempDir dir(true);
+  reset_files();
+  reset_calendar();
+  const Spec spec = demo_spec();
+  std::filesystem::create_directory("outside");
+  std::ofstream("outside/victim") << "a file outside\n";
+  std::filesystem::create_directory("set");
+  const std::string names[] = {spec.name + ".ENMD", "orvandel.CPAR", "straff.CPAR"};
+  for (const std::string& n : names) std::filesystem::create_symlink("../outside/victim", "set/" + n + ".tmp");
+  std::string error;
+  EXPECT_EQ(generate_from(spec, "set", error), 0) << error;
+  std::ifstream in("outside/victim");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "a file outside\n");
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("set/" + n)));
+    EXPECT_GT(std::filesystem::file_size("set/" + n), 0U);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("set/" + n + ".tmp")));
+  }
+  reset_files();
+  reset_calendar();
+}
+
 TEST_F(DemoSet, AnswerFileFollowsTheDialog) {
   std::ifstream in("answers.txt");
   std::vector<std::string> lines;

@@ -17,6 +17,7 @@
 #include "util/files/files.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/record_file.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/format/format.hpp"
 #include "watervalues/vverd/vverd_batch.hpp"
 
@@ -51,16 +52,15 @@ void need(int status, const std::string& file) {
 // A text file written under "<name>.tmp" and renamed into place.
 void write_text(const std::string& name, const std::vector<std::string>& lines) {
   const std::string tmp = name + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) throw Failure{"writing " + name + " failed"};
+  std::string text;
+  for (const std::string& l : lines) {
+    text += l;
+    text += '\n';
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  // Made afresh under the temporary name, never through a link planted there.
+  if (!write_fresh_file(tmp, text)) throw Failure{"writing " + name + " failed"};
+  if (!put_made_file_in_place(tmp, name)) {
+    remove_own_file(tmp);
     throw Failure{"writing " + name + " failed"};
   }
 }

@@ -3,6 +3,8 @@
 #include "area/profiles/profile_archive.hpp"
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -173,17 +175,9 @@ int write_archive(const std::string& filnavn, const Profilarkiv& arkiv) {
       }
     }
   }
-  if (CLOSE_UNIT(unit) != 0) {
-    std::error_code ignored;
-    std::filesystem::remove(os_path(temporary), ignored);
-    open_failure(name, "Skriving avsluttes.");
-    return 1;
-  }
-  std::error_code error;
-  std::filesystem::rename(os_path(temporary), os_path(name), error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(os_path(temporary), ignored);
+  // Put in place only while the temporary file is the one written here.
+  if (CLOSE_UNIT(unit) != 0 || place_finished_file(temporary, name) != 0) {
+    remove_own_file(os_path(temporary));
     open_failure(name, "Skriving avsluttes.");
     return 1;
   }

@@ -4,6 +4,8 @@
 #include "util/arrays/parray.hpp"
 #include "util/control/control_file.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
@@ -100,12 +102,11 @@ int write_lines(const std::string& name, const std::vector<std::string>& lines, 
     }
   }
   const int c = CLOSE_UNIT(unit);
-  std::error_code error;
-  if (c == 0) std::filesystem::rename(os_path(temporary), os_path(name), error);
-  if (c != 0 || error) {
-    std::error_code ignored;
-    std::filesystem::remove(os_path(temporary), ignored);
-    return c != 0 ? c : kIoErrWrite;
+  // Put in place only while the temporary file is the one written here.
+  const int placed = c == 0 ? place_finished_file(temporary, name) : 0;
+  if (c != 0 || placed != 0) {
+    remove_own_file(os_path(temporary));
+    return c != 0 ? c : placed;
   }
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -123,10 +125,11 @@ bool write_return_file(std::int32_t outcome) {
   if (st == 0) st = write_line(unit, tran_return_line2(outcome));
   if (CLOSE_UNIT(unit) != 0 && st == 0) st = kIoErrClose;
   std::error_code ec;
-  if (st == 0) std::filesystem::rename(os_path(temp_name), os_path(file_name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (st == 0 && place_finished_file(temp_name, file_name) != 0) ec = std::make_error_code(std::errc::io_error);
   if (st != 0 || ec) {
     // Leave no half-written file behind; the old file stays as it was.
-    std::filesystem::remove(os_path(temp_name), ec);
+    remove_own_file(os_path(temp_name));
     open_failure_message(file_name);
     return false;
   }

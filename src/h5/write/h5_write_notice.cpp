@@ -3,6 +3,8 @@
 
 #include "h5/write/h5_write_layer.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/mpi/mpi_prosess.hpp"
 #include "util/screen/console_sink.hpp"
@@ -105,8 +107,8 @@ void h5w_write_hdf5_notice() {
     std::filesystem::remove(temporary, ec);
     return;
   }
-  std::filesystem::rename(temporary, std::string(kNoticeFile), ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  // Put in place only while the temporary file is the one written here.
+  if (place_finished_file(temporary, kNoticeFile) != 0) remove_own_file(os_path(temporary));
 }
 
 }  // namespace vardolin

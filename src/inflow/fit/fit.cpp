@@ -21,6 +21,8 @@
 #include "series/periods/prisavsnitt.hpp"
 #include "series/week/week_values.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -54,9 +56,10 @@ void simulate_to(const char* name, const PArray<double, 3>& noise, std::int32_t 
   }
   (void)simuler_tilsig(noise, NUKE, NY, NSER, NSTOY, mean, sd, lagg, weights, NSESONG, ses_merke, naarsim, unit);
   std::error_code ec;
-  std::filesystem::rename(os_path(temp), os_path(name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (place_finished_file(temp, name) != 0) ec = std::make_error_code(std::errc::io_error);
   if (ec) {
-    std::filesystem::remove(os_path(temp), ec);
+    remove_own_file(os_path(temp));
     say(std::string(" Feil ved skriving av fil ") + name);
   }
 }

@@ -8,6 +8,8 @@
 
 #include "util/console/console_mode.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -340,10 +342,10 @@ int SkrivTilsigsmodell(std::int32_t NSER, std::int32_t STAAR, std::int32_t ISLAA
     }
   }
   if (CLOSE_UNIT(unit) != 0) ok = false;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(os_path(temp_name), os_path(name), ec);
-  if (!ok || ec) {
-    std::filesystem::remove(os_path(temp_name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (ok && place_finished_file(temp_name, name) != 0) ok = false;
+  if (!ok) {
+    remove_own_file(os_path(temp_name));
     return refuse();
   }
   return 0;

@@ -11,6 +11,8 @@
 
 #include "util/console/console_mode.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 
@@ -142,9 +144,10 @@ int SkrivStdTilsigsparametre(std::string_view std_filnavn, std::int32_t& NPRBRUK
   }
   if (CLOSE_UNIT(unit) != 0) ok = false;
   std::error_code ec;
-  if (ok) std::filesystem::rename(os_path(temp_name), os_path(name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (ok && place_finished_file(temp_name, name) != 0) ec = std::make_error_code(std::errc::io_error);
   if (!ok || ec) {
-    std::filesystem::remove(os_path(temp_name), ec);
+    remove_own_file(os_path(temp_name));
     return kIoErrWrite;
   }
   return 0;

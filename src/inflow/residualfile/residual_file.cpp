@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -108,9 +110,10 @@ int SkrivResidualfil(std::string_view filnavn, const PArray<double, 3>& Residual
     }
   }
   if (CLOSE_UNIT(unit) != 0) ok = false;
-  if (ok) std::filesystem::rename(os_path(temp_name), os_path(name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (ok && place_finished_file(temp_name, name) != 0) ec = std::make_error_code(std::errc::io_error);
   if (!ok || ec) {
-    std::filesystem::remove(os_path(temp_name), ec);
+    remove_own_file(os_path(temp_name));
     write_refused("Fila kunne ikke skrives");
     return 1;
   }

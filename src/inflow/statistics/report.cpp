@@ -6,6 +6,8 @@
 
 #include "inflow/statistics/statistics.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 
 namespace vardolin {
@@ -53,10 +55,10 @@ int LukkTilsigsrapport() {
   if (!report.named) return status;
   std::error_code ec;
   if (status == 0) {
-    std::filesystem::rename(os_path(temporary_name()), os_path(kReportFile), ec);
-    if (ec) status = kIoErrClose;
+    // Put in place only while the temporary file is the one written here.
+    if (place_finished_file(temporary_name(), kReportFile) != 0) status = kIoErrClose;
   }
-  if (status != 0) std::filesystem::remove(os_path(temporary_name()), ec);
+  if (status != 0) remove_own_file(os_path(temporary_name()));
   return status;
 }
 

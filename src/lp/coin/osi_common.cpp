@@ -4,6 +4,7 @@
 #include <CoinMpsIO.hpp>
 #include <OsiSolverInterface.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "lp/files/solver_files.hpp"
+#include "util/files/temporary_files.hpp"
 
 namespace vardolin::coin {
 
@@ -216,12 +218,56 @@ void name_rows(OsiSolverInterface& s, const LpTags& tags, const int* row_tag, in
 
 namespace {
 
-// The library writes its dumps with a plain create: whatever holds the name
-// (a link to a file elsewhere, say) is removed first, so that the dump is a
-// new file of the folder.
-void remove_dump_name(const std::string& path) {
-  struct stat sb {};
-  if (::lstat(path.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) (void)::unlink(path.c_str());
+// The library writes a file by its name with a plain create, which follows
+// a link and truncates: each dump is made afresh here (the name removed,
+// the file created exclusively without following a link) and the library
+// writes into that very file, given as a stream or by the process's name of
+// its descriptor, so that nothing planted at the name after its removal is
+// written through. Where the system has no names of descriptors the name
+// itself is given.
+class DumpFile {
+ public:
+  explicit DumpFile(const std::string& path) : path_(path), fd_(create_fresh_file(path, O_WRONLY, 0666)) {}
+  ~DumpFile() {
+    if (fd_ >= 0) (void)::close(fd_);
+    forget_made_file(path_);
+  }
+  DumpFile(const DumpFile&) = delete;
+  DumpFile& operator=(const DumpFile&) = delete;
+
+  // A stream on the file made (null when it could not be made); the caller
+  // closes it, which closes the file.
+  std::FILE* stream() {
+    if (fd_ < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd_, "w");
+    if (f != nullptr) fd_ = -1;
+    return f;
+  }
+
+  // A name that reaches only the file made; empty when it could not be made.
+  std::string name() const {
+    if (fd_ < 0) return std::string();
+    const std::string own = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat made {};
+    struct stat by_name {};
+    if (::fstat(fd_, &made) == 0 && ::stat(own.c_str(), &by_name) == 0 && made.st_dev == by_name.st_dev &&
+        made.st_ino == by_name.st_ino)
+      return own;
+    return path_;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Writes the LP file of `stem` through a stream on a file made afresh.
+void write_lp_dump(const OsiSolverInterface& solver, const std::string& stem, double epsilon, int decimals) {
+  DumpFile file(stem + ".lp");
+  std::FILE* f = file.stream();
+  if (f == nullptr) return;
+  solver.writeLp(f, epsilon, 10, decimals, 1.0, true);
+  (void)std::fclose(f);
 }
 
 }  // namespace
@@ -230,8 +276,7 @@ void lp_write_named(OsiSolverInterface& solver, const std::string& stem, const l
   const LpTags tags = read_lptags_file("LPtags");
   if (!tags.col_prefixes.empty()) name_columns(solver, tags, a.col_tag, *a.ncol);
   if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
-  remove_dump_name(stem + ".lp");
-  solver.writeLp(stem.c_str(), "lp", 0.001, 10, 6, 1.0, true);
+  write_lp_dump(solver, stem, 0.001, 6);
 }
 
 void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const lp_solve_args& a,
@@ -241,8 +286,7 @@ void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const 
     name_columns(solver, tags, a.col_tag, *a.ncol);
     if (!tags.row_prefixes.empty()) name_rows(solver, tags, a.row_tag, *a.nrow);
   }
-  remove_dump_name(stem + ".lp");
-  solver.writeLp(stem.c_str(), "lp", 1e-6, 10, 8, 1.0, true);
+  write_lp_dump(solver, stem, 1e-6, 8);
   if (error_dump) {
     // Plain text: the interface's own MPS writers compress the file.
     std::vector<std::string> rows;
@@ -265,8 +309,9 @@ void mip_write_named(OsiSolverInterface& solver, const std::string& stem, const 
     writer.setMpsData(*solver.getMatrixByCol(), solver.getInfinity(), solver.getColLower(), solver.getColUpper(),
                       obj.data(), integrality.data(), solver.getRowLower(), solver.getRowUpper(), col_ptrs.data(),
                       row_ptrs.data());
-    remove_dump_name(stem + ".mps");
-    writer.writeMps((stem + ".mps").c_str(), 0, 0, 2);
+    DumpFile file(stem + ".mps");
+    const std::string name = file.name();
+    if (!name.empty()) writer.writeMps(name.c_str(), 0, 0, 2);
   }
 }
 

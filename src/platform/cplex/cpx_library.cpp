@@ -316,6 +316,43 @@ void remove_name(const std::string& path) {
   if (::lstat(path.c_str(), &sb) == 0 && !S_ISDIR(sb.st_mode)) (void)::unlink(path.c_str());
 }
 
+// A file GLPK writes by its name: made afresh here (the name removed, the
+// file created exclusively without following a link), and GLPK given the
+// process's name of its descriptor, which reaches only the file made, so
+// that nothing planted at the name after its removal is opened through.
+// Where the system has no such names the name itself is given. A name that
+// ends in ".gz" (which GLPK compresses) is removed and given as it is.
+class LibraryFile {
+ public:
+  explicit LibraryFile(const std::string& path) {
+    remove_name(path);
+    name_ = path;
+    if (path.size() >= 3 && path.compare(path.size() - 3, 3, ".gz") == 0) return;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      name_.clear();
+      return;
+    }
+    const std::string own = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat made {};
+    struct stat by_name {};
+    if (::fstat(fd_, &made) == 0 && ::stat(own.c_str(), &by_name) == 0 && made.st_dev == by_name.st_dev &&
+        made.st_ino == by_name.st_ino)
+      name_ = own;
+  }
+  ~LibraryFile() {
+    if (fd_ >= 0) (void)::close(fd_);
+  }
+  LibraryFile(const LibraryFile&) = delete;
+  LibraryFile& operator=(const LibraryFile&) = delete;
+  explicit operator bool() const { return !name_.empty(); }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+};
+
 std::FILE* open_own_stream(const std::string& path, bool append) {
   int fd = -1;
   if (append) {
@@ -871,9 +908,10 @@ int CPXwriteprob(CpxEnvironment* env, CpxProblem* lp, std::string_view filename,
   if (!filetype.empty() && !mps && filetype != "LP" && filetype != "lp") return kCpxErrBadArgument;
   return guarded([&] {
     const std::string path = text_of(filename);
-    remove_name(path);
-    const int rc = mps ? glp_write_mps(lp->glp.get(), GLP_MPS_FILE, nullptr, path.c_str())
-                       : glp_write_lp(lp->glp.get(), nullptr, path.c_str());
+    LibraryFile file(path);
+    if (!file) return kCpxErrFileIo;
+    const int rc = mps ? glp_write_mps(lp->glp.get(), GLP_MPS_FILE, nullptr, file.name())
+                       : glp_write_lp(lp->glp.get(), nullptr, file.name());
     return rc == 0 ? 0 : kCpxErrFileIo;
   });
 }
@@ -883,8 +921,9 @@ int CPXwritesol(CpxEnvironment* env, CpxProblem* lp, std::string_view filename, 
   if (filename.empty()) return kCpxErrBadArgument;
   return guarded([&] {
     const std::string path = text_of(filename);
-    remove_name(path);
-    return glp_print_sol(lp->glp.get(), path.c_str()) == 0 ? 0 : kCpxErrFileIo;
+    LibraryFile file(path);
+    if (!file) return kCpxErrFileIo;
+    return glp_print_sol(lp->glp.get(), file.name()) == 0 ? 0 : kCpxErrFileIo;
   });
 }
 

@@ -2,6 +2,8 @@
 #include "price/profile/price_profiles.hpp"
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/mpi/mpi_layer.hpp"
@@ -67,8 +69,8 @@ int open_report(std::string_view name) {
 
 void close_report(int unit, std::string_view name) {
   (void)CLOSE_UNIT(unit);
-  std::error_code error;
-  std::filesystem::rename(os_path(std::string(name) + ".tmp"), os_path(name), error);
+  // Put in place only while the temporary file is the one written here.
+  if (place_finished_file(std::string(name) + ".tmp", name) != 0) remove_own_file(os_path(std::string(name) + ".tmp"));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "restrictions/constraints/module_match.hpp"
 #include "restrictions/constraints/value_text.hpp"
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 #include "util/text/fixed_text.hpp"
@@ -230,11 +232,9 @@ int SkrivDriftstilstandFil(const StartkostData& data, std::int32_t scenarier, st
   }
   if (const int st = CLOSE_UNIT(unit); status == 0) status = st;
   std::error_code ec;
-  if (status == 0) {
-    std::filesystem::rename(os_path(temp_name), target, ec);
-    if (ec) status = kIoErrWrite;
-  }
-  if (status != 0) std::filesystem::remove(os_path(temp_name), ec);
+  // Put in place only while the temporary file is the one written here.
+  if (status == 0 && place_finished_file(temp_name, kListeFil) != 0) status = kIoErrWrite;
+  if (status != 0) remove_own_file(os_path(temp_name));
   return status;
 }
 

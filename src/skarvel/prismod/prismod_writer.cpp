@@ -7,6 +7,7 @@
 #include "skarvel/store/written_files.hpp"
 #include "util/clock/today.hpp"
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
 
@@ -234,21 +235,16 @@ int SkrivPrismod(std::int32_t NPPKT, std::int32_t MINGRP, const PArray<double, 3
   const fs::path final_path(os_path(target));
   fs::path tmp = final_path;
   tmp += ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  bool written = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      for (const std::string& line : text) out << line << '\n';
-      out.flush();
-      written = static_cast<bool>(out);
-      out.close();
-      written = written && !out.fail();
-    }
+  std::string bytes;
+  for (const std::string& line : text) {
+    bytes += line;
+    bytes += '\n';
   }
-  std::error_code ec;
-  if (written) fs::rename(tmp, final_path, ec);
-  if (!written || ec) {
-    fs::remove(tmp, ec);
+  // Made afresh under the temporary name (never through a link planted
+  // there) and put in place only while it is the file written.
+  const bool written = write_fresh_file(tmp.string(), bytes) && put_made_file_in_place(tmp.string(), final_path.string());
+  if (!written) {
+    remove_own_file(tmp.string());
     open_failure(file_name);
     return 1;
   }

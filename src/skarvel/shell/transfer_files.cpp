@@ -6,6 +6,7 @@
 #include "config/message/message.hpp"
 #include "skarvel/store/written_files.hpp"
 #include "util/files/files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/format/format.hpp"
 #include "util/screen/console_sink.hpp"
 #include "util/text/fixed_text.hpp"
@@ -125,19 +126,12 @@ void TranFilerSkarvel(bool mode, std::string& name, std::int32_t& control, bool&
   DateTimeRecord now{};
   TODAY(now);
   const std::string tmp = file + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  bool ok = false;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << skarvel_return_line1(now) << '\n' << skarvel_return_line2(status) << '\n';
-      out.close();
-      ok = !out.fail();
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, file, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
+  // Made afresh under the temporary name (never through a link planted
+  // there) and put in place only while it is the file written.
+  const std::string text = skarvel_return_line1(now) + '\n' + skarvel_return_line2(status) + '\n';
+  const bool ok = write_fresh_file(tmp, text) && put_made_file_in_place(tmp, file);
+  if (!ok) {
+    remove_own_file(tmp);
     Meldingspost r;
     r.code = 4011;
     r.texts[0] = file.substr(0, 40);

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "util/files/files.hpp"
+#include "util/files/staged_files.hpp"
+#include "util/files/temporary_files.hpp"
 #include "util/files/units.hpp"
 #include "util/format/format.hpp"
 
@@ -31,20 +33,15 @@ std::string in_folder(std::string_view folder, std::string_view name) {
   return (std::filesystem::path(std::string(folder)) / std::string(name)).string();
 }
 
-void remove_quietly(const std::string& name) {
-  std::error_code ec;
-  std::filesystem::remove(os_path(name), ec);
-}
+// Removes the temporary file while it is the one the run made.
+void remove_quietly(const std::string& name) { remove_own_file(os_path(name)); }
 
-// Closes a unit and puts its temporary file in place (or removes it when the
-// close failed). Returns 0 or the failing status.
+// Closes a unit and puts its temporary file in place, only while it is the
+// file written (or removes it when the close failed). Returns 0 or the
+// failing status.
 int close_and_rename(int unit, const std::string& name) {
   int status = CLOSE_UNIT(unit);
-  if (status == 0) {
-    std::error_code ec;
-    std::filesystem::rename(os_path(temp_name(name)), os_path(name), ec);
-    if (ec) status = kIoErrClose;
-  }
+  if (status == 0 && place_finished_file(temp_name(name), name) != 0) status = kIoErrClose;
   if (status != 0) remove_quietly(temp_name(name));
   return status;
 }

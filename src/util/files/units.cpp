@@ -136,6 +136,13 @@ int close_entry(Entry& e, bool remove) {
   if (remove && !e.name.empty() && ::lstat(e.name.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_dev == e.dev &&
       sb.st_ino == e.ino)
     ::unlink(e.name.c_str());
+  // A file closed to be removed is done with: the record of it made (and
+  // the descriptor the record keeps, which would hold the removed file's
+  // space) ends, and so does its note as a temporary file.
+  if (remove && !e.name.empty()) {
+    forget_made_file(e.name);
+    forget_temporary_file(e.name);
+  }
   return st;
 }
 

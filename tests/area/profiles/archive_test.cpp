@@ -89,6 +89,30 @@ TEST(ProfileArchive, SmallArchiveIsWrittenByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
 }
 
+// A written archive is put in place as the file made, and the process
+// keeps nothing of it open, also when a write is refused half way.
+TEST(ProfileArchive, WritingKeepsNothingOpen) {
+  TempDir dir;
+  const auto open_descriptors = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const std::string file = dir.file("EFFEKTPROFIL.ARCH");
+  Profilarkiv a;
+  add(a, make_profile("FLAT", "WEEK", 3, {104}, ones));
+  Profilarkiv refused;
+  add(refused, make_profile("DAGER", "DAY", 7, {1}, ones));
+  const std::size_t before = open_descriptors();
+  ASSERT_EQ(SkrivProfilarkiv(file, a), 0);
+  EXPECT_EQ(open_descriptors(), before);
+  // Refused half way: the temporary file is closed and removed.
+  (void)stdout_of([&] { EXPECT_EQ(SkrivProfilarkiv(file, refused), 1); });
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file + ".tmp")));
+}
+
 TEST(ProfileArchive, LongPartIsWrittenInLinesOf200AndReadBack) {
   TempDir dir;
   Profilarkiv a;

@@ -15,6 +15,7 @@
 
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vardolin::test {
@@ -218,6 +219,29 @@ TEST(Prismod, RefusalsLeaveNoFileOrTheEarlierOne) {
   EXPECT_NE(out.find(" Feil ved }pning av fil som skriver alle modelldata for"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A link planted at the temporary name of the file (the process number is
+// easy to guess) is never written through: the file outside stays as it
+// was and the price model is written in the folder.
+TEST(Prismod, NeverWritesThroughALinkAtTheTemporaryName) {
+  TempDir dir;
+  const std::int32_t hours[] = {168};
+  const std::string victim = dir.file("victim");
+  write_file(victim, "a file outside\n");
+  const std::string file = dir.file("l.PRISMOD");
+  const std::string tmp = file + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  for (const std::string& target : {victim, dir.file("made-through-the-link")}) {
+    SCOPED_TRACE(target);
+    std::filesystem::create_symlink(target, tmp);
+    Model m(1, 1, 2);
+    ASSERT_EQ(SkrivPrismod(1, 1, m.matrices, file, m.values, 1, 10, 1990, 1, 2, hours, "l.pri"), 0);
+    EXPECT_EQ(read_file(victim), "a file outside\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.file("made-through-the-link"))));
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(lines_of_file(file).size(), 16U);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+  }
 }
 
 TEST(Prismod, FileNameLiesBesideTheSeries) {

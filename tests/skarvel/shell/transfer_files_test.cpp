@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace vardolin::test {
 namespace {
@@ -121,6 +124,33 @@ TEST_F(Transfer, IndividualNamesAndUnwritableReturnFile) {
   TranFilerSkarvel(false, name, control, flag, status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 2);
+}
+
+// A link planted at the return file's temporary name (the process number is
+// easy to guess) is never written through: the file outside stays as it
+// was and the return file is written in the folder.
+TEST_F(Transfer, ReturnFileIsNeverWrittenThroughALinkAtItsTemporaryName) {
+  TempDir dir(true);
+  ScopedEnv tran("KWO_TRAN", nullptr);
+  set_test_mode_level(1);
+  std::filesystem::create_directory("outside");
+  write_file("outside/victim", "a file outside\n");
+  const std::string tmp = "PARAMETER.TRAN.tmp" + std::to_string(static_cast<long>(::getpid()));
+  for (const char* target : {"../outside/victim", "../outside/made-through-the-link"}) {
+    SCOPED_TRACE(target);
+    write_file("PARAMETER.TRAN", "1,2024,3,5,9,7,3,'Start skarvel'\nserie1\n1\nT\n");
+    std::filesystem::create_symlink(target, tmp);
+    std::string name = "serie1";
+    std::int32_t control = 1;
+    bool flag = true;
+    std::int32_t status = 0;
+    TranFilerSkarvel(false, name, control, flag, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file("outside/victim"), "a file outside\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("outside/made-through-the-link")));
+    EXPECT_EQ(read_file("PARAMETER.TRAN"), " 1,2020, 1, 1, 0, 0, 0,'Ret skarvel'\n   0,'0=Ok, 1=Programmet feiler'\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+  }
 }
 
 TEST_F(Transfer, OtherTranValuesShareOneFile) {

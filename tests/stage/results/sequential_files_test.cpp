@@ -137,6 +137,38 @@ TEST_F(SekvFiler, ReopeningReplacesTheEarlierFiles) {
   EXPECT_EQ(LukkSekvFiler(), kSekvIkkeApen);
 }
 
+// A temporary file swapped while the files are written (for a link to a
+// file outside, or for another file) is not put in place: the close fails,
+// the earlier file stands as it was and the file outside keeps its bytes.
+TEST_F(SekvFiler, ASwappedTemporaryFileIsNotPutInPlace) {
+  const std::filesystem::path victim = dir.path() / "victim";
+  test::write_file(victim, "a file outside\n");
+  const std::filesystem::path tmp = dir.path() / "DELVOL.SEKV.tmp";
+  struct Swap {
+    const char* what;
+    bool link;
+  };
+  for (const Swap& c : {Swap{"a link", true}, Swap{"another file", false}}) {
+    SCOPED_TRACE(c.what);
+    test::write_file(dir.path() / "DELVOL.SEKV", "earlier\n");
+    open();
+    const std::vector<std::int32_t> moduler{1};
+    ASSERT_EQ(SkrivSekvHode(u1, moduler), 0);
+    std::filesystem::remove(tmp);
+    if (c.link) {
+      std::filesystem::create_symlink(victim, tmp);
+    } else {
+      test::write_file(tmp, "not the run's\n");
+    }
+    EXPECT_NE(LukkSekvFiler(), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path() / "DELVOL.SEKV"));
+    EXPECT_EQ(delvol(), "earlier\n");
+    EXPECT_EQ(test::read_file(victim), "a file outside\n");
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+  }
+}
+
 TEST_F(SekvFiler, MissingFolderFailsWithoutUnits) {
   int a = 5;
   int b = 6;

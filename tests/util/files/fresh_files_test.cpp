@@ -251,6 +251,27 @@ TEST_F(FreshFiles, ASetWhoseTemporaryFileIsNotTheRunsOwnRenamesNothing) {
   }
 }
 
+// A file written alone (not held with a set) whose temporary file is gone or
+// is not the one the run wrote is not put in place: the earlier file stays,
+// the file outside keeps its bytes, and nothing of the temporary file is
+// kept open.
+TEST_F(FreshFiles, AFileWrittenAloneIsPutInPlaceOnlyAsTheFileWritten) {
+  for (const HarmCase& c : kHarms) {
+    SCOPED_TRACE(c.what);
+    test::write_file("P.dat", "earlier");
+    ASSERT_TRUE(write_fresh_file("P.dat.tmp", "new"));
+    harm(c.harm, "P.dat.tmp");
+    EXPECT_EQ(place_finished_file("P.dat.tmp", "P.dat"), c.harm == Harm::None ? 0 : kIoErrWrite);
+    EXPECT_EQ(test::read_file("P.dat"), c.harm == Harm::None ? "new" : "earlier");
+    EXPECT_TRUE(one_regular_file("P.dat"));
+    EXPECT_EQ(test::read_file("outside/victim"), "a file outside\n");
+    EXPECT_FALSE(made_file_recorded("P.dat.tmp"));
+    std::error_code ec;
+    fs::remove("P.dat.tmp", ec);
+    fs::remove("outside/second-name", ec);
+  }
+}
+
 // The lock file is never opened through a link, nor taken when it is not a
 // regular file of one name.
 TEST_F(FreshFiles, TheLockIsNeverTakenThroughALink) {
