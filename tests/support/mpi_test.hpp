@@ -78,9 +78,15 @@ class MastersFolder {
 };
 
 // Runs all tests under MPI with only process 0 printing results; returns 1
-// when any test failed on any process, else 0.
-inline int run_mpi_tests(int argc, char** argv) {
-  MPI_Init(&argc, &argv);
+// when any test failed on any process, else 0. `start`, when given, starts
+// MPI as the program does (the doorbells set up with it; 0 for success)
+// instead of a bare MPI_Init.
+inline int run_mpi_tests(int argc, char** argv, int (*start)() = nullptr) {
+  if (start != nullptr) {
+    if (start() != 0) return 1;
+  } else {
+    MPI_Init(&argc, &argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   if (mpi_rank() != 0) {
     auto& listeners = ::testing::UnitTest::GetInstance()->listeners();

@@ -96,15 +96,5 @@ INSTANTIATE_TEST_SUITE_P(Sends, PackTransportBells, testing::ValuesIn(kBellSends
 
 int main(int argc, char** argv) {
   // As the program starts MPI: the doorbells are set up with it.
-  if (vardolin::mpi_start() != 0) return 1;
-  ::testing::InitGoogleTest(&argc, argv);
-  if (vardolin::test::mpi_rank() != 0) {
-    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    delete listeners.Release(listeners.default_result_printer());
-  }
-  int failed = RUN_ALL_TESTS() != 0 ? 1 : 0;
-  int any = 0;
-  MPI_Allreduce(&failed, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-  MPI_Finalize();
-  return any;
+  return vardolin::test::run_mpi_tests(argc, argv, [] { return vardolin::mpi_start(); });
 }
