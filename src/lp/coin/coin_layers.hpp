@@ -48,6 +48,16 @@ void set_clp_dense_resolve(bool on);
 // lp_solver_new_pass (at the start of every SDDP pass) forget the kept
 // bases.
 void set_clp_warm_loads(bool on);
+// Whether ties among the equal optima of a problem (several optimal
+// vertices, several optimal duals) are decided by a rule of the problem's
+// own data rather than by the start basis or the order of the rows: every
+// solver object holds the problem with its costs and row bounds moved by
+// small amounts keyed by each column's number and each row's coefficients
+// (a few times 1e-6, and 1e-9 of a row's bound), whose optimal basis is
+// unique; the answer reported is that of the record's own problem at that
+// basis. On by default (and after reset_clp_layer); a change takes effect
+// at each object's next solve, which then loads its problem anew.
+void set_clp_tie_rule(bool on);
 // Whether the layer's dual simplex passes boxed variables in its ratio
 // test (bound flips) in its re-solves and loads from a kept basis of 48
 // rows and more, as it always does in loads from the slack basis. On by default (and after
