@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <new>
@@ -64,11 +63,13 @@ constexpr int kHeldRoom = 4;
 // that a cut row is known by its content wherever it stands). The moved
 // problem has one optimal basis where the record's problem has several
 // optimal vertices or duals; the answer reported is the record's problem's
-// at that basis. A cost moves by 1 to 2 times kCostShift, a row's bounds
-// by 1 to 2 times kRowShift + kRowShiftShare times its larger finite bound,
-// either way: ten times the library's tolerances (1e-7, absolute, as the
-// layer solves unscaled), so that the amounts decide between equal optima
-// rather than the tolerances.
+// at that basis. A cost moves by 1 to 2 times kCostShift either way; each
+// finite bound of a row moves outwards by 1 to 2 times kRowShift +
+// kRowShiftShare times the row's larger finite bound (an equality becomes
+// a narrow range), so no feasible problem loses its last feasible point.
+// The amounts are a hundred times the library's tolerances (1e-7,
+// absolute, as the layer solves unscaled), so that two keyed amounts
+// differ by more than a tolerance and decide between equal optima.
 constexpr double kCostShift = 1e-5;
 constexpr double kRowShift = 1e-5;
 constexpr double kRowShiftShare = 1e-9;
@@ -254,6 +255,17 @@ double signed_unit(std::uint64_t h) {
 // The tie rule's unit of column j.
 double column_unit(int j) { return signed_unit(mix_bits(0x636f6c756d6eULL ^ static_cast<std::uint64_t>(j))); }
 
+// A coefficient's key: its exponent and its mantissa rounded to 32 bits,
+// so that coefficients that differ in their last digits only (a cut
+// summed in another order) mostly get the same key.
+std::uint64_t coefficient_key(double v) {
+  if (v == 0.0 || !std::isfinite(v)) return 0;
+  int e = 0;
+  const double m = std::frexp(v, &e);
+  const auto q = static_cast<std::int64_t>(std::llround(std::ldexp(m, 32)));
+  return mix_bits(static_cast<std::uint64_t>(q)) ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(e));
+}
+
 // The tie rule's unit of row t of the block: from its columns and
 // coefficients alone, in any order of its entries.
 double row_unit(const coin::RowBlock& b, int t) {
@@ -261,10 +273,7 @@ double row_unit(const coin::RowBlock& b, int t) {
   std::uint64_t sum = 0;
   for (int p = b.starts[ut]; p < b.starts[ut] + b.lengths[ut]; ++p) {
     const auto up = static_cast<std::size_t>(p);
-    std::uint64_t bits = 0;
-    const double v = b.values[up] == 0.0 ? 0.0 : b.values[up];  // -0 as 0
-    std::memcpy(&bits, &v, sizeof bits);
-    sum += mix_bits(mix_bits(static_cast<std::uint64_t>(b.cols[up])) ^ bits);
+    sum += mix_bits(mix_bits(static_cast<std::uint64_t>(b.cols[up])) ^ coefficient_key(b.values[up]));
   }
   return signed_unit(mix_bits(sum ^ static_cast<std::uint64_t>(b.lengths[ut])));
 }
@@ -274,14 +283,14 @@ void append_row_units(std::vector<double>& units, const coin::RowBlock& b) {
   for (int t = 0; t < b.nrows; ++t) units.push_back(row_unit(b, t));
 }
 
-// Row bounds moved by the tie rule: each finite bound of an inequality or
-// ranged row moved outwards by its amount, which never takes a feasible
-// problem's last feasible point away; an equality row stays as it is.
+// Row bounds moved by the tie rule: each finite bound moved outwards by
+// the row's amount (an equality row becomes a range that narrow), which
+// never takes a feasible problem's last feasible point away.
 void shift_row_bounds(const double* unit, int n, double* lower, double* upper) {
   for (int i = 0; i < n; ++i) {
     const bool has_lo = lower[i] > -coin::kNoBound;
     const bool has_up = upper[i] < coin::kNoBound;
-    if ((!has_lo && !has_up) || lower[i] == upper[i]) continue;
+    if (!has_lo && !has_up) continue;
     const double size = std::max(has_lo ? std::fabs(lower[i]) : 0.0, has_up ? std::fabs(upper[i]) : 0.0);
     const double d = (kRowShift + kRowShiftShare * size) * std::fabs(unit[i]);
     if (has_lo) lower[i] -= d;
