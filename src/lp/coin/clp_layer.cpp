@@ -73,6 +73,9 @@ constexpr int kHeldRoom = 4;
 constexpr double kCostShift = 1e-5;
 constexpr double kRowShift = 1e-5;
 constexpr double kRowShiftShare = 1e-9;
+// The seed of the library's random numbers at every solve under the tie
+// rule, so that its choices depend on that solve alone.
+constexpr int kTieSeed = 1234567;
 
 // The problem of a solver object as the layer holds it while the
 // library's model lags behind: the columns (each with room after its
@@ -534,6 +537,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool shifted,
   m->setMaximumIterations(kMaxIterations);
   m->scaling(0);
 
+  if (shifted) m->setRandomSeed(kTieSeed);
   int result = attempt([m] { m->dual(0, kStartFinish); }, type != 1);
   int status = kLpError;
   bool optimal = s.isProvenOptimal();
@@ -1377,6 +1381,7 @@ bool library_record_solve(SolverSlot& slot, lp_solve_args& a) {
   L.moved_upper.assign(m.rowUpper(), m.rowUpper() + nr);
   for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
   for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
+  m.setRandomSeed(kTieSeed);
   m.dual(0, kStartFinish);
   const bool optimal = s.isProvenOptimal();
   if (optimal) {
@@ -1427,6 +1432,7 @@ void report_record_answer(SolverSlot& slot, lp_solve_args& a) {
   if (!library_answer_at_basis(*slot.solver->getModelPtr(), a)) {
     ClpSimplex& m = *slot.solver->getModelPtr();
     const int pivots = *a.iterations;
+    m.setRandomSeed(kTieSeed);
     m.dual(0, kStartFinish);
     *a.iterations = pivots;
     if (!slot.solver->isProvenOptimal() || !library_answer_at_basis(m, a)) return;
@@ -1647,7 +1653,16 @@ void lp_solver_close() {
   L.set_up = false;
 }
 
-void lp_solver_new_pass() { layer().bases.clear(); }
+// The solver objects go with the kept bases: the library's state of an
+// object (its work areas, pricing and random numbers) outlives a load and
+// steers the pivots, and so the last digits of the answers, that the next
+// pass's loads take.
+void lp_solver_new_pass() {
+  ClpLayer& L = layer();
+  L.bases.clear();
+  L.current = nullptr;
+  L.solvers.clear();
+}
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
