@@ -231,6 +231,10 @@ struct ClpLayer {
   std::vector<double> moved_lower;
   std::vector<double> moved_upper;
   long record_solves = 0;  // answers the record's problem needed a simplex for
+  // The last solve of a moved problem ended without an optimum; while
+  // `unmoved`, loads keep the record's own problem.
+  bool moved_failed = false;
+  bool unmoved = false;
   // The loaded problem's column bounds as the library is handed them.
   std::vector<double> col_lower;
   std::vector<double> col_upper;
@@ -356,7 +360,7 @@ int load_problem(SolverSlot& slot, OsiClpSolverInterface& s, const lp_solve_args
     build_failure_message(r);
     return r.status;
   }
-  slot.shifted = L.tie_rule;
+  slot.shifted = L.tie_rule && !L.unmoved;
   slot.row_unit.clear();
   if (slot.shifted) {
     append_row_units(slot.row_unit, L.block);
@@ -565,6 +569,12 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool shifted,
   }
   if (optimal) {
     status = kLpSolved;
+  } else if (shifted) {
+    // The moved problem failed (a ray of equal optima becomes unbounded
+    // under moved costs): the caller solves the record's own problem, which
+    // says what it says.
+    layer().moved_failed = true;
+    return kLpError;
   } else {
     status = result == kLpIndexedVectorError ? kLpIndexedVectorError : kLpError;
     if (s.isProvenPrimalInfeasible()) {
@@ -1610,7 +1620,23 @@ int lp_solve(lp_solve_args& a) {
     slot.needs_load = true;  // until the solve has succeeded
     const long loads_before = L.loads;
     const long warm_before = L.warm_loads;
-    const int status = update_and_solve(slot, a, needs_load);
+    L.moved_failed = false;
+    const long updates_before = L.updates;
+    const int dumps_before = L.dumps;
+    int status = update_and_solve(slot, a, needs_load);
+    if (status != kLpSolved && L.moved_failed) {
+      // Once more on the record's own problem, loaded afresh (the failed
+      // solve consumed none of the record's requests), counted as the one
+      // solve it is (the numbers of dumps follow the counts).
+      L.moved_failed = false;
+      L.loads = loads_before;
+      L.updates = updates_before;
+      L.warm_loads = warm_before;
+      L.dumps = dumps_before;
+      L.unmoved = true;
+      status = update_and_solve(slot, a, true);
+      L.unmoved = false;
+    }
     slot.needs_load = status != kLpSolved;
     if (status == kLpSolved && slot.shifted) report_record_answer(slot, a);
     if (status == kLpSolved) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,33 @@ TEST_F(ClpTieRuleTest, AUniqueOptimumIsReportedAsWithoutTheRule) {
     }
     ASSERT_EQ(values[0].size(), values[1].size());
     for (std::size_t k = 0; k < values[0].size(); ++k) EXPECT_NEAR(values[0][k], values[1][k], 1e-10) << "entry " << k;
+  }
+}
+
+// Columns of no cost and no upper bound: every point of a ray is optimal,
+// and a moved cost below zero makes the moved problem unbounded. The
+// record's own problem is solved then, quietly as to the moved one.
+TEST_F(ClpTieRuleTest, ARayOfEqualOptimaIsSolvedAsTheRecordsProblem) {
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "small-problem solver" : "library");
+    set_clp_dense_resolve(dense);
+    test::TempDir dir(true);
+    tr::Problem p;
+    p.lower = {0, 0, 0, 0, 0};
+    p.upper = {1e30, 1e30, 1e30, 1e30, 10};
+    p.obj = {0.0, 0.0, 0.0, 0.0, 1.0};
+    p.rows = {{{1, 2, 3, 4}, {1, 1, 1, 1}, 1.0, kRowGreater}, {{5, 1}, {1, -1}, -1.0, kRowLess}};
+    LPModell lp;
+    tr::load_record(lp, p, 1);
+    testing::internal::CaptureStdout();
+    const int status = LOS_LP(lp);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, kLpSolved) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_NEAR(lp.obj_value, 0.0, 1e-10);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("coin_model_001_p000.lp")));
+    lp_solver_close();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
 }
 
