@@ -11,8 +11,10 @@ order and in lock-step, and under the master/worker scheme in the order
 of answers a number of times. For each run the table gives the bounds of
 the cost summary and, against the one-process run, their relative
 difference, and the largest difference of ENMRES.h5's water values and
-stored energies over the simulated weeks (all zero when every way finds
-the same optimum).
+stored energies over the simulated weeks, and of its market prices with
+their mean (all zero when every way finds the same optimum: where the
+market takes nothing, the load row's dual is any price of a range, and
+the price column shows which end each way reports).
 
   bench/tie_spread.py <build bin folder> <run folder> [--answer-order N]
 
@@ -100,12 +102,15 @@ def main():
         with h5py.File(os.path.join(data, "ENMRES.h5"), "r") as f:
             water = f["hydro_results/water_value/val"][()]
             stored = f["hydro_results/reservoir/val"][()]
-        results.append((name, float(fram[-1]), float(bak[-1]), water, stored))
-    _, f0, b0, w0, s0 = results[0]
-    print("%-28s %20s %9s %20s %9s %12s %12s" % ("run", "Framkost", "rel", "Bak-kost", "rel", "water value", "stored"))
-    for name, f, b, w, s in results:
-        print("%-28s %20.12f %9.2e %20.12f %9.2e %12.4g %12.4g" % (
-            name, f, abs(f - f0) / abs(f0), b, abs(b - b0) / abs(b0), np.abs(w - w0).max(), np.abs(s - s0).max()))
+            price = f["market_results/price/val"][()]
+        results.append((name, float(fram[-1]), float(bak[-1]), water, stored, price))
+    _, f0, b0, w0, s0, p0 = results[0]
+    print("%-28s %20s %9s %20s %9s %12s %12s %12s %10s" % ("run", "Framkost", "rel", "Bak-kost", "rel", "water value",
+                                                           "stored", "price", "mean price"))
+    for name, f, b, w, s, p in results:
+        print("%-28s %20.12f %9.2e %20.12f %9.2e %12.4g %12.4g %12.4g %10.4f" % (
+            name, f, abs(f - f0) / abs(f0), b, abs(b - b0) / abs(b0), np.abs(w - w0).max(), np.abs(s - s0).max(),
+            np.abs(p - p0).max(), float(np.mean(p))))
     return 0
 
 

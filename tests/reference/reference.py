@@ -24,7 +24,7 @@ Units of the reference:
   (GWh), weighted by the last week's factor.
 
   reference.py --mkdata <path> --program <path> --cplex <path> [--mpiexec <path>]
-               --case <name> --mode <serial|cplex|mpi|mpi5|mpi_nomaster|mpi_fixedorder> --work <folder>
+               --case <name> --mode <serial|cplex|mpi|mpi5|mpi_nomaster[2|4]|mpi_fixedorder> --work <folder>
   reference.py --case <name> --reference-only   (the optimum alone)
   reference.py --list             (the cases and their modes)
 Exit status 0 when every comparison holds, 1 otherwise.
@@ -1569,7 +1569,7 @@ def run_model(case, mode, tools, work):
     prog = os.path.abspath(tools["cplex" if mode == "cplex" else "program"])
     env = program_environment()
     args = ([prog] if case.head_correction else [prog, "-nohead"]) + list(case.options)
-    if mode == "mpi_nomaster":
+    if mode.startswith("mpi_nomaster"):
         env["VARDOPTS"] = "HPC"          # opens the option group that holds -nomaster
         args.append("-nomaster")
     if mode == "mpi_fixedorder":
@@ -1577,6 +1577,8 @@ def run_model(case, mode, tools, work):
         args.append("-fixedorder")
     if mode.startswith("mpi"):
         np_ = "5" if mode == "mpi5" else "3"      # mpi5: master/worker with five processes
+        if mode in ("mpi_nomaster2", "mpi_nomaster4"):
+            np_ = mode[-1]                         # lock-step with two or four processes
         args = [tools["mpiexec"], "-np", np_, "--bind-to", "none", "--oversubscribe"] + args
     with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "vardolin.log"), "w") as log:
         status = subprocess.run(args, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
@@ -2411,6 +2413,20 @@ def multi_year_cases(out):
         contracts=[Contract("DAGKONTRAKT", [(w, d) for w, d, _ in halves], 3000.0, [1.0, 0.0]),
                    Contract("NATTKONTRAKT", [(w, n) for w, _, n in halves], 3000.0, [0.0, 1.0])],
         note="three years of a cascade on contracts whose prices change every half year")
+
+    # Three years of a cascade of two at 4 % interest whose market takes
+    # nothing in some weeks of every year: late weeks whose stage LPs have
+    # several equally good end states, in lock-step with two to four
+    # processes (the final simulation runs every trajectory on the first).
+    tie_year = [30.0] * 20 + [0.0] * 6 + [24.0] * 16 + [0.0] * 4 + [36.0] * 6
+    out["three_year_ties"] = Case(
+        "three_year_ties",
+        modules=[Module("OVRE", 401, vmax=120.0, qmax=30.0, pmax=45.0, gauge="G1", inflow=150.0, to="NEDRE"),
+                 Module("NEDRE", 402, vmax=10.0, qmax=80.0, pmax=40.0, gauge="G1", inflow=50.0)],
+        gauges={"G1": [2.0] * 17 + [12.0] * 9 + [3.0] * 26}, prices=tie_year * 3, years=3, period=3, end=156,
+        end_value=22.0, rente=4.0, sddp={"STAITER": 30, "MINITER": 2, "FKONV": 1e-10},
+        modes=["serial", "mpi_nomaster2", "mpi_nomaster", "mpi_nomaster4"],
+        note="three years of a cascade at 4 % interest with weeks where the market takes nothing")
 
     # The 4-level Markov chain of markov4 in weeks 53-56 of a two-year data
     # period: week 53 one price, then four levels with every transition

@@ -21,8 +21,8 @@ namespace vardolin {
 // Closes the solver; the next AAPNE_LPLOSER opens it again.
 void LUKK_LPLOSER();
 
-// An SDDP pass begins: the layer drops what it kept for later loads
-// (lp_solver_new_pass); the solver stays open.
+// An SDDP pass begins: the layer drops what it kept for later loads and
+// its solver objects (lp_solver_new_pass); the solver stays open.
 void NY_LPPASS();
 
 // Solves the LP held in lp and returns the layer's status (0 = solved).

@@ -94,9 +94,11 @@ struct lp_solve_args {
 void lp_solver_close();
 
 // An SDDP pass begins: the layer forgets whatever it kept from earlier
-// solves for later loads to start from (the COIN-OR layer's kept bases), so
-// that the pass's answers depend only on its own solves, as in a fresh
-// process. The solver stays open and its objects keep their problems.
+// solves for later loads to start from (the COIN-OR layer's kept bases and
+// its solver objects, whose library state outlives a load), so that the
+// pass's answers depend only on its own solves, as in a fresh process: the
+// next solve of each problem loads its record in full. The solver stays
+// open.
 void lp_solver_new_pass();
 
 // Solves A1..A35 as a mixed-integer problem; intmarks has one entry per

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -56,6 +57,25 @@ constexpr int kFlipRows = 48;
 // Room after each column of a held problem, in entries, beyond its own
 // entries when it is taken; a full column doubles its room.
 constexpr int kHeldRoom = 4;
+// The tie rule: the problem each solver object holds has its costs and row
+// bounds moved by small amounts keyed by what identifies each column and
+// row in every run (a column by its number, a row by its coefficients, so
+// that a cut row is known by its content wherever it stands). The moved
+// problem has one optimal basis where the record's problem has several
+// optimal vertices or duals; the answer reported is the record's problem's
+// at that basis. A cost moves by 1 to 2 times kCostShift either way; each
+// finite bound of a row moves outwards by 1 to 2 times kRowShift +
+// kRowShiftShare times the row's larger finite bound (an equality becomes
+// a narrow range), so no feasible problem loses its last feasible point.
+// The amounts are a hundred times the library's tolerances (1e-7,
+// absolute, as the layer solves unscaled), so that two keyed amounts
+// differ by more than a tolerance and decide between equal optima.
+constexpr double kCostShift = 1e-5;
+constexpr double kRowShift = 1e-5;
+constexpr double kRowShiftShare = 1e-9;
+// The seed of the library's random numbers at every solve under the tie
+// rule, so that its choices depend on that solve alone.
+constexpr int kTieSeed = 1234567;
 
 // The problem of a solver object as the layer holds it while the
 // library's model lags behind: the columns (each with room after its
@@ -134,6 +154,12 @@ struct SolverSlot {
   bool col_upper_due = false;
   bool answer_due = false;
   HeldAnswer answer;
+  // The object holds the problem moved by the tie rule (its state when the
+  // problem was loaded); per record row the signed unit of its move, and
+  // the moved costs as the library was handed them.
+  bool shifted = false;
+  std::vector<double> row_unit;
+  std::vector<double> cost;
 };
 
 static_assert(std::is_same_v<CoinBigIndex, int>, "the small-problem dual simplex reads int column starts");
@@ -184,6 +210,9 @@ struct ClpLayer {
   // changes from the last optimal basis. It hands anything it cannot
   // finish to the library's simplex.
   bool dense_resolve = true;
+  // The tie rule (kCostShift): ties among equal optima are decided by the
+  // moved problem, not by the start basis or the order of rows.
+  bool tie_rule = true;
   std::vector<coin::DualState> states;
   coin::RowBlock block;
   // The loaded problem's matrix by columns.
@@ -198,6 +227,14 @@ struct ClpLayer {
   std::vector<int> deleted;
   std::vector<double> lower;
   std::vector<double> upper;
+  // The moved row bounds, kept while the record's problem is solved.
+  std::vector<double> moved_lower;
+  std::vector<double> moved_upper;
+  long record_solves = 0;  // answers the record's problem needed a simplex for
+  // The last solve of a moved problem ended without an optimum; while
+  // `unmoved`, loads keep the record's own problem.
+  bool moved_failed = false;
+  bool unmoved = false;
   // The loaded problem's column bounds as the library is handed them.
   std::vector<double> col_lower;
   std::vector<double> col_upper;
@@ -206,6 +243,73 @@ struct ClpLayer {
 ClpLayer& layer() {
   static ClpLayer l;
   return l;
+}
+
+// A 64-bit mix of z (every input bit reaches every output bit).
+std::uint64_t mix_bits(std::uint64_t z) {
+  z += 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// A signed unit of 1 to 2 in magnitude from a key's bits.
+double signed_unit(std::uint64_t h) {
+  const double u = 1.0 + static_cast<double>(h >> 11) * 0x1p-53;
+  return (h & 1U) != 0 ? -u : u;
+}
+
+// The tie rule's unit of column j.
+double column_unit(int j) { return signed_unit(mix_bits(0x636f6c756d6eULL ^ static_cast<std::uint64_t>(j))); }
+
+// A coefficient's key: its exponent and its mantissa rounded to 32 bits,
+// so that coefficients that differ in their last digits only (a cut
+// summed in another order) mostly get the same key.
+std::uint64_t coefficient_key(double v) {
+  if (v == 0.0 || !std::isfinite(v)) return 0;
+  int e = 0;
+  const double m = std::frexp(v, &e);
+  const auto q = static_cast<std::int64_t>(std::llround(std::ldexp(m, 32)));
+  return mix_bits(static_cast<std::uint64_t>(q)) ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(e));
+}
+
+// The tie rule's unit of row t of the block: from its columns and
+// coefficients alone, in any order of its entries.
+double row_unit(const coin::RowBlock& b, int t) {
+  const auto ut = static_cast<std::size_t>(t);
+  std::uint64_t sum = 0;
+  for (int p = b.starts[ut]; p < b.starts[ut] + b.lengths[ut]; ++p) {
+    const auto up = static_cast<std::size_t>(p);
+    sum += mix_bits(mix_bits(static_cast<std::uint64_t>(b.cols[up])) ^ coefficient_key(b.values[up]));
+  }
+  return signed_unit(mix_bits(sum ^ static_cast<std::uint64_t>(b.lengths[ut])));
+}
+
+// The units of the block's rows appended to `units`.
+void append_row_units(std::vector<double>& units, const coin::RowBlock& b) {
+  for (int t = 0; t < b.nrows; ++t) units.push_back(row_unit(b, t));
+}
+
+// Row bounds moved by the tie rule: each finite bound moved outwards by
+// the row's amount (an equality row becomes a range that narrow), which
+// never takes a feasible problem's last feasible point away.
+void shift_row_bounds(const double* unit, int n, double* lower, double* upper) {
+  for (int i = 0; i < n; ++i) {
+    const bool has_lo = lower[i] > -coin::kNoBound;
+    const bool has_up = upper[i] < coin::kNoBound;
+    if (!has_lo && !has_up) continue;
+    const double size = std::max(has_lo ? std::fabs(lower[i]) : 0.0, has_up ? std::fabs(upper[i]) : 0.0);
+    const double d = (kRowShift + kRowShiftShare * size) * std::fabs(unit[i]);
+    if (has_lo) lower[i] -= d;
+    if (has_up) upper[i] += d;
+  }
+}
+
+// The record's costs moved by the tie rule into the slot's cost array.
+void shift_costs(SolverSlot& slot, const lp_solve_args& a) {
+  const auto nc = static_cast<std::size_t>(*a.ncol);
+  if (slot.cost.size() < nc) slot.cost.resize(nc);
+  for (int j = 0; j < *a.ncol; ++j) slot.cost[static_cast<std::size_t>(j)] = a.obj[j] + kCostShift * column_unit(j);
 }
 
 void invalid_type_message(int type) { std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", type); }
@@ -247,7 +351,7 @@ void fresh_pricing(ClpSimplex& m) {
   if (ClpDualRowPivot* d = m.dualRowPivot(); d != nullptr) d->clearArrays();
 }
 
-int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
+int load_problem(SolverSlot& slot, OsiClpSolverInterface& s, const lp_solve_args& a) {
   ClpLayer& L = layer();
   const int nrow = *a.nrow;
   const int ncol = *a.ncol;
@@ -255,6 +359,13 @@ int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
   if (r.status != 0) {
     build_failure_message(r);
     return r.status;
+  }
+  slot.shifted = L.tie_rule && !L.unmoved;
+  slot.row_unit.clear();
+  if (slot.shifted) {
+    append_row_units(slot.row_unit, L.block);
+    shift_row_bounds(slot.row_unit.data(), nrow, L.block.lower.data(), L.block.upper.data());
+    shift_costs(slot, a);
   }
   // The rows turned into columns here, into arrays kept between loads,
   // rows in rising order within each column (as the library's own turning
@@ -279,30 +390,55 @@ int load_problem(OsiClpSolverInterface& s, const lp_solve_args& a) {
   coin::library_column_bounds(a, L.infinity, L.col_lower, L.col_upper);
   s.setObjSense(1.0);
   s.loadProblem(ncol, nrow, L.col_start.data(), L.col_index.data(), L.col_value.data(), L.col_lower.data(),
-                L.col_upper.data(), a.obj, b.lower.data(), b.upper.data());
+                L.col_upper.data(), slot.shifted ? slot.cost.data() : a.obj, b.lower.data(), b.upper.data());
   s.getModelPtr()->matrix()->setExtraGap(kColumnRoom);
   return 0;
 }
 
 // Incremental steps; `type` tells how the first solve attempt treats errors.
-int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
+int update_problem(SolverSlot& slot, OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
   ClpLayer& L = layer();
   const int nrow = *a.nrow;
   const int ncol = *a.ncol;
   type = 0;
   if (*a.ndelete > 0) {
+    L.deleted.clear();
     if (const int st = coin::delete_flagged_rows(s, a, L.deleted, "LP layer"); st != 0) return st;
+    if (slot.shifted) {
+      // The units of the rows kept, in their order (the deleted rows rise).
+      std::size_t kept = 0;
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < slot.row_unit.size(); ++i) {
+        if (next < L.deleted.size() && static_cast<std::size_t>(L.deleted[next]) == i) {
+          ++next;
+          continue;
+        }
+        slot.row_unit[kept++] = slot.row_unit[i];
+      }
+      slot.row_unit.resize(kept);
+    }
     type = 1;
   }
   if (*a.new_rows > 0) {
-    const coin::BuildResult r = coin::add_new_rows(s, a, L.infinity, L.block);
+    coin::RowBlock& b = L.block;
+    const coin::BuildResult r = coin::build_rows(a, *a.nrow - *a.new_rows + 1, *a.nrow, L.infinity, b);
     if (r.status != 0) {
       build_failure_message(r);
       return r.status;
     }
+    if (slot.shifted) {
+      const std::size_t first = slot.row_unit.size();
+      append_row_units(slot.row_unit, b);
+      shift_row_bounds(slot.row_unit.data() + first, b.nrows, b.lower.data(), b.upper.data());
+    }
+    s.addRows(b.nrows, b.starts.data(), b.cols.data(), b.values.data(), b.lower.data(), b.upper.data());
     type = 2;
   }
   coin::apply_column_changes(s, a, L.infinity);
+  if (*a.obj_changed && slot.shifted) {
+    shift_costs(slot, a);
+    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, slot.cost[static_cast<std::size_t>(j)]);
+  }
   if (*a.upper_changed || *a.lower_changed) type = 2;
   if (*a.obj_changed) type = 1;
   if (*a.nchanged > 0) {
@@ -319,7 +455,18 @@ int update_problem(OsiClpSolverInterface& s, lp_solve_args& a, int& type) {
     type = 1;
   }
   if (*a.rows_changed) {
-    if (const int st = coin::set_every_row_bound(s, a, L.infinity, L.lower, L.upper); st != 0) return st;
+    if (!slot.shifted) {
+      if (const int st = coin::set_every_row_bound(s, a, L.infinity, L.lower, L.upper); st != 0) return st;
+    } else {
+      const auto n = static_cast<std::size_t>(std::max(nrow, 0));
+      if (L.lower.size() < n) L.lower.resize(n);
+      if (L.upper.size() < n) L.upper.resize(n);
+      if (const int st = coin::every_row_bound(a, L.infinity, L.lower.data(), L.upper.data()); st != 0) return st;
+      if (s.getNumRows() == nrow && slot.row_unit.size() == n) {
+        shift_row_bounds(slot.row_unit.data(), nrow, L.lower.data(), L.upper.data());
+        for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
+      }
+    }
     type = 2;
   }
   return 0;
@@ -339,18 +486,62 @@ int attempt(Solve&& solve, bool classify) {
   return 1;
 }
 
-int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual) {
+// The record's row bounds (not moved by the tie rule) into the layer's
+// lower and upper arrays; false on a row type the solve would have refused.
+bool record_row_bounds(const lp_solve_args& a) {
+  ClpLayer& L = layer();
+  const auto n = static_cast<std::size_t>(std::max(*a.nrow, 0));
+  if (L.lower.size() < n) L.lower.resize(n);
+  if (L.upper.size() < n) L.upper.resize(n);
+  return coin::every_row_bound(a, L.infinity, L.lower.data(), L.upper.data()) == 0;
+}
+
+// Writes the problem as lp_write_named does, the record's own costs and
+// row bounds in place of those the tie rule moved (`shifted`): they are put
+// into the model for the writing and back afterwards.
+void write_problem(OsiClpSolverInterface& s, const std::string& stem, const lp_solve_args& a, bool shifted) {
+  ClpLayer& L = layer();
+  const int nrow = s.getNumRows();
+  const int ncol = s.getNumCols();
+  if (!shifted || nrow != *a.nrow || ncol != *a.ncol) {
+    coin::lp_write_named(s, stem, a);
+    return;
+  }
+  const auto nr = static_cast<std::size_t>(nrow);
+  const auto nc = static_cast<std::size_t>(ncol);
+  std::vector<double> cost(s.getObjCoefficients(), s.getObjCoefficients() + nc);
+  std::vector<double> lower(s.getRowLower(), s.getRowLower() + nr);
+  std::vector<double> upper(s.getRowUpper(), s.getRowUpper() + nr);
+  if (!record_row_bounds(a)) {
+    coin::lp_write_named(s, stem, a);
+    return;
+  }
+  for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
+  for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
+  try {
+    coin::lp_write_named(s, stem, a);
+  } catch (...) {
+    for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, cost[static_cast<std::size_t>(j)]);
+    for (int i = 0; i < nrow; ++i) s.setRowBounds(i, lower[static_cast<std::size_t>(i)], upper[static_cast<std::size_t>(i)]);
+    throw;
+  }
+  for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, cost[static_cast<std::size_t>(j)]);
+  for (int i = 0; i < nrow; ++i) s.setRowBounds(i, lower[static_cast<std::size_t>(i)], upper[static_cast<std::size_t>(i)]);
+}
+
+int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool shifted, bool& by_dual) {
   ClpLayer& L = layer();
   by_dual = false;
   if (*a.dump) {
     ++L.dumps;
-    coin::lp_write_named(s, lp_dump_stem(a.name_parts, *a.nname_parts, L.dumps, dump_process_number()), a);
+    write_problem(s, lp_dump_stem(a.name_parts, *a.nname_parts, L.dumps, dump_process_number()), a, shifted);
   }
   ClpSimplex* m = s.getModelPtr();
   m->setLogLevel(0);
   m->setMaximumIterations(kMaxIterations);
   m->scaling(0);
 
+  if (shifted) m->setRandomSeed(kTieSeed);
   int result = attempt([m] { m->dual(0, kStartFinish); }, type != 1);
   int status = kLpError;
   bool optimal = s.isProvenOptimal();
@@ -378,6 +569,12 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual
   }
   if (optimal) {
     status = kLpSolved;
+  } else if (shifted) {
+    // The moved problem failed (a ray of equal optima becomes unbounded
+    // under moved costs): the caller solves the record's own problem, which
+    // says what it says.
+    layer().moved_failed = true;
+    return kLpError;
   } else {
     status = result == kLpIndexedVectorError ? kLpIndexedVectorError : kLpError;
     if (s.isProvenPrimalInfeasible()) {
@@ -426,7 +623,7 @@ int optimize(OsiClpSolverInterface& s, lp_solve_args& a, int type, bool& by_dual
   const std::string stem =
       numbered_dump_stem("coin_model_", static_cast<int>(L.loads + L.updates), dump_process_number());
   try {
-    coin::lp_write_named(s, stem, a);
+    write_problem(s, stem, a, shifted);
   } catch (CoinError& e) {
     e.print();
   }
@@ -860,6 +1057,11 @@ int update_held(SolverSlot& slot, const lp_solve_args& a, int& type) {
       build_failure_message(r);
       return r.status;
     }
+    if (slot.shifted) {
+      const std::size_t first = slot.row_unit.size();
+      append_row_units(slot.row_unit, L.block);
+      shift_row_bounds(slot.row_unit.data() + first, L.block.nrows, L.block.lower.data(), L.block.upper.data());
+    }
     append_held_rows(h, L.block);
     type = 2;
   }
@@ -881,6 +1083,10 @@ int update_held(SolverSlot& slot, const lp_solve_args& a, int& type) {
     }
     if (const int st = coin::every_row_bound(a, L.infinity, h.row_lower.data(), h.row_upper.data()); st != 0)
       return st;
+    if (slot.shifted) {
+      if (slot.row_unit.size() != static_cast<std::size_t>(h.nrow)) return kLpError;
+      shift_row_bounds(slot.row_unit.data(), h.nrow, h.row_lower.data(), h.row_upper.data());
+    }
     slot.row_bounds_due = true;
     type = 2;
   }
@@ -1050,6 +1256,200 @@ bool dense_solve(SolverSlot& slot, lp_solve_args& a, const coin::DenseDualProble
   return true;
 }
 
+// The record's problem's answer at the model's final basis, from the
+// factorization its solve kept: the nonbasic variables at the record's
+// bounds, B v_B = r_N - A x_N, B^T y = c_B and d = c - A^T y, into the
+// record; false (nothing written) when the model holds no factorization of
+// that basis.
+bool library_answer_at_basis(ClpSimplex& m, lp_solve_args& a) {
+  ClpLayer& L = layer();
+  const int nrow = m.numberRows();
+  const int ncol = m.numberColumns();
+  ClpFactorization* f = m.factorization();
+  const int* piv = m.pivotVariable();
+  if (nrow != *a.nrow || ncol != *a.ncol || nrow == 0 || f == nullptr || piv == nullptr ||
+      f->numberRows() != nrow || f->status() != 0)
+    return false;
+  const auto nr = static_cast<std::size_t>(nrow);
+  const auto nc = static_cast<std::size_t>(ncol);
+  const std::size_t n = nr + nc;
+  if (L.values.size() < n + nr) L.values.resize(n + nr);
+  if (L.region.capacity() < nrow + 1) L.region.reserve(nrow + 1);
+  if (L.work.capacity() < nrow + 1) L.work.reserve(nrow + 1);
+  double* v = L.values.data();
+  const double* cl = m.columnLower();
+  const double* cu = m.columnUpper();
+  const double* rl = L.lower.data();
+  const double* ru = L.upper.data();
+  const double* xold = m.primalColumnSolution();
+  const double* rold = m.primalRowSolution();
+  for (int k = 0; k < nrow; ++k) {
+    const int q = piv[k];
+    if (q < 0 || q >= ncol + nrow || m.getStatus(q) != ClpSimplex::basic) return false;
+  }
+  int basic = 0;
+  for (int j = 0; j < ncol + nrow; ++j) {
+    const ClpSimplex::Status st = m.getStatus(j);
+    if (st == ClpSimplex::basic) {
+      v[j] = 0.0;
+      ++basic;
+      continue;
+    }
+    const bool col = j < ncol;
+    const double lo = col ? cl[j] : rl[j - ncol];
+    const double up = col ? cu[j] : ru[j - ncol];
+    const double old = col ? xold[j] : rold[j - ncol];
+    // A status the record's bounds cannot carry keeps the value it had.
+    if (!nonbasic_value(st, lo, up, old, v[j])) v[j] = old;
+  }
+  if (basic != nrow) return false;
+  L.region.clear();
+  double* rhs = L.region.denseVector();
+  int* index = L.region.getIndices();
+  m.clpMatrix()->times(-1.0, v, rhs);
+  int nz = 0;
+  for (int i = 0; i < nrow; ++i) {
+    if (m.getRowStatus(i) != ClpSimplex::basic) rhs[i] += v[ncol + i];
+    if (rhs[i] != 0.0) index[nz++] = i;
+  }
+  L.region.setNumElements(nz);
+  f->updateColumn(&L.work, &L.region);
+  for (int k = 0; k < nrow; ++k) v[piv[k]] = L.region.denseVector()[k];
+  L.region.clear();
+  // The duals: the costs of the basic variables by basis position.
+  rhs = L.region.denseVector();
+  nz = 0;
+  for (int k = 0; k < nrow; ++k) {
+    const int q = piv[k];
+    const double c = q < ncol ? a.obj[q] : 0.0;
+    if (c == 0.0) continue;
+    rhs[k] = c;
+    index[nz++] = k;
+  }
+  L.region.setNumElements(nz);
+  f->updateColumnTranspose(&L.work, &L.region);
+  std::copy_n(L.region.denseVector(), nr, a.row_dual);
+  L.region.clear();
+  double objective = 0.0;
+  for (std::size_t j = 0; j < nc; ++j) {
+    a.reduced_cost[j] = a.obj[j];
+    objective += a.obj[j] * v[j];
+  }
+  m.clpMatrix()->transposeTimes(-1.0, a.row_dual, a.reduced_cost);
+  for (int j = 0; j < ncol; ++j)
+    if (m.getColumnStatus(j) == ClpSimplex::basic) a.reduced_cost[j] = 0.0;
+  std::copy_n(v, nc, a.x);
+  std::copy_n(v + nc, nr, a.row_activity);
+  *a.obj_value = objective;
+  return true;
+}
+
+// The record's answer is optimal for the record's problem within the
+// library's tolerances: every value within its bounds, and a reduced cost
+// or row dual of a sign that asks for a bound only where the value is at
+// that bound. The row bounds are those record_row_bounds made.
+bool record_answer_fits(const lp_solve_args& a) {
+  const ClpLayer& L = layer();
+  constexpr double kTol = 1e-7;
+  constexpr double kShare = 1e-9;
+  const auto off_lower = [](double v, double lo) { return lo <= -coin::kNoBound || v > lo + kTol + kShare * std::fabs(lo); };
+  const auto off_upper = [](double v, double up) { return up >= coin::kNoBound || v < up - kTol - kShare * std::fabs(up); };
+  const auto fits = [&](double v, double lo, double up, double d, double size) {
+    if (lo > -coin::kNoBound && v < lo - kTol - kShare * std::fabs(lo)) return false;
+    if (up < coin::kNoBound && v > up + kTol + kShare * std::fabs(up)) return false;
+    const double dtol = kTol + kShare * size;
+    if (d > dtol && off_lower(v, lo)) return false;
+    if (d < -dtol && off_upper(v, up)) return false;
+    return true;
+  };
+  for (int j = 0; j < *a.ncol; ++j) {
+    const double lo = coin::library_bound(a.col_lower[j], coin::kNoBound);
+    const double up = coin::library_bound(a.col_upper[j], coin::kNoBound);
+    if (!fits(a.x[j], lo, up, a.reduced_cost[j], std::fabs(a.obj[j]))) return false;
+  }
+  for (int i = 0; i < *a.nrow; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    if (!fits(a.row_activity[i], L.lower[u], L.upper[u], a.row_dual[i], 0.0)) return false;
+  }
+  return true;
+}
+
+// The record's own problem solved by the library from the model's basis
+// (the moved problem's optimum, a few pivots at most away), its answer
+// into the record; the moved costs and row bounds then go back into the
+// model, which keeps the basis found. False (the record's answer as it
+// was) when the library does not end optimal.
+bool library_record_solve(SolverSlot& slot, lp_solve_args& a) {
+  ClpLayer& L = layer();
+  OsiClpSolverInterface& s = *slot.solver;
+  ClpSimplex& m = *s.getModelPtr();
+  const int nrow = m.numberRows();
+  const int ncol = m.numberColumns();
+  if (nrow != *a.nrow || ncol != *a.ncol || slot.cost.size() < static_cast<std::size_t>(ncol)) return false;
+  const auto nr = static_cast<std::size_t>(nrow);
+  L.moved_lower.assign(m.rowLower(), m.rowLower() + nr);
+  L.moved_upper.assign(m.rowUpper(), m.rowUpper() + nr);
+  for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, a.obj[j]);
+  for (int i = 0; i < nrow; ++i) s.setRowBounds(i, L.lower[static_cast<std::size_t>(i)], L.upper[static_cast<std::size_t>(i)]);
+  m.setRandomSeed(kTieSeed);
+  m.dual(0, kStartFinish);
+  const bool optimal = s.isProvenOptimal();
+  if (optimal) {
+    const auto nc = static_cast<std::size_t>(ncol);
+    std::copy_n(s.getRowPrice(), nr, a.row_dual);
+    std::copy_n(s.getRowActivity(), nr, a.row_activity);
+    std::copy_n(s.getColSolution(), nc, a.x);
+    std::copy_n(s.getReducedCost(), nc, a.reduced_cost);
+    *a.obj_value = s.getObjValue();
+  }
+  for (int j = 0; j < ncol; ++j) s.setObjCoeff(j, slot.cost[static_cast<std::size_t>(j)]);
+  for (int i = 0; i < nrow; ++i)
+    s.setRowBounds(i, L.moved_lower[static_cast<std::size_t>(i)], L.moved_upper[static_cast<std::size_t>(i)]);
+  slot.factored = false;
+  ++L.record_solves;
+  return optimal;
+}
+
+// After a solve of a problem moved by the tie rule: the answer reported is
+// the record's problem's at the basis the solve found (no pivot), from the
+// small-problem solver's inverse when it solved last, else from the
+// library's factorization (made afresh by a dual simplex from the final
+// basis when the solve kept none). When neither holds, the moved
+// problem's answer stays.
+void report_record_answer(SolverSlot& slot, lp_solve_args& a) {
+  ClpLayer& L = layer();
+  if (!record_row_bounds(a)) return;
+  if (slot.dense.holds() && slot.ahead) {
+    coin::DenseDualProblem view = slot.problem.view();
+    view.cost = a.obj;
+    view.row_lower = L.lower.data();
+    view.row_upper = L.upper.data();
+    const auto nc = static_cast<std::size_t>(view.ncol);
+    const auto nr = static_cast<std::size_t>(view.nrow);
+    if (L.values.size() < nc + nr) L.values.resize(nc + nr);
+    *a.obj_value = slot.dense.answer_at_basis(view, L.values.data(), a.row_dual, a.reduced_cost);
+    std::copy_n(L.values.data(), nc, a.x);
+    std::copy_n(L.values.data() + nc, nr, a.row_activity);
+    if (record_answer_fits(a)) return;
+    // The library takes over from the dense solver's basis.
+    const int pivots = *a.iterations;
+    bring_up_to_date(slot);
+    slot.dense.drop();
+    library_record_solve(slot, a);
+    *a.iterations = pivots;
+    return;
+  }
+  if (!library_answer_at_basis(*slot.solver->getModelPtr(), a)) {
+    ClpSimplex& m = *slot.solver->getModelPtr();
+    const int pivots = *a.iterations;
+    m.setRandomSeed(kTieSeed);
+    m.dual(0, kStartFinish);
+    *a.iterations = pivots;
+    if (!slot.solver->isProvenOptimal() || !library_answer_at_basis(m, a)) return;
+  }
+  if (!record_answer_fits(a)) library_record_solve(slot, a);
+}
+
 int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   ClpLayer& L = layer();
   OsiClpSolverInterface& s = *slot.solver;
@@ -1062,7 +1462,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
   const int held = *a.nrow - *a.new_rows + std::max(*a.ndelete, 0);
   const int rows_now = slot.ahead ? slot.problem.nrow : s.getNumRows();
   const int cols_now = slot.ahead ? slot.problem.ncol : s.getNumCols();
-  bool load = needs_load || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 || rows_now != held ||
+  bool load = needs_load || slot.shifted != L.tie_rule || *a.rebuild != 0 || *a.new_rows >= *a.nrow || *a.new_cols > 0 || rows_now != held ||
               cols_now != *a.ncol;
   // Small problems go to the dense dual simplex: a loaded one (of up to
   // DenseDual::kMaxColdRows rows) from the slack basis, a re-solve after
@@ -1118,7 +1518,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
       // answer's basis.
       bring_up_to_date(slot);
     } else {
-      if (const int st = update_problem(s, a, type); st != 0) {
+      if (const int st = update_problem(slot, s, a, type); st != 0) {
         slot.dense.drop();
         return st;
       }
@@ -1136,7 +1536,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     type = 1;
     first_load_setup(s, *a.banner);
     ++L.loads;
-    const int st = load_problem(s, a);
+    const int st = load_problem(slot, s, a);
     if (st != 0) return st;
     // The deletions recorded so far are part of the loaded problem.
     *a.ndelete = 0;
@@ -1163,7 +1563,7 @@ int update_and_solve(SolverSlot& slot, lp_solve_args& a, bool needs_load) {
     }
   }
   bool by_dual = false;
-  const int status = optimize(s, a, type, by_dual);
+  const int status = optimize(s, a, type, slot.shifted, by_dual);
   if (status != kLpSolved) return status;
   slot.factored = by_dual;
   if (load) keep_model_basis(a, *s.getModelPtr());
@@ -1220,8 +1620,25 @@ int lp_solve(lp_solve_args& a) {
     slot.needs_load = true;  // until the solve has succeeded
     const long loads_before = L.loads;
     const long warm_before = L.warm_loads;
-    const int status = update_and_solve(slot, a, needs_load);
+    L.moved_failed = false;
+    const long updates_before = L.updates;
+    const int dumps_before = L.dumps;
+    int status = update_and_solve(slot, a, needs_load);
+    if (status != kLpSolved && L.moved_failed) {
+      // Once more on the record's own problem, loaded afresh (the failed
+      // solve consumed none of the record's requests), counted as the one
+      // solve it is (the numbers of dumps follow the counts).
+      L.moved_failed = false;
+      L.loads = loads_before;
+      L.updates = updates_before;
+      L.warm_loads = warm_before;
+      L.dumps = dumps_before;
+      L.unmoved = true;
+      status = update_and_solve(slot, a, true);
+      L.unmoved = false;
+    }
     slot.needs_load = status != kLpSolved;
+    if (status == kLpSolved && slot.shifted) report_record_answer(slot, a);
     if (status == kLpSolved) {
       ClpPivotCounts& c = pivot_counts();
       (L.loads == loads_before ? c.resolves : L.warm_loads == warm_before ? c.cold_loads : c.warm_loads) +=
@@ -1262,7 +1679,16 @@ void lp_solver_close() {
   L.set_up = false;
 }
 
-void lp_solver_new_pass() { layer().bases.clear(); }
+// The solver objects go with the kept bases: the library's state of an
+// object (its work areas, pricing and random numbers) outlives a load and
+// steers the pivots, and so the last digits of the answers, that the next
+// pass's loads take.
+void lp_solver_new_pass() {
+  ClpLayer& L = layer();
+  L.bases.clear();
+  L.current = nullptr;
+  L.solvers.clear();
+}
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
@@ -1280,6 +1706,8 @@ void set_clp_kept_basis_resolve(bool on) { layer().keep_factor_resolve = on; }
 
 void set_clp_dense_resolve(bool on) { layer().dense_resolve = on; }
 
+void set_clp_tie_rule(bool on) { layer().tie_rule = on; }
+
 void reset_clp_layer() {
   ClpLayer& L = layer();
   lp_solver_close();
@@ -1289,12 +1717,14 @@ void reset_clp_layer() {
   L.dense = 0;
   L.dense_loads = 0;
   L.warm_loads = 0;
+  L.record_solves = 0;
   pivot_counts() = {};
   L.dumps = 0;
   L.warm_load = true;
   L.bound_flips = true;
   L.keep_factor_resolve = true;
   L.dense_resolve = true;
+  L.tie_rule = true;
   L.infinity = COIN_DBL_MAX;
 }
 

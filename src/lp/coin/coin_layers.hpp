@@ -48,6 +48,18 @@ void set_clp_dense_resolve(bool on);
 // lp_solver_new_pass (at the start of every SDDP pass) forget the kept
 // bases.
 void set_clp_warm_loads(bool on);
+// Whether ties among the equal optima of a problem (several optimal
+// vertices, several optimal duals) are decided by a rule of the problem's
+// own data rather than by the start basis, the solver's history or the
+// order of the rows: every solver object holds the problem with its costs
+// moved by 1e-5 to 2e-5 either way, keyed by each column's number, and
+// each finite row bound moved outwards by as much (plus 1e-9 of the
+// bound), keyed by the row's coefficients; its optimal basis is unique.
+// The answer reported is that of the record's own problem at that basis
+// (re-solved by the library from there when the record's problem does not
+// accept it). On by default (and after reset_clp_layer); a change takes
+// effect at each object's next solve, which then loads its problem anew.
+void set_clp_tie_rule(bool on);
 // Whether the layer's dual simplex passes boxed variables in its ratio
 // test (bound flips) in its re-solves and loads from a kept basis of 48
 // rows and more, as it always does in loads from the slack basis. On by default (and after

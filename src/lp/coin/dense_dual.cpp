@@ -552,6 +552,61 @@ void DenseDual::dual_values(const DenseDualProblem& p) {
   for (int i = 0; i < m; ++i) d_[z(n + i)] = state_[z(n + i)] == DualState::kBasic ? 0.0 : y_[z(i)];
 }
 
+double DenseDual::answer_at_basis(const DenseDualProblem& p, double* values, double* row_duals,
+                                  double* reduced_costs) {
+  const int m = m_;
+  const int n = n_;
+  for (int j = 0; j < n + m; ++j) {
+    const double lo = j < n ? p.col_lower[j] : p.row_lower[j - n];
+    const double up = j < n ? p.col_upper[j] : p.row_upper[j - n];
+    switch (state_[z(j)]) {
+      case DualState::kBasic:
+        values[j] = 0.0;
+        break;
+      case DualState::kLower:
+      case DualState::kFixed:
+        values[j] = lo > -kInfinite ? lo : x_[z(j)];
+        break;
+      case DualState::kUpper:
+        values[j] = up < kInfinite ? up : x_[z(j)];
+        break;
+      case DualState::kFree:
+        values[j] = x_[z(j)];
+        break;
+    }
+  }
+  work_.resize(std::max(work_.size(), z(m)));
+  double* rhs = work_.data();
+  std::fill_n(rhs, m, 0.0);
+  for (int j = 0; j < n; ++j) {
+    if (state_[z(j)] == DualState::kBasic || values[j] == 0.0) continue;
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) rhs[p.index[e]] -= p.value[e] * values[j];
+  }
+  for (int i = 0; i < m; ++i)
+    if (state_[z(n + i)] != DualState::kBasic) rhs[i] += values[n + i];
+  for (int q = 0; q < m; ++q) values[head_[z(q)]] = dot(row(q), rhs, m);
+  std::fill_n(row_duals, m, 0.0);
+  for (int q = 0; q < m; ++q) {
+    const int j = head_[z(q)];
+    if (j >= n || p.cost[j] == 0.0) continue;
+    const double c = p.cost[j];
+    const double* r = row(q);
+    for (int i = 0; i < m; ++i) row_duals[i] += c * r[i];
+  }
+  double objective = 0.0;
+  for (int j = 0; j < n; ++j) {
+    objective += p.cost[j] * values[j];
+    if (state_[z(j)] == DualState::kBasic) {
+      reduced_costs[j] = 0.0;
+      continue;
+    }
+    double s = p.cost[j];
+    for (int e = p.start[j]; e < p.start[j] + p.length[j]; ++e) s -= p.value[e] * row_duals[p.index[e]];
+    reduced_costs[j] = s;
+  }
+  return objective;
+}
+
 bool DenseDual::dual_feasible(double tol) const {
   const int nv = n_ + m_;
   for (int j = 0; j < nv; ++j)

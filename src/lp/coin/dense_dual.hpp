@@ -97,6 +97,15 @@ class DenseDual {
   // either needs adopt()).
   bool solve(const DenseDualProblem& p, const DenseDualLimits& limits);
 
+  // The answer of the problem `p` at the held basis, without a pivot: the
+  // nonbasic variables at p's bounds their statuses name (a free one at its
+  // held value), the basic ones from the inverse, the duals from p's costs.
+  // `p` has the held rows and columns and matrix; its costs and bounds may
+  // differ from the held solve's. Writes ncol + nrow values (columns, then
+  // row activities), nrow row duals and ncol reduced costs; returns the
+  // objective. Nothing held changes. Needs a held basis.
+  double answer_at_basis(const DenseDualProblem& p, double* values, double* row_duals, double* reduced_costs);
+
   bool holds() const { return m_ > 0 || n_ > 0; }
   int rows() const { return m_; }
   int cols() const { return n_; }

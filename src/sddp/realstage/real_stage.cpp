@@ -482,13 +482,13 @@ void RealStage::Los(const Stegoppgave& o, Stegsvar& s) {
   flagg_.to_kolonner = o.to_kolonner;
   flagg_.kuttdata = o.kuttdata;
 
-  // A load of this week's LP for a backward task starts from the basis
-  // the last load of the same price level ended at. Forward and
-  // final-simulation loads start from the slack basis: where a degenerate
-  // week has several optima, the one a kept basis leads to can steer the
-  // trajectories (and the cuts made along them) away from the optimum the
-  // slack start finds, which the cut approximation does not always mend.
-  r_.lp.basis_group = A == 1 ? (absuke_ * 2 + (A - 1)) * 2 + (pq ? 1 : 0) + 1 : 0;
+  // A load of this week's LP starts from the basis the last load of the
+  // same kind of task (backward, or forward and final simulation) and price
+  // level ended at. Where a week has several optima, the LP layer's tie
+  // rule makes the optimum it reports independent of that start, so a
+  // kept basis cannot steer the trajectories (and the cuts made along
+  // them) to another optimum than a slack start would.
+  r_.lp.basis_group = (absuke_ * 2 + (A - 1)) * 2 + (pq ? 1 : 0) + 1;
   r_.lp.basis_level = o.scenario;
 
   std::int32_t lokal = 0;

@@ -106,6 +106,10 @@ TEST_F(ClpFallbackTest, EveryPathReadsTheStageBuildersNoBoundAlike) {
         SCOPED_TRACE(std::string(path.name) + (on_row ? ", row bound" : ", column bound") + ", cost " +
                      std::to_string(cost));
         reset_clp_layer();
+        // Each path must meet the bound itself: under the tie rule an
+        // unbounded re-solve is loaded once more as the record's own
+        // problem, which is the load path.
+        set_clp_tie_rule(false);
         set_clp_dense_resolve(path.dense);
         test::TempDir dir(true);
         lc::Problem p;

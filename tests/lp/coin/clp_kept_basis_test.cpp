@@ -31,6 +31,10 @@ class ClpKeptBasisTest : public testing::Test {
     reset_solver_bridge();
     set_clp_kept_basis_resolve(true);
     set_clp_dense_resolve(false);
+    // These cases pin which re-solves the kept factorization answers on
+    // the record's own problem, degenerate optima included; the tie rule
+    // would move a degenerate basic column off its bound.
+    set_clp_tie_rule(false);
     ASSERT_EQ(AAPNE_LPLOSER(""), 0);
   }
   void TearDown() override {

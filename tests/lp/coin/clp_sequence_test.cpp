@@ -391,6 +391,10 @@ TEST_F(ClpSequenceTest, TheLibrarySolvesTheProblemTheDenseReSolvesLeft) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
       reset_clp_layer();
+      // The case counts which solver answers each step of the record's own
+      // problem; the tie rule's narrow ranges can make the small-problem
+      // solver hand a step on.
+      set_clp_tie_rule(false);
       test::TempDir dir(true);
       Generator g;
       g.rng.seed(seed);

@@ -196,8 +196,8 @@ TEST_F(ClpWarmLoadTest, SwitchedOffEveryLoadStartsCold) {
 }
 
 // A new SDDP pass forgets the bases of the last one: its first load of a
-// level starts from the slack basis, as in a fresh process, while the
-// solver object stays; the pass's own loads are kept again. For both
+// level starts from the slack basis, as in a fresh process, whose solver
+// objects it drops too; the pass's own loads are kept again. For both
 // solvers of a load.
 TEST_F(ClpWarmLoadTest, ANewPassStartsItsLoadsFromTheSlackBasis) {
   for (const bool dense : {true, false}) {
@@ -215,7 +215,8 @@ TEST_F(ClpWarmLoadTest, ANewPassStartsItsLoadsFromTheSlackBasis) {
     load_and_solve(lp, {1, 5, 20.0});
     NY_LPPASS();
     EXPECT_FALSE(solver_is_closed());
-    EXPECT_EQ(clp_layer_counts().objects, 1);
+    // The objects go too (a fresh process has none); the record loads anew.
+    EXPECT_EQ(clp_layer_counts().objects, 0);
     EXPECT_EQ(load_and_solve(lp, {1, 5, 21.0}), cold_pivots);
     EXPECT_EQ(clp_layer_counts().warm_loads, 0);
     EXPECT_EQ(load_and_solve(lp, {1, 5, 20.0}), 0);

@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""One input with many equal optima gives one answer in every scheme.
+
+The data set: three cascades of three modules, three load periods a day,
+two equal years of inflow and prices, and six weeks in which the price is
+0 and the market takes nothing, so that the load rows' duals range over an
+interval and many weeks have several optimal end states. It is run by one
+process, by three processes under the master/worker scheme in the fixed
+order, in the order of answers, and in lock-step. Every run must give the
+one-process run's bounds to 1e-9 relative, and ENMRES.h5's stored
+energies, water values and market prices of the final simulation to 1e-6
+(relative, with 1 as the least size).
+
+  tie_modes.py --work DIR --mkdata PROG --program PROG --mpiexec MPIRUN
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import h5py
+import numpy as np
+
+INFLOW = [3.0] * 14 + [40.0] * 6 + [12.0] * 12 + [6.0] * 20
+PRICES = [34.0] * 8 + [30.0] * 6 + [0.0] * 3 + [18.0] * 6 + [0.0] * 3 + [24.0] * 10 + [36.0] * 16
+RUN_TIMEOUT = 240
+
+
+def description():
+    out = ["; ties: three cascades of three, three load periods, six weeks where the market takes nothing",
+           "[system] name=TIES first_year=2001 years=2 rente=0 seed=1",
+           "[periods] NATT=all:1-6,23-24 DAG=all:7-16 KVELD=all:17-22",
+           "[gauge G1] weekly=" + ",".join(str(x) for x in INFLOW),
+           "[gauge G2] weekly=" + ",".join(str(x * 0.7) for x in INFLOW[10:] + INFLOW[:10])]
+    n = 0
+    for c in range(3):
+        names = ["C%dA" % c, "C%dB" % c, "C%dC" % c]
+        for k, name in enumerate(names):
+            n += 1
+            to = (" to=" + names[k + 1]) if k < 2 else ""
+            out.append("[module %s] nr=%d vmax=%d qmax=%d pmax=%d hnom=100 inflow=%s:%d%s levels=1,1,1" % (
+                name, 100 + n, (120, 40, 10)[k], (30, 40, 45)[k], (60, 30, 20)[k], "G2" if c == 1 else "G1",
+                (200, 60, 30)[k], to))
+    out += ["[prices] nppkt=1 factors=0.8,1.2,1.0 weekly=" + ",".join(str(p) for p in PRICES),
+            "[watervalues] points=3 constant=22",
+            "[sddp] STAITER=8 MINITER=8 FKONV=1e-10 MAGBAL=0",
+            "[penalties] CFLOMFRAM=0.01 CFLOMBAK=0.01 CFORBFRAM=0.01 CFORBBAK=0.01",
+            "[inflowmodel] nprbruk=1 nrstkom=2",
+            "[run] start=1 end=52 fill=50 det=yes options=-nohead"]
+    return "\n".join(out) + "\n"
+
+
+def run(a, spec, name, cmd, hpc):
+    data = os.path.join(a.work, name.replace(" ", "_").replace("/", "_"))
+    shutil.rmtree(data, ignore_errors=True)
+    subprocess.run([a.mkdata, spec, data], check=True, capture_output=True, timeout=RUN_TIMEOUT)
+    env = dict(os.environ)
+    for k in ("TRAN", "ID", "VARDOPTS"):
+        env.pop(k, None)
+    env["ASAN_OPTIONS"] = "detect_leaks=0"
+    env["HDF5_USE_FILE_LOCKING"] = "FALSE"
+    if hpc:
+        env["VARDOPTS"] = "HPC"  # opens the option group of -fixedorder and -nomaster
+    with open(os.path.join(data, "answers.txt")) as answers, open(os.path.join(data, "run.log"), "w") as log:
+        status = subprocess.run(cmd, stdin=answers, stdout=log, stderr=subprocess.STDOUT, cwd=data, env=env,
+                                timeout=RUN_TIMEOUT).returncode
+    with open(os.path.join(data, "run.log"), encoding="latin-1") as f:
+        text = f.read()
+    fram = re.findall(r"^ +Framkost +: +(\S+)", text, re.M)
+    bak = re.findall(r"^ +Bak-kost +: +(\S+)", text, re.M)
+    if status != 0 or not fram or not bak:
+        raise RuntimeError("%s: the run failed (status %d, log %s)" % (name, status, os.path.join(data, "run.log")))
+    with h5py.File(os.path.join(data, "ENMRES.h5"), "r") as f:
+        series = {k: f[k + "/val"][()] for k in ("hydro_results/reservoir", "hydro_results/water_value",
+                                                 "market_results/price")}
+    return float(fram[-1]), float(bak[-1]), series
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--mkdata", required=True)
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--mpiexec", default="mpirun")
+    a = ap.parse_args()
+    os.makedirs(a.work, exist_ok=True)
+    spec = os.path.join(a.work, "ties.spec")
+    with open(spec, "w") as f:
+        f.write(description())
+    mpi = [a.mpiexec, "--bind-to", "none", "--oversubscribe", "-np", "3"]
+    runs = [("one process", [a.program, "-nohead"], False),
+            ("master/worker fixed order", mpi + [a.program, "-nohead", "-fixedorder"], True),
+            ("master/worker in the order of answers", mpi + [a.program, "-nohead"], True),
+            ("lock-step", mpi + [a.program, "-nohead", "-nomaster"], True)]
+    first = None
+    failures = []
+    for name, cmd, hpc in runs:
+        fram, bak, series = run(a, spec, name, cmd, hpc)
+        print("%-40s Framkost %.12f Bak-kost %.12f" % (name, fram, bak))
+        if first is None:
+            first = (fram, bak, series)
+            # The case has what it is made for: weeks whose price is 0.
+            if not (first[2]["market_results/price"] == 0.0).any():
+                failures.append("no simulated week has the price 0")
+            continue
+        for what, got, want in (("Framkost", fram, first[0]), ("Bak-kost", bak, first[1])):
+            if abs(got - want) > 1e-9 * abs(want):
+                failures.append("%s: %s %.12f, one process %.12f (%.2e relative)"
+                                % (name, what, got, want, abs(got - want) / abs(want)))
+        for key, want in first[2].items():
+            got = series[key]
+            if got.shape != want.shape:
+                failures.append("%s: %s has shape %s, one process %s" % (name, key, got.shape, want.shape))
+                continue
+            bad = np.abs(got - want) > 1e-6 * np.maximum(1.0, np.abs(want))
+            if bad.any():
+                i = tuple(np.argwhere(bad)[0])
+                failures.append("%s: %s differs in %d entries, first %s: %.9g against %.9g"
+                                % (name, key, int(bad.sum()), i, got[i], want[i]))
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
