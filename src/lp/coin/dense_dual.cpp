@@ -34,7 +34,6 @@ std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
 // Whole rows go through the kernels (lp/coin/dense_kernels.hpp).
 using kernels::dot;
-using kernels::dot_then_axpy;
 
 // rk . rr before rk -= g rr over the listed places only (in two partial
 // sums). rk and rr are different rows.
@@ -886,12 +885,15 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
     }
   }
   weight_[z(r)] = wr;
-  const bool dense = 2 * nonzero_.size() > z(m);
+  if (2 * nonzero_.size() > z(m)) {
+    kernels::update_rows(inv_.data(), z(cap_), m, r, ac, rr, wr, weight_.data());
+    return true;
+  }
   for (int k = 0; k < m; ++k) {
     if (k == r || ac[k] == 0.0) continue;
     const double g = ac[k];
     double* rk = row(k);
-    const double s = dense ? dot_then_axpy(rk, rr, g, m) : dot_then_axpy_at(rk, rr, g, nonzero_.data(), nonzero_.size());
+    const double s = dot_then_axpy_at(rk, rr, g, nonzero_.data(), nonzero_.size());
     const double before = weight_[z(k)];
     const double after = before - 2.0 * g * s + g * g * wr;
     // Where the update cancels most of the terms its rounding would be

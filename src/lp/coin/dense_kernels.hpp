@@ -107,6 +107,39 @@ __attribute__((target("avx"))) inline double dot_then_axpy_wide(double* rk, cons
   return (s0 + s[1]) + (s[2] + s[3]);
 }
 
+// A pivot's update of the inverse's rows over whole rows: each row k but
+// the pivot row r (rows `stride` apart from inv) less ac[k] times rr (the
+// pivot row already divided by the pivot, wr its squared norm), and its
+// squared norm in weight[k] carried over, |rk - g rr|^2 = |rk|^2 - 2 g rk.rr
+// + g^2 wr, or taken from the row itself where that update cancels most of
+// its terms (its rounding would be most of the result).
+inline void update_rows_base(double* inv, std::size_t stride, int m, int r, const double* ac, const double* rr,
+                             double wr, double* weight) {
+  for (int k = 0; k < m; ++k) {
+    if (k == r || ac[k] == 0.0) continue;
+    const double g = ac[k];
+    double* rk = inv + static_cast<std::size_t>(k) * stride;
+    const double s = dot_then_axpy_base(rk, rr, g, m);
+    const double before = weight[k];
+    const double after = before - 2.0 * g * s + g * g * wr;
+    weight[k] = after > 1e-6 * (before + g * g * wr) ? after : dot_base(rk, rk, m);
+  }
+}
+
+__attribute__((target("avx"))) inline void update_rows_wide(double* inv, std::size_t stride, int m, int r,
+                                                             const double* ac, const double* rr, double wr,
+                                                             double* weight) {
+  for (int k = 0; k < m; ++k) {
+    if (k == r || ac[k] == 0.0) continue;
+    const double g = ac[k];
+    double* rk = inv + static_cast<std::size_t>(k) * stride;
+    const double s = dot_then_axpy_wide(rk, rr, g, m);
+    const double before = weight[k];
+    const double after = before - 2.0 * g * s + g * g * wr;
+    weight[k] = after > 1e-6 * (before + g * g * wr) ? after : dot_wide(rk, rk, m);
+  }
+}
+
 // Whether this processor (and its system) runs the wide build; fixed for
 // the process.
 bool wide_available();
@@ -123,8 +156,13 @@ inline double dot(const double* a, const double* b, int n) {
   return wide_in_use() ? dot_wide(a, b, n) : dot_base(a, b, n);
 }
 
-inline double dot_then_axpy(double* rk, const double* rr, double g, int n) {
-  return wide_in_use() ? dot_then_axpy_wide(rk, rr, g, n) : dot_then_axpy_base(rk, rr, g, n);
+inline void update_rows(double* inv, std::size_t stride, int m, int r, const double* ac, const double* rr, double wr,
+                        double* weight) {
+  if (wide_in_use()) {
+    update_rows_wide(inv, stride, m, r, ac, rr, wr, weight);
+  } else {
+    update_rows_base(inv, stride, m, r, ac, rr, wr, weight);
+  }
 }
 
 }  // namespace vardolin::coin::kernels

@@ -78,6 +78,67 @@ TEST(DenseKernelsTest, BaseAndWideBuildsAddInThePromisedOrder) {
   }
 }
 
+// A pivot's update of the inverse rows: every row but the pivot row and
+// those whose multiple is zero less its multiple of the pivot row, each
+// norm carried over or, where the update cancels, taken from the row; the
+// same bits in both builds as the row-by-row products give them.
+TEST(DenseKernelsTest, RowUpdatesOfBothBuildsAgreeToTheBit) {
+  std::mt19937 rng(20261231);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (const int m : {1, 3, 4, 7, 34, 61}) {
+    SCOPED_TRACE("rows " + std::to_string(m));
+    const std::size_t stride = static_cast<std::size_t>(m) + 3;
+    std::vector<double> inv(stride * static_cast<std::size_t>(m));
+    for (double& v : inv) v = u(rng);
+    const int r = m / 2;
+    std::vector<double> ac(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) ac[static_cast<std::size_t>(k)] = k % 3 == 1 ? 0.0 : u(rng);
+    // One row close to a multiple of the pivot row: its update cancels
+    // most of its terms.
+    const double* rr = inv.data() + static_cast<std::size_t>(r) * stride;
+    if (m > 2) {
+      for (int c = 0; c < m; ++c) inv[static_cast<std::size_t>(c)] = 0.5 * rr[c] + 1e-5 * u(rng);
+      ac[0] = 0.5;
+    }
+    std::vector<double> weight(static_cast<std::size_t>(m));
+    for (int k = 0; k < m; ++k) {
+      const double* rk = inv.data() + static_cast<std::size_t>(k) * stride;
+      weight[static_cast<std::size_t>(k)] = kernel_reference_dot(rk, rk, m);
+    }
+    const double wr = weight[static_cast<std::size_t>(r)];
+    // The expected rows and norms, row by row.
+    std::vector<double> want_inv = inv;
+    std::vector<double> want_weight = weight;
+    for (int k = 0; k < m; ++k) {
+      const double g = ac[static_cast<std::size_t>(k)];
+      if (k == r || g == 0.0) continue;
+      double* rk = want_inv.data() + static_cast<std::size_t>(k) * stride;
+      const double s = kernel_reference_dot(rk, rr, m);
+      for (int c = 0; c < m; ++c) rk[c] -= g * rr[c];
+      const double before = want_weight[static_cast<std::size_t>(k)];
+      const double after = before - 2.0 * g * s + g * g * wr;
+      want_weight[static_cast<std::size_t>(k)] = after > 1e-6 * (before + g * g * wr) ? after : kernel_reference_dot(rk, rk, m);
+    }
+    auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    for (const bool wide : {false, true}) {
+      if (wide && !wide_available()) continue;
+      SCOPED_TRACE(wide ? "wide" : "base");
+      std::vector<double> got_inv = inv;
+      std::vector<double> got_weight = weight;
+      const double* pivot_row = got_inv.data() + static_cast<std::size_t>(r) * stride;
+      if (wide) {
+        update_rows_wide(got_inv.data(), stride, m, r, ac.data(), pivot_row, wr, got_weight.data());
+      } else {
+        update_rows_base(got_inv.data(), stride, m, r, ac.data(), pivot_row, wr, got_weight.data());
+      }
+      EXPECT_TRUE(same(got_inv, want_inv));
+      EXPECT_TRUE(same(got_weight, want_weight));
+    }
+  }
+}
+
 // The switch: off, the base build; on, the wide one wherever the processor
 // has it (the default).
 TEST(DenseKernelsTest, TheWideBuildIsUsedWhereAvailableUnlessSwitchedOff) {
