@@ -948,11 +948,12 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const int* length = p.length;
   const int* index = p.index;
   const double* value = p.value;
+  const double* cost = p.cost;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
     if (!placed(j)) return false;
     const double v = x[j];
-    const double c = p.cost[j];
+    const double c = cost[j];
     double s = c;
     const int end = start[j] + length[j];
     if (v != 0.0) {
@@ -973,7 +974,7 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       d[j] = 0.0;
     } else {
       d[j] = s;
-      if (!dual_feasible(j, dtol)) return false;
+      if (!dual_feasible(state[j], s, dtol)) return false;
     }
   }
   for (int i = 0; i < m; ++i) {
@@ -987,7 +988,7 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       d[n + i] = 0.0;
     } else {
       d[n + i] = y[i];
-      if (!dual_feasible(n + i, dtol)) return false;
+      if (!dual_feasible(state[n + i], y[i], dtol)) return false;
     }
   }
   objective_ = obj;
