@@ -16,6 +16,7 @@
 
 #include "lp/bridge/solver_layer.hpp"
 #include "lp/coin/coin_layers.hpp"
+#include "lp/coin/dense_kernels.hpp"
 #include "sddp/backward/backward_stage.hpp"
 #include "sddp/forward/forward_pass.hpp"
 #include "sddp/master/task_handout.hpp"
@@ -158,6 +159,10 @@ const bool registered = [] {
   // WHOLE_RUN_PLAIN_RATIO=1: the dense dual simplex without bound flips.
   if (const char* v = std::getenv("WHOLE_RUN_PLAIN_RATIO"); v != nullptr && std::string(v) == "1")
     vardolin::set_clp_bound_flips(false);
+  // WHOLE_RUN_NARROW=1: the dense dual simplex's inner products in their
+  // base build even where the processor has the wide one (same answers).
+  if (const char* v = std::getenv("WHOLE_RUN_NARROW"); v != nullptr && std::string(v) == "1")
+    vardolin::coin::kernels::set_wide(false);
   // WHOLE_RUN_COLD_LOADS=1: every load starts from the slack basis.
   if (const char* v = std::getenv("WHOLE_RUN_COLD_LOADS"); v != nullptr && std::string(v) == "1")
     vardolin::set_clp_warm_loads(false);

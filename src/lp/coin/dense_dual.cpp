@@ -1,5 +1,7 @@
 #include "lp/coin/dense_dual.hpp"
 
+#include "lp/coin/dense_kernels.hpp"
+
 #include "lp/coin/osi_common.hpp"
 
 #include <algorithm>
@@ -30,66 +32,12 @@ constexpr double kArtificialBound = 1e9;
 
 std::size_t z(int i) { return static_cast<std::size_t>(i); }
 
-// Two doubles side by side: partial sums s0, s1 in one and s2, s3 in the
-// other. Each lane multiplies and adds as the scalar code would (no fused
-// multiply-add on the base instruction set), so the lanes give the same
-// numbers to the bit as four scalar partial sums. Loads and stores go
-// through memcpy (no alignment asked).
-using Pair = double __attribute__((vector_size(16)));
+// Whole rows go through the kernels (lp/coin/dense_kernels.hpp).
+using kernels::dot;
 
-Pair load_pair(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void store_pair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
-
-// a . b over n entries in four partial sums, s_k over the entries i with
-// i mod 4 = k, then (s0 + s1) + (s2 + s3): the order of the additions is
-// fixed, so a result repeats exactly.
-double dot(const double* a, const double* b, int n) {
-  Pair s01 = {0.0, 0.0};
-  Pair s23 = {0.0, 0.0};
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    s01 += load_pair(a + i) * load_pair(b + i);
-    s23 += load_pair(a + i + 2) * load_pair(b + i + 2);
-  }
-  double s0 = s01[0];
-  for (; i < n; ++i) s0 += a[i] * b[i];
-  return (s0 + s01[1]) + (s23[0] + s23[1]);
-}
-
-// rk . rr before rk -= g rr, over all n places or the listed ones (in
-// partial sums, as dot()). A zero of rr leaves rk's entry as it was. rk
-// and rr are different rows.
-double dot_then_axpy(double* rk, const double* rr, double g, int n) {
-  Pair s01 = {0.0, 0.0};
-  Pair s23 = {0.0, 0.0};
-  const Pair gg = {g, g};
-  int c = 0;
-  for (; c + 4 <= n; c += 4) {
-    Pair k01 = load_pair(rk + c);
-    Pair k23 = load_pair(rk + c + 2);
-    const Pair r01 = load_pair(rr + c);
-    const Pair r23 = load_pair(rr + c + 2);
-    s01 += k01 * r01;
-    s23 += k23 * r23;
-    k01 -= gg * r01;
-    k23 -= gg * r23;
-    store_pair(rk + c, k01);
-    store_pair(rk + c + 2, k23);
-  }
-  double s0 = s01[0];
-  for (; c < n; ++c) {
-    s0 += rk[c] * rr[c];
-    rk[c] -= g * rr[c];
-  }
-  return (s0 + s01[1]) + (s23[0] + s23[1]);
-}
-
-double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std::size_t count) {
+// rk . rr before rk -= g rr over the listed places only (in two partial
+// sums). rk and rr are different rows.
+double dot_then_axpy_at(double* rk, const double* rr, double g, const int* at, std::size_t count) {
   double s0 = 0.0, s1 = 0.0;
   std::size_t t = 0;
   for (; t + 2 <= count; t += 2) {
@@ -109,6 +57,24 @@ double dot_then_axpy(double* rk, const double* rr, double g, const int* at, std:
 }
 
 }  // namespace
+
+namespace kernels {
+
+bool wide_available() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return wide;
+}
+
+namespace detail {
+bool wide_on = wide_available();
+}
+
+void set_wide(bool on) { detail::wide_on = on && wide_available(); }
+
+}  // namespace kernels
 
 void DenseDual::drop() {
   m_ = 0;
@@ -974,12 +940,15 @@ bool DenseDual::pivot(const DenseDualProblem& p, int r, int q, double delta) {
     }
   }
   weight_[z(r)] = wr;
-  const bool dense = 2 * nonzero_.size() > z(m);
+  if (2 * nonzero_.size() > z(m)) {
+    kernels::update_rows(inv_.data(), z(cap_), m, r, ac, rr, wr, weight_.data());
+    return true;
+  }
   for (int k = 0; k < m; ++k) {
     if (k == r || ac[k] == 0.0) continue;
     const double g = ac[k];
     double* rk = row(k);
-    const double s = dense ? dot_then_axpy(rk, rr, g, m) : dot_then_axpy(rk, rr, g, nonzero_.data(), nonzero_.size());
+    const double s = dot_then_axpy_at(rk, rr, g, nonzero_.data(), nonzero_.size());
     const double before = weight_[z(k)];
     const double after = before - 2.0 * g * s + g * g * wr;
     // Where the update cancels most of the terms its rounding would be
@@ -1034,16 +1003,25 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
   const int* length = p.length;
   const int* index = p.index;
   const double* value = p.value;
+  const double* cost = p.cost;
   double obj = 0.0;
   for (int j = 0; j < n; ++j) {
     if (!placed(j)) return false;
     const double v = x[j];
-    const double c = p.cost[j];
+    const double c = cost[j];
     double s = c;
-    for (int e = start[j]; e < start[j] + length[j]; ++e) {
-      const int i = index[e];
-      act[i] += value[e] * v;
-      s -= value[e] * y[i];
+    const int end = start[j] + length[j];
+    if (v != 0.0) {
+      for (int e = start[j]; e < end; ++e) {
+        const int i = index[e];
+        act[i] += value[e] * v;
+        s -= value[e] * y[i];
+      }
+    } else {
+      // A column at zero adds nothing to the activities (at most the sign
+      // of a zero sum, which no test below sees); most nonbasic columns of
+      // a stage LP sit there.
+      for (int e = start[j]; e < end; ++e) s -= value[e] * y[index[e]];
     }
     obj += c * v;
     if (state[j] == DualState::kBasic) {
@@ -1051,7 +1029,7 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       d[j] = 0.0;
     } else {
       d[j] = s;
-      if (!dual_feasible(j, dtol)) return false;
+      if (!dual_feasible(state[j], s, dtol)) return false;
     }
   }
   for (int i = 0; i < m; ++i) {
@@ -1065,7 +1043,7 @@ bool DenseDual::checked(const DenseDualProblem& p, const DenseDualLimits& limits
       d[n + i] = 0.0;
     } else {
       d[n + i] = y[i];
-      if (!dual_feasible(n + i, dtol)) return false;
+      if (!dual_feasible(state[n + i], y[i], dtol)) return false;
     }
   }
   objective_ = obj;

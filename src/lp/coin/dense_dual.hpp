@@ -138,8 +138,11 @@ class DenseDual {
   void sides_by_cost(double tol);
   // The reduced cost of variable j has the sign its status asks for.
   bool dual_feasible(int j, double tol) const {
-    const double d = d_[static_cast<std::size_t>(j)];
-    switch (state_[static_cast<std::size_t>(j)]) {
+    return dual_feasible(state_[static_cast<std::size_t>(j)], d_[static_cast<std::size_t>(j)], tol);
+  }
+  // A reduced cost d has the sign the status st asks for.
+  static bool dual_feasible(DualState st, double d, double tol) {
+    switch (st) {
       case DualState::kLower:
         return d >= -tol;
       case DualState::kUpper:

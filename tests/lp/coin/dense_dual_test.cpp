@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lp/coin/dense_dual.hpp"
+#include "lp/coin/dense_kernels.hpp"
 
 namespace vardolin::coin {
 
@@ -573,6 +575,77 @@ TEST(DenseDualTest, RandomReSolvesMatchTheLibrarysColdSolve) {
       }
     }
   }
+}
+
+// Which build of the inner products the solver runs (the base one or the
+// wide one) shows in no answer: random LPs from the slack basis and then
+// re-solved after appended cuts and moved right-hand sides, with and
+// without bound flips, give the same values, duals, reduced costs,
+// objectives and pivots to the bit both ways.
+TEST(DenseDualTest, TheInnerProductsBuildShowsInNoAnswer) {
+  if (!kernels::wide_available()) GTEST_SKIP() << "the processor has no wide build";
+  struct Run {
+    std::vector<double> numbers;  // every answer's values, duals, reduced costs, objective
+    std::vector<int> pivots;
+  };
+  auto run = [](bool wide, bool flips, int m, int n, unsigned seed) {
+    kernels::set_wide(wide);
+    std::mt19937 rng(seed);
+    std::vector<double> x0;
+    ColumnLp lp = random_lp(rng, m, n, x0);
+    DenseDualLimits limits;
+    limits.bound_flips = flips;
+    DenseDual d;
+    Run r;
+    auto keep = [&] {
+      const int nv = lp.ncol + lp.nrow;
+      r.numbers.insert(r.numbers.end(), d.values(), d.values() + nv);
+      r.numbers.insert(r.numbers.end(), d.row_duals(), d.row_duals() + lp.nrow);
+      r.numbers.insert(r.numbers.end(), d.reduced_costs(), d.reduced_costs() + lp.ncol);
+      r.numbers.push_back(d.objective());
+      r.pivots.push_back(d.pivots());
+    };
+    if (!d.adopt_slack(lp.view()) || !d.solve(lp.view(), limits)) return r;
+    keep();
+    for (int step = 0; step < 8; ++step) {
+      if (step % 2 == 0) {
+        add_cut_through(lp, x0, rng);
+        if (!d.append_rows(lp.view())) break;
+      } else {
+        for (int i = 0; i < lp.nrow; ++i) {
+          auto& lo = lp.row_lower[static_cast<std::size_t>(i)];
+          auto& up = lp.row_upper[static_cast<std::size_t>(i)];
+          const double shift = 0.3 * (std::uniform_real_distribution<double>(-1.0, 1.0)(rng));
+          if (lo > -kInf) lo += shift;
+          if (up < kInf) up += shift;
+        }
+      }
+      if (!d.solve(lp.view(), limits)) {
+        r.pivots.push_back(-1);
+        break;
+      }
+      keep();
+    }
+    return r;
+  };
+  int compared = 0;
+  for (const bool flips : {false, true}) {
+    for (const auto& [m, n] : std::vector<std::pair<int, int>>{{10, 16}, {34, 60}, {61, 90}}) {
+      for (unsigned trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(std::string(flips ? "bound flips, " : "") + "rows " + std::to_string(m) + " trial " +
+                     std::to_string(trial));
+        const Run base = run(false, flips, m, n, 7000 + trial);
+        const Run wide = run(true, flips, m, n, 7000 + trial);
+        EXPECT_EQ(base.pivots, wide.pivots);
+        ASSERT_EQ(base.numbers.size(), wide.numbers.size());
+        EXPECT_EQ(std::memcmp(base.numbers.data(), wide.numbers.data(), base.numbers.size() * sizeof(double)), 0);
+        compared += static_cast<int>(base.pivots.size());
+      }
+    }
+  }
+  kernels::set_wide(true);
+  // The cases solve (a failing start would compare nothing).
+  EXPECT_GT(compared, 100);
 }
 
 // The row choice's weights, kept through pivots and appended rows, stay
