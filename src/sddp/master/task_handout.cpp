@@ -166,13 +166,18 @@ int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner&
     Bytt(PArray<double, 1>& x, PArray<double, 1>& y) : a(x), b(y) { std::swap(a, b); }
     ~Bytt() { std::swap(a, b); }
   } bytt(sett.OppgavePakke, p->pakke);
+  sett.Sendelengde = 0;
   const int pk = r.Pakk ? r.Pakk(t, w, j, fase) : 0;
   if (pk != 0) {
     feil_pakke("packing", w, j);
     return -1;
   }
   if (fase == kFaseForlengs || fase == kFaseSluttsim) oppgavefro_pakk(sett, Fordeling.Passfro);
-  const std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+  // A pack without its cut block (the worker holds it) travels short; the
+  // pass seed beyond the layout then stays out too, which only a worker's
+  // first task of a phase, always whole, is read for.
+  std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+  if (sett.Sendelengde > 0 && sett.Sendelengde < lengde) lengde = sett.Sendelengde;
   // The master goes back to the answers while the worker takes the pack in.
   const int rc = SendMPIPakkeFraEgen(w, j, sett.OppgavePakke.span(), lengde, p->id);
   if (rc != 0) return rc;
