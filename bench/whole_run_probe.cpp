@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "lp/bridge/solver_layer.hpp"
 #include "lp/coin/coin_layers.hpp"
@@ -71,6 +72,37 @@ Probe& probe() {
   return p;
 }
 
+// WHOLE_RUN_EVENTS=<prefix>: every send, receive and problem solve with
+// its start and end on the machine's steady clock (seconds, the same for
+// every process of a run), the tag, the partner and the phase, into
+// <prefix>.<process> at the end of the process; for a timeline of where
+// the master and the workers wait. Room for a fixed number of events,
+// taken at the start; later events are dropped and counted.
+struct Event {
+  double t0, t1;
+  int kind, tag, partner, phase;
+};
+struct Events {
+  bool on = false;
+  std::string prefix;
+  std::vector<Event> list;
+  long long dropped = 0;
+};
+Events& events() {
+  static Events e;
+  return e;
+}
+void record_event(int kind, double t0, double t1, int tag, int partner) {
+  Events& e = events();
+  if (!e.on) return;
+  if (e.list.size() == e.list.capacity()) {
+    ++e.dropped;
+    return;
+  }
+  e.list.push_back(Event{t0, t1, kind, tag, partner, probe().phase});
+}
+double now_s() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 int process_number() {
@@ -87,7 +119,10 @@ double cpu_seconds() {
          1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
+void write_events();
+
 void report() {
+  write_events();
   const Probe& p = probe();
   std::fprintf(stderr,
                "whole-run probe: process %d wall %.6f cpu %.6f stage_solves %lld lp_solves %lld lp_seconds %.6f "
@@ -132,6 +167,18 @@ void report() {
   std::fputs(line.c_str(), stderr);
 }
 
+void write_events() {
+  Events& e = events();
+  if (!e.on) return;
+  const std::string name = e.prefix + "." + std::to_string(process_number());
+  std::FILE* f = std::fopen(name.c_str(), "wx");
+  if (f == nullptr) return;
+  for (const Event& v : e.list)
+    std::fprintf(f, "%d %.7f %.7f %d %d %d\n", v.kind, v.t0, v.t1, v.tag, v.partner, v.phase);
+  std::fprintf(f, "dropped %lld\n", e.dropped);
+  std::fclose(f);
+}
+
 // Times one call of a wrapped routine as part `k` of the current phase.
 template <class F>
 auto timed(Part k, F&& f) {
@@ -166,6 +213,11 @@ const bool registered = [] {
   // WHOLE_RUN_COLD_LOADS=1: every load starts from the slack basis.
   if (const char* v = std::getenv("WHOLE_RUN_COLD_LOADS"); v != nullptr && std::string(v) == "1")
     vardolin::set_clp_warm_loads(false);
+  if (const char* v = std::getenv("WHOLE_RUN_EVENTS"); v != nullptr && *v != 0) {
+    events().on = true;
+    events().prefix = v;
+    events().list.reserve(4000000);
+  }
   return std::atexit(report) == 0;
 }();
 
@@ -191,8 +243,10 @@ int __wrap__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(vardolin::lp_solve_args& a
                    : *a.rows_changed != 0 || *a.upper_changed != 0 || *a.lower_changed != 0 ? kBounds
                                                                                            : kOther;
   const auto t0 = Clock::now();
+  const double e0 = events().on ? now_s() : 0.0;
   const int s = __real__ZN8vardolin8lp_solveERNS_13lp_solve_argsE(a);
   const double dt = since(t0);
+  if (events().on) record_event(10 + kind, e0, now_s(), *a.iterations, *a.nrow);
   Probe& p = probe();
   p.lp_seconds += dt;
   ++p.lp_solves;
@@ -224,7 +278,11 @@ int __wrap__ZN8vardolin5LPSolERNS_13LPSolTilstandERNS_8LPModellERSt6vectorIiSaIi
 void __real__ZN8vardolin18BaklengsGjennomlopERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand&, Baklengsdata&);
 void __wrap__ZN8vardolin18BaklengsGjennomlopERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand& t, Baklengsdata& b) {
   const auto t0 = Clock::now();
+  // One process (or lock-step): the sweep's solves count as backward.
+  const int fase = probe().phase;
+  if (!vardolin::SDDPSkjema.MasterArbeider) probe().phase = 1;
   __real__ZN8vardolin18BaklengsGjennomlopERNS_12SDDPTilstandERNS_12BaklengsdataE(t, b);
+  probe().phase = fase;
   probe().backward_seconds += since(t0);
   if (!vardolin::SDDPSkjema.MasterArbeider) ++probe().backward_sweeps;
 }
@@ -234,7 +292,10 @@ void __real__ZN8vardolin18ForlengsGjennomlopERNS_12SDDPTilstandE(SDDPTilstand&);
 void __wrap__ZN8vardolin18ForlengsGjennomlopERNS_12SDDPTilstandE(SDDPTilstand& t) {
   const bool final = t.Sluttsimulering;
   const auto t0 = Clock::now();
+  const int fase = probe().phase;
+  if (!vardolin::SDDPSkjema.MasterArbeider) probe().phase = final ? 3 : 2;
   __real__ZN8vardolin18ForlengsGjennomlopERNS_12SDDPTilstandE(t);
+  probe().phase = fase;
   if (vardolin::SDDPSkjema.MasterArbeider) return;  // a worker's set-up of its pass
   (final ? probe().final_seconds : probe().forward_seconds) += since(t0);
   if (!final) ++probe().forward_passes;
@@ -281,10 +342,13 @@ int __wrap__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615
     int til, int merke, std::span<const double> pakke, std::optional<std::int64_t> n) {
   probe().sent_doubles[probe().phase] += n ? std::min<std::int64_t>(*n, static_cast<std::int64_t>(pakke.size()))
                                            : static_cast<std::int64_t>(pakke.size());
-  return timed(kSend, [&] {
+  const double t0 = now_s();
+  const int rc = timed(kSend, [&] {
     return __real__ZN8vardolin20SendMPIPakkeUtenVentEiiSt4spanIKdLm18446744073709551615EESt8optionalIlE(til, merke,
                                                                                                         pakke, n);
   });
+  record_event(0, t0, now_s(), merke, til);
+  return rc;
 }
 int __real__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615EElRi(int, int, std::span<const double>,
                                                                                     std::int64_t, int&);
@@ -292,9 +356,12 @@ int __wrap__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615E
                                                                                     std::span<const double> pakke,
                                                                                     std::int64_t n, int& id) {
   probe().sent_doubles[probe().phase] += std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(pakke.size()));
-  return timed(kSend, [&] {
+  const double t0 = now_s();
+  const int rc = timed(kSend, [&] {
     return __real__ZN8vardolin19SendMPIPakkeFraEgenEiiSt4spanIKdLm18446744073709551615EElRi(til, merke, pakke, n, id);
   });
+  record_event(0, t0, now_s(), merke, til);
+  return rc;
 }
 // The test of a pack's send for its reuse counts as sending.
 int __real__ZN8vardolin14FerdigMPIPakkeEiRb(int, bool&);
@@ -305,10 +372,13 @@ int __real__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt
     int, int&, int&, std::span<double>, std::optional<std::int64_t>);
 int __wrap__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(
     int egen, int& kilde, int& merke, std::span<double> pakke, std::optional<std::int64_t> n) {
-  return timed(kRecv, [&] {
+  const double t0 = now_s();
+  const int rc = timed(kRecv, [&] {
     return __real__ZN8vardolin13MottaMPIPakkeEiRiS0_St4spanIdLm18446744073709551615EESt8optionalIlE(egen, kilde, merke,
                                                                                                       pakke, n);
   });
+  record_event(1, t0, now_s(), merke, kilde);
+  return rc;
 }
 
 // The packs: the master packs tasks and unpacks answers, a worker the
@@ -370,19 +440,25 @@ void __wrap__ZN8vardolin18BaklengsStegarbeidERNS_12SDDPTilstandERNS_12Baklengsda
 // backward problem.
 void __real__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand&, Baklengsdata&);
 void __wrap__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(SDDPTilstand& t, Baklengsdata& b) {
+  const double t0 = now_s();
   timed(kStageBuild, [&] { __real__ZN8vardolin12BaklengsStegERNS_12SDDPTilstandERNS_12BaklengsdataE(t, b); });
+  record_event(4, t0, now_s(), t.Steg, 0);
 }
 void __real__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(SDDPTilstand&, const Baklengsdata&);
 void __wrap__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(SDDPTilstand& t,
                                                                                const Baklengsdata& b) {
+  const double t0 = now_s();
   timed(kLevel, [&] { __real__ZN8vardolin13SettPrisnivaaERNS_12SDDPTilstandERKNS_12BaklengsdataE(t, b); });
+  record_event(5, t0, now_s(), t.Steg, t.Prisnivaa);
 }
 void __real__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(SDDPTilstand&, Baklengsdata&,
                                                                                      std::int32_t);
 void __wrap__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(SDDPTilstand& t,
                                                                                      Baklengsdata& b,
                                                                                      std::int32_t lokal) {
+  const double t0 = now_s();
   timed(kProblem, [&] { __real__ZN8vardolin19LosBaklengsScenarioERNS_12SDDPTilstandERNS_12BaklengsdataEi(t, b, lokal); });
+  record_event(2, t0, now_s(), lokal, 0);
 }
 
 }  // extern "C"

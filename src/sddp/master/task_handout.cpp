@@ -35,6 +35,9 @@ struct Teller {
   // The default order's share of the current stage per worker (index
   // w - 1): the next task of its run and the run's last task.
   std::vector<std::int32_t> neste, slutt;
+  // The price level of the last task of the current stage each worker got
+  // (index w - 1; -1 before its first).
+  std::vector<std::int32_t> nivaa;
   std::vector<std::int32_t> ute;  // tasks out per worker
 };
 
@@ -56,29 +59,62 @@ void del_steg(Teller& n, std::int32_t P) {
     const std::int32_t lengde = hver + (w < rest ? 1 : 0);
     n.neste[sz(w)] = j;
     n.slutt[sz(w)] = j + lengde - 1;
+    n.nivaa[sz(w)] = -1;
     j += lengde;
   }
 }
 
+// A worker that takes a task at a price level other than its last one of
+// the stage sets the level on its stage LP and loads it anew, which costs
+// several of the stage's other solves.
+std::int32_t nivaa_av(const MPIOppgavesett& sett, std::int32_t j) { return oppgave(sett, j).Prisnivaa; }
+
 // The task worker w gets next, or 0 when none. Default order: the next
-// task of its own run; when that is used up, the last task of the run with
-// the most left (so both runs stay unbroken). Fixed order: the first
+// task of its own run. When that is used up it takes from the run with the
+// most left whose last task is at its own price level, the last task of
+// that run (so both runs stay unbroken). Finding none at its level, a
+// worker that has had no task of the stage yet takes the last task of the
+// run with the most left; one that has takes the back half of that run as
+// its own run, when it has at least two left (its load then serves several
+// solves, and a single task is left to its run's worker, who holds one
+// already and solves it without a load). Fixed order: the first
 // unanswered task of the stage that w owns.
 std::int32_t kandidat(const MPIOppgavesett& sett, Teller& n, std::int32_t w) {
   if (!Fordeling.FastRekkefolge) {
     const std::size_t i = sz(w - 1);
     if (i >= n.neste.size()) return 0;
-    if (n.neste[i] <= n.slutt[i]) return n.neste[i]++;
-    std::size_t best = n.neste.size();
-    std::int32_t mest = 0;
-    for (std::size_t v = 0; v < n.neste.size(); ++v) {
-      const std::int32_t igjen = n.slutt[v] - n.neste[v] + 1;
-      if (igjen > mest) {
-        mest = igjen;
-        best = v;
+    std::int32_t j = 0;
+    if (n.neste[i] <= n.slutt[i]) {
+      j = n.neste[i]++;
+    } else {
+      const std::int32_t mitt = n.nivaa[i];
+      std::size_t best = n.neste.size(), lik = n.neste.size();
+      std::int32_t mest = 0, mest_lik = 0;
+      for (std::size_t v = 0; v < n.neste.size(); ++v) {
+        const std::int32_t igjen = n.slutt[v] - n.neste[v] + 1;
+        if (igjen > mest) {
+          mest = igjen;
+          best = v;
+        }
+        if (igjen > mest_lik && mitt >= 0 && nivaa_av(sett, n.slutt[v]) == mitt) {
+          mest_lik = igjen;
+          lik = v;
+        }
+      }
+      if (lik < n.neste.size()) {
+        j = n.slutt[lik]--;
+      } else if (best < n.neste.size() && mitt < 0) {
+        j = n.slutt[best]--;
+      } else if (best < n.neste.size() && mest >= 2) {
+        const std::int32_t halv = mest / 2;
+        j = n.slutt[best] - halv + 1;
+        n.slutt[i] = n.slutt[best];
+        n.neste[i] = j + 1;
+        n.slutt[best] -= halv;
       }
     }
-    return best < n.neste.size() ? n.slutt[best]-- : 0;
+    if (j > 0) n.nivaa[i] = nivaa_av(sett, j);
+    return j;
   }
   for (std::int32_t j = std::max(Fordeling.ForsteOppgave, 1); j <= Fordeling.SisteOppgave; ++j) {
     if (j > sett.Oppgavefordeling.extent(1)) break;
@@ -130,13 +166,18 @@ int send_oppgave(SDDPTilstand& t, MPIOppgavesett& sett, const Fordelingsrutiner&
     Bytt(PArray<double, 1>& x, PArray<double, 1>& y) : a(x), b(y) { std::swap(a, b); }
     ~Bytt() { std::swap(a, b); }
   } bytt(sett.OppgavePakke, p->pakke);
+  sett.Sendelengde = 0;
   const int pk = r.Pakk ? r.Pakk(t, w, j, fase) : 0;
   if (pk != 0) {
     feil_pakke("packing", w, j);
     return -1;
   }
   if (fase == kFaseForlengs || fase == kFaseSluttsim) oppgavefro_pakk(sett, Fordeling.Passfro);
-  const std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+  // A pack without its cut block (the worker holds it) travels short; the
+  // pass seed beyond the layout then stays out too, which only a worker's
+  // first task of a phase, always whole, is read for.
+  std::int64_t lengde = fase == kFaseBaklengs ? sett.Baklengslengde : sett.OppgavePakke.size();
+  if (sett.Sendelengde > 0 && sett.Sendelengde < lengde) lengde = sett.Sendelengde;
   // The master goes back to the answers while the worker takes the pack in.
   const int rc = SendMPIPakkeFraEgen(w, j, sett.OppgavePakke.span(), lengde, p->id);
   if (rc != 0) return rc;
@@ -222,6 +263,7 @@ int FordelOppgaver(SDDPTilstand& t, std::int32_t fase, MPIOppgavesett& sett, con
   Fordeling.Arbeiderstatus.assign(sz(P), kArbeiderOpptatt);
   n.neste.assign(sz(P), 0);
   n.slutt.assign(sz(P), -1);
+  n.nivaa.assign(sz(P), -1);
   n.ute.assign(sz(P), 0);
   const std::int32_t dybde = i_flukt();
   n.gjenstaar = AntallOppgaver(sett, fase, blokk, t.Steg);

@@ -4,7 +4,8 @@
 // table. All tasks of one stage are answered before any task of the next
 // stage leaves. In the default order each worker works down its own run of
 // the stage's tasks (a run that keeps its stage LP at one price level) and
-// takes from the longest run left when its own is used up; it holds up to
+// takes from the longest run left when its own is used up (at its own
+// price level where one is left, else the back half of a run); it holds up to
 // Fordeling.IFlukt tasks at once, so that its next task is already there
 // when it answers one. In the fixed order a worker holds one task at a
 // time, each task only its owner's. Workers are topped up after every

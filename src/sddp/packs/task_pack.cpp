@@ -129,6 +129,37 @@ bool kutt_i_pakken(const PackCursor& c, Oppgavetillegg& v, std::int32_t type, st
   return false;
 }
 
+// Master: whether worker `arbeider` holds the cut block a task of `type`
+// in week `steg` (backward: at level `nivaa`) carries, from its task
+// before; then the block is left out of the pack.
+bool kutt_hos_arbeider(const Oppgavetillegg& v, std::int32_t arbeider, std::int32_t type, std::int32_t steg,
+                       std::int32_t nivaa, std::int64_t m, std::int64_t f, std::int64_t u) {
+  const Oppgavetillegg::Kuttblokker& km = v.Kuttminne;
+  if (!km.bruk || arbeider < 1 || static_cast<std::size_t>(arbeider) > km.arbeidere.size()) return false;
+  const Oppgavetillegg::Kuttblokk& k = km.arbeidere[static_cast<std::size_t>(arbeider - 1)];
+  const std::int32_t slag = type == kOppgaveBaklengs ? 1 : 2;
+  return k.type == slag && k.steg == steg && k.nivaa == (slag == 1 ? nivaa : 0) && k.m == m && k.f == f && k.u == u;
+}
+
+// Master: worker `arbeider` takes in the block of this task with it.
+void husk_arbeider(Oppgavetillegg& v, std::int32_t arbeider, std::int32_t type, std::int32_t steg, std::int32_t nivaa,
+                   std::int64_t m, std::int64_t f, std::int64_t u) {
+  Oppgavetillegg::Kuttblokker& km = v.Kuttminne;
+  if (!km.bruk || arbeider < 1) return;
+  if (km.arbeidere.size() < static_cast<std::size_t>(arbeider)) km.arbeidere.resize(static_cast<std::size_t>(arbeider));
+  const std::int32_t slag = type == kOppgaveBaklengs ? 1 : 2;
+  km.arbeidere[static_cast<std::size_t>(arbeider - 1)] =
+      Oppgavetillegg::Kuttblokk{nullptr, slag, steg, slag == 1 ? nivaa : 0, m, f, u};
+}
+
+// Master: the pack being written no longer holds a cut block where a
+// block lies (its positions carry the rest of the layout).
+void glem_pakkens_kutt(const PackCursor& c, Oppgavetillegg& v) {
+  for (Oppgavetillegg::Kuttblokk& k : v.Kuttminne.pakker)
+    if (k.pakke == c.pack().data()) k = Oppgavetillegg::Kuttblokk{};
+  v.Kuttminne.venter = -1;
+}
+
 void husk_kutt(const PackCursor& c, Oppgavetillegg& v) {
   Oppgavetillegg::Kuttblokker& km = v.Kuttminne;
   if (km.bruk && c.packing() && c.ok() && km.venter >= 0 && static_cast<std::size_t>(km.venter) < km.pakker.size())
@@ -148,8 +179,19 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
   const std::int64_t m = t.Lager.Kuttkoeff.has_storage() ? t.Lager.Kuttkoeff.extent(1) : 0;
   const std::int64_t f = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(1) : 0;
   const std::int32_t u = t.Lager.Kuttkonst.has_storage() ? t.Lager.Kuttkonst.extent(2) : 0;
+  // Whether the cut block follows: the master leaves it out for a worker
+  // that holds it; the worker's cut store then stays as it is.
+  bool blokk = true;
+  if (c.packing()) {
+    blokk = !kutt_hos_arbeider(v, arbeider, type, t.Steg, t.Prisnivaa, m, f, u);
+    if (!blokk) glem_pakkens_kutt(c, v);
+  }
+  c.io(blokk);
+  if (c.packing() && blokk) husk_arbeider(v, arbeider, type, t.Steg, t.Prisnivaa, m, f, u);
+  if (c.packing()) v.Sendelengde = 0;
   if (type == kOppgaveBaklengs) {
-    if (kutt_i_pakken(c, v, type, t.Steg, t.Prisnivaa, m, f, u)) {
+    if (!blokk) {
+    } else if (kutt_i_pakken(c, v, type, t.Steg, t.Prisnivaa, m, f, u)) {
       c.skip(m * f + f);
     } else {
       io_cuts(c, t.Lager, t.Prisnivaa, t.Steg);
@@ -170,9 +212,11 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
       else
         c.fail();
     }
+    if (c.packing() && !blokk) v.Sendelengde = c.position() - 1;
     return c.ok() ? 0 : 1;
   }
-  if (kutt_i_pakken(c, v, type, t.Steg, 0, m, f, u)) {
+  if (!blokk) {
+  } else if (kutt_i_pakken(c, v, type, t.Steg, 0, m, f, u)) {
     c.skip((m * f + f) * u);
   } else {
     for (std::int32_t l = 1; l <= u; ++l) c.io(run(c, t.Lager.Kuttkoeff, {1, 1, l, t.Steg}, m * f));
@@ -197,6 +241,7 @@ int layout(PackCursor& c, SDDPTilstand& t, Oppgavetillegg& v, std::int32_t type,
     }
   }
   io_startup(c, t, v, s);
+  if (c.packing() && !blokk) v.Sendelengde = c.position() - 1;
   return c.ok() ? 0 : 1;
 }
 
@@ -232,6 +277,7 @@ int PakkOppgave(SDDPTilstand& t, Oppgavetillegg& v, MPIOppgavesett& sett, std::i
   (void)LesOppgave(sett, indeks, t);
   PackCursor c(pakke(sett), true);
   const int rc = layout(c, t, v, fase, arbeider);
+  sett.Sendelengde = rc == 0 ? v.Sendelengde : 0;
   if (posisjon != nullptr) *posisjon = c.position();
   return rc;
 }

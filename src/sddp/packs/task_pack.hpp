@@ -1,7 +1,9 @@
 // The task pack of the master/worker scheme: what one worker needs of the
 // master's state to solve one task. A head of four values (the rerun and
 // new-iteration notices, the cut slots in use in the task's week, the
-// worker's start-cut count), then per task type:
+// worker's start-cut count) and a flag whether the cut block follows (a
+// worker that holds the block of the task's week, and level, from its task
+// before gets it left out), then per task type:
 //   backward: the cuts of the task's week and price level, the volumes of
 //     the trial state at the end and start of the week for every price
 //     scenario, the trial state's unit start-up states of the week before,
@@ -54,17 +56,27 @@ struct Oppgavetillegg {
     std::int32_t type = 0, steg = 0, nivaa = 0;
     std::int64_t m = 0, f = 0, u = 0;
   };
+  // Under the same rule, the block each worker took in with its last task
+  // of that kind (index w - 1; `pakke` unused): a worker's cut store keeps
+  // the block it unpacked, so a next task of the same week and level leaves
+  // it out (the pack's flag after the head says so) and travels short.
   struct Kuttblokker {
     bool bruk = false;
     std::vector<Kuttblokk> pakker;
     std::int64_t venter = -1;  // the entry the packing under way fills
+    std::vector<Kuttblokk> arbeidere;
   } Kuttminne;
+  // Master: the doubles of the last pack PakkOppgave wrote that must
+  // travel (0: as many as the task type's layout may hold).
+  std::int64_t Sendelengde = 0;
 };
 
-// Forgets the cut blocks the task packs hold (see Oppgavetillegg::Kuttminne).
+// Forgets the cut blocks the task packs and the workers hold (see
+// Oppgavetillegg::Kuttminne).
 inline void glem_kuttblokk(Oppgavetillegg& v) {
   v.Kuttminne.pakker.clear();
   v.Kuttminne.venter = -1;
+  v.Kuttminne.arbeidere.clear();
 }
 
 // The current task of `t` from task `indeks` of the table: an index of 0
@@ -78,7 +90,10 @@ std::int32_t LesOppgave(const MPIOppgavesett& sett, std::int32_t indeks, SDDPTil
 // for worker `arbeider`. A backward task also sets the current trial state
 // (Scenario) and Prisscenario from its problem index; a final-simulation
 // task the current absolute week (Uke). The flags of the head come from
-// SDDPSkjema. `posisjon` gets the position after the last value written.
+// SDDPSkjema. While v.Kuttminne.bruk is set, a worker that holds the task's
+// cut block from its task before gets the pack without it, and
+// sett.Sendelengde says how many doubles travel (0: the type's whole
+// length). `posisjon` gets the position after the last value written.
 // Returns 0; 1 when the pack is too short or an array of the layout is
 // missing or too small (the pack's contents are then undefined); 2 when
 // the task's type is not `fase` or not 1 to 3 (nothing written).

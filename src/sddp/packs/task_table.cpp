@@ -58,8 +58,8 @@ Lengder lengder(const Oppgavedimensjoner& d) {
   const I64 f = pos(d.f), s = pos(d.s), r = pos(d.r), k = pos(d.k), g = pos(d.g), h = pos(d.h), u = pos(d.u),
             m = pos(d.m);
   Lengder l;
-  l.ta = f + 2 * s + 2 * s * r + k + s * g * h + u * (m + 1) * f + 4;
-  l.tb = (m + 1) * f + f + 2 * s * r + s * g * h + 7;
+  l.ta = f + 2 * s + 2 * s * r + k + s * g * h + u * (m + 1) * f + 5;
+  l.tb = (m + 1) * f + f + 2 * s * r + s * g * h + 8;
   l.ra = m + f + k + 3;
   l.rb = s * ((2 * r + 11 + 8 * k) * h + 4 * k + 29) + k + s * k + f + (s * g + 1) * h + 2;
   l.rc = s * k + f + (s * g + 1) * h + 2;

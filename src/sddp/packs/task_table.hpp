@@ -81,6 +81,9 @@ struct Oppgavedimensjoner {
 struct MPIOppgavesett {
   MPIPakkestorrelser Storrelser;
   std::int32_t Baklengslengde = 0;       // doubles with which a backward task pack is sent
+  // Doubles of the task pack just written that must travel, when fewer
+  // than its type's length (its cut block left out); 0 otherwise.
+  std::int64_t Sendelengde = 0;
   std::int32_t AntArbeidere = 0;         // P of the last build
   PArray<std::int32_t, 2> Oppgavetabell;   // (4, AntOppgaver): type, stage, index, price level
   PArray<std::int32_t, 2> Oppgavefordeling;  // (AntOppgaver, 2): answers received, owner

@@ -403,6 +403,78 @@ TEST(Handout, DefaultOrderKeepsAWorkerOnItsOwnRun) {
   }
 }
 
+// Workers of unequal speed on a simulated clock: a task takes a worker 1
+// unit at the price level it solved last in the stage and 5 units where it
+// must set a new level (its stage LP loaded anew), the slow workers three
+// times as long; answers come in the order they are done. The fast
+// workers use up their runs first and take work of the slow workers' runs.
+// The level changes of each stage, counted as the workers see them, stay
+// at one per worker and run plus one per run another worker takes part of:
+// with three slow workers the fast one, taking single tasks from whichever
+// run had most left, went back and forth between the slow runs' levels
+// (ten changes a stage instead of seven). Every task still goes out once.
+TEST(Handout, DefaultOrderTakesOverWholeRunsAtAnotherLevel) {
+  struct Fall {
+    const char* navn;
+    std::int32_t P, N, u;
+    std::vector<int> sakte;  // workers three times as slow
+    int hoyst;               // most level changes in a stage of all workers together
+  };
+  const Fall fall[] = {
+      {"four workers, four levels, two slow", 4, 8, 4, {3, 4}, 4 + 2},
+      {"four workers, four levels, three slow", 4, 12, 4, {2, 3, 4}, 4 + 3},
+      {"three workers, two levels, one slow", 3, 12, 2, {3}, 3 + 2},
+  };
+  for (const Fall& c : fall) {
+    SCOPED_TRACE(c.navn);
+    Skript s(dimensjoner(c.P, c.N, 3, 2, c.u));
+    s.t.Iter = 1;
+    struct Svar {
+      double ferdig;
+      int arbeider, oppgave;
+    };
+    std::vector<Svar> ute;  // answers not yet taken in, in the order they are done
+    std::map<int, double> fri;  // worker: when it is done with what it holds
+    std::map<int, int> nivaa;  // worker: level of its last task of the stage
+    std::map<int, int> steg_av;
+    double naa = 0.0;
+    std::map<int, int> skift;  // stage: level changes
+    s.tr.ved_sending = [&](const SkriptPakketransport::Melding& m, SkriptPakketransport& tr) {
+      const MPIOppgave o = oppgave(s.sett, m.merke);
+      const int w = m.prosess;
+      const bool ny = steg_av[w] != o.Steg || nivaa[w] != o.Prisnivaa;
+      if (ny) ++skift[o.Steg];
+      steg_av[w] = o.Steg;
+      nivaa[w] = o.Prisnivaa;
+      const bool treg = std::find(c.sakte.begin(), c.sakte.end(), w) != c.sakte.end();
+      const double start = std::max(naa, fri[w]);
+      fri[w] = start + (ny ? 5.0 : 1.0) * (treg ? 3.0 : 1.0);
+      // The inbox in the order the answers are done (ties: the earlier send first).
+      ute.push_back({fri[w], w, m.merke});
+      std::stable_sort(ute.begin(), ute.end(), [](const Svar& a, const Svar& b) { return a.ferdig < b.ferdig; });
+      tr.innboks.clear();
+      for (const Svar& x : ute) tr.innboks.push_back({x.arbeider, x.oppgave, {}});
+    };
+    auto pakkut = s.r.PakkUt;
+    s.r.PakkUt = [&](SDDPTilstand& ts, std::int32_t merke, std::int32_t w) -> int {
+      if (ute.empty()) return 1;
+      EXPECT_EQ(ute.front().oppgave, merke);
+      naa = ute.front().ferdig;
+      ute.erase(ute.begin());
+      return pakkut(ts, merke, w);
+    };
+    ASSERT_EQ(s.fase(kFaseBaklengs), 0);
+    std::vector<int> svar = s.besvart;
+    std::sort(svar.begin(), svar.end());
+    EXPECT_EQ(svar, blokk_oppgaver(s, kFaseBaklengs));
+    ASSERT_EQ(skift.size(), 3u);
+    for (const auto& [steg, n] : skift) {
+      if (steg == 1) continue;  // one task per level
+      EXPECT_LE(n, c.hoyst) << "stage " << steg;
+    }
+  }
+}
+
 // The pass seed travels in the two doubles beyond the task layout, exactly.
 TEST(Handout, PassSeedRoundTrip) {
   SDDPTilstand t;

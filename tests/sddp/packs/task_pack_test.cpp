@@ -95,9 +95,9 @@ TEST(TaskPack, BackwardTaskCarriesItsLevelTrialStateAndWeeks) {
   const std::int32_t i = finn(s, 1, 2, 3, 2);
   ASSERT_GT(i, 0);
   const auto [a, b] = round_trip(master, worker, s, i);
-  // 4 head + 3*2 coefficients + 2 constants + 2*2*3 volumes + the flag.
-  EXPECT_EQ(a, 26);
-  EXPECT_EQ(b, 26);
+  // 4 head + the cut-block flag + 3*2 coefficients + 2 constants + 2*2*3 volumes + the flag.
+  EXPECT_EQ(a, 27);
+  EXPECT_EQ(b, 27);
   EXPECT_EQ(worker.t.Scenario, 2);
   EXPECT_EQ(worker.t.Prisscenario, 1);
   EXPECT_EQ(worker.t.Lager.AntKutt(2), 3);
@@ -129,8 +129,8 @@ TEST(TaskPack, ExtraStateSweepAddsTwoPositions) {
   master.t.Stoppet = true;
   master.t.AntProvetilstander = 2;
   const auto [a, b] = round_trip(master, worker, s, finn(s, 1, 2, 3, 2));
-  EXPECT_EQ(a, 28);
-  EXPECT_EQ(b, 28);
+  EXPECT_EQ(a, 29);
+  EXPECT_EQ(b, 29);
   EXPECT_TRUE(worker.t.Stoppet);
   EXPECT_EQ(worker.t.AntProvetilstander, 2);
   ASSERT_TRUE(worker.tillegg.has_storage());
@@ -175,9 +175,9 @@ TEST(TaskPack, ForwardTaskCarriesEveryLevelAndNoStartUpBlockWithoutStartUpCosts)
   MPIOppgavesett s = test::liten_tabell(1, 1);
   Side master(true), worker(false);
   const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 3, 2, 0));
-  // 4 head + 3*2*2 coefficients + 2*2 constants + 2*2*3 volumes.
-  EXPECT_EQ(a, 33);
-  EXPECT_EQ(b, 33);
+  // 4 head + the cut-block flag + 3*2*2 coefficients + 2*2 constants + 2*2*3 volumes.
+  EXPECT_EQ(a, 34);
+  EXPECT_EQ(b, 34);
   EXPECT_EQ(worker.t.Scenario, 2);
   for (std::int32_t l = 1; l <= 2; ++l)
     for (std::int32_t n = 1; n <= 2; ++n) {
@@ -204,8 +204,8 @@ TEST(TaskPack, ForwardTaskWithStartUpCostsCarriesTheStatesOfTheWeekBefore) {
     for (std::int32_t k = 1; k <= 2; ++k) d(1, p, 2, k) = 0.5f + static_cast<float>(10 * k + p);
   d(2, 1, 2, 1) = 99.0f;  // the task's own week stays behind
   const auto [a, b] = round_trip(master, worker, s, finn(s, 2, 2, 2, 0));
-  EXPECT_EQ(a, 33 + 6);
-  EXPECT_EQ(b, 33 + 6);
+  EXPECT_EQ(a, 34 + 6);
+  EXPECT_EQ(b, 34 + 6);
   auto& w = worker.startkost.enhet(1).Driftstilstand;
   for (std::int32_t p = 1; p <= 3; ++p)
     for (std::int32_t k = 1; k <= 2; ++k) EXPECT_EQ(w(1, p, 2, k), 0.5f + static_cast<float>(10 * k + p));
@@ -226,10 +226,10 @@ TEST(TaskPack, BackwardTaskWithStartUpCostsCarriesTheTrialStatesUnitStates) {
     bool tilstander;  // the states of week steg - 1 arrive
   };
   const Row rows[] = {
-      {"stage 2, trial state 2", 2, 3, 2, false, 26 + 6, true},
-      {"stage 3, trial state 1", 3, 2, 1, false, 26 + 6, true},
-      {"stage 2 with the extra-state tail", 2, 3, 2, true, 28 + 6, true},
-      {"stage 1: no week before", 1, 1, 1, false, 26 + 1, false},
+      {"stage 2, trial state 2", 2, 3, 2, false, 27 + 6, true},
+      {"stage 3, trial state 1", 3, 2, 1, false, 27 + 6, true},
+      {"stage 2 with the extra-state tail", 2, 3, 2, true, 29 + 6, true},
+      {"stage 1: no week before", 1, 1, 1, false, 27 + 1, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -283,8 +283,8 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
     MPIOppgavesett s = test::liten_tabell(1, 1);
     Side master(true), worker(false);
     const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 1, 2, 0));
-    EXPECT_EQ(a, 35);
-    EXPECT_EQ(b, 35);
+    EXPECT_EQ(a, 36);
+    EXPECT_EQ(b, 36);
     EXPECT_TRUE(worker.t.Sluttsimulering);
     EXPECT_EQ(worker.t.Uke, 10);
     EXPECT_EQ(worker.t.Hkorrdata(2, 10), master.t.Hkorrdata(2, 10));
@@ -297,10 +297,10 @@ TEST(TaskPack, FinalSimulationTaskWithAndWithoutCarryValues) {
     MPIOppgavesett s = test::liten_tabell(1, 1);
     Side master(true), worker(false);
     const auto [a, b] = round_trip(master, worker, s, finn(s, 3, 2, 2, 0), [](MPIOppgavesett& p) {
-      p.OppgavePakke(35) = 0.1;  // start energy of (2, 1), after 34 positions
+      p.OppgavePakke(36) = 0.1;  // start energy of (2, 1), after 35 positions
     });
-    EXPECT_EQ(a, 39);
-    EXPECT_EQ(b, 39);
+    EXPECT_EQ(a, 40);
+    EXPECT_EQ(b, 40);
     EXPECT_EQ(worker.t.Uke, 11);
     EXPECT_EQ(worker.startenergi(2, 1), 0.1f);
     EXPECT_EQ(worker.overforing(1, 2), master.overforing(1, 2));
@@ -357,6 +357,7 @@ TEST(TaskPack, CutBlockMemoryGivesTheSamePackAsAFreshPacking) {
     const std::int32_t i = finn(med, g.type, g.uke, g.indeks, g.nivaa);
     ASSERT_GT(i, 0);
     std::int64_t a = 0, b = 0;
+    master.v.Kuttminne.arbeidere.clear();  // the pack's memory alone: the worker takes every block
     ASSERT_EQ(PakkOppgave(master.t, master.v, med, 1, i, g.type, &a), 0);
     ASSERT_EQ(PakkOppgave(master.t, fersk, uten, 1, i, g.type, &b), 0);
     EXPECT_EQ(a, b);
@@ -367,9 +368,10 @@ TEST(TaskPack, CutBlockMemoryGivesTheSamePackAsAFreshPacking) {
   // Another pack (a new allocation) is never taken for the one remembered.
   MPIOppgavesett annen = test::liten_tabell(0, 2);
   const std::int32_t i = finn(annen, 1, 2, 1, 2);
+  master.v.Kuttminne.arbeidere.clear();
   ASSERT_EQ(PakkOppgave(master.t, master.v, annen, 1, i, 1), 0);
-  EXPECT_EQ(annen.OppgavePakke(5), master.t.Lager.Kuttkoeff(1, 1, 2, 2));
-  EXPECT_EQ(annen.OppgavePakke(5 + 6), master.t.Lager.Kuttkonst(1, 2, 2));
+  EXPECT_EQ(annen.OppgavePakke(6), master.t.Lager.Kuttkoeff(1, 1, 2, 2));
+  EXPECT_EQ(annen.OppgavePakke(6 + 6), master.t.Lager.Kuttkonst(1, 2, 2));
 }
 
 // The master packs into a few pack memories in turn (one per task in
@@ -412,6 +414,7 @@ TEST(TaskPack, CutBlockMemoryFollowsEachPackMemory) {
     ASSERT_GT(i, 0);
     std::swap(med.OppgavePakke, minner[static_cast<std::size_t>(g.minne)]);
     std::int64_t a = 0, b = 0;
+    master.v.Kuttminne.arbeidere.clear();
     const int rc = PakkOppgave(master.t, master.v, med, 1, i, g.type, &a);
     std::swap(med.OppgavePakke, minner[static_cast<std::size_t>(g.minne)]);
     ASSERT_EQ(rc, 0);
@@ -420,6 +423,81 @@ TEST(TaskPack, CutBlockMemoryFollowsEachPackMemory) {
     const PArray<double, 1>& pakke = minner[static_cast<std::size_t>(g.minne)];
     for (std::int32_t p = 1; p <= a; ++p) EXPECT_EQ(pakke(p), uten.OppgavePakke(p)) << "position " << p;
   }
+}
+
+// A worker's cut store keeps the block it took in: the master leaves the
+// block out of a worker's next pack of the same week (backward: and level)
+// and sends only the layout's other values, which land where a whole pack
+// puts them; another week, level or worker, or a forgotten memory (the
+// cuts changed), brings the block again. Each worker, with whole packs or
+// short ones, ends with the master's cuts of the week.
+TEST(TaskPack, AWorkerThatHoldsTheCutBlockGetsThePackWithoutIt) {
+  reset_sddp_moduldata();
+  MPIOppgavesett ms = test::liten_tabell(0, 2);
+  MPIOppgavesett ws[2] = {test::liten_tabell(0, 2), test::liten_tabell(0, 2)};
+  Side master(true);
+  Side w1(false), w2(false);
+  Side* workers[2] = {&w1, &w2};
+  master.v.Kuttminne.bruk = true;
+  struct Steg {
+    const char* navn;
+    std::int32_t arbeider, type, uke, indeks, nivaa;
+    bool endre_kutt;  // the week's cuts change (and the memory is forgotten) first
+    bool blokk;       // the cut block travels
+  };
+  const Steg steg[] = {
+      {"worker 1, first backward task", 1, 1, 3, 1, 1, false, true},
+      {"worker 1, same week and level", 1, 1, 3, 2, 1, false, false},
+      {"worker 2, same week and level", 2, 1, 3, 3, 1, false, true},
+      {"worker 1, next level", 1, 1, 3, 1, 2, false, true},
+      {"worker 1, back to the first level", 1, 1, 3, 4, 1, false, true},
+      {"worker 1, again", 1, 1, 3, 3, 1, false, false},
+      {"worker 1 after the cuts change", 1, 1, 3, 2, 1, true, true},
+      {"worker 1, the week below", 1, 1, 2, 1, 1, false, true},
+      {"worker 2, forward", 2, 2, 2, 1, 0, false, true},
+      {"worker 2, forward, same week", 2, 2, 2, 2, 0, false, false},
+      {"worker 2, final simulation, same week", 2, 3, 2, 1, 0, false, false},
+      {"worker 2, forward, next week", 2, 2, 3, 1, 0, false, true},
+  };
+  double x = 2000.75;
+  for (const Steg& g : steg) {
+    SCOPED_TRACE(g.navn);
+    if (g.endre_kutt) endre_kutt(master, g.uke, 2, x);
+    const std::int32_t i = finn(ms, g.type, g.uke, g.indeks, g.nivaa);
+    ASSERT_GT(i, 0);
+    std::int64_t slutt = 0;
+    ASSERT_EQ(PakkOppgave(master.t, master.v, ms, g.arbeider, i, g.type, &slutt), 0);
+    EXPECT_EQ(ms.OppgavePakke(5), g.blokk ? 1.0 : 0.0);
+    EXPECT_EQ(ms.Sendelengde, g.blokk ? 0 : slutt - 1);
+    const std::int64_t uten_blokk = slutt - 1;
+    // What travels lands at the front of the worker's pack; the rest of
+    // it holds what came before.
+    MPIOppgavesett& w = ws[g.arbeider - 1];
+    const std::int64_t n = ms.Sendelengde > 0 ? ms.Sendelengde : ms.OppgavePakke.size();
+    std::copy_n(ms.OppgavePakke.begin(), n, w.OppgavePakke.begin());
+    Side& worker = *workers[g.arbeider - 1];
+    ASSERT_EQ(LesOppgave(w, i, worker.t), g.type);
+    std::int64_t b = 0;
+    ASSERT_EQ(PakkUtOppgave(worker.t, worker.v, w, g.type, &b), 0);
+    EXPECT_EQ(b, slutt);
+    if (!g.blokk) EXPECT_LT(uten_blokk, ms.Baklengslengde - 3 * 2) << "the short pack holds no cut block";
+    for (std::int32_t l = 1; l <= 2; ++l) {
+      if (g.type == 1 && l != g.nivaa) continue;
+      for (std::int32_t k = 1; k <= 2; ++k) {
+        EXPECT_EQ(worker.t.Lager.Kuttkonst(k, l, g.uke), master.t.Lager.Kuttkonst(k, l, g.uke)) << l << k;
+        for (std::int32_t c = 1; c <= 3; ++c)
+          EXPECT_EQ(worker.t.Lager.Kuttkoeff(c, k, l, g.uke), master.t.Lager.Kuttkoeff(c, k, l, g.uke)) << l << k << c;
+      }
+    }
+    EXPECT_EQ(worker.magvol(1, worker.t.Scenario, 1, g.uke), master.magvol(1, master.t.Scenario, 1, g.uke));
+  }
+  // Without the memory in use every pack carries its block.
+  master.v.Kuttminne.bruk = false;
+  const std::int32_t i = finn(ms, 1, 3, 2, 1);
+  ASSERT_EQ(PakkOppgave(master.t, master.v, ms, 1, i, 1), 0);
+  EXPECT_EQ(ms.OppgavePakke(5), 1.0);
+  EXPECT_EQ(ms.Sendelengde, 0);
+  reset_sddp_moduldata();
 }
 
 TEST(TaskPack, RefusedTypesAndMissingArrays) {

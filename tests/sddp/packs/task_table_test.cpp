@@ -165,15 +165,15 @@ TEST(TaskTable, StageTablesOfTheMaster) {
 
 TEST(TaskTable, PackLengthsOfOneCase) {
   // f 4, s 2, r 3, k 2, g 1, h 3, u 2, m 5, worked by hand:
-  // Ta = 4 + 4 + 12 + 2 + 6 + 48 + 4 = 80; Tb = 24 + 4 + 12 + 6 + 7 = 53;
+  // Ta = 4 + 4 + 12 + 2 + 6 + 48 + 5 = 81; Tb = 24 + 4 + 12 + 6 + 8 = 54;
   // Ra = 5 + 4 + 2 + 3 = 14; Rb = 2 (33 * 3 + 8 + 29) + 2 + 4 + 4 + 9 + 2 = 293;
   // Rc = 4 + 4 + 9 + 2 = 19.
   MPIOppgavesett s;
   ASSERT_EQ(AllokerMPIPakker(eksempel(), 32767, s), 0);
-  EXPECT_EQ(s.Storrelser.Oppgavelengde, 80);
-  EXPECT_EQ(s.Baklengslengde, 53);
+  EXPECT_EQ(s.Storrelser.Oppgavelengde, 81);
+  EXPECT_EQ(s.Baklengslengde, 54);
   EXPECT_EQ(s.Storrelser.Resultatlengde, 293);
-  EXPECT_EQ(s.OppgavePakke.size(), 80);
+  EXPECT_EQ(s.OppgavePakke.size(), 81);
   EXPECT_EQ(s.ResultatPakke.size(), 293);
 }
 
@@ -190,7 +190,7 @@ TEST(TaskTable, SetUpRefusedBeyondTheTagRangeOrPackSize) {
   EXPECT_NE(trace_errors().text(1).find("167"), std::string::npos);
 
   // 2^20 slots of 255 coefficients at one level: the task pack would hold
-  // 257 * 2^20 + 28 doubles (the example's other sizes give the 28), beyond
+  // 257 * 2^20 + 29 doubles (the example's other sizes give the 29), beyond
   // 2^28.
   trace_init();
   Oppgavedimensjoner d = eksempel();
@@ -200,7 +200,7 @@ TEST(TaskTable, SetUpRefusedBeyondTheTagRangeOrPackSize) {
   EXPECT_EQ(AllokerMPIPakker(d, 32767, refused), kFeilOppgavesett);
   EXPECT_FALSE(refused.OppgavePakke.has_storage());
   ASSERT_EQ(trace_errors().count(), 1);
-  EXPECT_NE(trace_errors().text(1).find("269484060 doubles"), std::string::npos) << trace_errors().text(1);
+  EXPECT_NE(trace_errors().text(1).find("269484061 doubles"), std::string::npos) << trace_errors().text(1);
   trace_init();
 }
 
@@ -236,7 +236,7 @@ TEST(TaskTable, DimensionsTakenFromTheStateRecord) {
   reset_mpi_oppgavesett();
   ASSERT_EQ(AllokerMPIPakker(t), 0);
   EXPECT_EQ(MPIOppgaver.Storrelser.AntOppgaver, 168);
-  EXPECT_EQ(MPIOppgaver.Storrelser.Oppgavelengde, 80);
+  EXPECT_EQ(MPIOppgaver.Storrelser.Oppgavelengde, 81);
   EXPECT_EQ(MPIOppgaver.Storrelser.Resultatlengde, 293);
   EXPECT_EQ(MPIOppgaver.Oppgavefordeling(129, 2), 3);
   EXPECT_EQ(AntallOppgaver(MPIOppgaver, 2, 2), 20);  // process 0 is the master
