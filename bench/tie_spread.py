@@ -30,32 +30,14 @@ import sys
 import h5py
 import numpy as np
 
-INFLOW = [3.0] * 14 + [40.0] * 6 + [12.0] * 12 + [6.0] * 20
-PRICES = [34.0] * 8 + [30.0] * 6 + [0.0] * 3 + [18.0] * 6 + [0.0] * 3 + [24.0] * 10 + [36.0] * 16
+# The data set is the one the tests run in every scheme, to more
+# iterations here.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "reference"))
+import tie_modes  # noqa: E402
 
 
 def description():
-    out = ["; ties: three cascades of three, three load periods, six weeks where the market takes nothing",
-           "[system] name=TIES first_year=2001 years=2 rente=0 seed=1",
-           "[periods] NATT=all:1-6,23-24 DAG=all:7-16 KVELD=all:17-22",
-           "[gauge G1] weekly=" + ",".join(str(x) for x in INFLOW),
-           "[gauge G2] weekly=" + ",".join(str(x * 0.7) for x in INFLOW[10:] + INFLOW[:10])]
-    n = 0
-    for c in range(3):
-        names = ["C%dA" % c, "C%dB" % c, "C%dC" % c]
-        for k, name in enumerate(names):
-            n += 1
-            to = (" to=" + names[k + 1]) if k < 2 else ""
-            out.append("[module %s] nr=%d vmax=%d qmax=%d pmax=%d hnom=100 inflow=%s:%d%s levels=1,1,1" % (
-                name, 100 + n, (120, 40, 10)[k], (30, 40, 45)[k], (60, 30, 20)[k], "G2" if c == 1 else "G1",
-                (200, 60, 30)[k], to))
-    out += ["[prices] nppkt=1 factors=0.8,1.2,1.0 weekly=" + ",".join(str(p) for p in PRICES),
-            "[watervalues] points=3 constant=22",
-            "[sddp] STAITER=12 MINITER=12 FKONV=1e-10 MAGBAL=0",
-            "[penalties] CFLOMFRAM=0.01 CFLOMBAK=0.01 CFORBFRAM=0.01 CFORBBAK=0.01",
-            "[inflowmodel] nprbruk=1 nrstkom=2",
-            "[run] start=1 end=52 fill=50 det=yes options=-nohead"]
-    return "\n".join(out) + "\n"
+    return tie_modes.description(iterations=12)
 
 
 def main():

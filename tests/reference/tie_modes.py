@@ -28,7 +28,8 @@ PRICES = [34.0] * 8 + [30.0] * 6 + [0.0] * 3 + [18.0] * 6 + [0.0] * 3 + [24.0] *
 RUN_TIMEOUT = 240
 
 
-def description():
+def description(iterations=8):
+    """The data set's description, its SDDP run to `iterations` iterations."""
     out = ["; ties: three cascades of three, three load periods, six weeks where the market takes nothing",
            "[system] name=TIES first_year=2001 years=2 rente=0 seed=1",
            "[periods] NATT=all:1-6,23-24 DAG=all:7-16 KVELD=all:17-22",
@@ -45,7 +46,7 @@ def description():
                 (200, 60, 30)[k], to))
     out += ["[prices] nppkt=1 factors=0.8,1.2,1.0 weekly=" + ",".join(str(p) for p in PRICES),
             "[watervalues] points=3 constant=22",
-            "[sddp] STAITER=8 MINITER=8 FKONV=1e-10 MAGBAL=0",
+            "[sddp] STAITER=%d MINITER=%d FKONV=1e-10 MAGBAL=0" % (iterations, iterations),
             "[penalties] CFLOMFRAM=0.01 CFLOMBAK=0.01 CFORBFRAM=0.01 CFORBBAK=0.01",
             "[inflowmodel] nprbruk=1 nrstkom=2",
             "[run] start=1 end=52 fill=50 det=yes options=-nohead"]
