@@ -374,6 +374,10 @@ std::int32_t KjorSDDPKoblet(SDDPKjoring& k, Stegmodell& steg, const std::functio
   return *k.Modell.Feilstatus;
 }
 
+// The share of a segment point's size within which a stored energy counts
+// as lying on the point.
+constexpr double kSegmentPointShare = 1e-9;
+
 Sluttverdivisning sluttverdi_fra_enheter(const Sluttverdidata& data) {
   Sluttverdivisning v;
   v.nivaaer = std::max(data.AntTilstander, 1);
@@ -394,9 +398,15 @@ Sluttverdivisning sluttverdi_fra_enheter(const Sluttverdidata& data) {
         const double a = innenfor<double, 1>(e.Energifaktorer, {i}) ? e.Energifaktorer(i) : 0.0;
         if (pos >= 1 && z(pos) <= n) E += a * x[z(pos - 1)];
       }
-      // The segment holding E (the end segments beyond the grid).
+      // The segment holding E (the end segments beyond the grid). A
+      // trajectory's end often lies on a segment point (the stage LP's
+      // optimum sits where the end-value cuts made at that point meet), and
+      // then only the last digits of its solve, which follow the order of
+      // its rows, would pick the slope of the cut: within kSegmentPointShare
+      // of a point E counts as on it and takes the segment below.
       std::int32_t j = f;
-      while (j + 1 < l && E > e.Energipunkter(j + 1)) ++j;
+      while (j + 1 < l && E > e.Energipunkter(j + 1) + kSegmentPointShare * std::max(1.0, std::fabs(e.Energipunkter(j + 1))))
+        ++j;
       const double e0 = e.Energipunkter(j), e1 = e.Energipunkter(j + 1);
       for (std::int32_t s = 1; s <= nivaaer; ++s) {
         if (!innenfor<double, 2>(e.Sluttverdier, {j, s}) || !innenfor<double, 2>(e.Sluttverdier, {j + 1, s})) continue;
