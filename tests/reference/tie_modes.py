@@ -1,17 +1,24 @@
 #!/usr/bin/python3
 """One input with many equal optima gives one answer in every scheme.
 
-The data set: three cascades of three modules, three load periods a day,
-two equal years of inflow and prices, and six weeks in which the price is
-0 and the market takes nothing, so that the load rows' duals range over an
-interval and many weeks have several optimal end states. It is run by one
-process, by three processes under the master/worker scheme in the fixed
-order, in the order of answers, and in lock-step. Every run must give the
-one-process run's bounds to 1e-9 relative, and ENMRES.h5's stored
-energies, water values and market prices of the final simulation to 1e-6
-(relative, with 1 as the least size).
+Two data sets, each run by one process, by three processes under the
+master/worker scheme in the fixed order, in the order of answers, and in
+lock-step. Every run must give the one-process run's bounds to 1e-9
+relative, and ENMRES.h5's stored energies, water values and market prices
+of the final simulation to 1e-6 (relative, with 1 as the least size).
 
-  tie_modes.py --work DIR --mkdata PROG --program PROG --mpiexec MPIRUN
+  ties:  three cascades of three modules, three load periods a day, two
+         equal years of inflow and prices, and six weeks in which the price
+         is 0 and the market takes nothing, so that many weeks have several
+         optimal end states.
+  night: six cascades of six modules, three load periods a day, two equal
+         years, and the night's price 0 in six weeks while the day and the
+         evening sell: the market takes nothing at night, the night load
+         row's dual ranges over an interval (from 0 to what the water is
+         worth), and which end a solve reports, and so ENMRES.h5's price,
+         follows the solver's path unless the LP layer decides the tie.
+
+  tie_modes.py --work DIR --mkdata PROG --program PROG --mpiexec MPIRUN [--case ties|night]
 """
 import argparse
 import os
@@ -53,8 +60,43 @@ def description(iterations=8):
     return "\n".join(out) + "\n"
 
 
-def run(a, spec, name, cmd, hpc):
-    data = os.path.join(a.work, name.replace(" ", "_").replace("/", "_"))
+NIGHT_ZERO_WEEKS = "15-17,24-26"
+
+
+def night_description(cascades=6, iterations=8):
+    """The night case: `cascades` cascades of six modules, the night's price
+    0 in six weeks of the year."""
+    out = ["; night ties: cascades of six, three load periods, six weeks where the market takes nothing at night",
+           "[system] name=NIGHT first_year=2001 years=2 rente=0 seed=1",
+           "[periods] NATT=all:1-6,23-24 DAG=all:7-16 KVELD=all:17-22",
+           "[gauge G1] weekly=" + ",".join(str(x) for x in INFLOW),
+           "[gauge G2] weekly=" + ",".join(str(x * 0.7) for x in INFLOW[10:] + INFLOW[:10])]
+    vmax, qmax, pmax, inflow = (120, 80, 40, 20, 10, 5), (30, 35, 40, 45, 50, 55), (60, 45, 30, 25, 20, 15), \
+        (200, 80, 60, 40, 30, 20)
+    n = 0
+    for c in range(cascades):
+        names = ["C%d%s" % (c, chr(ord("A") + k)) for k in range(6)]
+        for k, name in enumerate(names):
+            n += 1
+            to = (" to=" + names[k + 1]) if k < 5 else ""
+            out.append("[module %s] nr=%d vmax=%d qmax=%d pmax=%d hnom=100 inflow=%s:%d%s levels=1,1,1" % (
+                name, 100 + n, vmax[k], qmax[k], pmax[k], "G2" if c % 2 else "G1", inflow[k], to))
+    prices = [34.0] * 8 + [30.0] * 6 + [28.0] * 3 + [18.0] * 6 + [20.0] * 3 + [24.0] * 10 + [36.0] * 16
+    out += ["[prices] nppkt=1 factors=0.8,1.2,1.0 zero=NATT:%s weekly=" % NIGHT_ZERO_WEEKS
+            + ",".join(str(p) for p in prices),
+            "[watervalues] points=3 constant=22",
+            "[sddp] STAITER=%d MINITER=%d FKONV=1e-10 MAGBAL=0" % (iterations, iterations),
+            "[penalties] CFLOMFRAM=0.01 CFLOMBAK=0.01 CFORBFRAM=0.01 CFORBBAK=0.01",
+            "[inflowmodel] nprbruk=1 nrstkom=2",
+            "[run] start=1 end=52 fill=50 det=yes options=-nohead"]
+    return "\n".join(out) + "\n"
+
+
+CASES = {"ties": description, "night": night_description}
+
+
+def run(a, work, spec, name, cmd, hpc):
+    data = os.path.join(work, name.replace(" ", "_").replace("/", "_"))
     shutil.rmtree(data, ignore_errors=True)
     subprocess.run([a.mkdata, spec, data], check=True, capture_output=True, timeout=RUN_TIMEOUT)
     env = dict(os.environ)
@@ -85,11 +127,24 @@ def main():
     ap.add_argument("--mkdata", required=True)
     ap.add_argument("--program", required=True)
     ap.add_argument("--mpiexec", default="mpirun")
+    ap.add_argument("--case", choices=sorted(CASES), action="append", help="the cases to run (default all)")
     a = ap.parse_args()
-    os.makedirs(a.work, exist_ok=True)
-    spec = os.path.join(a.work, "ties.spec")
+    failures = []
+    for case in a.case or sorted(CASES, reverse=True):
+        print("case %s" % case)
+        failures += ["%s: %s" % (case, f) for f in run_case(a, case)]
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
+
+
+def run_case(a, case):
+    """Runs one case in the four ways; returns what disagrees."""
+    work = os.path.join(a.work, case)
+    os.makedirs(work, exist_ok=True)
+    spec = os.path.join(work, case + ".spec")
     with open(spec, "w") as f:
-        f.write(description())
+        f.write(CASES[case]())
     mpi = [a.mpiexec, "--bind-to", "none", "--oversubscribe", "-np", "3"]
     runs = [("one process", [a.program, "-nohead"], False),
             ("master/worker fixed order", mpi + [a.program, "-nohead", "-fixedorder"], True),
@@ -98,12 +153,12 @@ def main():
     first = None
     failures = []
     for name, cmd, hpc in runs:
-        fram, bak, series = run(a, spec, name, cmd, hpc)
+        fram, bak, series = run(a, work, spec, name, cmd, hpc)
         print("%-40s Framkost %.12f Bak-kost %.12f" % (name, fram, bak))
         if first is None:
             first = (fram, bak, series)
-            # The case has what it is made for: weeks whose price is 0.
-            if not (first[2]["market_results/price"] == 0.0).any():
+            # The ties case has what it is made for: weeks whose price is 0.
+            if case == "ties" and not (first[2]["market_results/price"] == 0.0).any():
                 failures.append("no simulated week has the price 0")
             continue
         for what, got, want in (("Framkost", fram, first[0]), ("Bak-kost", bak, first[1])):
@@ -120,9 +175,7 @@ def main():
                 i = tuple(np.argwhere(bad)[0])
                 failures.append("%s: %s differs in %d entries, first %s: %.9g against %.9g"
                                 % (name, key, int(bad.sum()), i, got[i], want[i]))
-    for f in failures:
-        print("FAIL " + f)
-    return 1 if failures else 0
+    return failures
 
 
 if __name__ == "__main__":

@@ -191,10 +191,18 @@ Content synthesise(const Spec& spec) {
     return drawn[(yy * S + i % S) * kUker + static_cast<std::size_t>(t % kUker)];
   };
   c.prices.assign(series * uU * np, 0.0);
+  // zero=NAME:weeks: that load period's price is 0 in those weeks of every
+  // year.
+  std::size_t zero_k = np;
+  for (std::size_t k = 0; k < np; ++k)
+    if (spec.periods[k].name == spec.prices.zero_period) zero_k = k;
+  std::vector<bool> zero_week(kUker, false);
+  for (std::int32_t w : spec.prices.zero_weeks) zero_week[static_cast<std::size_t>(w - 1)] = true;
   for (std::size_t i = 0; i < series; ++i)
     for (int t = 0; t < U; ++t)
       for (std::size_t k = 0; k < np; ++k)
-        c.prices[(i * uU + static_cast<std::size_t>(t)) * np + k] = weekly(i, t) * spec.prices.factors[k];
+        c.prices[(i * uU + static_cast<std::size_t>(t)) * np + k] =
+            k == zero_k && zero_week[static_cast<std::size_t>(t % kUker)] ? 0.0 : weekly(i, t) * spec.prices.factors[k];
   // Price model: per week the series ordered by price, the cheapest and the
   // dearest series points of their own, the rest in NPPKT groups; a point's
   // price is its group's mean; transitions count the series going from

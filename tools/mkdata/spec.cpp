@@ -4,6 +4,7 @@
 #include "config/options/option_package.hpp"
 #include "config/parameters/sddp_parameters.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -109,6 +110,22 @@ void period_hours(const std::string& key, const std::string& s, PeriodSpec& p) {
   }
 }
 
+// "NATT:15-17,24": a load period and the weeks of the year in which its
+// price is 0.
+void zero_weeks(const std::string& key, const std::string& s, PriceSpec& p) {
+  const std::size_t colon = s.find(':');
+  if (colon == std::string::npos || colon == 0) throw Failure{key + " needs period:weeks, not " + s};
+  p.zero_period = s.substr(0, colon);
+  p.zero_weeks.clear();
+  for (const std::string& range : split(s.substr(colon + 1), ',')) {
+    const std::size_t dash = range.find('-');
+    const std::int32_t w0 = integer(key, range.substr(0, dash));
+    const std::int32_t w1 = dash == std::string::npos ? w0 : integer(key, range.substr(dash + 1));
+    if (w0 < 1 || w1 > 52 || w0 > w1) throw Failure{key + ": weeks " + range + " are not within 1-52"};
+    for (std::int32_t w = w0; w <= w1; ++w) p.zero_weeks.push_back(w);
+  }
+}
+
 using Setter = std::function<void(const std::string&, const std::string&)>;
 
 // The keys of each section, for the nearest one a refused key is offered.
@@ -126,7 +143,8 @@ const std::map<std::string, std::vector<std::string>>& section_keys() {
       {"startcost", {"cost", "qmin", "pmin", "initial", "pump"}},
       {"ramping", {"unit", "onlyend", "piecewise", "limits"}},
       {"minres", {"start"}},
-      {"prices", {"base", "season", "dry", "noise", "factors", "nppkt", "weekly", "points", "transitions", "scenarios"}},
+      {"prices", {"base", "season", "dry", "noise", "factors", "nppkt", "weekly", "points", "transitions", "scenarios",
+                  "zero"}},
       {"watervalues", {"points", "levels", "shape", "constant"}},
       {"sddp",
        {"STAITER", "MINITER", "STAITER1", "MINITER1", "TOMMAX", "HALDKUT", "JUKE_AGGR_PRAVSN", "JSEKV_STARTUKE",
@@ -436,6 +454,7 @@ int parse_spec(const std::string& text, Spec& spec, std::string& error) {
               else if (k == "points") p.points = numbers(k, v);
               else if (k == "transitions") p.transitions = numbers(k, v);
               else if (k == "scenarios") p.scenarios = integer(k, v);
+              else if (k == "zero") zero_weeks(k, v, p);
               else throw unknown_key(k, "prices");
             };
           } else if (kind == "watervalues") {
@@ -621,6 +640,10 @@ int check_spec(const Spec& spec, const std::string& out_dir, std::string& error)
     if (spec.prices.factors.size() != spec.periods.size())
       broken(6, "the price factors (" + std::to_string(spec.prices.factors.size()) + ") are not one per load period (" +
                     std::to_string(spec.periods.size()) + ")");
+    if (!spec.prices.zero_period.empty() &&
+        std::none_of(spec.periods.begin(), spec.periods.end(),
+                     [&](const PeriodSpec& p) { return p.name == spec.prices.zero_period; }))
+      broken(6, "the prices' zero names no load period: " + spec.prices.zero_period);
 
     // 7. Price points: P = 1 or NPPKT + 2, each group at least one price
     // series (a scenario of a year); at most 16 scenarios per year.

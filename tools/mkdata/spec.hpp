@@ -69,7 +69,10 @@
 //            points, P per week, week w (0-based, 0..U) taking block w or
 //            the last one;
 //            transitions: P x P probabilities, row = from-point, the same
-//            every week; both in place of the ones counted from the years)
+//            every week; both in place of the ones counted from the years;
+//            zero=NAME:weeks: load period NAME's price is 0 in the listed
+//            weeks of every year, "a" or "a-b" joined by commas (1-52); the
+//            price model's points keep the week's price)
 //   [contract C] prices=week:price,... quantity=MW factors=f,...
 //             (a market object of fixed prices: each price holds up to and
 //             including its week; quantity in MW for every hour of the
@@ -194,6 +197,8 @@ struct PriceSpec {
   std::vector<double> points;       // given price points, P per week block
   std::vector<double> transitions;  // given P x P transition probabilities
   std::int32_t scenarios = 1;       // price scenarios per inflow year
+  std::string zero_period;          // a load period whose price is 0 in zero_weeks
+  std::vector<std::int32_t> zero_weeks;  // weeks of the year, 1-52
 };
 
 // A market object of fixed prices over intervals of weeks.
