@@ -186,6 +186,9 @@ TEST(MkdataSpec, FaultsNameTheLine) {
       {"[periods] A=xx:1-6\n", "line 1: period A: days are wd, we or all, not xx"},
       {"[module]\n", "line 1: section [module] needs name"},
       {"nr=1\n", "line 1: key=value before the first section"},
+      {"[prices] zero=15-17\n", "line 1: zero needs period:weeks, not 15-17"},
+      {"[prices] zero=NATT:0-3\n", "line 1: zero: weeks 0-3 are not within 1-52"},
+      {"[prices] zero=NATT:50-53\n", "line 1: zero: weeks 50-53 are not within 1-52"},
   };
   for (const Case& c : cases) {
     Spec s;
@@ -778,6 +781,27 @@ TEST(MkdataGiven, WeeksPricesAndPriceModelAsGiven) {
   EXPECT_NE(demo.gauge_weeks[0][0], demo.gauge_weeks[0][52]);
 }
 
+// zero=NATT:weeks: the night's price is 0 in those weeks of every year, the
+// day keeps its price and the price model its points.
+TEST(MkdataGiven, ZeroWeeksOfOneLoadPeriod) {
+  Spec spec;
+  std::string error;
+  ASSERT_EQ(parse_spec(std::string(kGivenText) + "[prices] zero=NATT:2,4-5\n", spec, error), 0) << error;
+  const Content given = synthesise(spec);
+  Spec plain;
+  ASSERT_EQ(parse_spec(kGivenText, plain, error), 0) << error;
+  const Content c = synthesise(plain);
+  ASSERT_EQ(given.prices.size(), c.prices.size());
+  for (std::size_t i = 0; i < c.prices.size() / 2; ++i) {
+    const std::size_t week = i % 52 + 1;  // series after series, 52 weeks each
+    const bool zero = week == 2 || week == 4 || week == 5;
+    EXPECT_DOUBLE_EQ(given.prices[i * 2], c.prices[i * 2]) << i;
+    EXPECT_DOUBLE_EQ(given.prices[i * 2 + 1], zero ? 0.0 : c.prices[i * 2 + 1]) << i;
+    ASSERT_GT(c.prices[i * 2 + 1], 0.0);
+  }
+  EXPECT_EQ(given.points, c.points);
+}
+
 TEST(MkdataGiven, FilesReadBackThroughTheModelsReaders) {
   test::TempDir dir(true);
   reset_files();
@@ -1351,6 +1375,7 @@ TEST(MkdataGiven, FaultyGivenDataAreRefused) {
       {"[module R3] nr=103 vmax=5 qmax=1 pmax=1 inflow=G1:1 conv=48:0.3,5:0",
        "rule 13 (first PQ point): module R3 has a conversion factor of week 5 that is not a week from 1 on with a "
        "factor above 0"},
+      {"[prices] zero=KVELD:3", "rule 6 (load periods): the prices' zero names no load period: KVELD"},
       {"[prices] scenarios=0", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 0"},
       {"[prices] scenarios=17", "rule 7 (price model): the price scenarios per year must lie in 1-16, not 17"},
       {"[run] day=8", "rule 5 (years): the start day is a weekday 1-7"},
