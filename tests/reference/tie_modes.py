@@ -154,7 +154,8 @@ def run_case(a, case):
     failures = []
     for name, cmd, hpc in runs:
         fram, bak, series = run(a, work, spec, name, cmd, hpc)
-        print("%-40s Framkost %.12f Bak-kost %.12f" % (name, fram, bak))
+        price = series["market_results/price"]
+        print("%-40s Framkost %.12f Bak-kost %.12f mean price %.4f" % (name, fram, bak, float(np.mean(price))))
         if first is None:
             first = (fram, bak, series)
             # The ties case has what it is made for: weeks whose price is 0.
