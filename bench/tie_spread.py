@@ -130,7 +130,8 @@ def main():
                 print("%s: the run failed (status %d, log %s)" % (name, status, os.path.join(data, "run.log")))
                 return 1
             if rule == "off" and "tie rule is off" not in text:
-                print("%s: this build does not honour VARDOLIN_TIE_RULE (log %s)" % (name, os.path.join(data, "run.log")))
+                print("%s: this build does not honour VARDOLIN_TIE_RULE (log %s)"
+                      % (name, os.path.join(data, "run.log")))
                 return 1
             with h5py.File(os.path.join(data, "ENMRES.h5"), "r") as f:
                 water = f["hydro_results/water_value/val"][()]

@@ -13,10 +13,12 @@ of the final simulation to 1e-6 (relative, with 1 as the least size).
          optimal end states.
   night: six cascades of six modules, three load periods a day, two equal
          years, and the night's price 0 in six weeks while the day and the
-         evening sell: the market takes nothing at night, the night load
-         row's dual ranges over an interval (from 0 to what the water is
-         worth), and which end a solve reports, and so ENMRES.h5's price,
-         follows the solver's path unless the LP layer decides the tie.
+         evening sell: in those weeks, and in others whose night is cheap
+         against the day, the market takes nothing at night, the night load
+         row's dual ranges over an interval (from the night's price to what
+         the water is worth), and which end a solve reports, and so
+         ENMRES.h5's price, follows the solver's path unless the LP layer
+         decides the tie.
 
   tie_modes.py --work DIR --mkdata PROG --program PROG --mpiexec MPIRUN [--case ties|night]
 """
@@ -118,7 +120,11 @@ def run(a, work, spec, name, cmd, hpc):
     with h5py.File(os.path.join(data, "ENMRES.h5"), "r") as f:
         series = {k: f[k + "/val"][()] for k in ("hydro_results/reservoir", "hydro_results/water_value",
                                                  "market_results/price")}
-    return float(fram[-1]), float(bak[-1]), series
+        # The production of each period, by week.
+        production = f["hydro_results/hydro_prod/val"][()]
+        pieces = f["result_description/time_resolution/Sekv"].shape[0]
+        production = production.reshape(production.shape[:-1] + (-1, pieces))
+    return float(fram[-1]), float(bak[-1]), series, production
 
 
 def main():
@@ -153,7 +159,7 @@ def run_case(a, case):
     first = None
     failures = []
     for name, cmd, hpc in runs:
-        fram, bak, series = run(a, work, spec, name, cmd, hpc)
+        fram, bak, series, production = run(a, work, spec, name, cmd, hpc)
         price = series["market_results/price"]
         print("%-40s Framkost %.12f Bak-kost %.12f mean price %.4f" % (name, fram, bak, float(np.mean(price))))
         if first is None:
@@ -161,6 +167,10 @@ def run_case(a, case):
             # The ties case has what it is made for: weeks whose price is 0.
             if case == "ties" and not (first[2]["market_results/price"] == 0.0).any():
                 failures.append("no simulated week has the price 0")
+            # The night case: periods in which the market takes nothing while
+            # others of the same week sell.
+            if case == "night" and not ((production <= 0.0) & (production.max(axis=-1, keepdims=True) > 0.0)).any():
+                failures.append("no simulated period goes without production")
             continue
         for what, got, want in (("Framkost", fram, first[0]), ("Bak-kost", bak, first[1])):
             if abs(got - want) > 1e-9 * abs(want):
