@@ -67,6 +67,7 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
     for (i = 3; i < NF; i += 2) v[$i] = $(i + 1)
     p = v["process"]
     cpu += v["cpu"]; solves += v["stage_solves"]; calls += v["lp_solves"]; lp += v["lp_seconds"]; stage += v["stage_seconds"]
+    resolves += v["record_solves"]
     if (p == 0) { bw = v["backward_seconds"]; fw = v["forward_seconds"]; fin = v["final_seconds"]
                   sweeps = v["backward_sweeps"]; passes = v["forward_passes"] }
     seen++
@@ -91,6 +92,8 @@ awk -v np="$np" -v iters="$iterations" -v total="$total" '
            solves / iters, calls / iters, calls / solves
     printf "whole run: inside the LP solver %.3f s (all processes), %.4f s per iteration, %.1f %% of the processes\x27 run time; inside stage solves %.3f s\n",
            lp, lp / iters, 100 * lp / (total * np), stage
+    printf "whole run: the tie rule re-solved the record\x27s problem for %.1f answers per iteration, %.1f %% of solver calls\n",
+           resolves / iters, 100 * resolves / calls
   }' probe.txt || exit 1
 # With more than one process in the master/worker scheme: where the
 # backward sweep's time goes on the master (process 0) and, as a mean, on

@@ -127,9 +127,10 @@ void report() {
   std::fprintf(stderr,
                "whole-run probe: process %d wall %.6f cpu %.6f stage_solves %lld lp_solves %lld lp_seconds %.6f "
                "stage_seconds %.6f backward_sweeps %d backward_seconds %.6f forward_passes %d "
-               "forward_seconds %.6f final_seconds %.6f\n",
+               "forward_seconds %.6f final_seconds %.6f record_solves %ld\n",
                process_number(), since(p.start), cpu_seconds(), p.stage_solves, p.lp_solves, p.lp_seconds, p.stage_seconds,
-               p.backward_sweeps, p.backward_seconds, p.forward_passes, p.forward_seconds, p.final_seconds);
+               p.backward_sweeps, p.backward_seconds, p.forward_passes, p.forward_seconds, p.final_seconds,
+               vardolin::clp_layer_counts().record_solves);
   // The parts as "<phase>_<part> seconds" and "<phase>_<part>_n calls"
   // pairs (those with calls) on a second line, written in one piece so
   // that the lines of several processes do not mix.

@@ -1692,8 +1692,8 @@ void lp_solver_new_pass() {
 
 ClpLayerCounts clp_layer_counts() {
   const ClpLayer& L = layer();
-  return {L.loads, L.updates, L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense, L.dense_loads,
-          L.warm_loads};
+  return {L.loads,      L.updates,      L.dumps, static_cast<int>(L.solvers.size()), L.kept, L.dense, L.dense_loads,
+          L.warm_loads, L.record_solves};
 }
 
 ClpPivotCounts clp_pivot_counts() { return pivot_counts(); }

@@ -14,6 +14,9 @@ struct ClpLayerCounts {
   long dense = 0;        // solves by the small-problem dual simplex (loads and updates)
   long dense_loads = 0;  // of these, loads
   long warm_loads = 0;   // loads started from a kept basis
+  // Tie rule: answers for which the record's own problem was re-solved
+  // from the moved problem's basis (its answer there was not optimal).
+  long record_solves = 0;
 };
 ClpLayerCounts clp_layer_counts();
 // The pivots of the layer's successful solves by kind (summed over all

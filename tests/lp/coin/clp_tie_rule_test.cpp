@@ -224,6 +224,9 @@ TEST_F(ClpTieRuleTest, AUniqueOptimumIsReportedAsWithoutTheRule) {
       tr::apply(lp, tr::add(tr::cut1()), rowmap);
       ASSERT_EQ(LOS_LP(lp), kLpSolved);
       take();
+      // The moved problem's basis is the record's optimum: no answer needs
+      // the record's problem solved again.
+      EXPECT_EQ(clp_layer_counts().record_solves, 0);
     }
     ASSERT_EQ(values[0].size(), values[1].size());
     for (std::size_t k = 0; k < values[0].size(); ++k) EXPECT_NEAR(values[0][k], values[1][k], 1e-10) << "entry " << k;
