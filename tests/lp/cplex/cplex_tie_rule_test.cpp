@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lp/bridge/bridge.hpp"
+#include "lp/bridge/tie_rule.hpp"
 #include "lp/cases/incremental_cases.hpp"
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/model/lp_modell.hpp"
@@ -96,6 +97,18 @@ tr::Problem degenerate_duals() {
   return p;
 }
 
+// min c1 x1 + c2 x2, x1 + x2 >= 4, x in [0, 10], the costs 1e-6 apart:
+// less than the rule moves them, and the cheaper column's moved cost is
+// the higher one, so that the moved problem's optimum is the other vertex.
+// The record's optimum (4 units of the cheaper column, objective 4) is
+// reported all the same.
+tr::Problem near_tie() {
+  tr::Problem p = equal_costs();
+  const bool first_cheaper = tie_rule::column_unit(0) > tie_rule::column_unit(1);
+  p.obj = first_cheaper ? std::vector<double>{1.0, 1.0 + 1e-6} : std::vector<double>{1.0 + 1e-6, 1.0};
+  return p;
+}
+
 // A week of a small stage: inflow 6 into a reservoir of 10 that starts
 // with 2, two load periods whose generation g1, g2 sells at the same price
 // 3 (the split is free), a market that takes at most 5 in each period and
@@ -174,7 +187,14 @@ TEST_F(CplexTieRuleTest, EveryPathGivesTheRecordsOptimumAtOneBasis) {
       {"two optimal vertices", equal_costs(), {0.5, 0.0}, 4.0},
       {"several optimal duals", degenerate_duals(), {0.0, -1.5}, 2.0},
       {"a week whose load periods tie", small_week(), {0.5, 0.0, 0.0, 0.0, 0.0}, -24.0},
+      {"a tie nearer than the rule's moves", near_tie(),
+       tie_rule::column_unit(0) > tie_rule::column_unit(1) ? std::vector<double>{0.5, 0.0}
+                                                           : std::vector<double>{0.0, 0.5},
+       4.0},
   };
+  // The near tie needs column units far enough apart to turn the moved
+  // problem's choice.
+  ASSERT_GT(std::fabs(tie_rule::column_unit(0) - tie_rule::column_unit(1)), 0.2);
   const TiePath paths[] = {TiePath::kCold, TiePath::kRowsReversed, TiePath::kReloadFromTilted,
                            TiePath::kCostsChangedInPlace, TiePath::kLastRowAsCut};
   for (const TieCase& c : cases) {
