@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "lp/bridge/solver_layer.hpp"
+#include "lp/bridge/tie_rule.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "lp/coin/dense_dual.hpp"
 #include "lp/coin/osi_common.hpp"
@@ -57,22 +58,10 @@ constexpr int kFlipRows = 48;
 // Room after each column of a held problem, in entries, beyond its own
 // entries when it is taken; a full column doubles its room.
 constexpr int kHeldRoom = 4;
-// The tie rule: the problem each solver object holds has its costs and row
-// bounds moved by small amounts keyed by what identifies each column and
-// row in every run (a column by its number, a row by its coefficients, so
-// that a cut row is known by its content wherever it stands). The moved
-// problem has one optimal basis where the record's problem has several
-// optimal vertices or duals; the answer reported is the record's problem's
-// at that basis. A cost moves by 1 to 2 times kCostShift either way; each
-// finite bound of a row moves outwards by 1 to 2 times kRowShift +
-// kRowShiftShare times the row's larger finite bound (an equality becomes
-// a narrow range), so no feasible problem loses its last feasible point.
-// The amounts are a hundred times the library's tolerances (1e-7,
-// absolute, as the layer solves unscaled), so that two keyed amounts
-// differ by more than a tolerance and decide between equal optima.
-constexpr double kCostShift = 1e-5;
-constexpr double kRowShift = 1e-5;
-constexpr double kRowShiftShare = 1e-9;
+// The tie rule (lp/bridge/tie_rule.hpp): the problem each solver object
+// holds has its costs and row bounds moved by small amounts keyed by what
+// identifies each column and row in every run; the answer reported is the
+// record's problem's at the moved problem's optimal basis.
 // The seed of the library's random numbers at every solve under the tie
 // rule, so that its choices depend on that solve alone.
 constexpr int kTieSeed = 1234567;
@@ -210,7 +199,7 @@ struct ClpLayer {
   // changes from the last optimal basis. It hands anything it cannot
   // finish to the library's simplex.
   bool dense_resolve = true;
-  // The tie rule (kCostShift): ties among equal optima are decided by the
+  // The tie rule: ties among equal optima are decided by the
   // moved problem, not by the start basis or the order of rows.
   bool tie_rule = true;
   std::vector<coin::DualState> states;
@@ -245,34 +234,6 @@ ClpLayer& layer() {
   return l;
 }
 
-// A 64-bit mix of z (every input bit reaches every output bit).
-std::uint64_t mix_bits(std::uint64_t z) {
-  z += 0x9e3779b97f4a7c15ULL;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
-// A signed unit of 1 to 2 in magnitude from a key's bits.
-double signed_unit(std::uint64_t h) {
-  const double u = 1.0 + static_cast<double>(h >> 11) * 0x1p-53;
-  return (h & 1U) != 0 ? -u : u;
-}
-
-// The tie rule's unit of column j.
-double column_unit(int j) { return signed_unit(mix_bits(0x636f6c756d6eULL ^ static_cast<std::uint64_t>(j))); }
-
-// A coefficient's key: its exponent and its mantissa rounded to 32 bits,
-// so that coefficients that differ in their last digits only (a cut
-// summed in another order) mostly get the same key.
-std::uint64_t coefficient_key(double v) {
-  if (v == 0.0 || !std::isfinite(v)) return 0;
-  int e = 0;
-  const double m = std::frexp(v, &e);
-  const auto q = static_cast<std::int64_t>(std::llround(std::ldexp(m, 32)));
-  return mix_bits(static_cast<std::uint64_t>(q)) ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(e));
-}
-
 // The tie rule's unit of row t of the block: from its columns and
 // coefficients alone, in any order of its entries.
 double row_unit(const coin::RowBlock& b, int t) {
@@ -280,9 +241,9 @@ double row_unit(const coin::RowBlock& b, int t) {
   std::uint64_t sum = 0;
   for (int p = b.starts[ut]; p < b.starts[ut] + b.lengths[ut]; ++p) {
     const auto up = static_cast<std::size_t>(p);
-    sum += mix_bits(mix_bits(static_cast<std::uint64_t>(b.cols[up])) ^ coefficient_key(b.values[up]));
+    sum += tie_rule::entry_key(b.cols[up], b.values[up]);
   }
-  return signed_unit(mix_bits(sum ^ static_cast<std::uint64_t>(b.lengths[ut])));
+  return tie_rule::row_unit(sum, b.lengths[ut]);
 }
 
 // The units of the block's rows appended to `units`.
@@ -294,22 +255,14 @@ void append_row_units(std::vector<double>& units, const coin::RowBlock& b) {
 // the row's amount (an equality row becomes a range that narrow), which
 // never takes a feasible problem's last feasible point away.
 void shift_row_bounds(const double* unit, int n, double* lower, double* upper) {
-  for (int i = 0; i < n; ++i) {
-    const bool has_lo = lower[i] > -coin::kNoBound;
-    const bool has_up = upper[i] < coin::kNoBound;
-    if (!has_lo && !has_up) continue;
-    const double size = std::max(has_lo ? std::fabs(lower[i]) : 0.0, has_up ? std::fabs(upper[i]) : 0.0);
-    const double d = (kRowShift + kRowShiftShare * size) * std::fabs(unit[i]);
-    if (has_lo) lower[i] -= d;
-    if (has_up) upper[i] += d;
-  }
+  for (int i = 0; i < n; ++i) tie_rule::move_row_bounds(unit[i], coin::kNoBound, lower[i], upper[i]);
 }
 
 // The record's costs moved by the tie rule into the slot's cost array.
 void shift_costs(SolverSlot& slot, const lp_solve_args& a) {
   const auto nc = static_cast<std::size_t>(*a.ncol);
   if (slot.cost.size() < nc) slot.cost.resize(nc);
-  for (int j = 0; j < *a.ncol; ++j) slot.cost[static_cast<std::size_t>(j)] = a.obj[j] + kCostShift * column_unit(j);
+  for (int j = 0; j < *a.ncol; ++j) slot.cost[static_cast<std::size_t>(j)] = tie_rule::moved_cost(a.obj[j], j);
 }
 
 void invalid_type_message(int type) { std::fprintf(stderr, "\nUgyldig restriksjonstype %d\n", type); }

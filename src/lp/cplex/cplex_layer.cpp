@@ -9,6 +9,13 @@
 // coefficients. Any failure after the loaded problem was touched empties
 // the slot, so the next solve of that index loads the record in full and
 // never applies a change twice.
+//
+// Ties among equal optima are decided by the tie rule the COIN-OR layer
+// applies too (lp/bridge/tie_rule.hpp): the loaded problem holds the
+// record's costs and row bounds moved by keyed amounts, and after the
+// solve the record's own problem is solved from the basis found (no pivot
+// where that basis is optimal for it too), whose answer is reported; the
+// loaded problem then gets the moved data and that basis back.
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +29,7 @@
 #include <vector>
 
 #include "lp/bridge/solver_layer.hpp"
+#include "lp/bridge/tie_rule.hpp"
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/files/solver_files.hpp"
 #include "platform/cplex/cpx_library.hpp"
@@ -32,6 +40,17 @@ namespace vardolin {
 namespace {
 
 constexpr std::size_t kLogNameMax = 100;
+
+// lp_optimize's answer for a moved problem that ended without an optimum:
+// the record's own problem is solved instead, and its outcome stands.
+constexpr int kMovedFailed = -1;
+
+// What the tie rule keeps for a slot: whether the loaded problem is the
+// moved one, and per loaded row the unit of its move.
+struct SlotTie {
+  bool shifted = false;
+  std::vector<double> unit;
+};
 
 // Process-wide state of the layer, owned here; reset_cplex_layer() for tests.
 struct CplexLayer {
@@ -61,6 +80,19 @@ struct CplexLayer {
   std::vector<int> coef_rows;
   std::vector<int> coef_cols;
   std::vector<int> delete_marks;
+  // The tie rule: on unless a test switches it off.
+  bool tie_rule = true;
+  std::vector<SlotTie> ties;  // per slot
+  // Work buffers of the rule.
+  std::vector<std::uint64_t> key_sums;  // per row of a full load
+  std::vector<int> key_counts;
+  std::vector<double> moved_obj;
+  std::vector<char> moved_senses;
+  std::vector<double> moved_rhs;
+  std::vector<double> moved_range;
+  std::vector<int> col_basis;
+  std::vector<int> row_basis;
+  long record_solves = 0;  // answers the record's problem needed pivots for
 };
 
 CplexLayer& layer() {
@@ -142,6 +174,14 @@ void free_all_buffers() {
   cplex_free_buffers(L.coef_rows);
   cplex_free_buffers(L.coef_cols);
   cplex_free_buffers(L.delete_marks);
+  cplex_free_buffers(L.key_sums);
+  cplex_free_buffers(L.key_counts);
+  cplex_free_buffers(L.moved_obj);
+  cplex_free_buffers(L.moved_senses);
+  cplex_free_buffers(L.moved_rhs);
+  cplex_free_buffers(L.moved_range);
+  cplex_free_buffers(L.col_basis);
+  cplex_free_buffers(L.row_basis);
 }
 
 void free_all_problems() {
@@ -149,6 +189,10 @@ void free_all_problems() {
   for (CpxProbHandle& p : L.slots) {
     if (p) (void)CPXfreeprob(L.env.get(), p);
     p.reset();
+  }
+  for (SlotTie& t : L.ties) {
+    t.shifted = false;
+    t.unit.clear();
   }
 }
 
@@ -222,6 +266,89 @@ int cplex_row_senses(const SolveRequest& r) {
   return senses_from_types(r.a.row_type, 0, r.nrow, layer().senses);
 }
 
+// The tie rule's slot entry of the current slot.
+SlotTie& current_tie() {
+  CplexLayer& L = layer();
+  return L.ties[static_cast<std::size_t>(L.current_slot)];
+}
+
+// Rows first..first + count - 1 (0-based; their types checked) of the
+// record moved by the tie rule, each by its unit (unit[k] for row first +
+// k), into the moved senses, right-hand sides and ranges (from 0): a row
+// with both bounds finite becomes a range, one with a single finite bound
+// keeps its side, one with none stays as it is.
+[[nodiscard]] bool moved_rows(const SolveRequest& r, int first, int count, const double* unit) {
+  CplexLayer& L = layer();
+  if (!grow_buffer(L.moved_senses, count) || !grow_buffer(L.moved_rhs, count) || !grow_buffer(L.moved_range, count)) {
+    return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    const int i = first + k;
+    const int type = r.a.row_type[i];
+    const double b = r.a.rhs[i];
+    const double g = r.a.row_range[i];
+    double lo = b;
+    double up = b;
+    if (type == 1) up = CPX_INFBOUND;
+    if (type == 3) lo = -CPX_INFBOUND;
+    if (type == 4) {
+      lo = g >= 0.0 ? b : b + g;
+      up = g >= 0.0 ? b + g : b;
+    }
+    tie_rule::move_row_bounds(unit[k], CPX_INFBOUND, lo, up);
+    const bool has_lo = lo > -CPX_INFBOUND;
+    const bool has_up = up < CPX_INFBOUND;
+    const auto uk = static_cast<std::size_t>(k);
+    char sense = sense_of(type);
+    double rhs = b;
+    double range = g;
+    if (has_lo && has_up) {
+      sense = 'R';
+      rhs = lo;
+      range = up - lo;
+    } else if (has_lo) {
+      sense = 'G';
+      rhs = lo;
+    } else if (has_up) {
+      sense = 'L';
+      rhs = up;
+    }
+    L.moved_senses[uk] = sense;
+    L.moved_rhs[uk] = rhs;
+    L.moved_range[uk] = range;
+  }
+  return true;
+}
+
+// The record's costs moved by the tie rule into the moved costs.
+[[nodiscard]] bool moved_costs(const SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (!grow_buffer(L.moved_obj, r.ncol)) return false;
+  for (int j = 0; j < r.ncol; ++j) L.moved_obj[static_cast<std::size_t>(j)] = tie_rule::moved_cost(r.a.obj[j], j);
+  return true;
+}
+
+// The units of every row of a full load, from its column-major matrix.
+[[nodiscard]] bool full_load_units(const SolveRequest& r, SlotTie& tie) {
+  CplexLayer& L = layer();
+  const ColumnMajor& m = L.matrix;
+  if (!grow_buffer(L.key_sums, r.nrow) || !grow_buffer(L.key_counts, r.nrow)) return false;
+  const auto nr = static_cast<std::size_t>(r.nrow);
+  std::fill_n(L.key_sums.begin(), nr, std::uint64_t{0});
+  std::fill_n(L.key_counts.begin(), nr, 0);
+  for (int j = 0; j < r.ncol; ++j) {
+    const auto uj = static_cast<std::size_t>(j);
+    for (int k = m.starts[uj]; k < m.starts[uj] + m.counts[uj]; ++k) {
+      const auto i = static_cast<std::size_t>(m.rows[static_cast<std::size_t>(k)]);
+      L.key_sums[i] += tie_rule::entry_key(j, m.values[static_cast<std::size_t>(k)]);
+      ++L.key_counts[i];
+    }
+  }
+  tie.unit.resize(nr);
+  for (std::size_t i = 0; i < nr; ++i) tie.unit[i] = tie_rule::row_unit(L.key_sums[i], L.key_counts[i]);
+  return true;
+}
+
 CpxProbHandle cplex_create_problem(const SolveRequest& r, CpxEnvironment* env, int& status) {
   CplexLayer& L = layer();
   int cpx_status = 0;
@@ -236,10 +363,15 @@ CpxProbHandle cplex_create_problem(const SolveRequest& r, CpxEnvironment* env, i
   const auto nc = static_cast<std::size_t>(r.ncol);
   const auto nzu = static_cast<std::size_t>(r.nz);
   const ColumnMajor& m = L.matrix;
-  const int rc = CPXcopylp(env, lp.get(), r.ncol, r.nrow, r.maximise != 0 ? CPX_MAX : CPX_MIN,
-                           {r.a.obj, nc}, {r.a.rhs, nr}, {L.senses.data(), nr}, {m.starts.data(), nc},
-                           {m.counts.data(), nc}, {m.rows.data(), nzu}, {m.values.data(), nzu},
-                           {r.a.col_lower, nc}, {r.a.col_upper, nc}, {r.a.row_range, nr});
+  const bool shifted = current_tie().shifted;
+  const double* obj = shifted ? L.moved_obj.data() : r.a.obj;
+  const double* rhs = shifted ? L.moved_rhs.data() : r.a.rhs;
+  const char* senses = shifted ? L.moved_senses.data() : L.senses.data();
+  const double* range = shifted ? L.moved_range.data() : r.a.row_range;
+  const int rc = CPXcopylp(env, lp.get(), r.ncol, r.nrow, r.maximise != 0 ? CPX_MAX : CPX_MIN, {obj, nc},
+                           {rhs, nr}, {senses, nr}, {m.starts.data(), nc}, {m.counts.data(), nc},
+                           {m.rows.data(), nzu}, {m.values.data(), nzu}, {r.a.col_lower, nc},
+                           {r.a.col_upper, nc}, {range, nr});
   if (rc != 0) {
     std::fprintf(stderr, "CPXcopylp failed error code  %d\n", rc);
     status = kLpError;
@@ -257,7 +389,20 @@ int cplex_delete_rows(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r
   // The library writes each row's new position into the marks; it works on
   // a copy, so the record keeps its own 1/0 marks.
   for (int i = 0; i < held; ++i) L.delete_marks[static_cast<std::size_t>(i)] = r.a.delete_flag[i] != 0 ? 1 : 0;
-  return CPXdelsetrows(env, lp, {L.delete_marks.data(), static_cast<std::size_t>(held)}) == 0 ? 0 : kLpError;
+  if (CPXdelsetrows(env, lp, {L.delete_marks.data(), static_cast<std::size_t>(held)}) != 0) return kLpError;
+  SlotTie& tie = current_tie();
+  if (tie.shifted) {
+    // The units of the rows kept, in their order (each mark now holds the
+    // row's new position, or -1).
+    if (tie.unit.size() != static_cast<std::size_t>(held)) return kLpError;
+    std::size_t kept = 0;
+    for (int i = 0; i < held; ++i) {
+      if (L.delete_marks[static_cast<std::size_t>(i)] < 0) continue;
+      tie.unit[kept++] = tie.unit[static_cast<std::size_t>(i)];
+    }
+    tie.unit.resize(kept);
+  }
+  return 0;
 }
 
 // The block of new rows taken from the tail of the record's arrays.
@@ -316,7 +461,22 @@ int cplex_new_rows_block(const SolveRequest& r, RowBlock& block) {
     clear_column_slots(row_first, n);
   }
   block.nnz = n;
-  return senses_from_types(r.a.row_type, block.first, block.count, L.new_senses);
+  if (const int st = senses_from_types(r.a.row_type, block.first, block.count, L.new_senses); st != 0) return st;
+  SlotTie& tie = current_tie();
+  if (!tie.shifted) return 0;
+  // The new rows' units, from their merged entries, and their moved data.
+  const std::size_t first_unit = tie.unit.size();
+  for (int i = 0; i < block.count; ++i) {
+    const int from = L.new_starts[static_cast<std::size_t>(i)];
+    const int to = i + 1 < block.count ? L.new_starts[static_cast<std::size_t>(i) + 1] : n;
+    std::uint64_t sum = 0;
+    for (int q = from; q < to; ++q) {
+      const auto uq = static_cast<std::size_t>(q);
+      sum += tie_rule::entry_key(L.new_cols[uq], L.new_values[uq]);
+    }
+    tie.unit.push_back(tie_rule::row_unit(sum, to - from));
+  }
+  return moved_rows(r, block.first, block.count, tie.unit.data() + first_unit) ? 0 : kLpError;
 }
 
 int geive_new_rows_to_cplex(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, const RowBlock& b) {
@@ -324,11 +484,15 @@ int geive_new_rows_to_cplex(CpxEnvironment* env, CpxProblem* lp, const SolveRequ
   const auto n = static_cast<std::size_t>(b.count);
   const auto nnz = static_cast<std::size_t>(b.nnz);
   const int r0 = CPXgetnumrows(env, lp);
-  const int rc = CPXaddrows(env, lp, 0, b.count, b.nnz, {r.a.rhs + b.first, n}, {L.new_senses.data(), n},
-                            {L.new_starts.data(), n}, {L.new_cols.data(), nnz}, {L.new_values.data(), nnz});
+  const bool shifted = current_tie().shifted;
+  const double* rhs = shifted ? L.moved_rhs.data() : r.a.rhs + b.first;
+  const char* senses = shifted ? L.moved_senses.data() : L.new_senses.data();
+  const double* range = shifted ? L.moved_range.data() : r.a.row_range + b.first;
+  const int rc = CPXaddrows(env, lp, 0, b.count, b.nnz, {rhs, n}, {senses, n}, {L.new_starts.data(), n},
+                            {L.new_cols.data(), nnz}, {L.new_values.data(), nnz});
   for (int i = 0; i < b.count; ++i) {
-    if (L.new_senses[static_cast<std::size_t>(i)] != 'R') continue;
-    if (CPXchgcoef(env, lp, r0 + i, -2, r.a.row_range[b.first + i]) != 0) {
+    if (senses[i] != 'R') continue;
+    if (CPXchgcoef(env, lp, r0 + i, -2, range[i]) != 0) {
       std::printf(" geive_new_rows_to_cplex, feil i range \n");
     }
   }
@@ -337,15 +501,40 @@ int geive_new_rows_to_cplex(CpxEnvironment* env, CpxProblem* lp, const SolveRequ
 
 // Right-hand sides with the senses and ranges of every row: a row update
 // may change any of the three.
-int cplex_change_rhs(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+// The record's own (`moved` false) or the tie rule's moved senses,
+// ranges and right-hand sides of every row into the loaded problem.
+int set_row_data(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, bool moved) {
   CplexLayer& L = layer();
   if (const int st = cplex_row_senses(r); st != 0) return st;
+  if (moved) {
+    const SlotTie& tie = current_tie();
+    if (tie.unit.size() != static_cast<std::size_t>(r.nrow) || !moved_rows(r, 0, r.nrow, tie.unit.data())) {
+      return kLpError;
+    }
+  }
   if (!kept_filled(L.ramp, L.ramp_filled, r.nrow, true, 0)) return kLpError;
   const auto n = static_cast<std::size_t>(r.nrow);
   const std::span<const int> ind(L.ramp.data(), n);
-  if (CPXchgsense(env, lp, ind, {L.senses.data(), n}) != 0) return kLpError;
-  if (CPXchgrngval(env, lp, ind, {r.a.row_range, n}) != 0) return kLpError;
-  return CPXchgrhs(env, lp, ind, {r.a.rhs, n}) == 0 ? 0 : kLpError;
+  const char* senses = moved ? L.moved_senses.data() : L.senses.data();
+  const double* range = moved ? L.moved_range.data() : r.a.row_range;
+  const double* rhs = moved ? L.moved_rhs.data() : r.a.rhs;
+  if (CPXchgsense(env, lp, ind, {senses, n}) != 0) return kLpError;
+  if (CPXchgrngval(env, lp, ind, {range, n}) != 0) return kLpError;
+  return CPXchgrhs(env, lp, ind, {rhs, n}) == 0 ? 0 : kLpError;
+}
+
+// The record's own or the moved costs of every column into the loaded
+// problem.
+int set_costs(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, bool moved) {
+  CplexLayer& L = layer();
+  if (moved && !moved_costs(r)) return kLpError;
+  if (!kept_filled(L.ramp, L.ramp_filled, r.ncol, true, 0)) return kLpError;
+  const auto n = static_cast<std::size_t>(r.ncol);
+  return CPXchgobj(env, lp, {L.ramp.data(), n}, {moved ? L.moved_obj.data() : r.a.obj, n}) == 0 ? 0 : kLpError;
+}
+
+int cplex_change_rhs(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  return set_row_data(env, lp, r, current_tie().shifted);
 }
 
 enum class ColumnChange { Upper, Lower, Objective };
@@ -380,6 +569,7 @@ int cplex_change_lower_bounds(CpxEnvironment* env, CpxProblem* lp, const SolveRe
   return cplex_change_columns(env, lp, r, ColumnChange::Lower);
 }
 int cplex_change_objective(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  if (current_tie().shifted) return set_costs(env, lp, r, true);
   return cplex_change_columns(env, lp, r, ColumnChange::Objective);
 }
 
@@ -410,16 +600,83 @@ void write_error_dumps(CpxEnvironment* env, CpxProblem* lp) {
   (void)CPXwritesol(env, lp, cplex_error_solution_file(process));
 }
 
-int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
+// The loaded problem's basis into the layer's basis buffers; false when
+// it has none to give.
+bool read_basis(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
   CplexLayer& L = layer();
-  if (r.dump != 0) {
+  if (!grow_buffer(L.col_basis, r.ncol) || !grow_buffer(L.row_basis, r.nrow)) return false;
+  return CPXgetbase(env, lp, {L.col_basis.data(), static_cast<std::size_t>(r.ncol)},
+                    {L.row_basis.data(), static_cast<std::size_t>(r.nrow)}) == 0;
+}
+
+// The tie rule's moved costs and row data back into the loaded problem
+// after the record's own were put in, and with them the basis read before
+// (`basis`); 0 or the status of a failure.
+int restore_moved(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, bool basis) {
+  CplexLayer& L = layer();
+  if (const int st = set_costs(env, lp, r, true); st != 0) return st;
+  if (const int st = set_row_data(env, lp, r, true); st != 0) return st;
+  if (!basis) return 0;
+  return CPXcopybase(env, lp, {L.col_basis.data(), static_cast<std::size_t>(r.ncol)},
+                     {L.row_basis.data(), static_cast<std::size_t>(r.nrow)}) == 0
+             ? 0
+             : kLpError;
+}
+
+// Writes the loaded problem as an LP file under `name`: where the tie rule
+// moved its data, the record's own costs and row data are put in for the
+// writing and the moved ones (with the basis) go back afterwards. The
+// library's code of a failed write, else 0 (kLpError when the data could
+// not be swapped).
+int write_problem(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, const std::string& name) {
+  if (!current_tie().shifted) return CPXlpwrite(env, lp, name);
+  const bool basis = read_basis(env, lp, r);
+  int rc = set_costs(env, lp, r, false);
+  if (rc == 0) rc = set_row_data(env, lp, r, false);
+  if (rc == 0) rc = CPXlpwrite(env, lp, name);
+  const int back = restore_moved(env, lp, r, basis);
+  return rc != 0 ? rc : back;
+}
+
+// After an optimal solve of the moved problem: the record's own problem
+// solved from the basis found, which the dual simplex leaves at once where
+// that basis is optimal for the record's problem too, and its answer into
+// the request (the moved problem's answer stays when it does not end
+// optimal); then the moved data and the moved problem's basis go back, so
+// that the next solve starts where it would have without the report. The
+// iteration count stays the moved solve's. 0, or the status of a failure
+// to put the moved problem back.
+int report_record_answer(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
+  CplexLayer& L = layer();
+  const bool basis = read_basis(env, lp, r);
+  if (!basis) return 0;
+  if (set_costs(env, lp, r, false) == 0 && set_row_data(env, lp, r, false) == 0 && CPXdualopt(env, lp) == 0) {
+    int lpstat = 0;
+    if (CPXsolution(env, lp, &lpstat, nullptr, {}, {}, {}, {}) == 0 && lpstat == CPX_STAT_OPTIMAL) {
+      const auto nr = static_cast<std::size_t>(r.nrow);
+      const auto nc = static_cast<std::size_t>(r.ncol);
+      (void)CPXsolution(env, lp, nullptr, &r.obj_value, {r.a.x, nc}, {r.a.row_dual, nr}, {r.a.row_activity, nr},
+                        {r.a.reduced_cost, nc});
+      if (CPXgetitcnt(env, lp) > 0) ++L.record_solves;
+    }
+  }
+  return restore_moved(env, lp, r, basis);
+}
+
+// One solve attempt of the loaded problem; `moved`: the problem is the tie
+// rule's moved one, whose failures are not reported (kMovedFailed: the
+// caller solves the record's own problem, whose outcome stands).
+int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r, bool moved, bool dump) {
+  CplexLayer& L = layer();
+  if (dump && r.dump != 0) {
     ++L.dump_counter;
     const auto parts = static_cast<std::size_t>(std::max(r.nname_parts, 0));
     const std::string name = cplex_dump_file_name({r.a.name_parts, parts}, L.dump_counter, dump_process_number());
-    if (const int rc = CPXlpwrite(env, lp, name); rc != 0) return rc;
+    if (const int rc = write_problem(env, lp, r, name); rc != 0) return rc;
   }
   const int opt = CPXdualopt(env, lp);
   r.iterations = CPXgetitcnt(env, lp);
+  if (opt != 0 && moved) return kMovedFailed;
   if (opt != 0) {
     if (opt == CPXERR_PRESLV_INForUNBD) {
       std::fputs("CPLEX presolver did not like the Lp, unbounded or infeasable\n", stderr);
@@ -433,6 +690,7 @@ int lp_optimize(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
   const auto nc = static_cast<std::size_t>(r.ncol);
   (void)CPXsolution(env, lp, &lpstat, &r.obj_value, {r.a.x, nc}, {r.a.row_dual, nr}, {r.a.row_activity, nr},
                     {r.a.reduced_cost, nc});
+  if (moved && lpstat != CPX_STAT_OPTIMAL && lpstat != CPX_STAT_OPTIMAL_INFEAS) return kMovedFailed;
   if (lpstat != CPX_STAT_OPTIMAL) {
     std::array<char, kCpxMessageBufSize> text{};
     if (const char* t = CPXgeterrorstring(env, lpstat, text); t != nullptr) std::printf("%s\n", t);
@@ -503,38 +761,32 @@ int load_in_full(CpxEnvironment* env, SolveRequest& r) {
     std::fputs("CPLEX layer: a coefficient names a column outside the problem\n", stderr);
     return kLpError;
   }
+  SlotTie& tie = current_tie();
+  tie.shifted = L.tie_rule;
+  tie.unit.clear();
+  if (tie.shifted &&
+      (!full_load_units(r, tie) || !moved_rows(r, 0, r.nrow, tie.unit.data()) || !moved_costs(r))) {
+    return kLpError;
+  }
   int status = 0;
   slot = cplex_create_problem(r, env, status);
   if (status == 0) r.ndelete = 0;  // the record's deletions are part of the load
   return status;
 }
 
-int lp_update_and_solve(SolveRequest& r) {
+// One solve of the current slot: a full load or the changes in place, the
+// kept basis of the record when it asks for one, the solve, under the tie
+// rule the record's answer, and on success the requests cleared.
+int solve_slot(CpxEnvironment* env, SolveRequest& r) {
   CplexLayer& L = layer();
-  if (r.banner != 0 && L.full_loads_without_basis == 0) {
-    std::printf("\n\n(C) Powered by ILOG\n");
-    std::fflush(stdout);
-  }
-  if (r.problem_index < 1) {
-    std::fprintf(stderr, "CPLEX layer: problem index %d is not positive\n", r.problem_index);
-    return kLpError;
-  }
-  L.current_slot = r.problem_index - 1;
-  if (static_cast<std::size_t>(r.problem_index) > L.slots.size() && !grow_buffer(L.slots, r.problem_index)) {
-    return kLpError;
-  }
-  if (!L.env) {
-    std::printf("CPLEX LP solver er ikkje aapna!\n");
-    std::fflush(stdout);
-    return kLpNotOpen;
-  }
-  CpxEnvironment* env = L.env.get();
   CpxProbHandle& slot = L.slots[static_cast<std::size_t>(L.current_slot)];
+  SlotTie& tie = current_tie();
 
   // In place only when the loaded problem is the record's problem before
-  // its recorded changes.
+  // its recorded changes, held as the tie rule now asks.
   const int held = r.nrow - r.new_rows + std::max(r.ndelete, 0);
-  const bool in_place = slot && r.rebuild == 0 && r.new_rows < r.nrow && CPXgetnumrows(env, slot.get()) == held &&
+  const bool in_place = slot && tie.shifted == (L.tie_rule) && r.rebuild == 0 &&
+                        r.new_rows < r.nrow && CPXgetnumrows(env, slot.get()) == held &&
                         CPXgetnumcols(env, slot.get()) == r.ncol;
   int status = in_place ? update_in_place(env, slot.get(), r) : load_in_full(env, r);
   if (in_place && status == 0 &&
@@ -547,7 +799,20 @@ int lp_update_and_solve(SolveRequest& r) {
     (void)CPXcopybase(env, slot.get(), {r.a.col_status, static_cast<std::size_t>(r.ncol)},
                       {r.a.row_status, static_cast<std::size_t>(r.nrow)});
   }
-  if (status == 0) status = lp_optimize(env, slot.get(), r);
+  if (status == 0) status = lp_optimize(env, slot.get(), r, tie.shifted, true);
+  if (status == kMovedFailed) {
+    // The moved problem ended without an optimum (a ray of equal optima
+    // made unbounded by the moved costs, say): the record's own costs and
+    // row data go into the loaded problem, which is solved once more from
+    // where the moved one ended (not dumped again); its status, messages
+    // and error dumps stand. The next solve loads the moved problem anew.
+    tie.shifted = false;
+    status = set_costs(env, slot.get(), r, false);
+    if (status == 0) status = set_row_data(env, slot.get(), r, false);
+    if (status == 0) status = lp_optimize(env, slot.get(), r, false, false);
+  } else if (status == 0 && tie.shifted) {
+    status = report_record_answer(env, slot.get(), r);
+  }
   if (status != 0) {
     // The problem may hold part of the changes while the requests still ask
     // for all of them: load it in full next time.
@@ -571,6 +836,29 @@ int lp_update_and_solve(SolveRequest& r) {
     return rc;
   }
   return 0;
+}
+
+int lp_update_and_solve(SolveRequest& r) {
+  CplexLayer& L = layer();
+  if (r.banner != 0 && L.full_loads_without_basis == 0) {
+    std::printf("\n\n(C) Powered by ILOG\n");
+    std::fflush(stdout);
+  }
+  if (r.problem_index < 1) {
+    std::fprintf(stderr, "CPLEX layer: problem index %d is not positive\n", r.problem_index);
+    return kLpError;
+  }
+  L.current_slot = r.problem_index - 1;
+  if (static_cast<std::size_t>(r.problem_index) > L.slots.size() && !grow_buffer(L.slots, r.problem_index)) {
+    return kLpError;
+  }
+  if (L.ties.size() < L.slots.size()) L.ties.resize(L.slots.size());
+  if (!L.env) {
+    std::printf("CPLEX LP solver er ikkje aapna!\n");
+    std::fflush(stdout);
+    return kLpNotOpen;
+  }
+  return solve_slot(L.env.get(), r);
 }
 
 }  // namespace
@@ -757,6 +1045,10 @@ void reset_cplex_layer() {
   cplex_close_all();
   L.slots.clear();
   L.slots.shrink_to_fit();
+  L.ties.clear();
+  L.ties.shrink_to_fit();
+  L.tie_rule = true;
+  L.record_solves = 0;
   L.log_file.reset();
   L.current_slot = 0;
   L.full_loads_without_basis = 0;
@@ -765,5 +1057,9 @@ void reset_cplex_layer() {
 }
 
 void set_cplex_buffer_limit(std::size_t max_elements) { layer().buffer_limit = max_elements; }
+
+void set_cplex_tie_rule(bool on) { layer().tie_rule = on; }
+
+long cplex_record_solves() { return layer().record_solves; }
 
 }  // namespace vardolin

@@ -89,4 +89,14 @@ void reset_cplex_layer();
 // `max_elements` elements counts as a failed allocation (0: no limit).
 void set_cplex_buffer_limit(std::size_t max_elements);
 
+// The tie rule (lp/bridge/tie_rule.hpp), on by default: the loaded problem
+// holds the record's costs and row bounds moved by keyed amounts, and the
+// answer reported is the record's own problem's, solved from the basis the
+// moved problem ended at. Tests switch it off to pin a path of the
+// library's own; the next solve of each index then loads it anew.
+void set_cplex_tie_rule(bool on);
+// Tests and measures: the solves whose record's answer took pivots from
+// the moved problem's basis, since the last reset.
+long cplex_record_solves();
+
 }  // namespace vardolin
