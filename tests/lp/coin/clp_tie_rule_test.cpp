@@ -15,6 +15,7 @@
 
 #include "lp/bridge/bridge.hpp"
 #include "lp/cases/incremental_cases.hpp"
+#include "lp/cases/tie_cases.hpp"
 #include "lp/coin/coin_layers.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "support/temp_dir.hpp"
@@ -24,6 +25,9 @@ namespace vardolin {
 namespace {
 
 namespace tr = test::lpcases;
+using tr::degenerate_duals;
+using tr::equal_costs;
+using tr::small_week;
 
 // One answer: the column values and the row duals in the problem's own
 // row order, the objective.
@@ -55,52 +59,6 @@ struct TieCase {
   std::vector<double> tilt;  // cost changes that make another vertex optimal
   double objective;          // the record's optimum
 };
-
-// min x1 + x2, x1 + x2 >= 4, x in [0, 10]: every point of the edge from
-// (4, 0) to (0, 4) is optimal; the dual (1) is unique.
-tr::Problem equal_costs() {
-  tr::Problem p;
-  p.lower = {0, 0};
-  p.upper = {10, 10};
-  p.obj = {1.0, 1.0};
-  p.rows = {{{1, 2}, {1, 1}, 4.0, kRowGreater}};
-  return p;
-}
-
-// min x1 + 2 x2, x1 >= 2, x1 + x2 >= 2: the vertex (2, 0) is the only
-// optimum, but both rows are tight there and their duals may split the
-// cost of x1 in any way (y1 + y2 = 1).
-tr::Problem degenerate_duals() {
-  tr::Problem p;
-  p.lower = {0, 0};
-  p.upper = {10, 10};
-  p.obj = {1.0, 2.0};
-  p.rows = {{{1}, {1}, 2.0, kRowGreater}, {{1, 2}, {1, 1}, 2.0, kRowGreater}};
-  return p;
-}
-
-// A week of a small stage: inflow 6 into a reservoir of 10 units that
-// starts with 2, two load periods whose generation g1, g2 is sold at
-// prices 3 and 3 (equal: the split between them is free), a market that
-// takes at most 5 in each period, spill free; the end volume v is worth 1
-// a unit up to 4 (a cut row of the water value) and nothing beyond; the
-// market takes 8 in all. All 8 units are sold, but how they split between
-// the periods is free, and so are the duals of the balance and the
-// market's total (the water value may lie anywhere from 1 to 3).
-tr::Problem small_week() {
-  tr::Problem p;
-  // Columns: g1, g2, spill, v, alpha (end value).
-  p.lower = {0, 0, 0, 0, -1e30};
-  p.upper = {5, 5, 10, 10, 1e30};
-  p.obj = {-3.0, -3.0, 0.0, 0.0, 1.0};
-  p.rows = {
-      {{1, 2, 3, 4}, {1, 1, 1, 1}, 8.0, kRowEqual},  // water balance: 2 + 6
-      {{5, 4}, {1, 1}, 0.0, kRowGreater},          // alpha >= -v
-      {{5}, {1}, -4.0, kRowGreater},               // alpha >= -4
-      {{1, 2}, {1, 1}, 8.0, kRowLess},             // the market's total
-  };
-  return p;
-}
 
 class ClpTieRuleTest : public test::OpenClpLayer {};
 

@@ -15,6 +15,7 @@
 #include "lp/bridge/bridge.hpp"
 #include "lp/bridge/tie_rule.hpp"
 #include "lp/cases/incremental_cases.hpp"
+#include "lp/cases/tie_cases.hpp"
 #include "lp/cplex/cplex_layer.hpp"
 #include "lp/model/lp_modell.hpp"
 #include "support/stdout_capture.hpp"
@@ -25,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace tr = test::lpcases;
+using tr::degenerate_duals;
+using tr::equal_costs;
+using tr::small_week;
 
 class CplexTieRuleTest : public ::testing::Test {
  protected:
@@ -74,29 +78,6 @@ struct TieCase {
   double objective;          // the record's optimum
 };
 
-// min x1 + x2, x1 + x2 >= 4, x in [0, 10]: every point of the edge from
-// (4, 0) to (0, 4) is optimal; the dual is unique.
-tr::Problem equal_costs() {
-  tr::Problem p;
-  p.lower = {0, 0};
-  p.upper = {10, 10};
-  p.obj = {1.0, 1.0};
-  p.rows = {{{1, 2}, {1, 1}, 4.0, kRowGreater}};
-  return p;
-}
-
-// min x1 + 2 x2, x1 >= 2, x1 + x2 >= 2: the vertex (2, 0) is the only
-// optimum, but both rows are tight there and their duals may split the
-// cost of x1 in any way (y1 + y2 = 1).
-tr::Problem degenerate_duals() {
-  tr::Problem p;
-  p.lower = {0, 0};
-  p.upper = {10, 10};
-  p.obj = {1.0, 2.0};
-  p.rows = {{{1}, {1}, 2.0, kRowGreater}, {{1, 2}, {1, 1}, 2.0, kRowGreater}};
-  return p;
-}
-
 // min c1 x1 + c2 x2, x1 + x2 >= 4, x in [0, 10], the costs 1e-6 apart:
 // less than the rule moves them, and the cheaper column's moved cost is
 // the higher one, so that the moved problem's optimum is the other vertex.
@@ -106,28 +87,6 @@ tr::Problem near_tie() {
   tr::Problem p = equal_costs();
   const bool first_cheaper = tie_rule::column_unit(0) > tie_rule::column_unit(1);
   p.obj = first_cheaper ? std::vector<double>{1.0, 1.0 + 1e-6} : std::vector<double>{1.0 + 1e-6, 1.0};
-  return p;
-}
-
-// A week of a small stage: inflow 6 into a reservoir of 10 that starts
-// with 2, two load periods whose generation g1, g2 sells at the same price
-// 3 (the split is free), a market that takes at most 5 in each period and
-// 8 in all, spill free; the end volume v is worth 1 a unit up to 4 (a cut
-// row of the water value) and nothing beyond. All 8 units are sold; the
-// split, and the duals of the balance and of the market's total (the
-// water value lies anywhere from 1 to 3), are free.
-tr::Problem small_week() {
-  tr::Problem p;
-  // Columns: g1, g2, spill, v, alpha (end value).
-  p.lower = {0, 0, 0, 0, -1e30};
-  p.upper = {5, 5, 10, 10, 1e30};
-  p.obj = {-3.0, -3.0, 0.0, 0.0, 1.0};
-  p.rows = {
-      {{1, 2, 3, 4}, {1, 1, 1, 1}, 8.0, kRowEqual},  // water balance: 2 + 6
-      {{5, 4}, {1, 1}, 0.0, kRowGreater},          // alpha >= -v
-      {{5}, {1}, -4.0, kRowGreater},               // alpha >= -4
-      {{1, 2}, {1, 1}, 8.0, kRowLess},             // the market's total
-  };
   return p;
 }
 
