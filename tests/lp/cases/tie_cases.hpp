@@ -2,7 +2,10 @@
 // several optimal duals), for the tests of the LP layers' tie rule.
 #pragma once
 
+#include <vector>
+
 #include "lp/cases/incremental_cases.hpp"
+#include "lp/model/lp_modell.hpp"
 
 namespace vardolin::test::lpcases {
 
@@ -50,6 +53,16 @@ inline Problem small_week() {
       {{1, 2}, {1, 1}, 8.0, kRowLess},             // the market's total
   };
   return p;
+}
+
+// The whole answer of a solve appended to `v`: the objective, the column
+// values and reduced costs, the row duals and activities.
+inline void append_answer(const LPModell& lp, std::vector<double>& v) {
+  v.push_back(lp.obj_value);
+  for (int j = 1; j <= lp.ncol; ++j) v.push_back(lp.x(j));
+  for (int j = 1; j <= lp.ncol; ++j) v.push_back(lp.reduced_cost(j));
+  for (int i = 1; i <= lp.nrow; ++i) v.push_back(lp.row_dual(i));
+  for (int i = 1; i <= lp.nrow; ++i) v.push_back(lp.row_activity(i));
 }
 
 }  // namespace vardolin::test::lpcases

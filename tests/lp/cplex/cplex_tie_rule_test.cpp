@@ -204,13 +204,7 @@ TEST_F(CplexTieRuleTest, AUniqueOptimumIsReportedAsWithoutTheRule) {
     std::vector<int> rowmap = {1, 2, 3};
     ASSERT_EQ(LOS_LP(lp), kLpSolved);
     std::vector<double>& v = values[rule ? 0 : 1];
-    const auto take = [&] {
-      v.push_back(lp.obj_value);
-      for (int j = 1; j <= lp.ncol; ++j) v.push_back(lp.x(j));
-      for (int j = 1; j <= lp.ncol; ++j) v.push_back(lp.reduced_cost(j));
-      for (int i = 1; i <= lp.nrow; ++i) v.push_back(lp.row_dual(i));
-      for (int i = 1; i <= lp.nrow; ++i) v.push_back(lp.row_activity(i));
-    };
+    const auto take = [&] { tr::append_answer(lp, v); };
     take();
     tr::apply(lp, tr::set(tr::Edit::SetRhs, 1, 13.5), rowmap);
     ASSERT_EQ(LOS_LP(lp), kLpSolved);
