@@ -13,6 +13,7 @@
 #include "sddp/forward/forward_pass.hpp"
 #include "stage/results/sequential_files.hpp"
 #include "util/format/format.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "util/trace/trace.hpp"
 
 namespace vardolin {
@@ -52,10 +53,7 @@ void alloker(A& a, const typename A::Bounds& ext) {
 
 double sluttsim_klokke() {
   if (Sluttsimdata.Klokke) return Sluttsimdata.Klokke();
-  int init = 0, fin = 0;
-  MPI_Initialized(&init);
-  MPI_Finalized(&fin);
-  return init && !fin ? MPI_Wtime() : 0.0;
+  return mpi_wall_time();
 }
 
 void MerkSDDPStart() { Sluttsimdata.SDDPStart = sluttsim_klokke(); }

@@ -137,7 +137,8 @@ bool AapneSluttsimSekvFiler(SDDPTilstand& t);
 bool LukkSluttsimSekvFiler(SDDPTilstand& t);
 
 // The final simulation's wall clock in seconds: the Klokke hook when set,
-// else MPI_Wtime (0 when MPI is not running). Never fails.
+// else the MPI layer's wall clock (a steady clock when the run has no MPI).
+// Never fails.
 double sluttsim_klokke();
 
 // Marks the start of the SDDP: Sluttsimdata.SDDPStart := sluttsim_klokke(),

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "util/mpi/mpi_wait.hpp"
+
+extern char** environ;
 
 namespace vardolin {
 
@@ -181,6 +184,29 @@ bool set_thread_time_slice(std::uint64_t ns) {
   return syscall(SYS_sched_setattr, 0, &a, 0) == 0;
 }
 
+bool mpi_launched(std::span<const char* const> environment) {
+  static constexpr std::string_view kLauncherNames[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK",
+                                                        "PMI_SIZE",             "PMI_FD",    "PMI_PORT"};
+  for (const char* entry : environment) {
+    if (entry == nullptr) continue;
+    const std::string_view e(entry);
+    const std::string_view name = e.substr(0, e.find('='));
+    if (std::find(std::begin(kLauncherNames), std::end(kLauncherNames), name) != std::end(kLauncherNames)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+std::span<const char* const> process_environment() {
+  std::size_t n = 0;
+  if (environ != nullptr)
+    while (environ[n] != nullptr) ++n;
+  return {const_cast<const char* const*>(environ), n};
+}
+
+}  // namespace
+
 int mpi_start() {
   int finalized = 0;
   MPI_Finalized(&finalized);
@@ -188,6 +214,10 @@ int mpi_start() {
   int initialized = 0;
   MPI_Initialized(&initialized);
   if (initialized) return MPI_SUCCESS;
+  // A process of its own runs without MPI: starting it would make a world
+  // of one at the price of the library's whole start (a runtime daemon
+  // forked, or a job set up for this process alone).
+  if (!mpi_launched(process_environment())) return kMpiNoMpi;
   // The library's own waits poll, and with this setting give the processor
   // away between polls: a yield that hands the core to other work for a
   // whole time slice per test. The waits of this program sleep on the

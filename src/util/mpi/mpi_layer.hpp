@@ -1,10 +1,11 @@
 // Thin layer over the MPI library: start, identity, wall clock, abort and
 // finalisation, safe to call whether or not MPI is running.
 //
-// Without mpirun the program still starts MPI (a singleton run of one
-// process), so code that uses the world communicator works the same in a
-// one-process run. The status kMpiNoMpi is returned only when MPI can no
-// longer be started in this process (it has already been finalised).
+// A process that no MPI launcher started (a one-process run without
+// mpirun) does not start MPI: it runs as one process without MPI, and every
+// call here answers for a world of one (rank 0, size 1, a barrier that
+// returns at once, a steady wall clock). A process started by a launcher,
+// mpirun -np 1 included, starts MPI.
 #pragma once
 
 #include <sched.h>
@@ -17,8 +18,20 @@ namespace vardolin {
 // Start status meaning "running without MPI"; counts as success.
 inline constexpr int kMpiNoMpi = 10298490;
 
-// Starts MPI unless it is running already. Returns 0 on success, kMpiNoMpi
-// when MPI was finalised before, or the MPI error code of the start.
+// Whether a launcher of MPI jobs started the process whose environment is
+// `environment` (entries "NAME=VALUE", as in environ): one of the variables
+// a launcher sets for each process it starts is there, whatever its value
+// (an empty one too, and a bare name without "="): OMPI_COMM_WORLD_SIZE
+// (mpirun of Open MPI), PMIX_RANK (launchers over PMIx), PMI_RANK,
+// PMI_SIZE, PMI_FD or PMI_PORT (launchers over PMI-1 and PMI-2). Null
+// entries are skipped. In doubt the answer is yes: a needless MPI start
+// costs only time, a missing one splits a parallel run into lone processes.
+[[nodiscard]] bool mpi_launched(std::span<const char* const> environment);
+
+// Starts MPI unless it is running already or the process was not started
+// by a launcher (mpi_launched over the process's environment). Returns 0 on
+// success, kMpiNoMpi when the process runs without MPI (no launcher, or MPI
+// was finalised before), or the MPI error code of the start.
 [[nodiscard]] int mpi_start();
 
 // True while MPI is initialised and not yet finalised.

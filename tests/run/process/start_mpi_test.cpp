@@ -1,9 +1,12 @@
-// StartMPI without mpirun: one process, the identity record, the trace
-// process number and the stop hook.
+// StartMPI without a launcher: one process without MPI, the identity
+// record, the trace process number and the stop hook.
 #include "run/process/start_mpi.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "util/mpi/mpi_layer.hpp"
 #include "util/mpi/run_mode.hpp"
 #include "util/process/stop.hpp"
 #include "util/trace/trace.hpp"
@@ -11,7 +14,9 @@
 namespace vardolin {
 namespace {
 
-TEST(StartMPI, OneProcessWithoutMpirunThenNoMpiAfterTheEnd) {
+TEST(StartMPI, OneProcessWithoutALauncherRunsWithoutMpi) {
+  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD", "PMI_PORT"})
+    ::unsetenv(name);
   reset_mpi_prosess();
   reset_trace_process_number();
   trace_init();
@@ -19,7 +24,8 @@ TEST(StartMPI, OneProcessWithoutMpirunThenNoMpiAfterTheEnd) {
   int count = -1;
   int status = -1;
   StartMPI(own, count, status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, kMpiNoMpi);
+  EXPECT_FALSE(mpi_active());
   EXPECT_EQ(own, 0);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(MPIProsess.ProsessNr, 0);
@@ -27,25 +33,34 @@ TEST(StartMPI, OneProcessWithoutMpirunThenNoMpiAfterTheEnd) {
   EXPECT_EQ(MPIProsess.Master, -1);
   EXPECT_EQ(trace_process_number(), 0);
   kwo_mpi_run_mode(status, 0);
-  EXPECT_EQ(MPIProsess.Parallell, 0);
-  EXPECT_FALSE(trace_has_error());
-
-  // A normal stop finalises MPI through the hook.
-  set_stop_throws(true);
-  EXPECT_THROW(stop_process(kExitNormal), ProcessStopped);
-  EXPECT_FALSE(mpi_active());
-
-  // MPI cannot start again in this process: the run goes on without it.
-  StartMPI(own, count, status);
-  EXPECT_EQ(status, kMpiNoMpi);
-  EXPECT_EQ(count, 1);
-  kwo_mpi_run_mode(status, 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(MPIProsess.Parallell, 0);
   EXPECT_FALSE(trace_has_error());
 
-  // A non-zero stop of a run that is not parallel aborts nothing.
+  // The layer answers for a world of one.
+  int rank = -1, size = -1;
+  EXPECT_EQ(mpi_world_rank(rank), 0);
+  EXPECT_EQ(mpi_world_size(size), 0);
+  EXPECT_EQ(rank, 0);
+  EXPECT_EQ(size, 1);
+  EXPECT_EQ(mpi_barrier(), 0);
+  EXPECT_GT(mpi_wall_time(), 0.0);
+
+  // Neither a normal nor a failed stop touches MPI: the process lives on
+  // to throw (an abort or a finalisation of MPI that never started would
+  // end it here).
+  set_stop_throws(true);
+  EXPECT_THROW(stop_process(kExitNormal), ProcessStopped);
   EXPECT_THROW(stop_process(kExitError), ProcessStopped);
+  mpi_abort_all(kExitError);
+  EXPECT_EQ(mpi_finalize_if_active(), 0);
+  EXPECT_FALSE(mpi_active());
+
+  // A second start still runs without MPI.
+  StartMPI(own, count, status);
+  EXPECT_EQ(status, kMpiNoMpi);
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(trace_has_error());
   set_stop_hook({});
   set_stop_throws(false);
 }

@@ -16,6 +16,7 @@
 #include "sddp/workfiles/week_files.hpp"
 #include "stage/week/week_input.hpp"
 #include "stage/stage_fixture.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "util/trace/trace.hpp"
 #include "week_quantities_fixture.hpp"
 #include "../../support/temp_dir.hpp"
@@ -292,6 +293,19 @@ TEST_F(Sluttsim, SetUpFlagsAndTables) {
     EXPECT_EQ(utskrift, r.pqvalg2 ? "\n  Avsluttende simulering\n\n  MIP solver Cbc+Clp\n" : "\n  Avsluttende simulering\n");
     TearDown();
   }
+}
+
+// A run without MPI still times the final simulation: the clock is a
+// steady one, not 0.
+TEST(SluttsimKlokke, RunsWithoutMpi) {
+  reset_sluttsimdata();
+  ASSERT_FALSE(mpi_active());
+  const double first = sluttsim_klokke();
+  EXPECT_GT(first, 0.0);
+  EXPECT_GE(sluttsim_klokke(), first);
+  MerkSDDPStart();
+  EXPECT_GE(Sluttsimdata.SDDPStart, first);
+  reset_sluttsimdata();
 }
 
 TEST(Restriksjonsgrupper, MembersInListOrderAndSumsPerGroup) {

@@ -1,0 +1,50 @@
+// The model program started without a launcher runs without MPI; under
+// mpirun, a world of one included, it starts MPI. What shows it: with
+// VARDOLIN_WAIT_COUNTS=1 a process that started MPI writes its wait counts
+// when it finalises MPI, one without MPI writes none.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "run/program_run.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+const char* const kWaitCounts = " wait counts of process 0:";
+const char* const kVersion = " vardolin-";
+
+TEST(MpiStartOfARun, OnlyAProcessALauncherStartedStartsMpi) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> launcher;
+    bool mpi;
+  };
+  const Case cases[] = {
+      {"alone", {}, false},
+      {"mpirun -np 1", {VARDOLIN_TEST_MPIEXEC, "-np", "1", "--bind-to", "none"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vardolin::test::TempDir dir;
+    // The test program itself may run under a launcher: its process's
+    // variables must not reach the run alone.
+    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD", "PMI_PORT"})
+      ::unsetenv(name);
+    ::setenv("VARDOLIN_WAIT_COUNTS", "1", 1);
+    std::vector<std::string> args = c.launcher;
+    args.emplace_back(VARDOLIN_TEST_PROGRAM);
+    args.emplace_back("-v");
+    std::string out;
+    const int wstatus = vardolin::test::run_in_folder(dir, args, out);
+    ::unsetenv("VARDOLIN_WAIT_COUNTS");
+    ASSERT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << out;
+    EXPECT_NE(out.find(kVersion), std::string::npos) << out;
+    EXPECT_EQ(out.find(kWaitCounts) != std::string::npos, c.mpi) << out;
+  }
+}
+
+}  // namespace
