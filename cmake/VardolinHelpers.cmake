@@ -23,11 +23,11 @@ endfunction()
 # jobs of a shared machine use. Every test's processes run on one machine,
 # so MPI takes its shared-memory transport at once (the point-to-point layer
 # and transports it would choose after trying the network ones): the tries
-# cost about 0.2 s of every process start. A process started without mpirun (every
-# one-process run of the model programs) is an MPI job of its own, without
-# the runtime daemon Open MPI would otherwise fork for it and wait for (about
-# a quarter of a second of every such start; the programs never spawn or
-# connect to other jobs). Every test process keeps
+# cost about 0.2 s of every process start. The model programs started without
+# mpirun do not start MPI at all; a test program that starts MPI without
+# mpirun is an MPI job of its own, without the runtime daemon Open MPI would
+# otherwise fork for it and wait for (about a quarter of a second of every
+# such start; the programs never spawn or connect to other jobs). Every test process keeps
 # leak detection on. The MPI library and its support libraries keep some
 # start-up memory until exit; tests/lsan.supp names those libraries. The
 # allocation stacks come from the fast frame-pointer unwinder: the first
