@@ -6,8 +6,10 @@
 
 namespace vardolin {
 
-// Starts MPI (a one-process run without mpirun) and asks for the own
-// process number and the number of processes of the world communicator.
+// Starts MPI when a launcher started the process (mpi_start; a run started
+// without mpirun runs as one process without MPI) and asks for the own
+// process number and the number of processes of the world communicator
+// (0 and 1 without MPI).
 // status: 0 on success; kMpiNoMpi (running without MPI) is returned
 // unchanged and counts as success; any other failure prints
 // "Feil ved initialisering av MPI", "Feil med rank i MPI" or
