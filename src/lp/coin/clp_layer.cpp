@@ -1384,7 +1384,16 @@ void report_record_answer(SolverSlot& slot, lp_solve_args& a) {
     std::copy_n(L.values.data(), nc, a.x);
     std::copy_n(L.values.data() + nc, nr, a.row_activity);
     if (record_answer_fits(a)) return;
-    // The library takes over from the dense solver's basis.
+    // The library takes over from the dense solver's basis, and the dense
+    // solver's state goes with it. Keeping that state (the model given the
+    // moved problem's answer back, so that the next solve starts where it
+    // would have without this one) saves about a fifth of the processor
+    // time on the larger data set, but the runs of one process and of
+    // several then part: on the tie test's night case by up to 8.6e-3 in
+    // the bounds from the second iteration on, on the demo with three
+    // processes in the fixed order by 1.1e-4 in the rerun. Taking the
+    // dense state over at the basis this re-solve finds parts the demo
+    // further (9e-4 in one process).
     const int pivots = *a.iterations;
     bring_up_to_date(slot);
     slot.dense.drop();
