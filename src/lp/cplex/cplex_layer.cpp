@@ -767,41 +767,37 @@ bool answer_at_basis(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r)
 }
 
 // The answer answer_at_basis made is optimal for the record's problem
-// within the tolerances of the COIN-OR layer's same check: every value
-// within its bounds, and a reduced cost or row dual of a sign that asks
-// for a bound only where the value is at that bound (signs turned for a
-// maximisation).
+// within GLPK's own absolute tolerances (1e-7 on values and on reduced
+// costs): every value within its bounds, and a reduced cost or row dual of
+// a sign that asks for a bound only where the value is at that bound
+// (signs turned for a maximisation). No share of the bound's size is
+// allowed on top, as the COIN-OR layer's check allows: the dual simplex
+// that would solve the record's problem again pivots away from basic
+// values a few 1e-11 of a large bound outside it (a moved cut row), and
+// the answer reported is to be the one that solve would give.
 bool answer_fits(const SolveRequest& r) {
   const CplexLayer& L = layer();
   constexpr double kTol = 1e-7;
-  constexpr double kShare = 1e-9;
   const double sense = r.maximise != 0 ? -1.0 : 1.0;
-  const auto off_lower = [&](double v, double lo) {
-    return lo <= -CPX_INFBOUND || v > lo + kTol + kShare * std::fabs(lo);
-  };
-  const auto off_upper = [&](double v, double up) {
-    return up >= CPX_INFBOUND || v < up - kTol - kShare * std::fabs(up);
-  };
-  const auto fits = [&](double v, double lo, double up, double d, double size) {
-    if (lo > -CPX_INFBOUND && v < lo - kTol - kShare * std::fabs(lo)) return false;
-    if (up < CPX_INFBOUND && v > up + kTol + kShare * std::fabs(up)) return false;
-    const double dtol = kTol + kShare * size;
-    if (d > dtol && off_lower(v, lo)) return false;
-    if (d < -dtol && off_upper(v, up)) return false;
+  const auto off_lower = [&](double v, double lo) { return lo <= -CPX_INFBOUND || v > lo + kTol; };
+  const auto off_upper = [&](double v, double up) { return up >= CPX_INFBOUND || v < up - kTol; };
+  const auto fits = [&](double v, double lo, double up, double d) {
+    if (lo > -CPX_INFBOUND && v < lo - kTol) return false;
+    if (up < CPX_INFBOUND && v > up + kTol) return false;
+    if (d > kTol && off_lower(v, lo)) return false;
+    if (d < -kTol && off_upper(v, up)) return false;
     return true;
   };
   const auto nc = static_cast<std::size_t>(r.ncol);
   for (std::size_t j = 0; j < nc; ++j) {
-    if (!fits(L.at_values[j], r.a.col_lower[j], r.a.col_upper[j], sense * L.at_dj[j], std::fabs(r.a.obj[j]))) {
-      return false;
-    }
+    if (!fits(L.at_values[j], r.a.col_lower[j], r.a.col_upper[j], sense * L.at_dj[j])) return false;
   }
   for (int i = 0; i < r.nrow; ++i) {
     double lo = 0.0;
     double up = 0.0;
     record_row_bounds(r, i, lo, up);
     const auto u = static_cast<std::size_t>(i);
-    if (!fits(L.at_values[nc + u], lo, up, sense * L.at_duals[u], 0.0)) return false;
+    if (!fits(L.at_values[nc + u], lo, up, sense * L.at_duals[u])) return false;
   }
   return true;
 }
