@@ -13,14 +13,17 @@
 // Ties among equal optima are decided by the tie rule the COIN-OR layer
 // applies too (lp/bridge/tie_rule.hpp): the loaded problem holds the
 // record's costs and row bounds moved by keyed amounts, and after the
-// solve the record's own problem is solved from the basis found (no pivot
-// where that basis is optimal for it too), whose answer is reported; the
-// loaded problem then gets the moved data and that basis back.
+// solve the record's own problem's answer at the basis found is computed
+// from the library's factorization of that basis. Where it is optimal for
+// the record's problem it is reported as it is; otherwise the record's
+// own problem is solved from that basis, whose answer is reported, and
+// the loaded problem then gets the moved data and that basis back.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -92,7 +95,16 @@ struct CplexLayer {
   std::vector<double> moved_range;
   std::vector<int> col_basis;
   std::vector<int> row_basis;
-  long record_solves = 0;  // answers the record's problem needed pivots for
+  // The record's answer at the basis found: the basis header, the values
+  // of the columns and then of the row activities, a solve's vector, the
+  // row duals and the reduced costs.
+  std::vector<int> at_head;
+  std::vector<double> at_values;
+  std::vector<double> at_work;
+  std::vector<double> at_duals;
+  std::vector<double> at_dj;
+  double at_objective = 0.0;
+  long record_solves = 0;  // second solves of the record's own problem
 };
 
 CplexLayer& layer() {
@@ -182,6 +194,11 @@ void free_all_buffers() {
   cplex_free_buffers(L.moved_range);
   cplex_free_buffers(L.col_basis);
   cplex_free_buffers(L.row_basis);
+  cplex_free_buffers(L.at_head);
+  cplex_free_buffers(L.at_values);
+  cplex_free_buffers(L.at_work);
+  cplex_free_buffers(L.at_duals);
+  cplex_free_buffers(L.at_dj);
 }
 
 void free_all_problems() {
@@ -272,6 +289,22 @@ SlotTie& current_tie() {
   return L.ties[static_cast<std::size_t>(L.current_slot)];
 }
 
+// The bounds of the record's row i (0-based, its type checked) on its
+// activity, at +-CPX_INFBOUND where it has none.
+void record_row_bounds(const SolveRequest& r, int i, double& lo, double& up) {
+  const int type = r.a.row_type[i];
+  const double b = r.a.rhs[i];
+  const double g = r.a.row_range[i];
+  lo = b;
+  up = b;
+  if (type == 1) up = CPX_INFBOUND;
+  if (type == 3) lo = -CPX_INFBOUND;
+  if (type == 4) {
+    lo = g >= 0.0 ? b : b + g;
+    up = g >= 0.0 ? b + g : b;
+  }
+}
+
 // Rows first..first + count - 1 (0-based; their types checked) of the
 // record moved by the tie rule, each by its unit (unit[k] for row first +
 // k), into the moved senses, right-hand sides and ranges (from 0): a row
@@ -287,14 +320,9 @@ SlotTie& current_tie() {
     const int type = r.a.row_type[i];
     const double b = r.a.rhs[i];
     const double g = r.a.row_range[i];
-    double lo = b;
-    double up = b;
-    if (type == 1) up = CPX_INFBOUND;
-    if (type == 3) lo = -CPX_INFBOUND;
-    if (type == 4) {
-      lo = g >= 0.0 ? b : b + g;
-      up = g >= 0.0 ? b + g : b;
-    }
+    double lo = 0.0;
+    double up = 0.0;
+    record_row_bounds(r, i, lo, up);
     tie_rule::move_row_bounds(unit[k], CPX_INFBOUND, lo, up);
     const bool has_lo = lo > -CPX_INFBOUND;
     const bool has_up = up < CPX_INFBOUND;
@@ -638,18 +666,169 @@ int write_problem(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r, co
   return rc != 0 ? rc : back;
 }
 
-// After an optimal solve of the moved problem: the record's own problem
-// solved from the basis found, which the dual simplex leaves at once where
-// that basis is optimal for the record's problem too, and its answer into
-// the request (the moved problem's answer stays when it does not end
-// optimal); then the moved data and the moved problem's basis go back, so
-// that the next solve starts where it would have without the report. The
-// iteration count stays the moved solve's. 0, or the status of a failure
-// to put the moved problem back.
+// The value of a nonbasic variable with basis code `code` at the bounds
+// lo and up (infinite at +-CPX_INFBOUND and beyond); false when the code
+// asks for a bound the variable does not have.
+bool nonbasic_value(int code, double lo, double up, double& v) {
+  const bool has_lo = lo > -CPX_INFBOUND;
+  const bool has_up = up < CPX_INFBOUND;
+  switch (code) {
+    case CPX_AT_LOWER:
+      v = lo;
+      return has_lo;
+    case CPX_AT_UPPER:
+      v = up;
+      return has_up;
+    case CPX_FREE_SUPER:
+      v = 0.0;
+      return !has_lo && !has_up;
+    default:
+      return false;
+  }
+}
+
+// The record's own problem's answer at the loaded problem's basis, from
+// the library's factorization of it: the nonbasic variables at the
+// record's bounds, B v_B = r_N - A x_N (the rows read A x - r = 0), B^T y =
+// c_B and d = c - A^T y, into the layer's answer buffers (the request is
+// not touched). False when the basis cannot be had or does not fit the
+// record (a status the record's bounds cannot carry, a coefficient outside
+// the problem).
+bool answer_at_basis(CpxEnvironment* env, CpxProblem* lp, const SolveRequest& r) {
+  CplexLayer& L = layer();
+  const int nrow = r.nrow;
+  const int ncol = r.ncol;
+  if (nrow <= 0 || ncol < 0) return false;
+  if (!grow_buffer(L.at_head, nrow) || !grow_buffer(L.at_values, std::int64_t{ncol} + nrow) ||
+      !grow_buffer(L.at_work, nrow) || !grow_buffer(L.at_duals, nrow) || !grow_buffer(L.at_dj, ncol)) {
+    return false;
+  }
+  if (!read_basis(env, lp, r)) return false;
+  const auto nr = static_cast<std::size_t>(nrow);
+  const auto nc = static_cast<std::size_t>(ncol);
+  if (CPXgetbhead(env, lp, {L.at_head.data(), nr}) != 0) return false;
+  double* v = L.at_values.data();
+  for (std::size_t j = 0; j < nc; ++j) {
+    const int code = L.col_basis[j];
+    v[j] = 0.0;
+    if (code != CPX_BASIC && !nonbasic_value(code, r.a.col_lower[j], r.a.col_upper[j], v[j])) return false;
+  }
+  double* w = L.at_work.data();
+  for (std::size_t i = 0; i < nr; ++i) {
+    const int code = L.row_basis[i];
+    double lo = 0.0;
+    double up = 0.0;
+    record_row_bounds(r, static_cast<int>(i), lo, up);
+    v[nc + i] = 0.0;
+    if (code != CPX_BASIC && !nonbasic_value(code, lo, up, v[nc + i])) return false;
+    w[i] = v[nc + i];
+  }
+  for (std::size_t k = 0; k < nr; ++k) {
+    const int q = L.at_head[k];
+    const int code = q >= 0 ? (q < ncol ? L.col_basis[static_cast<std::size_t>(q)] : -1)
+                            : (-1 - q < nrow ? L.row_basis[static_cast<std::size_t>(-1 - q)] : -1);
+    if (code != CPX_BASIC) return false;
+  }
+  // b = r_N - A x_N (the basic values are 0 here).
+  const auto nz = static_cast<std::size_t>(std::max(r.nz, 0));
+  for (std::size_t k = 0; k < nz; ++k) {
+    const int i = r.a.nz_row[k] - 1;
+    const int j = r.a.nz_col[k] - 1;
+    if (i < 0 || i >= nrow || j < 0 || j >= ncol) return false;
+    w[i] -= r.a.nz_value[k] * v[j];
+  }
+  if (CPXftran(env, lp, {w, nr}) != 0) return false;
+  for (std::size_t k = 0; k < nr; ++k) {
+    const int q = L.at_head[k];
+    v[q >= 0 ? static_cast<std::size_t>(q) : nc + static_cast<std::size_t>(-1 - q)] = w[k];
+  }
+  // The duals from the costs of the basic variables by basis position.
+  double* y = L.at_duals.data();
+  for (std::size_t k = 0; k < nr; ++k) {
+    const int q = L.at_head[k];
+    y[k] = q >= 0 ? r.a.obj[q] : 0.0;
+  }
+  if (CPXbtran(env, lp, {y, nr}) != 0) return false;
+  for (std::size_t i = 0; i < nr; ++i) {
+    if (L.row_basis[i] == CPX_BASIC) y[i] = 0.0;
+  }
+  double* d = L.at_dj.data();
+  std::copy_n(r.a.obj, nc, d);
+  for (std::size_t k = 0; k < nz; ++k) {
+    d[static_cast<std::size_t>(r.a.nz_col[k] - 1)] -= r.a.nz_value[k] * y[static_cast<std::size_t>(r.a.nz_row[k] - 1)];
+  }
+  double objective = 0.0;
+  for (std::size_t j = 0; j < nc; ++j) {
+    if (L.col_basis[j] == CPX_BASIC) d[j] = 0.0;
+    objective += r.a.obj[j] * v[j];
+  }
+  L.at_objective = objective;
+  return true;
+}
+
+// The answer answer_at_basis made is optimal for the record's problem
+// within GLPK's own absolute tolerances (1e-7 on values and on reduced
+// costs): every value within its bounds, and a reduced cost or row dual of
+// a sign that asks for a bound only where the value is at that bound
+// (signs turned for a maximisation). No share of the bound's size is
+// allowed on top, as the COIN-OR layer's check allows: the dual simplex
+// that would solve the record's problem again pivots away from basic
+// values a few 1e-11 of a large bound outside it (a moved cut row), and
+// the answer reported is to be the one that solve would give.
+bool answer_fits(const SolveRequest& r) {
+  const CplexLayer& L = layer();
+  constexpr double kTol = 1e-7;
+  const double sense = r.maximise != 0 ? -1.0 : 1.0;
+  const auto off_lower = [&](double v, double lo) { return lo <= -CPX_INFBOUND || v > lo + kTol; };
+  const auto off_upper = [&](double v, double up) { return up >= CPX_INFBOUND || v < up - kTol; };
+  const auto fits = [&](double v, double lo, double up, double d) {
+    if (lo > -CPX_INFBOUND && v < lo - kTol) return false;
+    if (up < CPX_INFBOUND && v > up + kTol) return false;
+    if (d > kTol && off_lower(v, lo)) return false;
+    if (d < -kTol && off_upper(v, up)) return false;
+    return true;
+  };
+  const auto nc = static_cast<std::size_t>(r.ncol);
+  for (std::size_t j = 0; j < nc; ++j) {
+    if (!fits(L.at_values[j], r.a.col_lower[j], r.a.col_upper[j], sense * L.at_dj[j])) return false;
+  }
+  for (int i = 0; i < r.nrow; ++i) {
+    double lo = 0.0;
+    double up = 0.0;
+    record_row_bounds(r, i, lo, up);
+    const auto u = static_cast<std::size_t>(i);
+    if (!fits(L.at_values[nc + u], lo, up, sense * L.at_duals[u])) return false;
+  }
+  return true;
+}
+
+// After an optimal solve of the moved problem: the record's problem's
+// answer at the basis found, into the request where it is optimal for the
+// record's problem. Otherwise the record's own problem solved from that
+// basis and its answer into the request (the moved problem's answer stays
+// when it does not end optimal); then the moved data and the moved
+// problem's basis go back, so that the next solve starts where it would
+// have without the report. The iteration count stays the moved solve's.
+// 0, or the status of a failure to put the moved problem back.
 int report_record_answer(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
   CplexLayer& L = layer();
+  if (answer_at_basis(env, lp, r) && answer_fits(r)) {
+    // The basis found is optimal for the record's problem too: its answer
+    // there is the one the second solve would give, without a pivot, and
+    // the loaded problem stays as the solve left it.
+    const auto nr = static_cast<std::size_t>(r.nrow);
+    const auto nc = static_cast<std::size_t>(r.ncol);
+    const double* v = L.at_values.data();
+    std::copy_n(v, nc, r.a.x);
+    for (std::size_t i = 0; i < nr; ++i) r.a.row_activity[i] = r.a.rhs[i] - v[nc + i];  // the slack
+    std::copy_n(L.at_duals.data(), nr, r.a.row_dual);
+    std::copy_n(L.at_dj.data(), nc, r.a.reduced_cost);
+    r.obj_value = L.at_objective;
+    return 0;
+  }
   const bool basis = read_basis(env, lp, r);
   if (!basis) return 0;
+  ++L.record_solves;
   if (set_costs(env, lp, r, false) == 0 && set_row_data(env, lp, r, false) == 0 && CPXdualopt(env, lp) == 0) {
     int lpstat = 0;
     if (CPXsolution(env, lp, &lpstat, nullptr, {}, {}, {}, {}) == 0 && lpstat == CPX_STAT_OPTIMAL) {
@@ -657,7 +836,6 @@ int report_record_answer(CpxEnvironment* env, CpxProblem* lp, SolveRequest& r) {
       const auto nc = static_cast<std::size_t>(r.ncol);
       (void)CPXsolution(env, lp, nullptr, &r.obj_value, {r.a.x, nc}, {r.a.row_dual, nr}, {r.a.row_activity, nr},
                         {r.a.reduced_cost, nc});
-      if (CPXgetitcnt(env, lp) > 0) ++L.record_solves;
     }
   }
   return restore_moved(env, lp, r, basis);

@@ -95,8 +95,8 @@ void set_cplex_buffer_limit(std::size_t max_elements);
 // moved problem ended at. Tests switch it off to pin a path of the
 // library's own; the next solve of each index then loads it anew.
 void set_cplex_tie_rule(bool on);
-// Tests and measures: the solves whose record's answer took pivots from
-// the moved problem's basis, since the last reset.
+// Tests and measures: the second solves of the record's own problem (the
+// basis found was not optimal for it), since the last reset.
 long cplex_record_solves();
 
 }  // namespace vardolin

@@ -71,6 +71,7 @@ struct CpxProblem {
   std::vector<double> val;
   std::vector<unsigned> mark;
   unsigned stamp = 0;
+  std::vector<double> solve_work;  // 1-based right-hand side of a solve with B
 };
 
 void CpxEnvironmentDeleter::operator()(CpxEnvironment* env) const { std::default_delete<CpxEnvironment>()(env); }
@@ -800,6 +801,72 @@ int CPXgetbase(CpxEnvironment* env, CpxProblem* lp, std::span<int> cstat, std::s
     for (int i = 0; i < m; ++i) rstat[static_cast<std::size_t>(i)] = glp_to_code(glp_get_row_stat(p, i + 1));
   }
   return 0;
+}
+
+// --- The basis matrix -------------------------------------------------------
+
+namespace {
+
+// A factorization of the current basis (made when GLPK holds none); 0,
+// kCpxErrNoBasis or kCpxErrSingularBasis.
+int factorised(CpxProblem& lp) {
+  if (!lp.basis_known && !lp.warm) return kCpxErrNoBasis;
+  glp_prob* p = lp.glp.get();
+  if (glp_bf_exists(p) != 0) return 0;
+  const int m = glp_get_num_rows(p);
+  const int n = glp_get_num_cols(p);
+  int basic = 0;
+  for (int i = 1; i <= m; ++i) basic += glp_get_row_stat(p, i) == GLP_BS ? 1 : 0;
+  for (int j = 1; j <= n; ++j) basic += glp_get_col_stat(p, j) == GLP_BS ? 1 : 0;
+  if (basic != m) return kCpxErrSingularBasis;
+  return glp_factorize(p) == 0 ? 0 : kCpxErrSingularBasis;
+}
+
+// GLPK's basis matrix is made of the columns of (I | -A), ours of (A | -I):
+// ours is GLPK's negated. `transpose`: B^T instead of B.
+int solve_with_basis(CpxEnvironment* env, CpxProblem* lp, std::span<double> v, bool transpose) {
+  if (const int rc = check_objects(env, lp); rc != 0) return rc;
+  const int m = rows_of(*lp);
+  if (v.size() < static_cast<std::size_t>(m)) return kCpxErrBadArgument;
+  if (m == 0) return 0;
+  return guarded([&] {
+    if (const int rc = factorised(*lp); rc != 0) return rc;
+    const auto need = static_cast<std::size_t>(m) + 1;
+    if (lp->solve_work.size() < need) lp->solve_work.resize(need);
+    double* w = lp->solve_work.data();
+    for (std::size_t k = 0; k < static_cast<std::size_t>(m); ++k) w[k + 1] = -v[k];
+    if (transpose) {
+      glp_btran(lp->glp.get(), w);
+    } else {
+      glp_ftran(lp->glp.get(), w);
+    }
+    std::copy_n(w + 1, m, v.begin());
+    return 0;
+  });
+}
+
+}  // namespace
+
+int CPXgetbhead(CpxEnvironment* env, CpxProblem* lp, std::span<int> head) {
+  if (const int rc = check_objects(env, lp); rc != 0) return rc;
+  const int m = rows_of(*lp);
+  if (head.size() < static_cast<std::size_t>(m)) return kCpxErrBadArgument;
+  if (m == 0) return 0;
+  if (const int rc = factorised(*lp); rc != 0) return rc;
+  glp_prob* p = lp->glp.get();
+  for (int k = 0; k < m; ++k) {
+    const int q = glp_get_bhead(p, k + 1);  // 1..m: row q, m+1..m+n: column q - m
+    head[static_cast<std::size_t>(k)] = q <= m ? -q : q - m - 1;
+  }
+  return 0;
+}
+
+int CPXftran(CpxEnvironment* env, CpxProblem* lp, std::span<double> v) {
+  return solve_with_basis(env, lp, v, false);
+}
+
+int CPXbtran(CpxEnvironment* env, CpxProblem* lp, std::span<double> y) {
+  return solve_with_basis(env, lp, y, true);
 }
 
 // --- Solve and solution ----------------------------------------------------

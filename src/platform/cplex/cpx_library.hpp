@@ -71,6 +71,7 @@ inline constexpr int kCpxErrNoBasis = 9011;         // no basis to read
 inline constexpr int kCpxErrNoMemory = 9012;        // an allocation failed
 inline constexpr int kCpxErrSimplexFailed = 9013;   // the simplex could not run to an end
 inline constexpr int kCpxErrCreateFailed = 9014;    // environment or problem could not be made
+inline constexpr int kCpxErrSingularBasis = 9015;   // the basis matrix does not factorise
 
 // --- Objects ---------------------------------------------------------------
 struct CpxEnvironment;  // settings and the log file
@@ -182,6 +183,26 @@ int CPXgetnumcols(const CpxEnvironment* env, const CpxProblem* lp);
                 std::span<const int> rstat);
 // Reads the basis of the last simplex run; kCpxErrNoBasis when there is none.
 [[nodiscard]] int CPXgetbase(CpxEnvironment* env, CpxProblem* lp, std::span<int> cstat, std::span<int> rstat);
+
+// --- The basis matrix -------------------------------------------------------
+// Each row i has a variable of its own, its activity r_i = a_i.x, so that
+// the rows read A x - r = 0. The basis matrix B holds, in the order of the
+// basis header, the column of (A | -I) of each basic variable: column j of
+// A for a basic column j, -e_i for the basic activity of row i. These calls
+// work on the problem's current basis (the last run's or one installed by
+// CPXcopybase) and factorise it when no factorization of it is at hand;
+// kCpxErrNoBasis without a basis, kCpxErrSingularBasis when B does not
+// factorise. A problem without rows has an empty basis: nothing to do.
+//
+// The basis header: head[k] is the basic variable of position k, j >= 0 for
+// column j, -1 - i for the activity of row i. head holds one entry per row.
+[[nodiscard]] int CPXgetbhead(CpxEnvironment* env, CpxProblem* lp, std::span<int> head);
+// Solves B v = b in place: v holds b (one entry per row) and gets v, whose
+// entry k belongs to the basic variable head[k].
+[[nodiscard]] int CPXftran(CpxEnvironment* env, CpxProblem* lp, std::span<double> v);
+// Solves B^T y = c in place: y holds c (entry k for the basic variable
+// head[k]) and gets y (one entry per row).
+[[nodiscard]] int CPXbtran(CpxEnvironment* env, CpxProblem* lp, std::span<double> y);
 
 // --- Solve and solution ----------------------------------------------------
 // Dual simplex from the problem's current basis (the basis of the last run,

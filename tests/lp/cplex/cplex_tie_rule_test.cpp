@@ -216,9 +216,57 @@ TEST_F(CplexTieRuleTest, AUniqueOptimumIsReportedAsWithoutTheRule) {
     tr::apply(lp, tr::add(tr::cut4()), rowmap);
     ASSERT_EQ(LOS_LP(lp), kLpSolved);
     take();
+    // The moved problem's basis is the record's optimum every time: no
+    // answer needs the record's problem solved again.
+    EXPECT_EQ(cplex_record_solves(), 0);
   }
   ASSERT_EQ(values[0].size(), values[1].size());
   for (std::size_t k = 0; k < values[0].size(); ++k) EXPECT_NEAR(values[0][k], values[1][k], 1e-9) << "entry " << k;
+}
+
+// The answer at the basis found is checked before it is reported: where
+// that basis is not optimal for the record's problem (the near tie, whose
+// moved optimum is the other vertex) the record's problem is solved again
+// from it, once, and its optimum is reported; where it is (a problem
+// without ties, minimised or maximised), the answer is the record's
+// optimum without a second solve.
+TEST_F(CplexTieRuleTest, OnlyABasisNotOptimalForTheRecordsProblemIsSolvedAgain) {
+  struct Case {
+    const char* name;
+    tr::Problem problem;
+    bool maximise;
+    std::vector<double> x;  // the record's optimum
+    double objective;
+    long second_solves;
+  };
+  tr::Problem negated = tr::base_problem();
+  for (double& c : negated.obj) c = -c;
+  const bool first_cheaper = tie_rule::column_unit(0) > tie_rule::column_unit(1);
+  const std::vector<Case> cases = {
+      {"a tie nearer than the rule's moves", near_tie(), false,
+       first_cheaper ? std::vector<double>{4, 0} : std::vector<double>{0, 4}, 4.0, 1},
+      {"no tie, minimised", tr::base_problem(), false, {5, 3, 4, 0}, 23.0, 0},
+      {"no tie, maximised", negated, true, {5, 3, 4, 0}, -23.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LUKK_LPLOSER();
+    reset_cplex_layer();
+    ASSERT_EQ(AAPNE_LPLOSER(""), 0);
+    LPModell lp;
+    tr::load_record(lp, c.problem, 1);
+    lp.maximise = c.maximise;
+    ASSERT_EQ(LOS_LP(lp), kLpSolved);
+    EXPECT_EQ(cplex_record_solves(), c.second_solves);
+    EXPECT_NEAR(lp.obj_value, c.objective, 1e-10);
+    for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(lp.x(static_cast<int>(j) + 1), c.x[j], 1e-10) << "column " << j + 1;
+    for (int i = 1; i <= lp.nrow; ++i) {
+      const tr::Row& r = c.problem.rows[static_cast<std::size_t>(i - 1)];
+      double act = 0.0;
+      for (std::size_t k = 0; k < r.cols.size(); ++k) act += r.values[k] * lp.x(r.cols[k]);
+      EXPECT_NEAR(lp.row_activity(i), r.rhs - act, 1e-10) << "slack of row " << i;
+    }
+  }
 }
 
 // Columns of no cost and no upper bound: every point of a ray is optimal,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -358,6 +359,125 @@ TEST_F(CpxTest, BasisRoundTrip) {
 
   const std::array<int, 3> bad{0, 7, 0};
   EXPECT_EQ(CPXcopybase(env.get(), prob.get(), cstat, bad), kCpxErrBadBasis);
+}
+
+// The column of (A | -I) of variable q of wyndor() (q >= 0: column q, else
+// the activity of row -1 - q), dense over the rows.
+std::array<double, 3> wyndor_column(int q) {
+  const std::array<std::array<double, 3>, 2> a = {{{1, 0, 3}, {0, 2, 2}}};
+  if (q >= 0) return a[static_cast<std::size_t>(q)];
+  std::array<double, 3> e{};
+  e[static_cast<std::size_t>(-1 - q)] = -1.0;
+  return e;
+}
+
+// The solves with the basis matrix, for the basis a run leaves (with its
+// factorization) and for bases installed by hand (factorised on demand):
+// for chosen basic values v, b = B v goes in and v comes back; for chosen
+// duals y, c = B^T y goes in and y comes back, each by the variables the
+// basis header names.
+TEST_F(CpxTest, SolvesWithTheBasisMatrixFollowTheHeader) {
+  struct Case {
+    const char* name;
+    bool solved;  // the basis of a run, else the one given here
+    std::array<int, 2> cstat;
+    std::array<int, 3> rstat;
+    std::vector<int> basic;  // the basic variables, in any order
+  };
+  const std::vector<Case> cases = {
+      {"the optimum of a run", true, {}, {}, {0, 1, -1}},
+      {"the slack basis: B = -I", false, {CPX_AT_LOWER, CPX_AT_LOWER}, {CPX_BASIC, CPX_BASIC, CPX_BASIC}, {-1, -2, -3}},
+      {"a column and two rows", false, {CPX_BASIC, CPX_AT_LOWER}, {CPX_AT_UPPER, CPX_BASIC, CPX_BASIC}, {0, -2, -3}},
+  };
+  const std::array<double, 5> value_of = {7.0, -2.0, 0.5, 3.0, -4.0};  // by q + 3
+  const std::array<double, 3> dual = {1.5, -0.25, 2.0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(load(wyndor()), 0);
+    if (c.solved) {
+      solve();
+    } else {
+      ASSERT_EQ(CPXcopybase(env.get(), prob.get(), c.cstat, c.rstat), 0);
+    }
+    std::array<int, 3> head{};
+    ASSERT_EQ(CPXgetbhead(env.get(), prob.get(), head), 0);
+    std::vector<int> sorted(head.begin(), head.end());
+    std::vector<int> want = c.basic;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted, want);
+    std::array<double, 3> v{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::array<double, 3> col = wyndor_column(head[k]);
+      for (std::size_t i = 0; i < 3; ++i) v[i] += col[i] * value_of[static_cast<std::size_t>(head[k] + 3)];
+    }
+    ASSERT_EQ(CPXftran(env.get(), prob.get(), v), 0);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(v[k], value_of[static_cast<std::size_t>(head[k] + 3)], kTol) << "position " << k;
+    }
+    std::array<double, 3> y{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::array<double, 3> col = wyndor_column(head[k]);
+      for (std::size_t i = 0; i < 3; ++i) y[k] += col[i] * dual[i];
+    }
+    ASSERT_EQ(CPXbtran(env.get(), prob.get(), y), 0);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(y[i], dual[i], kTol) << "row " << i;
+  }
+  // A run's basis stays at hand through changes of bounds and costs, and
+  // the solves give the new basic values from it.
+  ASSERT_EQ(load(wyndor()), 0);
+  solve();
+  const std::array<int, 1> row{2};
+  const std::array<double, 1> rhs{20};
+  ASSERT_EQ(CPXchgrhs(env.get(), prob.get(), row, rhs), 0);
+  std::array<int, 3> head{};
+  ASSERT_EQ(CPXgetbhead(env.get(), prob.get(), head), 0);
+  // Nonbasic: the activities of rows 1 and 2 at 12 and 20; B v_B = r_N.
+  std::array<double, 3> v = {0.0, 12.0, 20.0};
+  ASSERT_EQ(CPXftran(env.get(), prob.get(), v), 0);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double want = head[k] == 0 ? 8.0 / 3.0 : head[k] == 1 ? 6.0 : 8.0 / 3.0;  // x, y, activity of row 0
+    EXPECT_NEAR(v[k], want, kTol) << "position " << k;
+  }
+}
+
+// The solves with the basis matrix refuse what they cannot do, and never
+// hand GLPK a basis it cannot factorise.
+TEST_F(CpxTest, SolvesWithTheBasisMatrixRefuseWhatTheyCannotDo) {
+  struct Case {
+    const char* name;
+    bool install;
+    std::array<int, 2> cstat;
+    std::array<int, 3> rstat;
+    std::size_t size;
+    int want;
+  };
+  const std::vector<Case> cases = {
+      {"no basis yet", false, {}, {}, 3, kCpxErrNoBasis},
+      {"a short array", true, {CPX_AT_LOWER, CPX_AT_LOWER}, {CPX_BASIC, CPX_BASIC, CPX_BASIC}, 2, kCpxErrBadArgument},
+      {"a singular basis", true, {CPX_AT_LOWER, CPX_BASIC}, {CPX_AT_LOWER, CPX_BASIC, CPX_BASIC}, 3,
+       kCpxErrSingularBasis},
+      {"more basic variables than rows", true, {CPX_BASIC, CPX_BASIC}, {CPX_BASIC, CPX_BASIC, CPX_BASIC}, 3,
+       kCpxErrSingularBasis},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(load(wyndor()), 0);
+    if (c.install) {
+      ASSERT_EQ(CPXcopybase(env.get(), prob.get(), c.cstat, c.rstat), 0);
+    }
+    std::vector<int> head(c.size, 0);
+    std::vector<double> v(c.size, 1.0);
+    EXPECT_EQ(CPXgetbhead(env.get(), prob.get(), head), c.want);
+    EXPECT_EQ(CPXftran(env.get(), prob.get(), v), c.want);
+    EXPECT_EQ(CPXbtran(env.get(), prob.get(), v), c.want);
+    EXPECT_EQ(v, std::vector<double>(c.size, 1.0));
+  }
+  std::array<int, 3> head{};
+  std::array<double, 3> v{};
+  EXPECT_EQ(CPXgetbhead(nullptr, prob.get(), head), kCpxErrNoEnvironment);
+  EXPECT_EQ(CPXftran(env.get(), nullptr, v), kCpxErrNoProblem);
+  EXPECT_EQ(CPXbtran(nullptr, prob.get(), v), kCpxErrNoEnvironment);
 }
 
 // Bad arguments are refused and leave the problem as it was.
