@@ -216,8 +216,12 @@ endfunction()
 # parsing the standard and project headers, which a batch parses once. The
 # files of one batch share their anonymous namespaces and file-level static
 # names; a file whose names clash with another file of its library is named
-# in VARDOLIN_NO_UNITY and compiles on its own. Called once at the end of
-# the top-level CMakeLists.txt, after every target has its sources.
+# in VARDOLIN_NO_UNITY and compiles on its own. A batch takes files of any
+# folder of its library (most folders hold one to three files, and a batch
+# of one folder's files parsed the same headers again for each folder), but
+# of one folder only for the libraries named in VARDOLIN_UNITY_BY_FOLDER
+# (cmake/VardolinNoUnity.cmake). Called once at the end of the top-level
+# CMakeLists.txt, after every target has its sources.
 function(vardolin_unity_all)
   if(NOT VARDOLIN_UNITY)
     return()
@@ -240,7 +244,11 @@ function(vardolin_unity_all)
       get_target_property(source_dir ${target} SOURCE_DIR)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set(before "${sources}")
-      vardolin_unity_batches(${target} ${source_dir} ${binary_dir} ${VARDOLIN_UNITY_BATCH} sources BY_FOLDER)
+      if(target IN_LIST VARDOLIN_UNITY_BY_FOLDER)
+        vardolin_unity_batches(${target} ${source_dir} ${binary_dir} ${VARDOLIN_UNITY_BATCH} sources BY_FOLDER)
+      else()
+        vardolin_unity_batches(${target} ${source_dir} ${binary_dir} ${VARDOLIN_UNITY_BATCH} sources)
+      endif()
       if(NOT "${sources}" STREQUAL "${before}")
         set_property(TARGET ${target} PROPERTY SOURCES ${sources})
       endif()
