@@ -11,8 +11,12 @@
  * sanitizer's own library and of the C library: about a quarter of a second
  * of every process's exit, in every test that runs a program. What MPI
  * allocates while it starts and ends is the library's, never this
- * project's, so the check leaves those blocks out; the suppressions still
- * cover what the library's own threads keep.
+ * project's, so the check leaves those blocks out, and so are the blocks of
+ * the threads it starts meanwhile (the process manager's progress thread,
+ * which with two processes or more keeps a block of a fetch of a peer's data
+ * until exit: matching that block cost every process of an mpirun that quarter
+ * of a second): such a thread runs blind to the check all its life. The
+ * suppressions still cover what the library keeps otherwise.
  *
  * A process started without mpirun in the tests' isolated mode (the test
  * environment sets OMPI_MCA_ess_singleton_isolated=1) gets a session folder
@@ -25,11 +29,14 @@
  * user's processes that ended otherwise (killed by a test) are removed by the
  * next such start, once no process of their number is left.
  *
- * A program that does not link MPI leaves these unused: the profiling
- * entry points are weak references, and nothing calls the wrappers there. */
-#define _XOPEN_SOURCE 700
+ * A program that does not link MPI leaves the MPI wrappers unused: the
+ * profiling entry points are weak references, and nothing calls them there;
+ * its threads start through the thread wrapper as they would without it. */
+#define _GNU_SOURCE
 #include <dirent.h>
+#include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
@@ -103,10 +110,50 @@ static void own_session_base(void) {
   }
 }
 
+/* Set while MPI starts or ends. */
+static volatile int in_mpi_start;
+
+struct blind_start {
+  void* (*start)(void*);
+  void* arg;
+};
+
+static void* blind_thread(void* p) {
+  const struct blind_start s = *(struct blind_start*)p;
+  free(p);
+  __lsan_disable();
+  return s.start(s.arg);
+}
+
+typedef int (*thread_create_fn)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+/* Every thread of the program starts here (the definition of the program
+ * comes before those of its libraries); the next one is the sanitizer's. */
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+  static thread_create_fn next;
+  thread_create_fn create = __atomic_load_n(&next, __ATOMIC_ACQUIRE);
+  if (create == NULL) {
+    void* found = dlsym(RTLD_NEXT, "pthread_create");
+    if (found == NULL) return EAGAIN;
+    memcpy(&create, &found, sizeof create);
+    __atomic_store_n(&next, create, __ATOMIC_RELEASE);
+  }
+  if (!in_mpi_start) return create(thread, attr, start, arg);
+  struct blind_start* s = malloc(sizeof *s);
+  if (s == NULL) return EAGAIN;
+  s->start = start;
+  s->arg = arg;
+  const int status = create(thread, attr, blind_thread, s);
+  if (status != 0) free(s);
+  return status;
+}
+
 int MPI_Init(int* argc, char*** argv) {
   own_session_base();
   __lsan_disable();
+  in_mpi_start = 1;
   const int status = PMPI_Init(argc, argv);
+  in_mpi_start = 0;
   __lsan_enable();
   return status;
 }
@@ -114,14 +161,18 @@ int MPI_Init(int* argc, char*** argv) {
 int MPI_Init_thread(int* argc, char*** argv, int required, int* provided) {
   own_session_base();
   __lsan_disable();
+  in_mpi_start = 1;
   const int status = PMPI_Init_thread(argc, argv, required, provided);
+  in_mpi_start = 0;
   __lsan_enable();
   return status;
 }
 
 int MPI_Finalize(void) {
   __lsan_disable();
+  in_mpi_start = 1;
   const int status = PMPI_Finalize();
+  in_mpi_start = 0;
   __lsan_enable();
   return status;
 }
