@@ -110,8 +110,8 @@ static void own_session_base(void) {
   }
 }
 
-/* Set while MPI starts or ends. */
-static volatile int in_mpi_start;
+/* Set on the thread that is starting or ending MPI, while it does. */
+static _Thread_local int in_mpi_start;
 
 struct blind_start {
   void* (*start)(void*);

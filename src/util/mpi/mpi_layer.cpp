@@ -185,13 +185,12 @@ bool set_thread_time_slice(std::uint64_t ns) {
 }
 
 bool mpi_launched(std::span<const char* const> environment) {
-  static constexpr std::string_view kLauncherNames[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK",
-                                                        "PMI_SIZE",             "PMI_FD",    "PMI_PORT"};
   for (const char* entry : environment) {
     if (entry == nullptr) continue;
     const std::string_view e(entry);
     const std::string_view name = e.substr(0, e.find('='));
-    if (std::find(std::begin(kLauncherNames), std::end(kLauncherNames), name) != std::end(kLauncherNames)) return true;
+    for (const char* launcher : kMpiLauncherVariables)
+      if (name == launcher) return true;
   }
   return false;
 }

@@ -18,13 +18,17 @@ namespace vardolin {
 // Start status meaning "running without MPI"; counts as success.
 inline constexpr int kMpiNoMpi = 10298490;
 
+// The variables a launcher of MPI jobs sets for each process it starts:
+// OMPI_COMM_WORLD_SIZE (mpirun of Open MPI), PMIX_RANK (launchers over
+// PMIx), PMI_RANK, PMI_SIZE, PMI_FD and PMI_PORT (launchers over PMI-1 and
+// PMI-2).
+inline constexpr const char* kMpiLauncherVariables[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK",
+                                                        "PMI_SIZE",             "PMI_FD",    "PMI_PORT"};
+
 // Whether a launcher of MPI jobs started the process whose environment is
-// `environment` (entries "NAME=VALUE", as in environ): one of the variables
-// a launcher sets for each process it starts is there, whatever its value
-// (an empty one too, and a bare name without "="): OMPI_COMM_WORLD_SIZE
-// (mpirun of Open MPI), PMIX_RANK (launchers over PMIx), PMI_RANK,
-// PMI_SIZE, PMI_FD or PMI_PORT (launchers over PMI-1 and PMI-2). Null
-// entries are skipped. In doubt the answer is yes: a needless MPI start
+// `environment` (entries "NAME=VALUE", as in environ): one of
+// kMpiLauncherVariables is there, whatever its value (an empty one too, and
+// a bare name without "="). Null entries are skipped. In doubt the answer is yes: a needless MPI start
 // costs only time, a missing one splits a parallel run into lone processes.
 [[nodiscard]] bool mpi_launched(std::span<const char* const> environment);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "run/program_run.hpp"
+#include "util/mpi/mpi_layer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -40,8 +41,7 @@ TEST(MpiStartOfARun, OnlyAProcessALauncherStartedStartsMpi) {
     vardolin::test::TempDir dir;
     // The test program itself may run under a launcher: its process's
     // variables must not reach the run alone.
-    for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD", "PMI_PORT"})
-      ::unsetenv(name);
+    for (const char* name : vardolin::kMpiLauncherVariables) ::unsetenv(name);
     ::setenv("VARDOLIN_WAIT_COUNTS", "1", 1);
     std::vector<std::string> args = c.launcher;
     args.emplace_back(VARDOLIN_TEST_PROGRAM);
@@ -60,8 +60,7 @@ TEST(MpiStartOfARun, TwoProcessesLeaveTheLeakCheckNothingToSuppress) {
   GTEST_SKIP() << "no leak check in this build";
 #else
   vardolin::test::TempDir dir;
-  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD", "PMI_PORT"})
-    ::unsetenv(name);
+  for (const char* name : vardolin::kMpiLauncherVariables) ::unsetenv(name);
   const std::string none = dir.file("none.supp");
   std::ofstream(none) << "# no suppression\n";
   vardolin::test::set_mpirun_environment();

@@ -15,8 +15,7 @@ namespace vardolin {
 namespace {
 
 TEST(StartMPI, OneProcessWithoutALauncherRunsWithoutMpi) {
-  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE", "PMI_FD", "PMI_PORT"})
-    ::unsetenv(name);
+  for (const char* name : vardolin::kMpiLauncherVariables) ::unsetenv(name);
   reset_mpi_prosess();
   reset_trace_process_number();
   trace_init();
